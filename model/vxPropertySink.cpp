@@ -1,0 +1,18 @@
+#include "vxPropertySink.h"
+
+namespace {
+// Constant-initialized, so start-up code in other libraries may set it safely.
+vxPropertySink *currentSink = nullptr;
+} // namespace
+
+vxPropertySink::~vxPropertySink() = default;
+
+vxPropertySink *currentPropertySink()
+{
+    return currentSink;
+}
+
+void setCurrentPropertySink(vxPropertySink *sink)
+{
+    currentSink = sink;
+}
