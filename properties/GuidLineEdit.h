@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QLineEdit>
+
+// The editor of every text row. It starts undecided; the first marker text it is
+// given ("#GUID" or "#NOGUID") makes it a GUID editor or a plain line edit for good.
+class GuidLineEdit : public QLineEdit
+{
+    Q_OBJECT
+public:
+    explicit GuidLineEdit(QWidget *parent = nullptr);
+
+    qint32 lastCursorPosition;
+
+Q_SIGNALS:
+    // The normalized 38-character text after each user edit in GUID mode.
+    void guidChanged(QString);
+
+private Q_SLOTS:
+    void onNonGuidTextChanged(QString text);
+    void onTextChanged(QString text);
+    void onCursorPosChanged(int oldP, int newP);
+
+private:
+    void enterGuidMode();
+};

@@ -1,0 +1,327 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QVariant>
+#include <QWidget>
+
+#include <type_traits>
+
+class QtAbstractPropertyManager;
+class QtAbstractPropertyBrowser;
+class QtBrowserItem;
+
+// One row of a property tree. Created and owned by its manager; deliberately not a
+// QObject so that a file with a hundred thousand rows stays small.
+class QtProperty
+{
+public:
+    ~QtProperty();
+
+    QtProperty(const QtProperty &) = delete;
+    QtProperty &operator=(const QtProperty &) = delete;
+
+    QString propertyName() const { return m_name; }
+    void setPropertyName(const QString &name);
+
+    bool isEnabled() const { return m_enabled; }
+    void setEnabled(bool enabled);
+
+    QList<QtProperty *> subProperties() const { return m_subProperties; }
+    // Appends `property` as the last child.
+    void addSubProperty(QtProperty *property);
+    // Inserts `property` after `afterProperty` (first when `afterProperty` is null).
+    void insertSubProperty(QtProperty *property, QtProperty *afterProperty);
+    void removeSubProperty(QtProperty *property);
+
+    QtAbstractPropertyManager *propertyManager() const { return m_manager; }
+    QString valueText() const;
+
+private:
+    friend class QtAbstractPropertyManager;
+    explicit QtProperty(QtAbstractPropertyManager *manager);
+    void propertyChanged();
+    bool isAncestorOf(const QtProperty *property) const;
+
+    QString m_name;
+    QtAbstractPropertyManager *m_manager;
+    QList<QtProperty *> m_subProperties;
+    QList<QtProperty *> m_parents;
+    bool m_enabled = true;
+};
+
+// Creates named properties, holds their values and announces changes. Deleting a
+// manager deletes its properties and so removes their rows from every browser.
+class QtAbstractPropertyManager : public QObject
+{
+    Q_OBJECT
+public:
+    explicit QtAbstractPropertyManager(QObject *parent = nullptr);
+    ~QtAbstractPropertyManager() override;
+
+    QSet<QtProperty *> properties() const;
+    void clear() const;
+    QtProperty *addProperty(const QString &name = QString());
+
+    virtual QString valueText(const QtProperty *property) const;
+
+    // The row's value as a variant, so that a browser can restore it when an edit
+    // is cancelled. Managers without a value return an invalid variant.
+    virtual QVariant variantValue(const QtProperty *property) const;
+    virtual void setVariantValue(QtProperty *property, const QVariant &value);
+
+Q_SIGNALS:
+    void propertyInserted(QtProperty *property, QtProperty *parent, QtProperty *after);
+    void propertyChanged(QtProperty *property);
+    void propertyRemoved(QtProperty *property, QtProperty *parent);
+    void propertyDestroyed(QtProperty *property);
+
+protected:
+    virtual bool hasValue(const QtProperty *property) const;
+    virtual void initializeProperty(QtProperty *property) = 0;
+    virtual void uninitializeProperty(QtProperty *property);
+
+private:
+    friend class QtProperty;
+    friend class QtAbstractPropertyBrowser;
+
+    void forgetProperty(QtProperty *property);
+
+    QSet<QtProperty *> m_properties;
+    // Browsers showing rows of this manager; told before a bulk deletion so they can
+    // drop all affected rows at once instead of one by one.
+    QList<QtAbstractPropertyBrowser *> m_browsers;
+    bool m_clearing = false;
+};
+
+class QtAbstractEditorFactoryBase : public QObject
+{
+    Q_OBJECT
+public:
+    virtual QWidget *createEditor(QtProperty *property, QWidget *parent) = 0;
+
+protected:
+    explicit QtAbstractEditorFactoryBase(QObject *parent = nullptr);
+
+    virtual void breakConnection(QtAbstractPropertyManager *manager) = 0;
+
+protected Q_SLOTS:
+    virtual void managerDestroyed(QObject *manager) = 0;
+
+private:
+    friend class QtAbstractPropertyBrowser;
+};
+
+// Makes editors for the rows of the managers it is bound to.
+template <class PropertyManager> class QtAbstractEditorFactory : public QtAbstractEditorFactoryBase
+{
+public:
+    explicit QtAbstractEditorFactory(QObject *parent = nullptr)
+        : QtAbstractEditorFactoryBase(parent)
+    {
+    }
+
+    QWidget *createEditor(QtProperty *property, QWidget *parent) override
+    {
+        PropertyManager *manager = propertyManager(property);
+        if (manager == nullptr) {
+            return nullptr;
+        }
+        return createEditor(manager, property, parent);
+    }
+
+    void addPropertyManager(PropertyManager *manager)
+    {
+        if (manager == nullptr || m_managers.contains(manager)) {
+            return;
+        }
+        m_managers.insert(manager);
+        connectPropertyManager(manager);
+        connect(manager, &QObject::destroyed, this, &QtAbstractEditorFactory::managerDestroyed);
+    }
+
+    void removePropertyManager(PropertyManager *manager)
+    {
+        if (!m_managers.remove(manager)) {
+            return;
+        }
+        disconnect(manager, &QObject::destroyed, this, &QtAbstractEditorFactory::managerDestroyed);
+        disconnectPropertyManager(manager);
+    }
+
+    QSet<PropertyManager *> propertyManagers() const { return m_managers; }
+
+    PropertyManager *propertyManager(QtProperty *property) const
+    {
+        if (property == nullptr) {
+            return nullptr;
+        }
+        QtAbstractPropertyManager *owner = property->propertyManager();
+        for (PropertyManager *manager : m_managers) {
+            if (static_cast<QtAbstractPropertyManager *>(manager) == owner) {
+                return manager;
+            }
+        }
+        return nullptr;
+    }
+
+protected:
+    virtual void connectPropertyManager(PropertyManager *manager) = 0;
+    virtual QWidget *createEditor(PropertyManager *manager, QtProperty *property,
+                                  QWidget *parent) = 0;
+    virtual void disconnectPropertyManager(PropertyManager *manager) = 0;
+
+    void managerDestroyed(QObject *manager) override
+    {
+        for (PropertyManager *candidate : m_managers) {
+            if (static_cast<QObject *>(candidate) == manager) {
+                // Already half destroyed: only forget it.
+                m_managers.remove(candidate);
+                return;
+            }
+        }
+    }
+
+private:
+    void breakConnection(QtAbstractPropertyManager *manager) override
+    {
+        for (PropertyManager *candidate : m_managers) {
+            if (static_cast<QtAbstractPropertyManager *>(candidate) == manager) {
+                removePropertyManager(candidate);
+                return;
+            }
+        }
+    }
+
+    QSet<PropertyManager *> m_managers;
+};
+
+// One appearance of a property in one browser.
+class QtBrowserItem
+{
+public:
+    QtProperty *property() const { return m_property; }
+    QtBrowserItem *parent() const { return m_parent; }
+    QList<QtBrowserItem *> children() const { return m_children; }
+    QtAbstractPropertyBrowser *browser() const { return m_browser; }
+
+private:
+    friend class QtAbstractPropertyBrowser;
+    friend class QtTreePropertyBrowser;
+    friend class QtPropertyTreeModel;
+
+    QtBrowserItem(QtAbstractPropertyBrowser *browser, QtProperty *property, QtBrowserItem *parent)
+        : m_property(property), m_parent(parent), m_browser(browser)
+    {
+    }
+    ~QtBrowserItem() = default;
+
+    QtProperty *m_property;
+    QtBrowserItem *m_parent;
+    QtAbstractPropertyBrowser *m_browser;
+    // Next item of the same property in the same browser (a property may be shown
+    // under several parents).
+    QtBrowserItem *m_nextOfProperty = nullptr;
+    QList<QtBrowserItem *> m_children;
+    int m_row = 0;
+};
+
+class QtAbstractPropertyBrowser : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit QtAbstractPropertyBrowser(QWidget *parent = nullptr);
+    ~QtAbstractPropertyBrowser() override;
+
+    QList<QtProperty *> properties() const;
+    QList<QtBrowserItem *> items(QtProperty *property) const;
+    QtBrowserItem *topLevelItem(QtProperty *property) const;
+    QList<QtBrowserItem *> topLevelItems() const { return m_topLevelItems; }
+    void clear();
+
+    // The manager parameter is not deduced, so a subclass manager (the GUID
+    // manager) binds to its base class's factory without a cast.
+    template <class PropertyManager>
+    void setFactoryForManager(std::type_identity_t<PropertyManager> *manager,
+                              QtAbstractEditorFactory<PropertyManager> *factory)
+    {
+        if (manager == nullptr || factory == nullptr) {
+            return;
+        }
+        QtAbstractPropertyManager *abstractManager = manager;
+        unsetFactoryForManager(abstractManager);
+        factory->addPropertyManager(manager);
+        bindFactory(abstractManager, factory);
+    }
+    void unsetFactoryForManager(QtAbstractPropertyManager *manager);
+    QtAbstractEditorFactoryBase *factoryForManager(QtAbstractPropertyManager *manager) const
+    {
+        return m_factories.value(manager);
+    }
+
+    QtBrowserItem *currentItem() const { return m_currentItem; }
+    void setCurrentItem(QtBrowserItem *item);
+
+    // True when the item's property and every property above it in this browser
+    // are enabled.
+    bool isItemEnabled(const QtBrowserItem *item) const;
+    // True when the item can get an editor: enabled and bound to a factory.
+    bool isItemEditable(const QtBrowserItem *item) const;
+    // The row's editor made through the bound factory, or null.
+    QWidget *createEditor(QtBrowserItem *item, QWidget *parent);
+
+Q_SIGNALS:
+    void currentItemChanged(QtBrowserItem *item);
+
+public Q_SLOTS:
+    QtBrowserItem *addProperty(QtProperty *property);
+    QtBrowserItem *insertProperty(QtProperty *property, QtProperty *afterProperty);
+    void removeProperty(QtProperty *property);
+
+protected:
+    // Structure hooks for the view. The items of an inserted subtree are complete
+    // when itemsAboutToBeInserted runs and are linked in before itemsInserted.
+    virtual void itemsAboutToBeInserted(QtBrowserItem *parent, int row, int count);
+    virtual void itemsInserted();
+    virtual void itemsAboutToBeRemoved(QtBrowserItem *parent, int row, int count);
+    virtual void itemsRemoved();
+    virtual void itemsAboutToBeReset();
+    virtual void itemsReset();
+    virtual void itemChanged(QtBrowserItem *item);
+    virtual void currentItemSet(QtBrowserItem *item);
+    virtual void editorBindingChanged(QtAbstractPropertyManager *manager);
+
+    const QList<QtBrowserItem *> &topLevelItemList() const { return m_topLevelItems; }
+
+private Q_SLOTS:
+    void slotPropertyInserted(QtProperty *property, QtProperty *parent, QtProperty *after);
+    void slotPropertyRemoved(QtProperty *property, QtProperty *parent);
+    void slotPropertyDestroyed(QtProperty *property);
+    void slotPropertyDataChanged(QtProperty *property);
+
+private:
+    friend class QtAbstractPropertyManager;
+
+    void bindFactory(QtAbstractPropertyManager *manager, QtAbstractEditorFactoryBase *factory);
+    void factoryDestroyed(QObject *factory);
+    void managerDestroyed(QObject *manager);
+    void managerAboutToClear(QtAbstractPropertyManager *manager);
+    void connectManager(QtAbstractPropertyManager *manager);
+
+    QtBrowserItem *createItemTree(QtProperty *property, QtBrowserItem *parent);
+    void insertItem(QtBrowserItem *item, QtBrowserItem *parent, int row);
+    void removeItem(QtBrowserItem *item);
+    void deleteItemTree(QtBrowserItem *item);
+    void unregisterItem(QtBrowserItem *item);
+    QList<QtBrowserItem *> &childList(QtBrowserItem *parent);
+    static void renumber(QList<QtBrowserItem *> &list, int from);
+
+    QList<QtBrowserItem *> m_topLevelItems;
+    QHash<QtProperty *, QtBrowserItem *> m_itemsOfProperty;
+    QHash<QtAbstractPropertyManager *, QtAbstractEditorFactoryBase *> m_factories;
+    QSet<QtAbstractPropertyManager *> m_connectedManagers;
+    QtBrowserItem *m_currentItem = nullptr;
+};

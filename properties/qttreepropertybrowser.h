@@ -1,0 +1,60 @@
+#pragma once
+
+#include "qtpropertybrowser.h"
+
+class QTreeView;
+class QtPropertyTreeModel;
+class QtPropertyTreeView;
+class QtPropertyTreeDelegate;
+
+// A two-column ("Property", "Value") tree of the browser's items: a QTreeView over an
+// item model, with editors made through the bound factories only while a cell is
+// being edited.
+class QtTreePropertyBrowser : public QtAbstractPropertyBrowser
+{
+    Q_OBJECT
+    Q_PROPERTY(ResizeMode resizeMode READ resizeMode WRITE setResizeMode)
+public:
+    enum ResizeMode { Interactive, Stretch, Fixed, ResizeToContents };
+    Q_ENUM(ResizeMode)
+
+    explicit QtTreePropertyBrowser(QWidget *parent = nullptr);
+    ~QtTreePropertyBrowser() override;
+
+    ResizeMode resizeMode() const { return m_resizeMode; }
+    void setResizeMode(ResizeMode mode);
+
+    void setExpanded(QtBrowserItem *item, bool expanded);
+    bool isExpanded(QtBrowserItem *item) const;
+    void expandAll();
+    void collapseAll();
+
+    // Opens the editor of the item's value cell, if the row has one.
+    void editItem(QtBrowserItem *item);
+
+    QTreeView *treeView() const;
+    QModelIndex indexOf(const QtBrowserItem *item, int column = 0) const;
+    QtBrowserItem *itemOf(const QModelIndex &index) const;
+
+protected:
+    void itemsAboutToBeInserted(QtBrowserItem *parent, int row, int count) override;
+    void itemsInserted() override;
+    void itemsAboutToBeRemoved(QtBrowserItem *parent, int row, int count) override;
+    void itemsRemoved() override;
+    void itemsAboutToBeReset() override;
+    void itemsReset() override;
+    void itemChanged(QtBrowserItem *item) override;
+    void currentItemSet(QtBrowserItem *item) override;
+    void editorBindingChanged(QtAbstractPropertyManager *manager) override;
+
+private:
+    void slotViewCurrentChanged(const QModelIndex &current);
+
+    QtPropertyTreeModel *m_model;
+    QtPropertyTreeView *m_view;
+    QtPropertyTreeDelegate *m_delegate;
+    ResizeMode m_resizeMode = Stretch;
+    QList<QtBrowserItem *> m_expandedBeforeReset;
+    QtBrowserItem *m_currentBeforeReset = nullptr;
+    bool m_settingCurrent = false;
+};
