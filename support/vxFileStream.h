@@ -2,6 +2,7 @@
 
 #include <concepts>
 #include <cstdint>
+#include <cstring>
 #include <ios>
 #include <memory>
 #include <string>
@@ -34,6 +35,9 @@ public:
     Convert convert64 = nullptr;
 
 protected:
+    // What convert16, convert32 and convert64 are after open on a little-endian host.
+    static void identity(void *value);
+
     // Implementation state is free; see vxFileStream.cpp.
     std::string m_path;
     std::uint32_t m_fileSize = 0;
@@ -49,8 +53,7 @@ class vxInFileStream : public vxFileStream
 {
 public:
     vxInFileStream();
-    vxInFileStream(const std::string &path, std::uint32_t bufferSize,
-                   std::ios_base::openmode mode);
+    vxInFileStream(const std::string &path, std::uint32_t bufferSize, std::ios_base::openmode mode);
     ~vxInFileStream() override;
 
     bool open(const std::string &path, std::uint32_t bufferSize,
@@ -63,15 +66,63 @@ public:
     virtual void read(void *destination, std::uint32_t count);
     virtual void fill(std::uint32_t position);
 
-    std::uint8_t readU8();
-    std::uint16_t readU16();
-    void readU16(void *destination);
-    std::uint32_t readU32();
-    void readU32(void *destination);
+    // The typed reads take bytes straight from the window when it holds them; everything
+    // else (reloads, bounds, closed streams) goes through read().
+    std::uint8_t readU8()
+    {
+        if (m_cursor != m_bufferEnd) [[likely]] {
+            return static_cast<std::uint8_t>(*m_cursor++);
+        }
+        std::uint8_t value = 0;
+        read(&value, 1);
+        return value;
+    }
+    std::uint16_t readU16()
+    {
+        std::uint16_t value;
+        readU16(&value);
+        return value;
+    }
+    void readU16(void *destination)
+    {
+        if (m_bufferEnd - m_cursor >= 2) [[likely]] {
+            std::memcpy(destination, m_cursor, 2);
+            m_cursor += 2;
+        } else {
+            read(destination, 2);
+        }
+        if (convert16 != nullptr && convert16 != &identity) {
+            convert16(destination);
+        }
+    }
+    std::uint32_t readU32()
+    {
+        std::uint32_t value;
+        readU32(&value);
+        return value;
+    }
+    void readU32(void *destination)
+    {
+        if (m_bufferEnd - m_cursor >= 4) [[likely]] {
+            std::memcpy(destination, m_cursor, 4);
+            m_cursor += 4;
+        } else {
+            read(destination, 4);
+        }
+        if (convert32 != nullptr && convert32 != &identity) {
+            convert32(destination);
+        }
+    }
     void readString(std::string &text, std::uint32_t count);
 
 private:
     struct Source;
+    bool start(const std::string &name, std::unique_ptr<Source> source, std::uint64_t fileSize,
+               std::uint32_t bufferSize);
+    [[noreturn]] void reportReadBeyondEnd(std::uint32_t line);
+    void readAcrossWindow(char *destination, std::uint32_t count);
+    void loadWindow(std::uint32_t windowOffset);
+    void readFromSource(std::uint32_t offset, char *destination, std::uint32_t count);
     std::unique_ptr<Source> m_source;
     std::uint32_t m_highestWindowOffset = 0;
 };
@@ -99,11 +150,40 @@ public:
     void seek(std::uint32_t position) override;
     void skip(std::int32_t offset) override;
 
-    void write(const void *source, std::uint32_t count);
+    void write(const void *source, std::uint32_t count)
+    {
+        if (static_cast<std::uint32_t>(m_bufferEnd - m_cursor) >= count) [[likely]] {
+            if (count != 0) {
+                std::memcpy(m_cursor, source, count);
+                m_cursor += count;
+            }
+            return;
+        }
+        writeBeyondBuffer(source, count);
+    }
     void flush();
-    void writeU8(std::uint8_t value);
-    void writeU16(std::uint16_t value);
-    void writeU32(std::uint32_t value);
+    void writeU8(std::uint8_t value)
+    {
+        if (m_cursor != m_bufferEnd) [[likely]] {
+            *m_cursor++ = static_cast<char>(value);
+            return;
+        }
+        writeBeyondBuffer(&value, 1);
+    }
+    void writeU16(std::uint16_t value)
+    {
+        if (convert16 != nullptr && convert16 != &identity) {
+            convert16(&value);
+        }
+        write(&value, 2);
+    }
+    void writeU32(std::uint32_t value)
+    {
+        if (convert32 != nullptr && convert32 != &identity) {
+            convert32(&value);
+        }
+        write(&value, 4);
+    }
     void writeString(const std::string &text);
     void writeCString(const char *text);
 
@@ -111,8 +191,8 @@ public:
     vxOutFileStream &operator<<(std::uint16_t value);
     // Every other integer is widened to 64 bits and written as "%d" of its low 32 bits.
     template <std::integral T>
-        requires(!std::same_as<T, bool> && !std::same_as<T, std::uint16_t>)
-    vxOutFileStream &operator<<(T value)
+    requires(!std::same_as<T, bool> && !std::same_as<T, std::uint16_t>) vxOutFileStream &
+    operator<<(T value)
     {
         return writeInteger(static_cast<std::int64_t>(value));
     }
@@ -124,6 +204,13 @@ public:
 
 private:
     vxOutFileStream &writeInteger(std::int64_t value);
+    void writeBeyondBuffer(const void *source, std::uint32_t count);
+    void writeToFile(const char *source, std::uint32_t count);
+    char *reserveForNumber();
     struct Sink;
+    bool start(const std::string &name, std::unique_ptr<Sink> sink, std::uint64_t fileSize,
+               std::uint32_t bufferSize);
     std::unique_ptr<Sink> m_sink;
+    // Set once the system refused a write, so destruction does not report the same loss again.
+    bool m_writeFailed = false;
 };

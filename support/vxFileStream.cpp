@@ -1,0 +1,582 @@
+#include "vxFileStream.h"
+
+#include "vxReport.h"
+
+#include <algorithm>
+#include <charconv>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+
+namespace {
+
+const std::string &sourceName()
+{
+    static const std::string name("vxFileStream");
+    return name;
+}
+
+constexpr std::uint32_t KeptBehind = 128;
+constexpr std::uint32_t DirectReadThreshold = 20000;
+constexpr std::uint32_t SmallestInputBuffer = 512;
+constexpr std::uint32_t SmallestOutputBuffer = 128;
+// Marks the input window as not yet loaded, so the first fill always reads.
+constexpr std::uint32_t NotLoaded = 123456;
+// Room that the longest number text ("-1.2345678e+308") needs in the buffer.
+constexpr std::ptrdiff_t NumberRoom = 30;
+
+[[noreturn]] void reportError(std::uint32_t line, const char *message)
+{
+    vxReport(sourceName(), line, 7, 0, "Error (/s)", message);
+    throw vxException(0); // not reached: a report with a code always throws
+}
+
+std::string quoted(const std::string &path)
+{
+    return "\"" + path + "\".";
+}
+
+// Unbuffered, because the streams keep their own buffer and read or write it in one piece.
+std::unique_ptr<std::filebuf> openFile(const std::string &path, std::ios_base::openmode mode)
+{
+    std::error_code error;
+    // The system would open a directory for reading; it is no file to read or write.
+    if (std::filesystem::is_directory(path, error)) {
+        return nullptr;
+    }
+    auto file = std::make_unique<std::filebuf>();
+    file->pubsetbuf(nullptr, 0);
+    if (!file->open(path, mode)) {
+        return nullptr;
+    }
+    return file;
+}
+
+// The length of the file, or a value beyond 32 bits when it cannot be told.
+std::uint64_t fileLength(std::filebuf &file, std::ios_base::openmode which)
+{
+    const std::streamoff end = file.pubseekoff(0, std::ios_base::end, which);
+    if (end < 0) {
+        return std::numeric_limits<std::uint64_t>::max();
+    }
+    return static_cast<std::uint64_t>(end);
+}
+
+constexpr bool fitsIn32Bits(std::uint64_t value)
+{
+    return value <= std::numeric_limits<std::uint32_t>::max();
+}
+
+} // namespace
+
+// vxFileStream
+
+vxFileStream::vxFileStream() = default;
+
+vxFileStream::~vxFileStream() = default;
+
+void vxFileStream::identity(void *) {}
+
+void vxFileStream::close()
+{
+    convert16 = nullptr;
+    convert32 = nullptr;
+    convert64 = nullptr;
+    m_path.clear();
+    m_fileSize = 0;
+    m_buffer.reset();
+    m_cursor = nullptr;
+    m_bufferEnd = nullptr;
+    m_windowOffset = 0;
+    m_windowEndOffset = 0;
+    m_capacity = 0;
+}
+
+std::uint32_t vxFileStream::size()
+{
+    return m_fileSize;
+}
+
+std::uint32_t vxFileStream::tell()
+{
+    return m_windowOffset + static_cast<std::uint32_t>(m_cursor - m_buffer.get());
+}
+
+bool vxFileStream::isOpen() const
+{
+    return m_buffer != nullptr;
+}
+
+// vxInFileStream
+
+struct vxInFileStream::Source
+{
+    std::unique_ptr<std::filebuf> file; // null when reading from memory
+    std::string memory;
+
+    bool readAt(std::uint32_t offset, char *destination, std::uint32_t count)
+    {
+        if (count == 0) {
+            return true;
+        }
+        if (!file) {
+            if (std::uint64_t(offset) + count > memory.size()) {
+                return false;
+            }
+            std::memcpy(destination, memory.data() + offset, count);
+            return true;
+        }
+        try {
+            if (file->pubseekpos(offset, std::ios_base::in) != std::streamoff(offset)) {
+                return false;
+            }
+            return file->sgetn(destination, count) == std::streamsize(count);
+        } catch (const std::exception &) {
+            // The library throws on a failed system read; it is reported like a short one.
+            return false;
+        }
+    }
+};
+
+vxInFileStream::vxInFileStream() = default;
+
+vxInFileStream::vxInFileStream(const std::string &path, std::uint32_t bufferSize,
+                               std::ios_base::openmode mode)
+{
+    open(path, bufferSize, mode);
+}
+
+vxInFileStream::~vxInFileStream() = default;
+
+bool vxInFileStream::open(const std::string &path, std::uint32_t bufferSize,
+                          std::ios_base::openmode mode)
+{
+    vxReport(sourceName(), __LINE__, 1, -1, "Log", "Opening " + quoted(path));
+    if (isOpen()) {
+        close();
+    }
+    auto source = std::make_unique<Source>();
+    source->file = openFile(path, mode | std::ios_base::in);
+    const std::uint64_t length = source->file ? fileLength(*source->file, std::ios_base::in) : 0;
+    if (!source->file || !fitsIn32Bits(length)) {
+        vxReport(sourceName(), __LINE__, 4, -1, "Warning (/s)", "Unable to open " + quoted(path));
+        return false;
+    }
+    return start(path, std::move(source), length, bufferSize);
+}
+
+bool vxInFileStream::openMemory(const std::string &name, std::string bytes,
+                                std::uint32_t bufferSize)
+{
+    vxReport(sourceName(), __LINE__, 1, -1, "Log", "Opening " + quoted(name));
+    if (isOpen()) {
+        close();
+    }
+    if (!fitsIn32Bits(bytes.size())) {
+        vxReport(sourceName(), __LINE__, 4, -1, "Warning (/s)", "Unable to open " + quoted(name));
+        return false;
+    }
+    auto source = std::make_unique<Source>();
+    const std::uint64_t length = bytes.size();
+    source->memory = std::move(bytes);
+    return start(name, std::move(source), length, bufferSize);
+}
+
+bool vxInFileStream::start(const std::string &name, std::unique_ptr<Source> source,
+                           std::uint64_t fileSize, std::uint32_t bufferSize)
+{
+    convert16 = &identity;
+    convert32 = &identity;
+    convert64 = &identity;
+    m_source = std::move(source);
+    m_path = name;
+    m_fileSize = static_cast<std::uint32_t>(fileSize);
+    m_capacity = std::min(std::max(bufferSize, SmallestInputBuffer), m_fileSize);
+    // One zero byte past the window, so a text read up to the window's end is terminated.
+    m_buffer = std::make_unique_for_overwrite<char[]>(std::size_t(m_capacity) + 1);
+    m_buffer[m_capacity] = '\0';
+    m_cursor = m_buffer.get();
+    m_bufferEnd = m_buffer.get() + m_capacity;
+    m_highestWindowOffset = m_fileSize - m_capacity;
+    m_windowOffset = NotLoaded;
+    fill(0);
+    return true;
+}
+
+void vxInFileStream::close()
+{
+    m_source.reset();
+    m_highestWindowOffset = 0;
+    vxFileStream::close();
+}
+
+void vxInFileStream::fill(std::uint32_t position)
+{
+    if (!isOpen() || position > m_fileSize) {
+        reportError(__LINE__, "Tried to exceed end of file.");
+    }
+    // Keep some bytes behind the position so that short backward seeks stay in the window.
+    std::uint32_t windowOffset = position > KeptBehind ? position - KeptBehind : 0;
+    windowOffset = std::min(windowOffset, m_highestWindowOffset);
+    if (windowOffset == m_windowOffset) {
+        seek(position);
+        return;
+    }
+    loadWindow(windowOffset);
+    m_cursor = m_buffer.get() + (position - m_windowOffset);
+}
+
+void vxInFileStream::loadWindow(std::uint32_t windowOffset)
+{
+    m_windowOffset = windowOffset;
+    m_windowEndOffset = windowOffset + m_capacity;
+    readFromSource(windowOffset, m_buffer.get(), m_capacity);
+}
+
+void vxInFileStream::readFromSource(std::uint32_t offset, char *destination, std::uint32_t count)
+{
+    if (!m_source->readAt(offset, destination, count)) {
+        // The file shrank or the system failed: what the window holds can no longer be trusted.
+        close();
+        reportError(__LINE__, "Unable to read from file.");
+    }
+}
+
+void vxInFileStream::seek(std::uint32_t position)
+{
+    if (position >= m_windowOffset && position - m_windowOffset <= m_capacity) {
+        m_cursor = m_buffer.get() + (position - m_windowOffset);
+        return;
+    }
+    if (!isOpen()) {
+        reportError(__LINE__, "Tried to seek in closed file stream.");
+    }
+    if (position > m_fileSize) {
+        reportError(__LINE__, "Tried to seek over end of file.");
+    }
+    fill(position);
+}
+
+void vxInFileStream::skip(std::int32_t offset)
+{
+    const std::int64_t index = (m_cursor - m_buffer.get()) + std::int64_t(offset);
+    if (index >= 0 && index <= std::int64_t(m_capacity)) {
+        m_cursor = m_buffer.get() + index;
+        return;
+    }
+    const std::int64_t position = std::int64_t(m_windowOffset) + index;
+    if (position < 0 || !fitsIn32Bits(std::uint64_t(position))) {
+        reportError(__LINE__, "Tried to exceed end of file.");
+    }
+    fill(static_cast<std::uint32_t>(position));
+}
+
+void vxInFileStream::read(void *destination, std::uint32_t count)
+{
+    const auto available = static_cast<std::uint32_t>(m_bufferEnd - m_cursor);
+    if (count <= available) {
+        if (count != 0) {
+            std::memcpy(destination, m_cursor, count);
+            m_cursor += count;
+        }
+        return;
+    }
+    if (count > m_fileSize - tell()) {
+        reportReadBeyondEnd(__LINE__);
+    }
+    readAcrossWindow(static_cast<char *>(destination), count);
+}
+
+void vxInFileStream::reportReadBeyondEnd(std::uint32_t line)
+{
+    if (!isOpen()) {
+        reportError(line, "Read in closed file stream.");
+    }
+    reportError(line, "Read over end of file.");
+}
+
+void vxInFileStream::readAcrossWindow(char *destination, std::uint32_t count)
+{
+    const auto available = static_cast<std::uint32_t>(m_bufferEnd - m_cursor);
+    if (available != 0) {
+        std::memcpy(destination, m_cursor, available);
+        m_cursor = m_bufferEnd;
+    }
+    destination += available;
+    std::uint32_t remainder = count - available;
+    if (remainder > DirectReadThreshold) {
+        // Large blocks go straight to the caller instead of through the window.
+        readFromSource(m_windowEndOffset, destination, remainder);
+        fill(m_windowEndOffset + remainder);
+        return;
+    }
+    // A window smaller than the remainder is reloaded until all of it is delivered.
+    while (remainder != 0) {
+        fill(tell());
+        const std::uint32_t piece =
+            std::min(remainder, static_cast<std::uint32_t>(m_bufferEnd - m_cursor));
+        std::memcpy(destination, m_cursor, piece);
+        m_cursor += piece;
+        destination += piece;
+        remainder -= piece;
+    }
+}
+
+void vxInFileStream::readString(std::string &text, std::uint32_t count)
+{
+    // Checked before resizing, so that a damaged length cannot claim gigabytes.
+    if (count > m_fileSize - tell()) {
+        reportReadBeyondEnd(__LINE__);
+    }
+    text.resize(count);
+    read(text.data(), count);
+}
+
+// vxOutFileStream
+
+struct vxOutFileStream::Sink
+{
+    std::unique_ptr<std::filebuf> file; // null when writing into memory
+    std::string memory;
+
+    bool writeAt(std::uint32_t offset, const char *source, std::uint32_t count)
+    {
+        if (!file) {
+            if (memory.size() < std::size_t(offset) + count) {
+                memory.resize(std::size_t(offset) + count);
+            }
+            std::memcpy(memory.data() + offset, source, count);
+            return true;
+        }
+        try {
+            return file->pubseekpos(offset, std::ios_base::out) == std::streamoff(offset) &&
+                   file->sputn(source, count) == std::streamsize(count) && file->pubsync() == 0;
+        } catch (const std::exception &) {
+            return false;
+        }
+    }
+};
+
+vxOutFileStream::vxOutFileStream() = default;
+
+vxOutFileStream::vxOutFileStream(const std::string &path, std::uint32_t bufferSize,
+                                 std::ios_base::openmode mode)
+{
+    open(path, bufferSize, mode);
+}
+
+vxOutFileStream::~vxOutFileStream()
+{
+    // A failed write was reported already; the bytes held back are lost either way.
+    if (isOpen() && !m_writeFailed) {
+        try {
+            flush();
+        } catch (...) {
+            // The handlers have seen the report; nothing may leave a destructor.
+        }
+    }
+}
+
+bool vxOutFileStream::open(const std::string &path, std::uint32_t bufferSize,
+                           std::ios_base::openmode mode)
+{
+    vxReport(sourceName(), __LINE__, 1, -1, "Log", "Opening " + quoted(path));
+    if (isOpen()) {
+        close();
+    }
+    auto sink = std::make_unique<Sink>();
+    sink->file = openFile(path, mode | std::ios_base::out);
+    const std::uint64_t length = sink->file ? fileLength(*sink->file, std::ios_base::out) : 0;
+    if (!sink->file || !fitsIn32Bits(length)) {
+        vxReport(sourceName(), __LINE__, 4, -1, "Warning (/s)", "Unable to open " + quoted(path));
+        return false;
+    }
+    return start(path, std::move(sink), length, bufferSize);
+}
+
+bool vxOutFileStream::openMemory(const std::string &name, std::uint32_t bufferSize)
+{
+    vxReport(sourceName(), __LINE__, 1, -1, "Log", "Opening " + quoted(name));
+    if (isOpen()) {
+        close();
+    }
+    return start(name, std::make_unique<Sink>(), 0, bufferSize);
+}
+
+bool vxOutFileStream::start(const std::string &name, std::unique_ptr<Sink> sink,
+                            std::uint64_t fileSize, std::uint32_t bufferSize)
+{
+    convert16 = &identity;
+    convert32 = &identity;
+    convert64 = &identity;
+    m_sink = std::move(sink);
+    m_writeFailed = false;
+    m_path = name;
+    m_fileSize = static_cast<std::uint32_t>(fileSize);
+    m_windowOffset = m_fileSize;
+    m_capacity = std::max(bufferSize, SmallestOutputBuffer);
+    m_buffer = std::make_unique_for_overwrite<char[]>(m_capacity);
+    m_cursor = m_buffer.get();
+    m_bufferEnd = m_buffer.get() + m_capacity;
+    return true;
+}
+
+std::string vxOutFileStream::memoryBytes()
+{
+    if (!m_sink || m_sink->file) {
+        return {};
+    }
+    if (isOpen()) {
+        flush();
+    }
+    return m_sink->memory;
+}
+
+void vxOutFileStream::close()
+{
+    flush();
+    m_windowOffset = 0;
+    bool closed = true;
+    if (m_sink && m_sink->file) {
+        closed = m_sink->file->close() != nullptr;
+        m_sink.reset();
+    }
+    // A memory sink stays, so that memoryBytes() still answers after close.
+    vxFileStream::close();
+    if (!closed) {
+        reportError(__LINE__, "Unable to write to file.");
+    }
+}
+
+std::uint32_t vxOutFileStream::size()
+{
+    if (tell() > m_fileSize) {
+        flush();
+    }
+    return m_fileSize;
+}
+
+void vxOutFileStream::flush()
+{
+    if (!isOpen()) {
+        reportError(__LINE__, "Tried to write in closed file stream.");
+    }
+    const std::uint32_t position = tell();
+    if (m_cursor != m_buffer.get()) {
+        writeToFile(m_buffer.get(), static_cast<std::uint32_t>(m_cursor - m_buffer.get()));
+        m_cursor = m_buffer.get();
+    }
+    // After the write, so that a failed one leaves the recorded size as it was.
+    m_fileSize = std::max(m_fileSize, position);
+}
+
+void vxOutFileStream::writeToFile(const char *source, std::uint32_t count)
+{
+    if (!fitsIn32Bits(std::uint64_t(m_windowOffset) + count) ||
+        !m_sink->writeAt(m_windowOffset, source, count)) {
+        m_writeFailed = true;
+        reportError(__LINE__, "Unable to write to file.");
+    }
+    m_windowOffset += count;
+}
+
+void vxOutFileStream::seek(std::uint32_t position)
+{
+    flush();
+    if (position > m_fileSize) {
+        reportError(__LINE__, "Tried to seek over end of file.");
+    }
+    m_windowOffset = position;
+}
+
+void vxOutFileStream::skip(std::int32_t offset)
+{
+    const std::int64_t position = std::int64_t(tell()) + offset;
+    if (position < 0 || !fitsIn32Bits(std::uint64_t(position))) {
+        flush();
+        reportError(__LINE__, "Tried to seek over end of file.");
+    }
+    seek(static_cast<std::uint32_t>(position));
+}
+
+void vxOutFileStream::writeBeyondBuffer(const void *source, std::uint32_t count)
+{
+    flush();
+    if (count <= m_capacity) {
+        std::memcpy(m_cursor, source, count);
+        m_cursor += count;
+        return;
+    }
+    // A block larger than the buffer goes to the file directly; the size catches up later.
+    writeToFile(static_cast<const char *>(source), count);
+}
+
+void vxOutFileStream::writeString(const std::string &text)
+{
+    write(text.data(), static_cast<std::uint32_t>(text.size()));
+}
+
+void vxOutFileStream::writeCString(const char *text)
+{
+    write(text, static_cast<std::uint32_t>(std::strlen(text)));
+}
+
+char *vxOutFileStream::reserveForNumber()
+{
+    if (m_bufferEnd - m_cursor < NumberRoom) {
+        flush();
+    }
+    return m_cursor;
+}
+
+vxOutFileStream &vxOutFileStream::operator<<(bool value)
+{
+    writeCString(value ? "true" : "false");
+    return *this;
+}
+
+vxOutFileStream &vxOutFileStream::operator<<(std::uint16_t value)
+{
+    m_cursor = std::to_chars(reserveForNumber(), m_bufferEnd, value).ptr;
+    return *this;
+}
+
+vxOutFileStream &vxOutFileStream::writeInteger(std::int64_t value)
+{
+    // Only the low 32 bits count, read as signed: 2147483648 comes out negative.
+    const auto low = static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
+    m_cursor = std::to_chars(reserveForNumber(), m_bufferEnd, low).ptr;
+    return *this;
+}
+
+vxOutFileStream &vxOutFileStream::operator<<(float value)
+{
+    return *this << static_cast<double>(value);
+}
+
+vxOutFileStream &vxOutFileStream::operator<<(double value)
+{
+    // Eight significant digits like "%.8g", but with a full stop whatever the locale says.
+    m_cursor =
+        std::to_chars(reserveForNumber(), m_bufferEnd, value, std::chars_format::general, 8).ptr;
+    return *this;
+}
+
+vxOutFileStream &vxOutFileStream::operator<<(const std::string &text)
+{
+    writeString(text);
+    return *this;
+}
+
+vxOutFileStream &vxOutFileStream::operator<<(const char *text)
+{
+    writeCString(text);
+    return *this;
+}
+
+vxOutFileStream &vxOutFileStream::operator<<(vxNewline)
+{
+    // Carriage return and line feed as one little-endian 16-bit value.
+    writeU16(0x0A0D);
+    return *this;
+}
