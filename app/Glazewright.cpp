@@ -1,0 +1,70 @@
+#include "Glazewright.h"
+
+#include <QLibraryInfo>
+#include <QTranslator>
+
+#include <cstring>
+#include <memory>
+
+namespace {
+
+std::unique_ptr<QTranslator> qtTranslator;
+std::unique_ptr<QTranslator> programTranslator;
+QTranslator *installedQtTranslator = nullptr;
+QTranslator *installedProgramTranslator = nullptr;
+
+} // namespace
+
+Glazewright::Glazewright(int &argc, char **argv) : QApplication(argc, argv)
+{
+    // Catalogues from an earlier application object were installed into that one only.
+    installedQtTranslator = nullptr;
+    installedProgramTranslator = nullptr;
+
+    qtTranslator = std::make_unique<QTranslator>();
+    // A copy beside the working directory wins; otherwise Qt's own installation, so the
+    // toolkit's dialogs speak German on an ordinary system too.
+    if (!qtTranslator->load(QStringLiteral("qt_de"))) {
+        (void)qtTranslator->load(QStringLiteral("qt_de"),
+                                 QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+    }
+
+    programTranslator = std::make_unique<QTranslator>();
+    (void)programTranslator->load(QStringLiteral(":/translations/Glazewright_de"));
+}
+
+Glazewright::~Glazewright() = default;
+
+QTranslator *Glazewright::qtCatalogue()
+{
+    return qtTranslator.get();
+}
+
+QTranslator *Glazewright::programCatalogue()
+{
+    return programTranslator.get();
+}
+
+void Glazewright::setLanguage(const QString &locale)
+{
+    QTranslator *newQt = nullptr;
+    QTranslator *newProgram = nullptr;
+    if (locale == QLatin1String("de") && qtTranslator && programTranslator) {
+        newQt = qtTranslator.get();
+        newProgram = programTranslator.get();
+        installTranslator(newQt);
+        installTranslator(newProgram);
+    }
+    if (installedQtTranslator && installedProgramTranslator && installedQtTranslator != newQt &&
+        installedProgramTranslator != newProgram) {
+        removeTranslator(installedQtTranslator);
+        removeTranslator(installedProgramTranslator);
+    }
+    installedQtTranslator = newQt;
+    installedProgramTranslator = newProgram;
+}
+
+bool isLogSwitchOn(int argc, const char *const *argv)
+{
+    return argc >= 2 && argv[1] != nullptr && std::strcmp(argv[1], "log") == 0;
+}

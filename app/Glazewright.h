@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QApplication>
+#include <QString>
+
+class QTranslator;
+
+// The application object. Its language state is process-wide: two German catalogues
+// loaded once, and the pair that setLanguage installed last.
+class Glazewright : public QApplication
+{
+    Q_OBJECT
+
+public:
+    Glazewright(int &argc, char **argv);
+    ~Glazewright() override;
+
+    // The catalogues setLanguage installs for German; tests look at them.
+    static QTranslator *qtCatalogue();
+    static QTranslator *programCatalogue();
+
+public slots:
+    static void setLanguage(const QString &locale);
+};
+
+// The log switch: on exactly when the first argument is "log", byte for byte.
+bool isLogSwitchOn(int argc, const char *const *argv);

@@ -1,0 +1,23 @@
+#include "MainWindowDialogs.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+
+MainWindowDialogs::~MainWindowDialogs() = default;
+
+QString MainWindowDialogs::openFileName(QWidget *parent, const QString &caption,
+                                        const QString &start, const QString &filter)
+{
+    return QFileDialog::getOpenFileName(parent, caption, start, filter);
+}
+
+QString MainWindowDialogs::saveFileName(QWidget *parent, const QString &caption,
+                                        const QString &start, const QString &filter)
+{
+    return QFileDialog::getSaveFileName(parent, caption, start, filter);
+}
+
+int MainWindowDialogs::execMessageBox(QMessageBox &box)
+{
+    return box.exec();
+}

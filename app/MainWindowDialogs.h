@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+class QMessageBox;
+class QWidget;
+
+// The modal dialogs the main window runs. Tests replace them, so that the file
+// commands can be driven without anybody clicking a dialog.
+class MainWindowDialogs
+{
+public:
+    virtual ~MainWindowDialogs();
+
+    // Return an empty text when the user cancels.
+    virtual QString openFileName(QWidget *parent, const QString &caption, const QString &start,
+                                 const QString &filter);
+    virtual QString saveFileName(QWidget *parent, const QString &caption, const QString &start,
+                                 const QString &filter);
+    // Runs a prepared box and returns the button the user chose.
+    virtual int execMessageBox(QMessageBox &box);
+};

@@ -1,0 +1,75 @@
+#include "MessageBoxes.h"
+
+#include "LogFile.h"
+#include "vxReport.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+namespace {
+
+bool handlersInstalled = false;
+
+MessageBoxRunner &runner()
+{
+    static MessageBoxRunner current;
+    return current;
+}
+
+QString fromBytes(const std::string &bytes)
+{
+    return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
+} // namespace
+
+void installReportHandlers(const std::string &programPath, bool writeLog)
+{
+    if (handlersInstalled) {
+        return;
+    }
+    vxReportHandler messageBox;
+    messageBox.kind = CategoryAndText;
+    messageBox.lowestLevel = 9;
+    messageBox.highestLevel = 17;
+    messageBox.categoryAndText = messageBoxHandler;
+    vxAddReportHandler(messageBox);
+    if (writeLog) {
+        startLogFile(programPath);
+    }
+    handlersInstalled = true;
+}
+
+void messageBoxHandler(const std::string &category, const std::string &text)
+{
+    QString title;
+    QMessageBox::Icon icon = QMessageBox::Critical;
+    if (category == "Message") {
+        title = QApplication::translate("QApplication", "Message");
+        icon = QMessageBox::NoIcon;
+    } else if (category == "Warning") {
+        title = QApplication::translate("QApplication", "Warning");
+        icon = QMessageBox::Warning;
+    } else if (category == "Error") {
+        title = QApplication::translate("QApplication", "Error");
+    } else {
+        title = fromBytes(category);
+    }
+
+    // <nobr> keeps even a long path on one line.
+    QMessageBox box(icon, title,
+                    QStringLiteral("<nobr>") + fromBytes(text) + QStringLiteral("</nobr>"),
+                    QMessageBox::Ok, nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
+    box.setTextFormat(Qt::RichText);
+    box.setWindowModality(Qt::ApplicationModal);
+    if (runner()) {
+        runner()(box);
+    } else {
+        box.exec();
+    }
+}
+
+void setMessageBoxRunner(MessageBoxRunner newRunner)
+{
+    runner() = std::move(newRunner);
+}

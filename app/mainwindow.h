@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QList>
+#include <QMainWindow>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+
+class MainWindowDialogs;
+class QCloseEvent;
+class QtBrowserItem;
+class QtTreePropertyBrowser;
+class vxPropertyLinker;
+
+namespace Ui {
+class MainWindow;
+}
+
+namespace vxDummyClass {
+class xmatFile;
+}
+
+// The editor's only window: one open material file, the linker binding its members to
+// rows, and the tree showing them.
+class MainWindow : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    MainWindow();
+    ~MainWindow() override;
+
+    void applyLanguage();
+    void restoreSettings();
+    void saveSettings();
+
+    // Takes over the dialogs the window runs (file choosers and its own message boxes).
+    void setDialogs(std::unique_ptr<MainWindowDialogs> dialogs);
+
+    // For tests and tools that look at the window from outside.
+    Ui::MainWindow *form() const { return ui.get(); }
+    QtTreePropertyBrowser *propertyBrowser() const { return browser.get(); }
+    vxPropertyLinker *propertyLinker() const { return linker.get(); }
+    const QString &filePath() const { return xmatFilePath; }
+    const QString &locale() const { return localeStr; }
+
+private slots:
+    void on_actionSkip_triggered();
+    void on_actionSaveAs_triggered();
+    void on_actionGerman_triggered();
+    void on_actionEnglish_triggered();
+    void on_actionSave_triggered();
+    void on_actionOpen_triggered();
+    void on_actionExit_triggered();
+    void on_actionAbout_triggered();
+    void on_linker_modified();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    // The document an open reads into; a test may hand out one that fails on purpose.
+    virtual std::unique_ptr<vxDummyClass::xmatFile> createDocument();
+
+private:
+    bool writeFile();
+    void updateWindowTitle();
+    void collectImageFilePathItems();
+    void dropLinker();
+    bool askToDropChanges(const QString &question);
+
+    std::unique_ptr<Ui::MainWindow> ui;
+    std::unique_ptr<vxPropertyLinker> linker;
+    std::unique_ptr<vxDummyClass::xmatFile> document;
+    std::unique_ptr<QtTreePropertyBrowser> browser;
+    std::unique_ptr<MainWindowDialogs> dialogs;
+    QString xmatFilePath;
+    QString localeStr;
+    QList<QtBrowserItem *> imageFilePathItems;
+    std::int32_t imageFilePathIndex = 0;
+};
