@@ -427,7 +427,6 @@ std::string Parser::field()
             throw ComposeError(keyword.line, "expected '}' closing the group");
         }
     } else if (k == "object") {
-        skipLabel();
         out = object(name());
     } else if (k == "elements") {
         skipLabel();
