@@ -1,0 +1,729 @@
+#pragma once
+
+// Field lists: each model class lists its fields once, in file order, and read, write,
+// getWriteSize, describe, rows and clone all follow from that one list.
+//
+// Usage (a class derives directly from WrittenClassBase):
+//
+//     class eCShaderLightStreaks : public WrittenClassBase
+//     {
+//         VX_WRITTEN_CLASS(eCShaderLightStreaks) // the eight overrides, public from here
+//     public:
+//         eCShaderLightStreaks() { className = "eCShaderLightStreaks"; singleLine = false; }
+//
+//         template <class F> void fields(F &f)
+//         {
+//             f.u16("GEU16", "Version", Version, ReadOnly);
+//             f.member("ColorSrcDiffuse", ColorSrcDiffuse);   // nested object, block or line
+//             if (Version >= 2) {                             // read in order: Version is known
+//                 f.boolean("GEBool", "Unknown", Unknown, Editable);
+//             }
+//             f.member("Inherited", Inherited);
+//         }
+//
+//         std::uint16_t Version = 0;
+//         eCColorSrcProxy ColorSrcDiffuse;
+//         bool Unknown = false;
+//         eCShaderBase Inherited;
+//     };
+//
+// Scalars take (type word, member name, member, editable): the description line is
+// indent + type + " " + name + " // " + value, the row is the add operation for the type
+// named `name`. An odd type word ("GEFl", "void *") is just another argument. In a
+// single-line class (singleLine true) the description is the values alone, separated
+// by ", ".
+//
+// Field kinds: u8, ch (a char described signed), u16, u32, i32, f32, boolean, byteFlag
+// (a flag whose stored byte is written back unchanged unless edited), string
+// (16-bit length and bytes), fixedBytes, guid, charList, hex, fileTime, rawU32 (bytes
+// only: no line, no row), member (nested object by value), owned (Owned<T> pointer
+// member; create it in the constructor, or during reading with
+// `if constexpr (F::reading) X.reset(createClass(...));`), enumValue (Owned<EnumValue>
+// shown with addEnumProperty), block (a "<unknown type> Name {" wrapper for the
+// description only) and list (std::vector of objects, of Owned<T>, or of
+// ColorScaleItem; elements are created and read one at a time, so a damaged count runs
+// into the stream's end-of-file report rather than a huge allocation).
+//
+// Where load and save must differ, test the pass: F::reading, F::writing, F::sizing,
+// F::describing, F::rowing (static constexpr bools). A Describer exposes `stream`
+// and `indent`. A class may add `bool assignAsRow(const std::string &name)` to answer
+// assignAsProperty itself (only EnumValue does).
+//
+// clone is the copy constructor: Owned<T> copies deep, so plain member-wise copying is
+// right for every class built from these kinds.
+
+#include "WrittenClassBase.h"
+#include "formatGuid.h"
+#include "vxFileStream.h"
+#include "vxPropertyAdd.h"
+
+#include <bit>
+#include <concepts>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+// The enumeration row of a member holding a pointer to an EnumValue (material/EnumValue.cpp).
+void addEnumProperty(vxDummyClass::WrittenClassBase *const *member, const std::string &name,
+                     bool editable);
+
+namespace vxDummyClass {
+
+inline constexpr bool ReadOnly = false;
+inline constexpr bool Editable = true;
+
+// An owned member object: deleted with its owner, deep-copied with it. The pointer is
+// kept as WrittenClassBase * so the linker's pointer form can watch the member itself.
+template <class T> class Owned
+{
+public:
+    Owned() = default;
+    explicit Owned(T *object) : m_object(object) {}
+    Owned(const Owned &other) : m_object(other.m_object ? other.m_object->clone() : nullptr) {}
+    Owned(Owned &&other) noexcept : m_object(std::exchange(other.m_object, nullptr)) {}
+    Owned &operator=(const Owned &other)
+    {
+        if (this != &other) {
+            reset(other.m_object ? static_cast<T *>(other.m_object->clone()) : nullptr);
+        }
+        return *this;
+    }
+    Owned &operator=(Owned &&other) noexcept
+    {
+        if (this != &other) {
+            delete m_object;
+            m_object = std::exchange(other.m_object, nullptr);
+        }
+        return *this;
+    }
+    ~Owned() { delete m_object; }
+
+    void reset(T *object = nullptr)
+    {
+        delete m_object;
+        m_object = object;
+    }
+    T *get() const { return static_cast<T *>(m_object); }
+    T *operator->() const { return get(); }
+    T &operator*() const { return *get(); }
+    explicit operator bool() const { return m_object != nullptr; }
+    // The member itself, for rows that follow whatever object it holds.
+    WrittenClassBase *const *slot() const { return &m_object; }
+
+private:
+    WrittenClassBase *m_object = nullptr;
+};
+
+// One color-ramp entry: Time, Red, Green, Blue, Varor.
+struct ColorScaleItem
+{
+    float Value[5] = {};
+};
+
+// The fixed texts of a list: the description's opening line is `opening`, followed by
+// the count and "]" when `countInOpening`, then " {"; element i is described under
+// `element` + i + "]"; the rows are the list group `rowName` + "[" + size + "]".
+struct ListText
+{
+    const char *opening;
+    bool countInOpening;
+    const char *element;
+    const char *rowName;
+};
+
+namespace detail {
+template <class T> struct IsOwned : std::false_type
+{
+};
+template <class T> struct IsOwned<Owned<T>> : std::true_type
+{
+};
+inline float floatFromBits(std::uint32_t bits)
+{
+    return std::bit_cast<float>(bits);
+}
+inline std::uint32_t bitsFromFloat(float value)
+{
+    return std::bit_cast<std::uint32_t>(value);
+}
+const char *const *colorScaleItemNames();
+std::string hexText(const std::string &bytes);
+std::string fileTimeText(std::uint64_t fileTime);
+// Fails with the stream's own end-of-file report when fewer than `count` bytes are left.
+void requireBytes(vxInFileStream &stream, std::uint32_t count);
+} // namespace detail
+
+class Reader
+{
+public:
+    static constexpr bool reading = true, writing = false, sizing = false, describing = false,
+                          rowing = false;
+    explicit Reader(vxInFileStream &s) : stream(s) {}
+
+    void u8(const char *, const char *, std::uint8_t &v, bool) { v = stream.readU8(); }
+    void ch(const char *, const char *, std::uint8_t &v, bool) { v = stream.readU8(); }
+    void u16(const char *, const char *, std::uint16_t &v, bool) { v = stream.readU16(); }
+    void u32(const char *, const char *, std::uint32_t &v, bool) { v = stream.readU32(); }
+    void i32(const char *, const char *, std::int32_t &v, bool)
+    {
+        v = static_cast<std::int32_t>(stream.readU32());
+    }
+    void f32(const char *, const char *, float &v, bool)
+    {
+        v = detail::floatFromBits(stream.readU32());
+    }
+    void boolean(const char *, const char *, bool &v, bool) { v = stream.readU8() != 0; }
+    void byteFlag(const char *, const char *, bool &flag, std::uint8_t &byte, bool)
+    {
+        byte = stream.readU8();
+        flag = byte != 0;
+    }
+    void string(const char *, const char *, std::string &v, bool)
+    {
+        stream.readString(v, stream.readU16());
+    }
+    void fixedBytes(const char *, const char *, std::string &v, std::uint32_t width, bool)
+    {
+        stream.readString(v, width);
+    }
+    void guid(const char *, const char *, std::uint8_t *guid16, bool) { stream.read(guid16, 16); }
+    void charList(const char *, const char *, std::vector<std::uint8_t> &v, std::uint32_t count)
+    {
+        detail::requireBytes(stream, count);
+        v.resize(count);
+        if (count != 0) {
+            stream.read(v.data(), count);
+        }
+    }
+    void hex(const char *, std::string &bytes, std::uint32_t count)
+    {
+        detail::requireBytes(stream, count);
+        stream.readString(bytes, count);
+    }
+    void fileTime(const char *, const char *, std::uint64_t &v, bool)
+    {
+        stream.read(&v, 8);
+        stream.convert64(&v);
+    }
+    void rawU32(std::uint32_t &v) { v = stream.readU32(); }
+    void member(const char *, WrittenClassBase &object, bool = Editable) { object.read(stream); }
+    template <class T> void owned(const char *, Owned<T> &object, bool = Editable)
+    {
+        if (object) {
+            object->read(stream);
+        }
+    }
+    template <class T> void enumValue(const char *name, Owned<T> &object) { owned(name, object); }
+    template <class Body> void block(const char *, Body &&body) { body(); }
+    template <class E> void list(const ListText &, std::vector<E> &elements, std::uint32_t count)
+    {
+        elements.clear();
+        // Grow with the data actually read, never by the stored count alone.
+        for (std::uint32_t i = 0; i < count; ++i) {
+            if constexpr (std::is_same_v<E, ColorScaleItem>) {
+                detail::requireBytes(stream, 20);
+                ColorScaleItem &item = elements.emplace_back();
+                for (float &value : item.Value) {
+                    value = detail::floatFromBits(stream.readU32());
+                }
+            } else if constexpr (detail::IsOwned<E>::value) {
+                using T = std::remove_reference_t<decltype(*std::declval<E>())>;
+                elements.emplace_back(new T());
+                elements.back()->read(stream);
+            } else {
+                elements.emplace_back();
+                elements.back().read(stream);
+            }
+        }
+    }
+
+    vxInFileStream &stream;
+};
+
+class Writer
+{
+public:
+    static constexpr bool reading = false, writing = true, sizing = false, describing = false,
+                          rowing = false;
+    explicit Writer(vxOutFileStream &s) : stream(s) {}
+
+    void u8(const char *, const char *, std::uint8_t &v, bool) { stream.writeU8(v); }
+    void ch(const char *, const char *, std::uint8_t &v, bool) { stream.writeU8(v); }
+    void u16(const char *, const char *, std::uint16_t &v, bool) { stream.writeU16(v); }
+    void u32(const char *, const char *, std::uint32_t &v, bool) { stream.writeU32(v); }
+    void i32(const char *, const char *, std::int32_t &v, bool)
+    {
+        stream.writeU32(static_cast<std::uint32_t>(v));
+    }
+    void f32(const char *, const char *, float &v, bool)
+    {
+        stream.writeU32(detail::bitsFromFloat(v));
+    }
+    void boolean(const char *, const char *, bool &v, bool) { stream.writeU8(v ? 1 : 0); }
+    void byteFlag(const char *, const char *, bool &flag, std::uint8_t &byte, bool)
+    {
+        // The stored byte goes back as it was unless the flag was edited.
+        stream.writeU8((byte != 0) == flag ? byte : (flag ? 1 : 0));
+    }
+    void string(const char *, const char *, std::string &v, bool)
+    {
+        // The length field is 16 bits wide: a longer text is cut so the two agree.
+        const std::uint16_t length =
+            static_cast<std::uint16_t>(std::min<std::size_t>(v.size(), 0xFFFF));
+        stream.writeU16(length);
+        stream.write(v.data(), length);
+    }
+    void fixedBytes(const char *, const char *, std::string &v, std::uint32_t, bool)
+    {
+        stream.writeString(v);
+    }
+    void guid(const char *, const char *, std::uint8_t *guid16, bool) { stream.write(guid16, 16); }
+    void charList(const char *, const char *, std::vector<std::uint8_t> &v, std::uint32_t)
+    {
+        stream.write(v.data(), static_cast<std::uint32_t>(v.size()));
+    }
+    void hex(const char *, std::string &bytes, std::uint32_t) { stream.writeString(bytes); }
+    void fileTime(const char *, const char *, std::uint64_t &v, bool)
+    {
+        std::uint64_t copy = v;
+        stream.convert64(&copy);
+        stream.write(&copy, 8);
+    }
+    void rawU32(std::uint32_t &v) { stream.writeU32(v); }
+    void member(const char *, WrittenClassBase &object, bool = Editable) { object.write(stream); }
+    template <class T> void owned(const char *, Owned<T> &object, bool = Editable)
+    {
+        if (object) {
+            object->write(stream);
+        }
+    }
+    template <class T> void enumValue(const char *name, Owned<T> &object) { owned(name, object); }
+    template <class Body> void block(const char *, Body &&body) { body(); }
+    template <class E> void list(const ListText &, std::vector<E> &elements, std::uint32_t)
+    {
+        for (E &element : elements) {
+            if constexpr (std::is_same_v<E, ColorScaleItem>) {
+                for (float value : element.Value) {
+                    stream.writeU32(detail::bitsFromFloat(value));
+                }
+            } else if constexpr (detail::IsOwned<E>::value) {
+                element->write(stream);
+            } else {
+                element.write(stream);
+            }
+        }
+    }
+
+    vxOutFileStream &stream;
+};
+
+class Sizer
+{
+public:
+    static constexpr bool reading = false, writing = false, sizing = true, describing = false,
+                          rowing = false;
+
+    void u8(const char *, const char *, std::uint8_t &, bool) { size += 1; }
+    void ch(const char *, const char *, std::uint8_t &, bool) { size += 1; }
+    void u16(const char *, const char *, std::uint16_t &, bool) { size += 2; }
+    void u32(const char *, const char *, std::uint32_t &, bool) { size += 4; }
+    void i32(const char *, const char *, std::int32_t &, bool) { size += 4; }
+    void f32(const char *, const char *, float &, bool) { size += 4; }
+    void boolean(const char *, const char *, bool &, bool) { size += 1; }
+    void byteFlag(const char *, const char *, bool &, std::uint8_t &, bool) { size += 1; }
+    void string(const char *, const char *, std::string &v, bool)
+    {
+        size += 2 + static_cast<std::uint32_t>(std::min<std::size_t>(v.size(), 0xFFFF));
+    }
+    void fixedBytes(const char *, const char *, std::string &v, std::uint32_t, bool)
+    {
+        size += static_cast<std::uint32_t>(v.size());
+    }
+    void guid(const char *, const char *, std::uint8_t *, bool) { size += 16; }
+    void charList(const char *, const char *, std::vector<std::uint8_t> &v, std::uint32_t)
+    {
+        size += static_cast<std::uint32_t>(v.size());
+    }
+    void hex(const char *, std::string &bytes, std::uint32_t)
+    {
+        size += static_cast<std::uint32_t>(bytes.size());
+    }
+    void fileTime(const char *, const char *, std::uint64_t &, bool) { size += 8; }
+    void rawU32(std::uint32_t &) { size += 4; }
+    void member(const char *, WrittenClassBase &object, bool = Editable)
+    {
+        size += object.getWriteSize();
+    }
+    template <class T> void owned(const char *, Owned<T> &object, bool = Editable)
+    {
+        if (object) {
+            size += object->getWriteSize();
+        }
+    }
+    template <class T> void enumValue(const char *name, Owned<T> &object) { owned(name, object); }
+    template <class Body> void block(const char *, Body &&body) { body(); }
+    template <class E> void list(const ListText &, std::vector<E> &elements, std::uint32_t)
+    {
+        if constexpr (std::is_same_v<E, ColorScaleItem>) {
+            size += static_cast<std::uint32_t>(20 * elements.size());
+        } else {
+            for (E &element : elements) {
+                if constexpr (detail::IsOwned<E>::value) {
+                    size += element->getWriteSize();
+                } else {
+                    size += element.getWriteSize();
+                }
+            }
+        }
+    }
+
+    std::uint32_t size = 0;
+};
+
+class Describer
+{
+public:
+    static constexpr bool reading = false, writing = false, sizing = false, describing = true,
+                          rowing = false;
+    Describer(vxOutFileStream &s, std::string i, bool oneLine)
+        : stream(s), indent(std::move(i)), singleLine(oneLine)
+    {
+    }
+
+    void u8(const char *type, const char *name, std::uint8_t &v, bool)
+    {
+        begin(type, name);
+        stream << static_cast<int>(v);
+        end();
+    }
+    void ch(const char *type, const char *name, std::uint8_t &v, bool)
+    {
+        begin(type, name);
+        stream << static_cast<int>(static_cast<std::int8_t>(v));
+        end();
+    }
+    void u16(const char *type, const char *name, std::uint16_t &v, bool)
+    {
+        begin(type, name);
+        stream << v;
+        end();
+    }
+    void u32(const char *type, const char *name, std::uint32_t &v, bool)
+    {
+        begin(type, name);
+        stream << v;
+        end();
+    }
+    void i32(const char *type, const char *name, std::int32_t &v, bool)
+    {
+        begin(type, name);
+        stream << v;
+        end();
+    }
+    void f32(const char *type, const char *name, float &v, bool)
+    {
+        begin(type, name);
+        stream << v;
+        end();
+    }
+    void boolean(const char *type, const char *name, bool &v, bool)
+    {
+        begin(type, name);
+        stream << v;
+        end();
+    }
+    void byteFlag(const char *type, const char *name, bool &flag, std::uint8_t &, bool editable)
+    {
+        boolean(type, name, flag, editable);
+    }
+    void string(const char *type, const char *name, std::string &v, bool)
+    {
+        begin(type, name);
+        stream << static_cast<int>(v.size()) << ", \"" << v << "\"";
+        end();
+    }
+    void fixedBytes(const char *type, const char *name, std::string &v, std::uint32_t, bool)
+    {
+        begin(type, name);
+        stream << "\"" << v << "\"";
+        end();
+    }
+    void guid(const char *type, const char *name, std::uint8_t *guid16, bool)
+    {
+        begin(type, name);
+        stream << formatGuid(guid16);
+        end();
+    }
+    void charList(const char *type, const char *name, std::vector<std::uint8_t> &v,
+                  std::uint32_t count)
+    {
+        for (std::uint8_t &value : v) {
+            ch(type, name, value, Editable);
+        }
+        (void)count;
+    }
+    void hex(const char *, std::string &bytes, std::uint32_t)
+    {
+        begin("<unknown type>", "Data");
+        stream << detail::hexText(bytes);
+        end();
+    }
+    void fileTime(const char *type, const char *name, std::uint64_t &v, bool)
+    {
+        begin(type, name);
+        stream << detail::fileTimeText(v);
+        end();
+    }
+    void rawU32(std::uint32_t &) {}
+    void member(const char *name, WrittenClassBase &object, bool = Editable)
+    {
+        describeMember(object, stream, indent, name);
+    }
+    template <class T> void owned(const char *name, Owned<T> &object, bool = Editable)
+    {
+        if (object) {
+            describeMember(*object, stream, indent, name);
+        }
+    }
+    template <class T> void enumValue(const char *name, Owned<T> &object) { owned(name, object); }
+    template <class Body> void block(const char *opening, Body &&body)
+    {
+        stream << indent << opening << " {" << newline;
+        std::string outer = indent;
+        indent.insert(indent.begin(), '\t');
+        body();
+        indent = outer;
+        stream << indent << "}" << newline;
+    }
+    template <class E>
+    void list(const ListText &text, std::vector<E> &elements, std::uint32_t count)
+    {
+        stream << indent << text.opening;
+        if (text.countInOpening) {
+            stream << count << "]";
+        }
+        stream << " {" << newline;
+        const std::string inner = "\t" + indent;
+        for (std::size_t i = 0; i < elements.size(); ++i) {
+            std::string elementName = text.element + std::to_string(i) + "]";
+            if constexpr (std::is_same_v<E, ColorScaleItem>) {
+                stream << inner << elementName << " {" << newline;
+                const char *const *names = detail::colorScaleItemNames();
+                for (int k = 0; k < 5; ++k) {
+                    stream << "\t" << inner << "GEFloat " << names[k] << " // "
+                           << elements[i].Value[k] << newline;
+                }
+                stream << inner << "}" << newline;
+            } else if constexpr (detail::IsOwned<E>::value) {
+                describeMember(*elements[i], stream, inner, elementName);
+            } else {
+                describeMember(elements[i], stream, inner, elementName);
+            }
+        }
+        stream << indent << "}" << newline;
+    }
+
+    vxOutFileStream &stream;
+    std::string indent;
+    bool singleLine;
+
+private:
+    void begin(const char *type, const char *name)
+    {
+        if (singleLine) {
+            if (!m_first) {
+                stream << ", ";
+            }
+            m_first = false;
+        } else {
+            stream << indent << type << " " << name << " // ";
+        }
+    }
+    void end()
+    {
+        if (!singleLine) {
+            stream << newline;
+        }
+    }
+    bool m_first = true;
+};
+
+class Rows
+{
+public:
+    static constexpr bool reading = false, writing = false, sizing = false, describing = false,
+                          rowing = true;
+
+    void u8(const char *, const char *name, std::uint8_t &v, bool editable)
+    {
+        addCharProperty(v, name, editable);
+    }
+    void ch(const char *, const char *name, std::uint8_t &v, bool editable)
+    {
+        addCharProperty(v, name, editable);
+    }
+    void u16(const char *, const char *name, std::uint16_t &v, bool editable)
+    {
+        addU16Property(v, name, editable);
+    }
+    void u32(const char *, const char *name, std::uint32_t &v, bool editable)
+    {
+        addU32Property(v, name, editable);
+    }
+    void i32(const char *, const char *name, std::int32_t &v, bool editable)
+    {
+        addIntProperty(v, name, editable);
+    }
+    void f32(const char *, const char *name, float &v, bool editable)
+    {
+        addFloatProperty(v, name, editable);
+    }
+    void boolean(const char *, const char *name, bool &v, bool editable)
+    {
+        addBoolProperty(v, name, editable);
+    }
+    void byteFlag(const char *, const char *name, bool &flag, std::uint8_t &, bool editable)
+    {
+        addBoolProperty(flag, name, editable);
+    }
+    void string(const char *, const char *name, std::string &v, bool editable)
+    {
+        addStringProperty(v, name, editable);
+    }
+    void fixedBytes(const char *, const char *name, std::string &v, std::uint32_t, bool editable)
+    {
+        addStringProperty(v, name, editable);
+    }
+    void guid(const char *, const char *name, std::uint8_t *guid16, bool editable)
+    {
+        addGuidProperty(guid16, name, editable);
+    }
+    void charList(const char *, const char *name, std::vector<std::uint8_t> &v, std::uint32_t)
+    {
+        addListProperty(v, name);
+    }
+    void hex(const char *label, std::string &, std::uint32_t) { addGroupProperty(label, true); }
+    void fileTime(const char *, const char *name, std::uint64_t &v, bool editable)
+    {
+        addDateTimeProperty(v, name, editable);
+    }
+    void rawU32(std::uint32_t &) {}
+    void member(const char *name, WrittenClassBase &object, bool editable = Editable)
+    {
+        addObjectProperty(object, name, editable);
+    }
+    template <class T> void owned(const char *name, Owned<T> &object, bool editable = Editable)
+    {
+        if (object) {
+            addObjectProperty(object.slot(), name, editable);
+        }
+    }
+    template <class T> void enumValue(const char *name, Owned<T> &object)
+    {
+        if (object) {
+            addEnumProperty(object.slot(), name, Editable);
+        }
+    }
+    template <class Body> void block(const char *, Body &&body) { body(); }
+    template <class E> void list(const ListText &text, std::vector<E> &elements, std::uint32_t)
+    {
+        beginListProperty(text.rowName, elements.size());
+        for (std::size_t i = 0; i < elements.size(); ++i) {
+            const std::string name = listElementName(text.rowName, i);
+            if constexpr (std::is_same_v<E, ColorScaleItem>) {
+                addColorScaleItemProperty(elements[i].Value, name);
+            } else if constexpr (detail::IsOwned<E>::value) {
+                addObjectProperty(elements[i].slot(), name, Editable);
+            } else {
+                addObjectProperty(elements[i], name, Editable);
+            }
+        }
+        endListProperty();
+    }
+};
+
+// The shared bodies of the eight overrides; each first runs the base check.
+template <class C> void readFields(C &self, vxInFileStream &stream)
+{
+    self.WrittenClassBase::read(stream);
+    Reader reader(stream);
+    self.fields(reader);
+}
+
+template <class C> void writeFields(C &self, vxOutFileStream &stream)
+{
+    self.WrittenClassBase::write(stream);
+    Writer writer(stream);
+    self.fields(writer);
+}
+
+template <class C> void describeFields(C &self, vxOutFileStream &stream, std::string indent)
+{
+    self.WrittenClassBase::describe(stream, indent);
+    Describer describer(stream, std::move(indent), self.singleLine);
+    self.fields(describer);
+}
+
+template <class C> std::uint32_t sizeFields(C &self)
+{
+    self.WrittenClassBase::getWriteSize();
+    Sizer sizer;
+    self.fields(sizer);
+    return sizer.size;
+}
+
+template <class C> void rowFields(C &self)
+{
+    self.WrittenClassBase::assignMemberProperties();
+    Rows rows;
+    self.fields(rows);
+}
+
+template <class C> bool assignFieldsAsProperty(C &self, const std::string &name)
+{
+    self.WrittenClassBase::assignAsProperty(name);
+    if constexpr (requires { self.assignAsRow(name); }) {
+        return self.assignAsRow(name);
+    } else {
+        return false;
+    }
+}
+
+} // namespace vxDummyClass
+
+// Declares and defines the eight overrides of a class from its `fields` template.
+// Leaves the access at public.
+#define VX_WRITTEN_CLASS(Name)                                                                     \
+public:                                                                                            \
+    ~Name() override = default;                                                                    \
+    ::vxDummyClass::WrittenClassBase *clone() const override                                       \
+    {                                                                                              \
+        return new Name(*this);                                                                    \
+    }                                                                                              \
+    void read(vxInFileStream &stream) override                                                     \
+    {                                                                                              \
+        ::vxDummyClass::readFields(*this, stream);                                                 \
+    }                                                                                              \
+    void write(vxOutFileStream &stream) override                                                   \
+    {                                                                                              \
+        ::vxDummyClass::writeFields(*this, stream);                                                \
+    }                                                                                              \
+    void describe(vxOutFileStream &stream, std::string indent) override                            \
+    {                                                                                              \
+        ::vxDummyClass::describeFields(*this, stream, std::move(indent));                          \
+    }                                                                                              \
+    std::uint32_t getWriteSize() override                                                          \
+    {                                                                                              \
+        return ::vxDummyClass::sizeFields(*this);                                                  \
+    }                                                                                              \
+    void assignMemberProperties() override                                                         \
+    {                                                                                              \
+        ::vxDummyClass::rowFields(*this);                                                          \
+    }                                                                                              \
+    bool assignAsProperty(std::string name) override                                               \
+    {                                                                                              \
+        return ::vxDummyClass::assignFieldsAsProperty(*this, name);                                \
+    }

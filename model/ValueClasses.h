@@ -1,0 +1,193 @@
+#pragma once
+
+#include "FieldList.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The leaves of the object tree: fixed or length-prefixed values.
+namespace vxDummyClass {
+
+class GEBool : public WrittenClassBase
+{
+    VX_WRITTEN_CLASS(GEBool)
+    GEBool()
+    {
+        className = "GEBool";
+        singleLine = true;
+    }
+    template <class F> void fields(F &f) { f.boolean("GEBool", "Value", Value, Editable); }
+    bool Value = false;
+};
+
+class GEChar : public WrittenClassBase
+{
+    VX_WRITTEN_CLASS(GEChar)
+    GEChar()
+    {
+        className = "GEChar";
+        singleLine = true;
+    }
+    template <class F> void fields(F &f) { f.ch("GEChar", "Value", Value, Editable); }
+    // A signed byte in the file; the row shows it as 0..255.
+    std::uint8_t Value = 0;
+};
+
+class GEInt : public WrittenClassBase
+{
+    VX_WRITTEN_CLASS(GEInt)
+    GEInt()
+    {
+        className = "GEInt";
+        singleLine = true;
+    }
+    template <class F> void fields(F &f) { f.i32("GEInt", "Value", Value, Editable); }
+    std::int32_t Value = 0;
+};
+
+class GEFloat : public WrittenClassBase
+{
+    VX_WRITTEN_CLASS(GEFloat)
+    GEFloat()
+    {
+        className = "GEFloat";
+        singleLine = true;
+    }
+    template <class F> void fields(F &f) { f.f32("GEFloat", "Value", Value, Editable); }
+    float Value = 0;
+};
+
+// The bytes of a class the program does not know, carried unchanged.
+class HexData : public WrittenClassBase
+{
+    VX_WRITTEN_CLASS(HexData)
+    HexData(std::uint32_t byteCount, const std::string &typeName) : m_byteCount(byteCount)
+    {
+        className = typeName;
+        singleLine = true;
+    }
+    template <class F> void fields(F &f) { f.hex("<unknown data format>", Data, m_byteCount); }
+    std::uint32_t byteCount() const { return m_byteCount; }
+    // Filled by read (the byte count is checked against the stream first).
+    std::string Data;
+
+private:
+    std::uint32_t m_byteCount;
+};
+
+class bCString : public WrittenClassBase
+{
+    VX_WRITTEN_CLASS(bCString)
+    bCString() : bCString("bCString") {}
+    explicit bCString(const std::string &typeName)
+    {
+        className = typeName;
+        singleLine = true;
+    }
+    template <class F> void fields(F &f) { f.string("bCString", "Value", Value, Editable); }
+    std::string Value;
+};
+
+class bCGuid : public WrittenClassBase
+{
+    VX_WRITTEN_CLASS(bCGuid)
+    bCGuid()
+    {
+        className = "bCGuid";
+        singleLine = true;
+    }
+    template <class F> void fields(F &f)
+    {
+        f.guid("bCGuid", "Guid", Guid, Editable);
+        // Any byte value, written back unchanged.
+        f.byteFlag("GEBool", "Valid", Valid, m_validByte, Editable);
+        f.charList("GEChar", "Alignment", Alignment, 3);
+    }
+    std::uint8_t Guid[16] = {};
+    bool Valid = false;
+    std::vector<std::uint8_t> Alignment;
+
+private:
+    std::uint8_t m_validByte = 0;
+};
+
+class bCVector2 : public WrittenClassBase
+{
+    VX_WRITTEN_CLASS(bCVector2)
+    bCVector2()
+    {
+        className = "bCVector2";
+        singleLine = false;
+    }
+    template <class F> void fields(F &f)
+    {
+        f.f32("GEFloat", "X", X, Editable);
+        f.f32("GEFloat", "Y", Y, Editable);
+    }
+    float X = 0;
+    float Y = 0;
+};
+
+class bCEulerAngles : public WrittenClassBase
+{
+    VX_WRITTEN_CLASS(bCEulerAngles)
+    bCEulerAngles()
+    {
+        className = "bCEulerAngles";
+        singleLine = false;
+    }
+    template <class F> void fields(F &f)
+    {
+        f.f32("GEFloat", "Pitch", Pitch, Editable);
+        f.f32("GEFloat", "Roll", Roll, Editable);
+        f.f32("GEFloat", "Yaw", Yaw, Editable);
+    }
+    float Pitch = 0;
+    float Roll = 0;
+    float Yaw = 0;
+};
+
+class bCFloatColor : public WrittenClassBase
+{
+    VX_WRITTEN_CLASS(bCFloatColor)
+    bCFloatColor()
+    {
+        className = "bCFloatColor";
+        singleLine = false;
+    }
+    template <class F> void fields(F &f)
+    {
+        f.u32("void *", "__vftbl", __vftbl, ReadOnly);
+        f.f32("GEFloat", "R", R, Editable);
+        f.f32("GEFloat", "G", G, Editable);
+        f.f32("GEFloat", "B", B, Editable);
+    }
+    std::uint32_t __vftbl = 0;
+    float R = 0;
+    float G = 0;
+    float B = 0;
+};
+
+class bCRect : public WrittenClassBase
+{
+    VX_WRITTEN_CLASS(bCRect)
+    bCRect()
+    {
+        className = "bCRect";
+        singleLine = false;
+    }
+    template <class F> void fields(F &f)
+    {
+        f.u32("GEU32", "Unknown1", Unknown1, Editable);
+        f.u32("GEU32", "Unknown2", Unknown2, Editable);
+        f.u32("GEU32", "Unknown3", Unknown3, Editable);
+        f.u32("GEU32", "Unknown4", Unknown4, Editable);
+    }
+    std::uint32_t Unknown1 = 0;
+    std::uint32_t Unknown2 = 0;
+    std::uint32_t Unknown3 = 0;
+    std::uint32_t Unknown4 = 0;
+};
+
+} // namespace vxDummyClass

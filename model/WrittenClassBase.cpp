@@ -1,0 +1,168 @@
+#include "WrittenClassBase.h"
+
+#include "FieldList.h"
+#include "vxFileStream.h"
+#include "vxReport.h"
+
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+namespace vxDummyClass {
+
+const std::string DummyClassesSource = "vxDummyClasses";
+
+void reportModelError(std::uint32_t line, const std::string &message)
+{
+    vxReport(DummyClassesSource, line, 7, 0, "Error (/s)", message);
+    // vxReport throws for a code of 0; this only satisfies [[noreturn]].
+    throw vxException(0);
+}
+
+WrittenClassBase::~WrittenClassBase() = default;
+
+WrittenClassBase *WrittenClassBase::clone() const
+{
+    return new WrittenClassBase(*this);
+}
+
+void WrittenClassBase::read(vxInFileStream &)
+{
+    if (hasBeenRead) {
+        reportModelError(__LINE__,
+                         "Trying to read from file to dummy class which already has been read to.");
+    }
+    hasBeenRead = true;
+}
+
+void WrittenClassBase::write(vxOutFileStream &)
+{
+    if (!hasBeenRead) {
+        reportModelError(__LINE__, "Trying to write dummy class before having read in data");
+    }
+}
+
+void WrittenClassBase::describe(vxOutFileStream &, std::string)
+{
+    if (!hasBeenRead) {
+        reportModelError(__LINE__, "Trying to write dummy class before having read in data");
+    }
+}
+
+std::uint32_t WrittenClassBase::getWriteSize()
+{
+    if (!hasBeenRead) {
+        reportModelError(__LINE__,
+                         "Trying to get write size of dummy class before having read in data");
+    }
+    return 0;
+}
+
+void WrittenClassBase::assignMemberProperties()
+{
+    if (!hasBeenRead) {
+        reportModelError(
+            __LINE__, "Trying to assign member variables as properties before having read in data");
+    }
+}
+
+bool WrittenClassBase::assignAsProperty(std::string)
+{
+    if (!hasBeenRead) {
+        reportModelError(
+            __LINE__, "Trying to assign member variables as properties before having read in data");
+    }
+    return false;
+}
+
+void describeMember(WrittenClassBase &object, vxOutFileStream &stream, const std::string &indent,
+                    const std::string &memberName)
+{
+    stream << indent << object.className << " " << memberName;
+    if (object.singleLine) {
+        stream << " // ";
+        object.describe(stream, std::string());
+        stream << newline;
+    } else {
+        stream << " {" << newline;
+        object.describe(stream, "\t" + indent);
+        stream << indent << "}" << newline;
+    }
+}
+
+int findSortedName(const std::string &name, const char *const *table, int count)
+{
+    int lo = 0;
+    int hi = count - 1;
+    while (lo <= hi) {
+        const int mid = (lo + hi) / 2;
+        // Byte-wise: compare as unsigned bytes, embedded zero bytes included.
+        const std::size_t entryLength = std::strlen(table[mid]);
+        const int order = name.compare(0, std::string::npos, table[mid], entryLength);
+        if (order == 0) {
+            return mid;
+        }
+        if (order < 0) {
+            hi = mid - 1;
+        } else {
+            lo = mid + 1;
+        }
+    }
+    return -1;
+}
+
+namespace detail {
+
+const char *const *colorScaleItemNames()
+{
+    static const char *const names[5] = {"Time", "Red", "Green", "Blue", "Varor"};
+    return names;
+}
+
+std::string hexText(const std::string &bytes)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    std::string text;
+    text.resize(bytes.size() * 2);
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(bytes[i]);
+        text[2 * i] = digits[byte >> 4];
+        text[2 * i + 1] = digits[byte & 15];
+    }
+    return text;
+}
+
+std::string fileTimeText(std::uint64_t fileTime)
+{
+    // File times count 100 ns ticks from 1601; ctime counts seconds from 1970. Times
+    // before 1970 or that the C library cannot convert get a fixed text instead.
+    constexpr std::uint64_t epochTicks = 116444736000000000ULL;
+    if (fileTime < epochTicks) {
+        return "<invalid time>";
+    }
+    const std::time_t seconds = static_cast<std::time_t>((fileTime - epochTicks) / 10000000ULL);
+    std::tm local{};
+    if (localtime_r(&seconds, &local) == nullptr) {
+        return "<invalid time>";
+    }
+    char buffer[64];
+    if (asctime_r(&local, buffer) == nullptr) {
+        return "<invalid time>";
+    }
+    return buffer;
+}
+
+void requireBytes(vxInFileStream &stream, std::uint32_t count)
+{
+    const std::uint32_t size = stream.size();
+    const std::uint32_t position = stream.tell();
+    if (position > size || count > size - position) {
+        // The stream checks before copying, so this only raises its end-of-file report.
+        char scratch = 0;
+        stream.read(&scratch, count);
+    }
+}
+
+} // namespace detail
+
+} // namespace vxDummyClass

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "FieldList.h"
+
+namespace vxDummyClass {
+
+// A versioned wrapper around one enumeration value.
+class bTPropertyContainer : public WrittenClassBase
+{
+    VX_WRITTEN_CLASS(bTPropertyContainer)
+    // `typeName` without "enum "; an unknown type fails here already.
+    explicit bTPropertyContainer(const std::string &typeName)
+    {
+        className = "bTPropertyContainer<" + typeName + ">";
+        singleLine = false;
+        Value.reset(createClass(typeName, NoSize));
+    }
+    template <class F> void fields(F &f)
+    {
+        f.u16("GEU16", "Version", Version, ReadOnly);
+        f.owned("Value", Value, Editable);
+    }
+
+    std::uint16_t Version = 0;
+    Owned<WrittenClassBase> Value;
+};
+
+} // namespace vxDummyClass

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// The sixteen enumeration types of the material data and the names of their values.
+namespace vxDummyClass {
+
+inline constexpr int EnumTypeCount = 16;
+inline constexpr int EnumMaxValueCount = 19;
+
+// Sorted byte-wise, as the binary search needs.
+extern const char *const EnumTypeNames[EnumTypeCount];
+extern const std::uint32_t EnumValueCounts[EnumTypeCount];
+// A null entry is a slot without a name.
+extern const char *const EnumValueNames[EnumTypeCount][EnumMaxValueCount];
+
+// The type index 0..15, or -1 for any other name (exact, case-sensitive).
+int findEnumType(const std::string &name);
+
+// The name of `value` of type `typeIndex`, or null when it is out of range or unnamed.
+const char *enumValueName(int typeIndex, std::uint32_t value);
+
+} // namespace vxDummyClass

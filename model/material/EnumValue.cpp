@@ -1,0 +1,55 @@
+#include "EnumValue.h"
+
+#include "EnumTables.h"
+#include "vxPropertySink.h"
+
+#include <vector>
+
+namespace vxDummyClass {
+
+bool EnumValue::assignAsRow(const std::string &name)
+{
+    addEnumProperty(*this, name, Editable);
+    return true;
+}
+
+std::string EnumValue::valueText() const
+{
+    const char *name = enumValueName(findEnumType(className), Value);
+    return name ? name : "<unknown representation>";
+}
+
+void addEnumProperty(EnumValue &value, const std::string &name, bool editable)
+{
+    const int type = findEnumType(value.className);
+    if (type < 0 || value.Value >= EnumValueCounts[type]) {
+        addU32Property(value.Value, name, editable);
+        return;
+    }
+    vxPropertySink *sink = currentPropertySink();
+    if (!sink) {
+        return;
+    }
+    std::vector<std::string> names;
+    names.reserve(EnumValueCounts[type]);
+    for (std::uint32_t i = 0; i < EnumValueCounts[type]; ++i) {
+        const char *valueName = EnumValueNames[type][i];
+        names.emplace_back(valueName ? valueName : "");
+    }
+    sink->addEnumRow(value.Value, names, name, editable);
+}
+
+} // namespace vxDummyClass
+
+void addEnumProperty(vxDummyClass::WrittenClassBase *const *member, const std::string &name,
+                     bool editable)
+{
+    if (!member || !*member) {
+        return;
+    }
+    if (auto *value = dynamic_cast<vxDummyClass::EnumValue *>(*member)) {
+        vxDummyClass::addEnumProperty(*value, name, editable);
+    } else {
+        addObjectProperty(member, name, editable);
+    }
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "FieldList.h"
+
+#include <cstdint>
+#include <string>
+
+namespace vxDummyClass {
+
+class EnumValue;
+// The drop-down row of an enumeration value, or an integer row when its type is unknown
+// or the value is out of range.
+void addEnumProperty(EnumValue &value, const std::string &name, bool editable);
+
+// One enumerated value; its className is the enumeration type name.
+class EnumValue : public WrittenClassBase
+{
+    VX_WRITTEN_CLASS(EnumValue)
+    explicit EnumValue(const std::string &typeName)
+    {
+        className = typeName;
+        singleLine = true;
+    }
+    template <class F> void fields(F &f)
+    {
+        if constexpr (F::describing) {
+            f.stream << Value << " = " << valueText();
+        } else if constexpr (F::rowing) {
+            addEnumProperty(*this, "Value", Editable);
+        } else {
+            f.u32("GEU32", "Value", Value, Editable);
+        }
+    }
+    // Shown as one drop-down row under the owner's member name.
+    bool assignAsRow(const std::string &name);
+    // The value's name, or "<unknown representation>".
+    std::string valueText() const;
+
+    std::uint32_t Value = 0;
+};
+
+} // namespace vxDummyClass
+
+// The pointer form (declared in FieldList.h): acts on the EnumValue the member holds now.
+void addEnumProperty(vxDummyClass::WrittenClassBase *const *member, const std::string &name,
+                     bool editable);

@@ -1,0 +1,6 @@
+#include "MaterialClasses.h"
+
+vxDummyClass::WrittenClassBase *createMaterialClass(const std::string &)
+{
+    return nullptr;
+}
