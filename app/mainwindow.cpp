@@ -2,6 +2,7 @@
 
 #include "Glazewright.h"
 #include "MainWindowDialogs.h"
+#include "qtpropertymanager.h"
 #include "qttreepropertybrowser.h"
 #include "ui_mainwindow.h"
 #include "vxFileStream.h"
