@@ -1,11 +1,11 @@
 #pragma once
 
-#include <concepts>
 #include <cstdint>
 #include <cstring>
 #include <ios>
 #include <memory>
 #include <string>
+#include <type_traits>
 
 // Buffered binary file streams. Every misuse is reported through vxReport at level 7
 // with code 0, which throws vxException(0).
@@ -190,8 +190,9 @@ public:
     vxOutFileStream &operator<<(bool value);
     vxOutFileStream &operator<<(std::uint16_t value);
     // Every other integer is widened to 64 bits and written as "%d" of its low 32 bits.
-    template <std::integral T>
-    requires(!std::same_as<T, bool> && !std::same_as<T, std::uint16_t>) vxOutFileStream &
+    template <typename T>
+    requires(std::is_integral_v<T> && !std::is_same_v<T, bool> &&
+             !std::is_same_v<T, std::uint16_t>) vxOutFileStream &
     operator<<(T value)
     {
         return writeInteger(static_cast<std::int64_t>(value));
