@@ -42,6 +42,7 @@ public:
 
 private:
     friend class QtAbstractPropertyManager;
+    friend class QtAbstractPropertyBrowser;
     explicit QtProperty(QtAbstractPropertyManager *manager);
     void propertyChanged();
     bool isAncestorOf(const QtProperty *property) const;

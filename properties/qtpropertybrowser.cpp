@@ -1,0 +1,638 @@
+#include "qtpropertybrowser.h"
+
+#include <QPair>
+
+#include <utility>
+
+namespace {
+
+// Searching from the back: children are usually removed in reverse order of their
+// addition, and a property's last child is the usual insertion anchor.
+template <class T> qsizetype lastIndexOf(const QList<T *> &list, const T *value)
+{
+    for (qsizetype i = list.size() - 1; i >= 0; --i) {
+        if (list.at(i) == value) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+template <class T> void removeLast(QList<T *> &list, const T *value)
+{
+    const qsizetype i = lastIndexOf(list, value);
+    if (i >= 0) {
+        list.removeAt(i);
+    }
+}
+
+// How many browsers bind a manager to a factory; the factory lets go of the manager
+// when the last binding goes.
+using Binding = QPair<const QObject *, const QObject *>;
+QHash<Binding, int> &bindingCounts()
+{
+    static QHash<Binding, int> counts;
+    return counts;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// QtProperty
+
+QtProperty::QtProperty(QtAbstractPropertyManager *manager) : m_manager(manager) {}
+
+QtProperty::~QtProperty()
+{
+    const QList<QtProperty *> parents = std::exchange(m_parents, {});
+    for (QtProperty *parent : parents) {
+        removeLast(parent->m_subProperties, this);
+        emit parent->m_manager->propertyRemoved(this, parent);
+    }
+    const QList<QtProperty *> children = std::exchange(m_subProperties, {});
+    for (QtProperty *child : children) {
+        removeLast(child->m_parents, this);
+    }
+    emit m_manager->propertyDestroyed(this);
+    m_manager->forgetProperty(this);
+}
+
+void QtProperty::setPropertyName(const QString &name)
+{
+    if (m_name == name) {
+        return;
+    }
+    m_name = name;
+    propertyChanged();
+}
+
+void QtProperty::setEnabled(bool enabled)
+{
+    if (m_enabled == enabled) {
+        return;
+    }
+    m_enabled = enabled;
+    propertyChanged();
+}
+
+void QtProperty::addSubProperty(QtProperty *property)
+{
+    insertSubProperty(property, m_subProperties.isEmpty() ? nullptr : m_subProperties.last());
+}
+
+void QtProperty::insertSubProperty(QtProperty *property, QtProperty *afterProperty)
+{
+    if (property == nullptr || property == this || property->isAncestorOf(this)) {
+        return; // would make a cycle
+    }
+    // A property is a child at most once; its parent list is short, the sibling list not.
+    if (property->m_parents.contains(this)) {
+        return;
+    }
+    qsizetype position = 0;
+    if (afterProperty != nullptr) {
+        position = lastIndexOf(m_subProperties, afterProperty);
+        if (position < 0) {
+            return;
+        }
+        ++position;
+    }
+    m_subProperties.insert(position, property);
+    property->m_parents.append(this);
+    emit m_manager->propertyInserted(property, this, afterProperty);
+}
+
+void QtProperty::removeSubProperty(QtProperty *property)
+{
+    if (property == nullptr || !property->m_parents.contains(this)) {
+        return;
+    }
+    removeLast(m_subProperties, property);
+    removeLast(property->m_parents, this);
+    emit m_manager->propertyRemoved(property, this);
+}
+
+QString QtProperty::valueText() const
+{
+    return m_manager->valueText(this);
+}
+
+void QtProperty::propertyChanged()
+{
+    emit m_manager->propertyChanged(this);
+}
+
+bool QtProperty::isAncestorOf(const QtProperty *property) const
+{
+    for (const QtProperty *parent : property->m_parents) {
+        if (parent == this || isAncestorOf(parent)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// QtAbstractPropertyManager
+
+QtAbstractPropertyManager::QtAbstractPropertyManager(QObject *parent) : QObject(parent) {}
+
+QtAbstractPropertyManager::~QtAbstractPropertyManager()
+{
+    clear();
+}
+
+QSet<QtProperty *> QtAbstractPropertyManager::properties() const
+{
+    return m_properties;
+}
+
+void QtAbstractPropertyManager::clear() const
+{
+    auto *self = const_cast<QtAbstractPropertyManager *>(this);
+    if (m_properties.isEmpty()) {
+        return;
+    }
+    // Let the browsers drop every row of this manager in one go.
+    const QList<QtAbstractPropertyBrowser *> browsers = m_browsers;
+    for (QtAbstractPropertyBrowser *browser : browsers) {
+        browser->managerAboutToClear(self);
+    }
+    self->m_clearing = true;
+    while (!self->m_properties.isEmpty()) {
+        delete *self->m_properties.cbegin();
+    }
+    self->m_clearing = false;
+}
+
+QtProperty *QtAbstractPropertyManager::addProperty(const QString &name)
+{
+    auto *property = new QtProperty(this);
+    property->m_name = name;
+    initializeProperty(property);
+    m_properties.insert(property);
+    return property;
+}
+
+QString QtAbstractPropertyManager::valueText(const QtProperty *) const
+{
+    return QString();
+}
+
+QVariant QtAbstractPropertyManager::variantValue(const QtProperty *) const
+{
+    return QVariant();
+}
+
+void QtAbstractPropertyManager::setVariantValue(QtProperty *, const QVariant &) {}
+
+bool QtAbstractPropertyManager::hasValue(const QtProperty *) const
+{
+    return true;
+}
+
+void QtAbstractPropertyManager::uninitializeProperty(QtProperty *) {}
+
+void QtAbstractPropertyManager::forgetProperty(QtProperty *property)
+{
+    if (m_properties.remove(property)) {
+        uninitializeProperty(property);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// QtAbstractEditorFactoryBase
+
+QtAbstractEditorFactoryBase::QtAbstractEditorFactoryBase(QObject *parent) : QObject(parent) {}
+
+// ---------------------------------------------------------------------------------------------
+// QtAbstractPropertyBrowser
+
+QtAbstractPropertyBrowser::QtAbstractPropertyBrowser(QWidget *parent) : QWidget(parent) {}
+
+QtAbstractPropertyBrowser::~QtAbstractPropertyBrowser()
+{
+    const QList<QtAbstractPropertyManager *> bound = m_factories.keys();
+    for (QtAbstractPropertyManager *manager : bound) {
+        unsetFactoryForManager(manager);
+    }
+    for (QtAbstractPropertyManager *manager : std::as_const(m_connectedManagers)) {
+        manager->m_browsers.removeOne(this);
+        disconnect(manager, nullptr, this, nullptr);
+    }
+    m_connectedManagers.clear();
+    const QList<QtBrowserItem *> items = std::exchange(m_topLevelItems, {});
+    for (QtBrowserItem *item : items) {
+        deleteItemTree(item);
+    }
+}
+
+QList<QtProperty *> QtAbstractPropertyBrowser::properties() const
+{
+    QList<QtProperty *> result;
+    result.reserve(m_topLevelItems.size());
+    for (const QtBrowserItem *item : m_topLevelItems) {
+        result.append(item->m_property);
+    }
+    return result;
+}
+
+QList<QtBrowserItem *> QtAbstractPropertyBrowser::items(QtProperty *property) const
+{
+    QList<QtBrowserItem *> result;
+    for (QtBrowserItem *item = m_itemsOfProperty.value(property); item != nullptr;
+         item = item->m_nextOfProperty) {
+        result.append(item);
+    }
+    return result;
+}
+
+QtBrowserItem *QtAbstractPropertyBrowser::topLevelItem(QtProperty *property) const
+{
+    for (QtBrowserItem *item = m_itemsOfProperty.value(property); item != nullptr;
+         item = item->m_nextOfProperty) {
+        if (item->m_parent == nullptr) {
+            return item;
+        }
+    }
+    return nullptr;
+}
+
+void QtAbstractPropertyBrowser::clear()
+{
+    if (m_topLevelItems.isEmpty()) {
+        return;
+    }
+    itemsAboutToBeReset();
+    const QList<QtBrowserItem *> items = std::exchange(m_topLevelItems, {});
+    for (QtBrowserItem *item : items) {
+        deleteItemTree(item);
+    }
+    const bool hadCurrent = m_currentItem != nullptr;
+    m_currentItem = nullptr;
+    itemsReset();
+    if (hadCurrent) {
+        emit currentItemChanged(nullptr);
+    }
+}
+
+QtBrowserItem *QtAbstractPropertyBrowser::addProperty(QtProperty *property)
+{
+    QtProperty *after = m_topLevelItems.isEmpty() ? nullptr : m_topLevelItems.last()->m_property;
+    return insertProperty(property, after);
+}
+
+QtBrowserItem *QtAbstractPropertyBrowser::insertProperty(QtProperty *property,
+                                                         QtProperty *afterProperty)
+{
+    if (property == nullptr || topLevelItem(property) != nullptr) {
+        return nullptr;
+    }
+    int row = 0;
+    if (afterProperty != nullptr) {
+        QtBrowserItem *afterItem = topLevelItem(afterProperty);
+        row = afterItem != nullptr ? afterItem->m_row + 1 : int(m_topLevelItems.size());
+    }
+    QtBrowserItem *item = createItemTree(property, nullptr);
+    insertItem(item, nullptr, row);
+    return item;
+}
+
+void QtAbstractPropertyBrowser::removeProperty(QtProperty *property)
+{
+    if (QtBrowserItem *item = topLevelItem(property)) {
+        removeItem(item);
+    }
+}
+
+void QtAbstractPropertyBrowser::unsetFactoryForManager(QtAbstractPropertyManager *manager)
+{
+    const auto it = m_factories.find(manager);
+    if (it == m_factories.end()) {
+        return;
+    }
+    QtAbstractEditorFactoryBase *factory = it.value();
+    m_factories.erase(it);
+    const Binding binding(manager, factory);
+    int &count = bindingCounts()[binding];
+    if (--count <= 0) {
+        bindingCounts().remove(binding);
+        factory->breakConnection(manager);
+    }
+    editorBindingChanged(manager);
+}
+
+void QtAbstractPropertyBrowser::bindFactory(QtAbstractPropertyManager *manager,
+                                            QtAbstractEditorFactoryBase *factory)
+{
+    m_factories.insert(manager, factory);
+    ++bindingCounts()[Binding(manager, factory)];
+    connect(factory, &QObject::destroyed, this, &QtAbstractPropertyBrowser::factoryDestroyed,
+            Qt::UniqueConnection);
+    connectManager(manager);
+    editorBindingChanged(manager);
+}
+
+void QtAbstractPropertyBrowser::factoryDestroyed(QObject *factory)
+{
+    for (auto it = m_factories.begin(); it != m_factories.end();) {
+        if (static_cast<QObject *>(it.value()) == factory) {
+            bindingCounts().remove(Binding(it.key(), factory));
+            QtAbstractPropertyManager *manager = it.key();
+            it = m_factories.erase(it);
+            editorBindingChanged(manager);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void QtAbstractPropertyBrowser::managerDestroyed(QObject *manager)
+{
+    for (auto it = m_factories.begin(); it != m_factories.end();) {
+        if (static_cast<QObject *>(it.key()) == manager) {
+            bindingCounts().remove(Binding(manager, it.value()));
+            it = m_factories.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = m_connectedManagers.begin(); it != m_connectedManagers.end();) {
+        if (static_cast<QObject *>(*it) == manager) {
+            it = m_connectedManagers.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void QtAbstractPropertyBrowser::connectManager(QtAbstractPropertyManager *manager)
+{
+    if (m_connectedManagers.contains(manager)) {
+        return;
+    }
+    m_connectedManagers.insert(manager);
+    manager->m_browsers.append(this);
+    connect(manager, &QtAbstractPropertyManager::propertyInserted, this,
+            &QtAbstractPropertyBrowser::slotPropertyInserted);
+    connect(manager, &QtAbstractPropertyManager::propertyRemoved, this,
+            &QtAbstractPropertyBrowser::slotPropertyRemoved);
+    connect(manager, &QtAbstractPropertyManager::propertyDestroyed, this,
+            &QtAbstractPropertyBrowser::slotPropertyDestroyed);
+    connect(manager, &QtAbstractPropertyManager::propertyChanged, this,
+            &QtAbstractPropertyBrowser::slotPropertyDataChanged);
+    connect(manager, &QObject::destroyed, this, &QtAbstractPropertyBrowser::managerDestroyed);
+}
+
+void QtAbstractPropertyBrowser::managerAboutToClear(QtAbstractPropertyManager *manager)
+{
+    // The topmost items of the manager's properties; their subtrees go with them.
+    QList<QtBrowserItem *> doomed;
+    for (auto it = m_itemsOfProperty.cbegin(); it != m_itemsOfProperty.cend(); ++it) {
+        if (it.key()->m_manager != manager) {
+            continue;
+        }
+        for (QtBrowserItem *item = it.value(); item != nullptr; item = item->m_nextOfProperty) {
+            bool underDoomed = false;
+            for (QtBrowserItem *up = item->m_parent; up != nullptr; up = up->m_parent) {
+                if (up->m_property->m_manager == manager) {
+                    underDoomed = true;
+                    break;
+                }
+            }
+            if (!underDoomed) {
+                doomed.append(item);
+            }
+        }
+    }
+    if (doomed.isEmpty()) {
+        return;
+    }
+    if (doomed.size() == 1) {
+        removeItem(doomed.first());
+        return;
+    }
+    // Many rows at once: one reset is far cheaper than a removal per row.
+    itemsAboutToBeReset();
+    QSet<QList<QtBrowserItem *> *> touchedLists;
+    for (QtBrowserItem *item : std::as_const(doomed)) {
+        QList<QtBrowserItem *> &list = childList(item->m_parent);
+        list[item->m_row] = nullptr;
+        touchedLists.insert(&list);
+    }
+    for (QList<QtBrowserItem *> *list : std::as_const(touchedLists)) {
+        list->removeAll(nullptr);
+        renumber(*list, 0);
+    }
+    bool currentLost = false;
+    for (QtBrowserItem *item : std::as_const(doomed)) {
+        for (QtBrowserItem *up = m_currentItem; up != nullptr; up = up->m_parent) {
+            if (up == item) {
+                currentLost = true;
+                m_currentItem = nullptr;
+                break;
+            }
+        }
+        deleteItemTree(item);
+    }
+    itemsReset();
+    if (currentLost) {
+        emit currentItemChanged(nullptr);
+    }
+}
+
+QtBrowserItem *QtAbstractPropertyBrowser::createItemTree(QtProperty *property,
+                                                         QtBrowserItem *parent)
+{
+    auto *item = new QtBrowserItem(this, property, parent);
+    QtBrowserItem *&head = m_itemsOfProperty[property];
+    item->m_nextOfProperty = head;
+    head = item;
+    connectManager(property->m_manager);
+    const QList<QtProperty *> &subProperties = property->m_subProperties;
+    item->m_children.reserve(subProperties.size());
+    int row = 0;
+    for (QtProperty *subProperty : subProperties) {
+        QtBrowserItem *child = createItemTree(subProperty, item);
+        child->m_row = row++;
+        item->m_children.append(child);
+    }
+    return item;
+}
+
+void QtAbstractPropertyBrowser::insertItem(QtBrowserItem *item, QtBrowserItem *parent, int row)
+{
+    QList<QtBrowserItem *> &list = childList(parent);
+    row = qBound(0, row, int(list.size()));
+    itemsAboutToBeInserted(parent, row, 1);
+    list.insert(row, item);
+    renumber(list, row);
+    itemsInserted();
+}
+
+void QtAbstractPropertyBrowser::removeItem(QtBrowserItem *item)
+{
+    QtBrowserItem *parent = item->m_parent;
+    QList<QtBrowserItem *> &list = childList(parent);
+    const int row = item->m_row;
+    itemsAboutToBeRemoved(parent, row, 1);
+    list.removeAt(row);
+    renumber(list, row);
+    itemsRemoved();
+    bool currentLost = false;
+    for (QtBrowserItem *up = m_currentItem; up != nullptr; up = up->m_parent) {
+        if (up == item) {
+            currentLost = true;
+            m_currentItem = nullptr;
+            break;
+        }
+    }
+    deleteItemTree(item);
+    if (currentLost) {
+        emit currentItemChanged(nullptr);
+    }
+}
+
+void QtAbstractPropertyBrowser::deleteItemTree(QtBrowserItem *item)
+{
+    for (QtBrowserItem *child : std::as_const(item->m_children)) {
+        deleteItemTree(child);
+    }
+    unregisterItem(item);
+    delete item;
+}
+
+void QtAbstractPropertyBrowser::unregisterItem(QtBrowserItem *item)
+{
+    const auto it = m_itemsOfProperty.find(item->m_property);
+    if (it == m_itemsOfProperty.end()) {
+        return;
+    }
+    if (it.value() == item) {
+        if (item->m_nextOfProperty != nullptr) {
+            it.value() = item->m_nextOfProperty;
+        } else {
+            m_itemsOfProperty.erase(it);
+        }
+        return;
+    }
+    for (QtBrowserItem *previous = it.value(); previous != nullptr;
+         previous = previous->m_nextOfProperty) {
+        if (previous->m_nextOfProperty == item) {
+            previous->m_nextOfProperty = item->m_nextOfProperty;
+            return;
+        }
+    }
+}
+
+QList<QtBrowserItem *> &QtAbstractPropertyBrowser::childList(QtBrowserItem *parent)
+{
+    return parent != nullptr ? parent->m_children : m_topLevelItems;
+}
+
+void QtAbstractPropertyBrowser::renumber(QList<QtBrowserItem *> &list, int from)
+{
+    for (qsizetype i = from; i < list.size(); ++i) {
+        list.at(i)->m_row = int(i);
+    }
+}
+
+void QtAbstractPropertyBrowser::setCurrentItem(QtBrowserItem *item)
+{
+    if (item != nullptr && item->m_browser != this) {
+        return;
+    }
+    if (item == m_currentItem) {
+        currentItemSet(item);
+        return;
+    }
+    m_currentItem = item;
+    currentItemSet(item);
+    emit currentItemChanged(item);
+}
+
+bool QtAbstractPropertyBrowser::isItemEnabled(const QtBrowserItem *item) const
+{
+    for (; item != nullptr; item = item->m_parent) {
+        if (!item->m_property->isEnabled()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool QtAbstractPropertyBrowser::isItemEditable(const QtBrowserItem *item) const
+{
+    return item != nullptr && m_factories.contains(item->m_property->m_manager) &&
+           isItemEnabled(item);
+}
+
+QWidget *QtAbstractPropertyBrowser::createEditor(QtBrowserItem *item, QWidget *parent)
+{
+    if (!isItemEditable(item)) {
+        return nullptr;
+    }
+    return m_factories.value(item->m_property->m_manager)->createEditor(item->m_property, parent);
+}
+
+void QtAbstractPropertyBrowser::slotPropertyInserted(QtProperty *property, QtProperty *parent,
+                                                     QtProperty *after)
+{
+    const QList<QtBrowserItem *> parentItems = items(parent);
+    for (QtBrowserItem *parentItem : parentItems) {
+        int row = 0;
+        if (after != nullptr) {
+            row = -1;
+            const QList<QtBrowserItem *> &children = parentItem->m_children;
+            for (qsizetype i = children.size() - 1; i >= 0; --i) {
+                if (children.at(i)->m_property == after) {
+                    row = int(i) + 1;
+                    break;
+                }
+            }
+            if (row < 0) {
+                row = int(children.size());
+            }
+        }
+        insertItem(createItemTree(property, parentItem), parentItem, row);
+    }
+}
+
+void QtAbstractPropertyBrowser::slotPropertyRemoved(QtProperty *property, QtProperty *parent)
+{
+    const QList<QtBrowserItem *> parentItems = items(parent);
+    for (QtBrowserItem *parentItem : parentItems) {
+        const QList<QtBrowserItem *> &children = parentItem->m_children;
+        for (qsizetype i = children.size() - 1; i >= 0; --i) {
+            if (children.at(i)->m_property == property) {
+                removeItem(children.at(i));
+                break;
+            }
+        }
+    }
+}
+
+void QtAbstractPropertyBrowser::slotPropertyDestroyed(QtProperty *property)
+{
+    while (QtBrowserItem *item = m_itemsOfProperty.value(property)) {
+        removeItem(item);
+    }
+}
+
+void QtAbstractPropertyBrowser::slotPropertyDataChanged(QtProperty *property)
+{
+    for (QtBrowserItem *item = m_itemsOfProperty.value(property); item != nullptr;
+         item = item->m_nextOfProperty) {
+        itemChanged(item);
+    }
+}
+
+void QtAbstractPropertyBrowser::itemsAboutToBeInserted(QtBrowserItem *, int, int) {}
+void QtAbstractPropertyBrowser::itemsInserted() {}
+void QtAbstractPropertyBrowser::itemsAboutToBeRemoved(QtBrowserItem *, int, int) {}
+void QtAbstractPropertyBrowser::itemsRemoved() {}
+void QtAbstractPropertyBrowser::itemsAboutToBeReset() {}
+void QtAbstractPropertyBrowser::itemsReset() {}
+void QtAbstractPropertyBrowser::itemChanged(QtBrowserItem *) {}
+void QtAbstractPropertyBrowser::currentItemSet(QtBrowserItem *) {}
+void QtAbstractPropertyBrowser::editorBindingChanged(QtAbstractPropertyManager *) {}

@@ -1,0 +1,523 @@
+#include "qttreepropertybrowser.h"
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QStyledItemDelegate>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+// ---------------------------------------------------------------------------------------------
+// The item model: one row per browser item, the item itself as the index's pointer.
+
+class QtPropertyTreeModel : public QAbstractItemModel
+{
+public:
+    QtPropertyTreeModel(QtTreePropertyBrowser *browser, const QList<QtBrowserItem *> &topLevel)
+        : QAbstractItemModel(browser), m_browser(browser), m_topLevel(topLevel)
+    {
+        m_headers[0] = QCoreApplication::translate("QtTreePropertyBrowser", "Property");
+        m_headers[1] = QCoreApplication::translate("QtTreePropertyBrowser", "Value");
+    }
+
+    static QtBrowserItem *itemOf(const QModelIndex &index)
+    {
+        return index.isValid() ? static_cast<QtBrowserItem *>(index.internalPointer()) : nullptr;
+    }
+
+    QModelIndex indexOf(const QtBrowserItem *item, int column) const
+    {
+        if (item == nullptr) {
+            return QModelIndex();
+        }
+        return createIndex(item->m_row, column, const_cast<QtBrowserItem *>(item));
+    }
+
+    const QList<QtBrowserItem *> &children(const QModelIndex &parent) const
+    {
+        QtBrowserItem *item = itemOf(parent);
+        return item != nullptr ? item->m_children : m_topLevel;
+    }
+
+    QModelIndex index(int row, int column, const QModelIndex &parent) const override
+    {
+        if (column < 0 || column > 1 || (parent.isValid() && parent.column() != 0)) {
+            return QModelIndex();
+        }
+        const QList<QtBrowserItem *> &list = children(parent);
+        if (row < 0 || row >= list.size()) {
+            return QModelIndex();
+        }
+        return createIndex(row, column, list.at(row));
+    }
+
+    QModelIndex parent(const QModelIndex &child) const override
+    {
+        QtBrowserItem *item = itemOf(child);
+        if (item == nullptr || item->m_parent == nullptr) {
+            return QModelIndex();
+        }
+        return indexOf(item->m_parent, 0);
+    }
+
+    int rowCount(const QModelIndex &parent) const override
+    {
+        if (parent.isValid() && parent.column() != 0) {
+            return 0;
+        }
+        return int(children(parent).size());
+    }
+
+    int columnCount(const QModelIndex &) const override { return 2; }
+
+    bool hasChildren(const QModelIndex &parent) const override { return rowCount(parent) > 0; }
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        QtBrowserItem *item = itemOf(index);
+        if (item == nullptr) {
+            return QVariant();
+        }
+        if (role == Qt::DisplayRole || role == Qt::ToolTipRole) {
+            return index.column() == 0 ? item->m_property->propertyName()
+                                       : item->m_property->valueText();
+        }
+        return QVariant();
+    }
+
+    Qt::ItemFlags flags(const QModelIndex &index) const override
+    {
+        QtBrowserItem *item = itemOf(index);
+        if (item == nullptr) {
+            return Qt::NoItemFlags;
+        }
+        // Disabled rows stay selectable (the window steps through read-only rows); they
+        // are drawn greyed by the delegate and get no editor.
+        Qt::ItemFlags result = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+        if (index.column() == 1 && m_browser->isItemEditable(item)) {
+            result |= Qt::ItemIsEditable;
+        }
+        return result;
+    }
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 &&
+            section < 2) {
+            return m_headers[section];
+        }
+        return QVariant();
+    }
+
+    void beginInsert(QtBrowserItem *parent, int row, int count)
+    {
+        beginInsertRows(indexOf(parent, 0), row, row + count - 1);
+    }
+    void endInsert() { endInsertRows(); }
+    void beginRemove(QtBrowserItem *parent, int row, int count)
+    {
+        beginRemoveRows(indexOf(parent, 0), row, row + count - 1);
+    }
+    void endRemove() { endRemoveRows(); }
+    void beginReset() { beginResetModel(); }
+    void endReset() { endResetModel(); }
+    void rowChanged(QtBrowserItem *item) { emit dataChanged(indexOf(item, 0), indexOf(item, 1)); }
+
+private:
+    QtTreePropertyBrowser *m_browser;
+    const QList<QtBrowserItem *> &m_topLevel;
+    QString m_headers[2];
+};
+
+// ---------------------------------------------------------------------------------------------
+// The delegate: editors through the browser's factories, greyed disabled rows, and an
+// Escape that restores the value the row had when its editor opened.
+
+class QtPropertyTreeDelegate : public QStyledItemDelegate
+{
+public:
+    QtPropertyTreeDelegate(QtTreePropertyBrowser *browser, QObject *parent)
+        : QStyledItemDelegate(parent), m_browser(browser)
+    {
+    }
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &,
+                          const QModelIndex &index) const override
+    {
+        QtBrowserItem *item = m_browser->itemOf(index);
+        if (index.column() != 1 || item == nullptr) {
+            return nullptr;
+        }
+        QWidget *editor = m_browser->createEditor(item, parent);
+        if (editor == nullptr) {
+            return nullptr;
+        }
+        editor->setAutoFillBackground(true);
+        m_editor = editor;
+        m_editedProperty = item->property();
+        m_originalValue = item->property()->propertyManager()->variantValue(m_editedProperty);
+        return editor;
+    }
+
+    // The factories keep editors and managers in step; nothing to copy here.
+    void setEditorData(QWidget *, const QModelIndex &) const override {}
+    void setModelData(QWidget *, QAbstractItemModel *, const QModelIndex &) const override {}
+
+    void destroyEditor(QWidget *editor, const QModelIndex &index) const override
+    {
+        if (editor == m_editor) {
+            m_editor = nullptr;
+            m_editedProperty = nullptr;
+        }
+        QStyledItemDelegate::destroyEditor(editor, index);
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        // A little taller than the text, so that the row editors fit.
+        return QStyledItemDelegate::sizeHint(option, index) + QSize(3, 4);
+    }
+
+    QWidget *currentEditor() const { return m_editor; }
+    QtProperty *editedProperty() const { return m_editor != nullptr ? m_editedProperty : nullptr; }
+
+    void forgetProperty(QtProperty *property)
+    {
+        if (m_editedProperty == property) {
+            m_editedProperty = nullptr;
+        }
+    }
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        QtBrowserItem *item = m_browser->itemOf(index);
+        if (item != nullptr && !m_browser->isItemEnabled(item)) {
+            option->state &= ~QStyle::State_Enabled;
+            option->palette.setCurrentColorGroup(QPalette::Disabled);
+        }
+    }
+
+    bool eventFilter(QObject *object, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress && object == m_editor &&
+            static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+            revert();
+        }
+        return QStyledItemDelegate::eventFilter(object, event);
+    }
+
+private:
+    void revert() const
+    {
+        if (m_editor == nullptr) {
+            return;
+        }
+        // Nothing the closing editor still holds may reach the manager.
+        m_editor->blockSignals(true);
+        if (m_editedProperty == nullptr || !m_originalValue.isValid()) {
+            return;
+        }
+        QtAbstractPropertyManager *manager = m_editedProperty->propertyManager();
+        if (manager->variantValue(m_editedProperty) != m_originalValue) {
+            manager->setVariantValue(m_editedProperty, m_originalValue);
+        }
+    }
+
+    QtTreePropertyBrowser *m_browser;
+    mutable QPointer<QWidget> m_editor;
+    mutable QtProperty *m_editedProperty = nullptr;
+    mutable QVariant m_originalValue;
+};
+
+// ---------------------------------------------------------------------------------------------
+// The view: a click on an editable value cell, or Enter/F2 on a row, opens the row's editor.
+
+class QtPropertyTreeView : public QTreeView
+{
+public:
+    explicit QtPropertyTreeView(QWidget *parent) : QTreeView(parent) {}
+
+    bool editValue(const QModelIndex &index)
+    {
+        const QModelIndex valueIndex = index.siblingAtColumn(1);
+        if (!valueIndex.isValid() || !(model()->flags(valueIndex) & Qt::ItemIsEditable)) {
+            return false;
+        }
+        if (state() == QAbstractItemView::EditingState) {
+            return false;
+        }
+        if (currentIndex() != valueIndex) {
+            setCurrentIndex(valueIndex);
+        }
+        return edit(valueIndex, QAbstractItemView::AllEditTriggers, nullptr);
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        QTreeView::mousePressEvent(event);
+        if (event->button() != Qt::LeftButton) {
+            return;
+        }
+        const QModelIndex index = indexAt(event->position().toPoint());
+        if (index.isValid() && index.column() == 1) {
+            editValue(index);
+        }
+    }
+
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        const int key = event->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_F2) &&
+            state() != QAbstractItemView::EditingState && currentIndex().isValid() &&
+            event->modifiers() == Qt::NoModifier) {
+            if (editValue(currentIndex())) {
+                event->accept();
+                return;
+            }
+        }
+        QTreeView::keyPressEvent(event);
+    }
+};
+
+// ---------------------------------------------------------------------------------------------
+// QtTreePropertyBrowser
+
+QtTreePropertyBrowser::QtTreePropertyBrowser(QWidget *parent)
+    : QtAbstractPropertyBrowser(parent), m_model(new QtPropertyTreeModel(this, topLevelItemList())),
+      m_view(new QtPropertyTreeView(this)), m_delegate(new QtPropertyTreeDelegate(this, this))
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_view);
+
+    // Model/view with uniform rows: large files must stay quick.
+    m_view->setUniformRowHeights(true);
+    m_view->setModel(m_model);
+    m_view->setItemDelegate(m_delegate);
+    m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_view->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_view->setAllColumnsShowFocus(true);
+    m_view->setAlternatingRowColors(true);
+    m_view->setRootIsDecorated(true);
+    m_view->header()->setSectionsMovable(false);
+    m_view->header()->setStretchLastSection(true);
+    // Resizing to contents looks at this many rows around the visible ones, not all.
+    m_view->header()->setResizeContentsPrecision(100);
+    setResizeMode(Stretch);
+    setFocusProxy(m_view);
+
+    connect(m_view->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex &current) { slotViewCurrentChanged(current); });
+}
+
+QtTreePropertyBrowser::~QtTreePropertyBrowser()
+{
+    // The view and its editors go before the items they show.
+    delete m_view;
+    m_view = nullptr;
+    delete m_model;
+    m_model = nullptr;
+}
+
+void QtTreePropertyBrowser::setResizeMode(ResizeMode mode)
+{
+    m_resizeMode = mode;
+    QHeaderView::ResizeMode headerMode = QHeaderView::Stretch;
+    switch (mode) {
+    case Interactive:
+        headerMode = QHeaderView::Interactive;
+        break;
+    case Fixed:
+        headerMode = QHeaderView::Fixed;
+        break;
+    case ResizeToContents:
+        headerMode = QHeaderView::ResizeToContents;
+        break;
+    case Stretch:
+        headerMode = QHeaderView::Stretch;
+        break;
+    }
+    m_view->header()->setSectionResizeMode(headerMode);
+}
+
+void QtTreePropertyBrowser::setExpanded(QtBrowserItem *item, bool expanded)
+{
+    if (item != nullptr && item->browser() == this) {
+        m_view->setExpanded(indexOf(item), expanded);
+    }
+}
+
+bool QtTreePropertyBrowser::isExpanded(QtBrowserItem *item) const
+{
+    return item != nullptr && item->browser() == this && m_view->isExpanded(indexOf(item));
+}
+
+void QtTreePropertyBrowser::expandAll()
+{
+    m_view->expandAll();
+}
+
+void QtTreePropertyBrowser::collapseAll()
+{
+    m_view->collapseAll();
+}
+
+void QtTreePropertyBrowser::editItem(QtBrowserItem *item)
+{
+    if (item != nullptr && item->browser() == this) {
+        m_view->editValue(indexOf(item));
+    }
+}
+
+QTreeView *QtTreePropertyBrowser::treeView() const
+{
+    return m_view;
+}
+
+QModelIndex QtTreePropertyBrowser::indexOf(const QtBrowserItem *item, int column) const
+{
+    return m_model->indexOf(item, column);
+}
+
+QtBrowserItem *QtTreePropertyBrowser::itemOf(const QModelIndex &index) const
+{
+    if (index.model() != m_model) {
+        return nullptr;
+    }
+    return QtPropertyTreeModel::itemOf(index);
+}
+
+void QtTreePropertyBrowser::itemsAboutToBeInserted(QtBrowserItem *parent, int row, int count)
+{
+    if (m_model != nullptr) {
+        m_model->beginInsert(parent, row, count);
+    }
+}
+
+void QtTreePropertyBrowser::itemsInserted()
+{
+    if (m_model != nullptr) {
+        m_model->endInsert();
+    }
+}
+
+void QtTreePropertyBrowser::itemsAboutToBeRemoved(QtBrowserItem *parent, int row, int count)
+{
+    if (m_model != nullptr) {
+        m_model->beginRemove(parent, row, count);
+    }
+}
+
+void QtTreePropertyBrowser::itemsRemoved()
+{
+    if (m_model != nullptr) {
+        m_model->endRemove();
+    }
+}
+
+void QtTreePropertyBrowser::itemsAboutToBeReset()
+{
+    if (m_model == nullptr) {
+        return;
+    }
+    // Remember which rows are open; a reset forgets it.
+    m_expandedBeforeReset.clear();
+    QList<QtBrowserItem *> pending = topLevelItemList();
+    while (!pending.isEmpty()) {
+        QtBrowserItem *item = pending.takeLast();
+        if (!item->m_children.isEmpty() && m_view->isExpanded(indexOf(item))) {
+            m_expandedBeforeReset.append(item);
+            pending.append(item->m_children);
+        }
+    }
+    m_model->beginReset();
+}
+
+void QtTreePropertyBrowser::itemsReset()
+{
+    if (m_model == nullptr) {
+        return;
+    }
+    m_model->endReset();
+    // Only items still in the tree are reopened: walk the tree, not the saved list.
+    const QSet<QtBrowserItem *> expanded(m_expandedBeforeReset.cbegin(),
+                                         m_expandedBeforeReset.cend());
+    m_expandedBeforeReset.clear();
+    if (!expanded.isEmpty()) {
+        QList<QtBrowserItem *> pending = topLevelItemList();
+        while (!pending.isEmpty()) {
+            QtBrowserItem *item = pending.takeLast();
+            if (expanded.contains(item)) {
+                m_view->setExpanded(indexOf(item), true);
+                pending.append(item->m_children);
+            }
+        }
+    }
+    if (currentItem() != nullptr) {
+        currentItemSet(currentItem());
+    }
+}
+
+void QtTreePropertyBrowser::itemChanged(QtBrowserItem *item)
+{
+    if (m_model == nullptr) {
+        return;
+    }
+    m_model->rowChanged(item);
+    if (!item->m_children.isEmpty()) {
+        // An enabled flag greys or ungreys the whole subtree.
+        m_view->viewport()->update();
+    }
+}
+
+void QtTreePropertyBrowser::currentItemSet(QtBrowserItem *item)
+{
+    if (m_view == nullptr) {
+        return;
+    }
+    m_settingCurrent = true;
+    if (item == nullptr) {
+        m_view->selectionModel()->clearCurrentIndex();
+        m_view->selectionModel()->clearSelection();
+    } else {
+        const QModelIndex index = indexOf(item);
+        if (m_view->currentIndex().siblingAtColumn(0) != index) {
+            m_view->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
+                                                                 QItemSelectionModel::Rows);
+        }
+        m_view->scrollTo(index);
+    }
+    m_settingCurrent = false;
+}
+
+void QtTreePropertyBrowser::editorBindingChanged(QtAbstractPropertyManager *manager)
+{
+    if (m_view == nullptr) {
+        return;
+    }
+    // An editor open on a row that lost its factory closes.
+    QWidget *editor = m_delegate->currentEditor();
+    QtProperty *property = m_delegate->editedProperty();
+    if (editor != nullptr && property != nullptr && property->propertyManager() == manager &&
+        factoryForManager(manager) == nullptr) {
+        emit m_delegate->closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+    }
+}
+
+void QtTreePropertyBrowser::slotViewCurrentChanged(const QModelIndex &current)
+{
+    if (m_settingCurrent) {
+        return;
+    }
+    m_settingCurrent = true;
+    setCurrentItem(itemOf(current));
+    m_settingCurrent = false;
+}
