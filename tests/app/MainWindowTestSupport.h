@@ -1,0 +1,135 @@
+#pragma once
+
+// Driving the main window in tests: scripted dialogs, example files in a temporary
+// folder, and finding rows of the tree by the property they belong to.
+
+#include "AppTestSupport.h"
+#include "mainwindow.h"
+#include "qtpropertymanager.h"
+#include "qttreepropertybrowser.h"
+#include "ui_mainwindow.h"
+#include "vxPropertyLinker.h"
+
+#include <QTreeView>
+
+inline QString examplePath(const QString &name)
+{
+    return QStringLiteral(GLAZEWRIGHT_SOURCE_DIR "/examples/") + name;
+}
+
+// Copies an example into `dir` under `name` and returns the copy's path.
+inline QString copyExample(const QTemporaryDir &dir, const QString &example,
+                           const QString &name = QString())
+{
+    const QString target = dir.filePath(name.isEmpty() ? example : name);
+    QFile::remove(target);
+    if (!QFile::copy(examplePath(example), target)) {
+        return {};
+    }
+    QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
+    return target;
+}
+
+struct WindowUnderTest
+{
+    WindowUnderTest() : script(std::make_shared<ScriptedDialogs::Script>())
+    {
+        window.setDialogs(std::make_unique<ScriptedDialogs>(script));
+    }
+    explicit WindowUnderTest(std::unique_ptr<MainWindow> custom)
+        : script(std::make_shared<ScriptedDialogs::Script>()), owned(std::move(custom))
+    {
+        owned->setDialogs(std::make_unique<ScriptedDialogs>(script));
+    }
+
+    MainWindow &w() { return owned ? *owned : window; }
+    Ui::MainWindow &ui() { return *w().form(); }
+
+    void open(const QString &path)
+    {
+        script->openAnswers.append(path);
+        ui().actionOpen->trigger();
+    }
+    void saveAs(const QString &path)
+    {
+        script->saveAnswers.append(path);
+        ui().actionSaveAs->trigger();
+    }
+
+    std::shared_ptr<ScriptedDialogs::Script> script;
+    MainWindow window;
+    std::unique_ptr<MainWindow> owned;
+};
+
+// Every item of the tree, depth first in pre-order.
+inline QList<QtBrowserItem *> allItems(QtTreePropertyBrowser *browser)
+{
+    QList<QtBrowserItem *> result;
+    std::function<void(QtBrowserItem *)> walk = [&](QtBrowserItem *item) {
+        result.append(item);
+        for (QtBrowserItem *child : item->children()) {
+            walk(child);
+        }
+    };
+    for (QtBrowserItem *item : browser->topLevelItems()) {
+        walk(item);
+    }
+    return result;
+}
+
+// The first row of the datum of the engine property called `name` (its "Data" group's
+// first child), or null.
+inline QtBrowserItem *dataRowOf(MainWindow &window, const QString &name)
+{
+    QtTreePropertyBrowser *browser = window.propertyBrowser();
+    if (!browser || !window.propertyLinker()) {
+        return nullptr;
+    }
+    for (QtBrowserItem *item : allItems(browser)) {
+        if (item->property()->propertyName() != QLatin1String("Value") ||
+            window.propertyLinker()->stringManager()->value(item->property()) != name) {
+            continue;
+        }
+        QtBrowserItem *nameGroup = item->parent();
+        QtBrowserItem *propertyGroup = nameGroup ? nameGroup->parent() : nullptr;
+        if (nameGroup && nameGroup->property()->propertyName() == QLatin1String("Name") &&
+            propertyGroup && propertyGroup->children().size() == 4 &&
+            !propertyGroup->children().at(3)->children().isEmpty()) {
+            return propertyGroup->children().at(3)->children().first();
+        }
+    }
+    return nullptr;
+}
+
+inline QString textOf(QtBrowserItem *item)
+{
+    return item ? item->property()->valueText() : QString();
+}
+
+inline QStringList headerLabels(QtTreePropertyBrowser *browser)
+{
+    QAbstractItemModel *model = browser->treeView()->model();
+    return {model->headerData(0, Qt::Horizontal).toString(),
+            model->headerData(1, Qt::Horizontal).toString()};
+}
+
+// Clicks the value cell of `item`, replaces the editor's text and presses Enter.
+inline bool typeIntoRow(QtTreePropertyBrowser *browser, QtBrowserItem *item, const QString &text)
+{
+    QTreeView *view = browser->treeView();
+    const QModelIndex index = browser->indexOf(item, 1);
+    view->scrollTo(index);
+    const QRect cell = view->visualRect(index);
+    if (!cell.isValid()) {
+        return false;
+    }
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+    QWidget *editor = QApplication::focusWidget();
+    if (!editor || editor == view) {
+        return false;
+    }
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, text);
+    QTest::keyClick(editor, Qt::Key_Return);
+    return true;
+}

@@ -1,0 +1,650 @@
+// The main window driven as a user would: file commands, their questions and failures,
+// F3, the title, languages and settings.
+#include "MainWindowTestSupport.h"
+#include "XmatComposer.h"
+#include "vxFileStream.h"
+#include "vxReport.h"
+#include "xmatFile.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QTreeView>
+
+namespace {
+
+const QString BaseTitle = QStringLiteral("Kelmora Glazewright Varor");
+
+// Writes its first bytes, then fails as a class-model error would.
+class FailingFile : public vxDummyClass::xmatFile
+{
+public:
+    void write(vxOutFileStream &stream) override
+    {
+        stream.write("GR01GD01", 8);
+        stream.flush();
+        vxReport("test", __LINE__, 7, 0, "Error (/s)", "Failing on purpose.");
+    }
+};
+
+class FailingWindow : public MainWindow
+{
+protected:
+    std::unique_ptr<vxDummyClass::xmatFile> createDocument() override
+    {
+        return std::make_unique<FailingFile>();
+    }
+};
+
+QByteArray materialWithoutImages()
+{
+    return QByteArray::fromStdString(xmatgen::composeFile(R"(
+header eCMaterialResource2 { classdata { u16 Version 1 } }
+data eCMaterialResource2 {
+    property Description bCString { str "plain" }
+    classdata { u16 Version 1 }
+}
+)"));
+}
+
+} // namespace
+
+class MainWindowTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void firstRunDefaults_data();
+    void firstRunDefaults();
+    void storedSettingsAreRestoredAndSavedOnClose();
+    void closeWithChangesAsksFirst();
+
+    void openAsksOnlyWithPendingChanges();
+    void cancelledOpenDialogKeepsEverything();
+    void openingWhatIsNotAMaterial_data();
+    void openingWhatIsNotAMaterial();
+
+    void editSaveAndReopen();
+    void saveToUnwritableTarget_data();
+    void saveToUnwritableTarget();
+    void failedSaveLeavesTheFileAsItWas();
+    void saveAsThenOpenStartsAtTheNewName();
+
+    void gotoNextImageFilePath();
+    void gotoNextDisabledWithoutImages();
+
+    void windowTitle_data();
+    void windowTitle();
+
+    void languageSwitch();
+    void aboutBox();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void MainWindowTest::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    recordHandlerBoxes();
+    installReportHandlers("", false);
+}
+
+void MainWindowTest::init()
+{
+    clearAllSettings();
+    handlerBoxes().clear();
+}
+
+void MainWindowTest::cleanup()
+{
+    Glazewright::setLanguage(QStringLiteral("en"));
+    QDir::setCurrent(QStringLiteral(GLAZEWRIGHT_BINARY_DIR));
+}
+
+void MainWindowTest::firstRunDefaults_data()
+{
+    QTest::addColumn<QVariant>("installerLanguage");
+    QTest::addColumn<QVariant>("kelmoraDir");
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("fileMenu");
+    QTest::addColumn<QString>("openStart");
+
+    QTest::newRow("nothing stored") << QVariant() << QVariant() << "en"
+                                    << "File"
+                                    << "/data/common/materials/";
+    QTest::newRow("German installer") << QVariant(1031) << QVariant("/games/Kelmora") << "de"
+                                      << "Datei"
+                                      << "/games/Kelmora/data/common/materials/";
+    QTest::newRow("German installer, stored as text") << QVariant("1031") << QVariant() << "de"
+                                                      << "Datei"
+                                                      << "/data/common/materials/";
+    QTest::newRow("English installer") << QVariant(1033) << QVariant("/k") << "en"
+                                       << "File"
+                                       << "/k/data/common/materials/";
+    QTest::newRow("not a number") << QVariant("German") << QVariant() << "en"
+                                  << "File"
+                                  << "/data/common/materials/";
+}
+
+void MainWindowTest::firstRunDefaults()
+{
+    QFETCH(QVariant, installerLanguage);
+    QFETCH(QVariant, kelmoraDir);
+    QFETCH(QString, locale);
+    QFETCH(QString, fileMenu);
+    QFETCH(QString, openStart);
+    {
+        QSettings shared(QStringLiteral("Fennwick"), QStringLiteral("general"));
+        if (installerLanguage.isValid()) {
+            shared.setValue(QStringLiteral("NSISLanguage"), installerLanguage);
+        }
+        if (kelmoraDir.isValid()) {
+            shared.setValue(QStringLiteral("KelmoraDir"), kelmoraDir);
+        }
+    }
+
+    WindowUnderTest t;
+    QCOMPARE(t.w().locale(), locale);
+    QCOMPARE(t.ui().menuFile->title(), fileMenu);
+    QCOMPARE(t.w().pos(), QPoint(400, 200));
+    QCOMPARE(t.w().size(), QSize(674, 499));
+    QCOMPARE(t.w().windowTitle(), BaseTitle);
+
+    t.ui().actionOpen->trigger(); // the dialog is cancelled
+    QCOMPARE(t.script->openDialogs.size(), std::size_t(1));
+    QCOMPARE(t.script->openDialogs[0].start, openStart);
+    QCOMPARE(t.w().filePath(), openStart);
+    QCOMPARE(t.w().windowTitle(), BaseTitle);
+    QVERIFY(!t.ui().actionSaveAs->isEnabled());
+
+    // The shared store is only read.
+    t.w().close();
+    QSettings shared(QStringLiteral("Fennwick"), QStringLiteral("general"));
+    QCOMPARE(shared.allKeys().size(), int(installerLanguage.isValid()) + int(kelmoraDir.isValid()));
+}
+
+void MainWindowTest::storedSettingsAreRestoredAndSavedOnClose()
+{
+    {
+        QSettings settings;
+        settings.setValue(QStringLiteral("xmatFilePath"), QStringLiteral("/m/stone._xmat"));
+        settings.setValue(QStringLiteral("localeStr"), QStringLiteral("de"));
+        settings.setValue(QStringLiteral("MainWindow/size"), QSize(800, 600));
+        settings.setValue(QStringLiteral("MainWindow/pos"), QPoint(10, 20));
+        QSettings(QStringLiteral("Fennwick"), QStringLiteral("general"))
+            .setValue(QStringLiteral("NSISLanguage"), 1033);
+    }
+    WindowUnderTest t;
+    QCOMPARE(t.w().locale(), QStringLiteral("de"));
+    QCOMPARE(t.ui().actionOpen->text(), QString::fromUtf8("Öffnen..."));
+    QCOMPARE(t.w().size(), QSize(800, 600));
+    QCOMPARE(t.w().pos(), QPoint(10, 20));
+    t.ui().actionOpen->trigger();
+    QCOMPARE(t.script->openDialogs.at(0).start, QStringLiteral("/m/stone._xmat"));
+    QCOMPARE(t.script->openDialogs.at(0).caption,
+             QString::fromUtf8("Wählen Sie die zu öffnende Kelmora-Materialdatei aus"));
+    QCOMPARE(t.script->openDialogs.at(0).filter,
+             QStringLiteral("Kelmora-Materialdateien (*._xmat)"));
+
+    t.ui().actionEnglish->trigger();
+    t.w().resize(700, 500);
+    t.w().move(30, 40);
+    const QString opened = copyExample(m_dir, "typical._xmat", "restored._xmat");
+    t.open(opened);
+    t.ui().actionExit->trigger();
+
+    QSettings settings;
+    QCOMPARE(settings.value("xmatFilePath").toString(), opened);
+    QCOMPARE(settings.value("localeStr").toString(), QStringLiteral("en"));
+    QCOMPARE(settings.value("MainWindow/size").toSize(), QSize(700, 500));
+    QCOMPARE(settings.value("MainWindow/pos").toPoint(), QPoint(30, 40));
+}
+
+void MainWindowTest::closeWithChangesAsksFirst()
+{
+    const QString path = copyExample(m_dir, "typical._xmat", "close._xmat");
+    WindowUnderTest t;
+    t.open(path);
+    emit t.w().propertyLinker()->modified();
+    QVERIFY(t.ui().actionSave->isEnabled());
+
+    t.script->boxAnswers = {QMessageBox::Cancel};
+    QVERIFY(!t.w().close());
+    QCOMPARE(t.script->boxes.size(), std::size_t(1));
+    QCOMPARE(t.script->boxes[0].title, path);
+    QCOMPARE(t.script->boxes[0].text, QStringLiteral("Exit without saving your changes?"));
+    QCOMPARE(t.script->boxes[0].icon, QMessageBox::Warning);
+    QCOMPARE(t.script->boxes[0].buttons, QMessageBox::Ok | QMessageBox::Cancel);
+    QVERIFY(QSettings().allKeys().isEmpty());
+
+    t.script->boxAnswers = {QMessageBox::Ok};
+    QVERIFY(t.w().close());
+    QCOMPARE(QSettings().value("xmatFilePath").toString(), path);
+}
+
+void MainWindowTest::openAsksOnlyWithPendingChanges()
+{
+    const QString first = copyExample(m_dir, "typical._xmat", "first._xmat");
+    const QString second = copyExample(m_dir, "leafs._xmat", "second._xmat");
+    WindowUnderTest t;
+    t.open(first);
+    QVERIFY(t.script->boxes.empty());
+    QCOMPARE(t.w().filePath(), first);
+
+    QtBrowserItem *description = dataRowOf(t.w(), "Description");
+    QVERIFY(description);
+    QVERIFY(typeIntoRow(t.w().propertyBrowser(), description, "Edited"));
+    QVERIFY(t.ui().actionSave->isEnabled());
+    QtTreePropertyBrowser *browserBefore = t.w().propertyBrowser();
+
+    t.script->boxAnswers = {QMessageBox::Cancel};
+    t.open(second);
+    QCOMPARE(t.script->boxes.size(), std::size_t(1));
+    QCOMPARE(t.script->boxes[0].title, first);
+    QCOMPARE(t.script->boxes[0].text, QStringLiteral("Open file without saving your changes?"));
+    QCOMPARE(t.script->boxes[0].icon, QMessageBox::Warning);
+    QCOMPARE(t.script->boxes[0].buttons, QMessageBox::Ok | QMessageBox::Cancel);
+    QCOMPARE(t.script->openDialogs.size(), std::size_t(1)); // no dialog after Cancel
+    QCOMPARE(t.w().filePath(), first);
+    QCOMPARE(t.w().propertyBrowser(), browserBefore);
+    QVERIFY(t.ui().actionSave->isEnabled());
+    QCOMPARE(textOf(dataRowOf(t.w(), "Description")), QStringLiteral("Edited"));
+
+    t.script->openAnswers.clear();
+    t.script->boxAnswers = {QMessageBox::Ok};
+    t.open(second);
+    QCOMPARE(t.script->boxes.size(), std::size_t(2));
+    QCOMPARE(t.w().filePath(), second);
+    QVERIFY(!t.ui().actionSave->isEnabled());
+    QVERIFY(!dataRowOf(t.w(), "Description"));
+    QVERIFY(handlerBoxes().empty());
+}
+
+void MainWindowTest::cancelledOpenDialogKeepsEverything()
+{
+    const QString path = copyExample(m_dir, "typical._xmat", "kept._xmat");
+    WindowUnderTest t;
+    t.open(path);
+    QtTreePropertyBrowser *browser = t.w().propertyBrowser();
+    vxPropertyLinker *linker = t.w().propertyLinker();
+    const int rows = allItems(browser).size();
+
+    t.ui().actionOpen->trigger(); // cancelled
+    QCOMPARE(t.script->openDialogs.back().start, path);
+    QCOMPARE(t.w().filePath(), path);
+    QCOMPARE(t.w().windowTitle(), BaseTitle + " - kept._xmat");
+    QCOMPARE(t.w().propertyBrowser(), browser);
+    QCOMPARE(t.w().propertyLinker(), linker);
+    QCOMPARE(allItems(browser).size(), rows);
+    QVERIFY(t.ui().actionSaveAs->isEnabled());
+    QVERIFY(t.ui().actionSkip->isEnabled());
+}
+
+void MainWindowTest::openingWhatIsNotAMaterial_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("text file") << "text";
+    QTest::newRow("cut short") << "short";
+    QTest::newRow("empty") << "empty";
+    QTest::newRow("missing") << "missing";
+    QTest::newRow("a directory") << "directory";
+}
+
+void MainWindowTest::openingWhatIsNotAMaterial()
+{
+    QFETCH(QString, kind);
+    const QString good = copyExample(m_dir, "typical._xmat", "good._xmat");
+    const QString bad = m_dir.filePath("bad-" + kind + "._xmat");
+    QFile::remove(bad);
+    QDir(bad).removeRecursively();
+    if (kind == "text") {
+        QVERIFY(writeAll(bad, "This is not a material file at all, just some words.\n"));
+    } else if (kind == "short") {
+        QVERIFY(writeAll(bad, readAll(good).left(120)));
+    } else if (kind == "empty") {
+        QVERIFY(writeAll(bad, {}));
+    } else if (kind == "directory") {
+        QVERIFY(QDir().mkpath(bad));
+    }
+
+    WindowUnderTest t;
+    t.open(good);
+    emit t.w().propertyLinker()->modified();
+    t.script->boxAnswers = {QMessageBox::Ok};
+    t.open(bad);
+
+    QCOMPARE(handlerBoxes().size(), std::size_t(1));
+    QCOMPARE(handlerBoxes()[0].title, QStringLiteral("Message"));
+    QCOMPARE(handlerBoxes()[0].text, QStringLiteral("<nobr>Error reading file</nobr>"));
+    QCOMPARE(handlerBoxes()[0].icon, QMessageBox::NoIcon);
+    QVERIFY(t.w().propertyBrowser()->topLevelItems().isEmpty());
+    QVERIFY(!t.ui().actionSave->isEnabled());
+    QVERIFY(!t.ui().actionSaveAs->isEnabled());
+    QVERIFY(!t.ui().actionSkip->isEnabled());
+    QVERIFY(!t.w().propertyLinker());
+    QCOMPARE(t.w().windowTitle(), BaseTitle + " - good._xmat");
+    QCOMPARE(t.w().filePath(), good);
+
+    // F3 after the failure must not reach rows of the deleted document.
+    QTest::keyClick(&t.w(), Qt::Key_F3);
+    t.ui().actionSkip->trigger();
+
+    t.ui().actionOpen->trigger(); // cancelled
+    QCOMPARE(t.script->openDialogs.back().start, good);
+
+    // The window recovers with the next file.
+    t.open(good);
+    QCOMPARE(handlerBoxes().size(), std::size_t(1));
+    QVERIFY(!t.w().propertyBrowser()->topLevelItems().isEmpty());
+    QVERIFY(t.ui().actionSaveAs->isEnabled());
+}
+
+void MainWindowTest::editSaveAndReopen()
+{
+    const QString path = copyExample(m_dir, "typical._xmat", "edit._xmat");
+    const QByteArray original = readAll(path);
+    WindowUnderTest t;
+    t.w().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&t.w()));
+    t.open(path);
+    QVERIFY(!t.ui().actionSave->isEnabled());
+
+    QtBrowserItem *row = dataRowOf(t.w(), "Description");
+    QVERIFY(row);
+    QCOMPARE(textOf(row), QStringLiteral("Rough quarry stone"));
+    QVERIFY(typeIntoRow(t.w().propertyBrowser(), row, "Polished marble"));
+    QCOMPARE(textOf(dataRowOf(t.w(), "Description")), QStringLiteral("Polished marble"));
+    QVERIFY(t.ui().actionSave->isEnabled());
+
+    t.ui().actionSave->trigger();
+    QVERIFY(handlerBoxes().empty());
+    QVERIFY(!t.ui().actionSave->isEnabled());
+    QVERIFY(t.ui().actionSaveAs->isEnabled());
+    QVERIFY(readAll(path) != original);
+    // No temporary file is left beside the target.
+    QCOMPARE(QDir(m_dir.path()).entryList({"edit*"}, QDir::Files), QStringList{"edit._xmat"});
+
+    t.open(path);
+    QCOMPARE(textOf(dataRowOf(t.w(), "Description")), QStringLiteral("Polished marble"));
+    QVERIFY(t.script->boxes.empty());
+}
+
+void MainWindowTest::saveToUnwritableTarget_data()
+{
+    QTest::addColumn<bool>("directoryInPlace");
+    QTest::newRow("folder gone") << false;
+    QTest::newRow("directory in the file's place") << true;
+}
+
+void MainWindowTest::saveToUnwritableTarget()
+{
+    QFETCH(bool, directoryInPlace);
+    const QString folder = m_dir.filePath("unwritable");
+    QDir(folder).removeRecursively();
+    QVERIFY(QDir().mkpath(folder));
+    const QString path = folder + "/target._xmat";
+    QVERIFY(QFile::copy(examplePath("typical._xmat"), path));
+
+    WindowUnderTest t;
+    t.open(path);
+    QtBrowserItem *row = dataRowOf(t.w(), "Description");
+    QVERIFY(typeIntoRow(t.w().propertyBrowser(), row, "Changed"));
+    QVERIFY(t.ui().actionSave->isEnabled());
+
+    if (directoryInPlace) {
+        QVERIFY(QFile::remove(path));
+        QVERIFY(QDir().mkpath(path));
+    } else {
+        QVERIFY(QDir(folder).removeRecursively());
+    }
+    t.ui().actionSave->trigger();
+    QCOMPARE(handlerBoxes().size(), std::size_t(1));
+    QCOMPARE(handlerBoxes()[0].title, path);
+    QCOMPARE(handlerBoxes()[0].icon, QMessageBox::Critical);
+    QCOMPARE(handlerBoxes()[0].text,
+             QStringLiteral("<nobr>Error writing to file. This might be due to write-protection "
+                            "or another application having it open.</nobr>"));
+    QVERIFY(t.ui().actionSave->isEnabled());
+    QVERIFY(t.ui().actionSaveAs->isEnabled());
+
+    if (directoryInPlace) {
+        QVERIFY(QDir(path).removeRecursively());
+    } else {
+        QVERIFY(QDir().mkpath(folder));
+    }
+    t.ui().actionSave->trigger();
+    QCOMPARE(handlerBoxes().size(), std::size_t(1));
+    QVERIFY(!t.ui().actionSave->isEnabled());
+    QVERIFY(QFileInfo(path).isFile());
+
+    t.open(path);
+    QCOMPARE(textOf(dataRowOf(t.w(), "Description")), QStringLiteral("Changed"));
+}
+
+void MainWindowTest::failedSaveLeavesTheFileAsItWas()
+{
+    const QString path = copyExample(m_dir, "typical._xmat", "precious._xmat");
+    const QByteArray original = readAll(path);
+    WindowUnderTest t(std::make_unique<FailingWindow>());
+    t.open(path);
+    QVERIFY(typeIntoRow(t.w().propertyBrowser(), dataRowOf(t.w(), "Description"), "Lost?"));
+
+    t.ui().actionSave->trigger();
+    QCOMPARE(handlerBoxes().size(), std::size_t(1));
+    QCOMPARE(handlerBoxes()[0].title, path);
+    QCOMPARE(readAll(path), original);
+    QVERIFY(t.ui().actionSave->isEnabled());
+    QCOMPARE(QDir(m_dir.path()).entryList({"precious*"}, QDir::Files),
+             QStringList{"precious._xmat"});
+
+    // Save As keeps the old name and creates nothing when the write fails.
+    const QString other = m_dir.filePath("other._xmat");
+    t.saveAs(other);
+    QCOMPARE(handlerBoxes().size(), std::size_t(2));
+    QCOMPARE(handlerBoxes()[1].title, other);
+    QVERIFY(!QFile::exists(other));
+    QCOMPARE(t.w().filePath(), path);
+    QCOMPARE(t.w().windowTitle(), BaseTitle + " - precious._xmat");
+    QVERIFY(t.ui().actionSave->isEnabled());
+}
+
+void MainWindowTest::saveAsThenOpenStartsAtTheNewName()
+{
+    const QString path = copyExample(m_dir, "typical._xmat", "before._xmat");
+    const QString renamed = m_dir.filePath("after._xmat");
+    QFile::remove(renamed);
+    WindowUnderTest t;
+    t.open(path);
+
+    t.ui().actionSaveAs->trigger(); // cancelled
+    QCOMPARE(t.script->saveDialogs.size(), std::size_t(1));
+    QCOMPARE(t.script->saveDialogs[0].caption,
+             QStringLiteral("Select Kelmora material file to save"));
+    QCOMPARE(t.script->saveDialogs[0].start, path);
+    QCOMPARE(t.script->saveDialogs[0].filter, QStringLiteral("Kelmora XMAT files (*._xmat)"));
+    QCOMPARE(t.w().filePath(), path);
+
+    t.saveAs(renamed);
+    QVERIFY(handlerBoxes().empty());
+    // An unchanged document is written back byte for byte.
+    QCOMPARE(readAll(renamed), readAll(path));
+    QCOMPARE(t.w().windowTitle(), BaseTitle + " - after._xmat");
+    QVERIFY(!t.ui().actionSave->isEnabled());
+
+    t.ui().actionOpen->trigger(); // cancelled
+    QCOMPARE(t.script->openDialogs.back().start, renamed);
+    QCOMPARE(t.script->openDialogs.back().caption,
+             QStringLiteral("Select Kelmora material file to open"));
+    QCOMPARE(t.script->openDialogs.back().filter,
+             QStringLiteral("Kelmora material files (*._xmat)"));
+}
+
+void MainWindowTest::gotoNextImageFilePath()
+{
+    WindowUnderTest t;
+    t.w().show();
+    QVERIFY(QTest::qWaitForWindowActive(&t.w()));
+    t.open(copyExample(m_dir, "typical._xmat", "images._xmat"));
+    QVERIFY(t.ui().actionSkip->isEnabled());
+    QCOMPARE(t.ui().actionSkip->shortcut(), QKeySequence(Qt::Key_F3));
+
+    const QStringList expected{
+        "Textures/Stone_Quarry_Diffuse.dds", "Textures/Stone_Quarry_Normal.dds",
+        "Textures/Stone_Quarry_Specular.dds", "Textures/Stone_Quarry_Diffuse.dds"};
+    QtTreePropertyBrowser *browser = t.w().propertyBrowser();
+    for (const QString &path : expected) {
+        QTest::keyClick(&t.w(), Qt::Key_F3);
+        QtBrowserItem *current = browser->currentItem();
+        QVERIFY(current);
+        QCOMPARE(textOf(current), path);
+        QCOMPARE(browser->treeView()->currentIndex(), browser->indexOf(current, 0));
+    }
+}
+
+void MainWindowTest::gotoNextDisabledWithoutImages()
+{
+    const QString path = m_dir.filePath("plain._xmat");
+    QVERIFY(writeAll(path, materialWithoutImages()));
+    WindowUnderTest t;
+    t.open(copyExample(m_dir, "typical._xmat", "with-images._xmat"));
+    QVERIFY(t.ui().actionSkip->isEnabled());
+    t.open(path);
+    QVERIFY(handlerBoxes().empty());
+    QVERIFY(!t.w().propertyBrowser()->topLevelItems().isEmpty());
+    QVERIFY(!t.ui().actionSkip->isEnabled());
+}
+
+void MainWindowTest::windowTitle_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<bool>("relative");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("full path") << "stone._xmat" << false << BaseTitle + " - stone._xmat";
+    QTest::newRow("no separator at all") << "bare._xmat" << true << BaseTitle + " - bare._xmat";
+    QTest::newRow("backslash counts as separator")
+        << "win\\dir\\marble._xmat" << false << BaseTitle + " - marble._xmat";
+    QTest::newRow("a dash in the name") << "a - b._xmat" << false << BaseTitle + " - a - b._xmat";
+}
+
+void MainWindowTest::windowTitle()
+{
+    QFETCH(QString, fileName);
+    QFETCH(bool, relative);
+    QFETCH(QString, title);
+    copyExample(m_dir, "typical._xmat", fileName);
+    copyExample(m_dir, "leafs._xmat", "first._xmat");
+
+    WindowUnderTest t;
+    t.open(m_dir.filePath("first._xmat"));
+    QCOMPARE(t.w().windowTitle(), BaseTitle + " - first._xmat");
+    QVERIFY(QDir::setCurrent(m_dir.path()));
+    t.open(relative ? fileName : m_dir.filePath(fileName));
+    QVERIFY(handlerBoxes().empty());
+    QCOMPARE(t.w().windowTitle(), title);
+}
+
+void MainWindowTest::languageSwitch()
+{
+    const QString path = copyExample(m_dir, "typical._xmat", "language._xmat");
+    WindowUnderTest t;
+    QCOMPARE(headerLabels(t.ui().qttreepropertybrowser), (QStringList{"Property", "Value"}));
+    t.open(path);
+    QtTreePropertyBrowser *browser = t.w().propertyBrowser();
+    const QString title = t.w().windowTitle();
+    const QString descriptionText = textOf(dataRowOf(t.w(), "Description"));
+    const int rows = allItems(browser).size();
+    const QImage germanFlag = QImage(":/flags/de.png").convertToFormat(QImage::Format_ARGB32);
+    const QImage britishFlag = QImage(":/flags/gb.png").convertToFormat(QImage::Format_ARGB32);
+    QVERIFY(!germanFlag.isNull());
+    QVERIFY(!britishFlag.isNull());
+    auto languageFlag = [&] {
+        return t.ui()
+            .menuLanguage->icon()
+            .pixmap(germanFlag.size())
+            .toImage()
+            .convertToFormat(QImage::Format_ARGB32);
+    };
+    QCOMPARE(languageFlag(), britishFlag);
+
+    for (int round = 0; round < 2; ++round) {
+        t.ui().actionGerman->trigger();
+        QCOMPARE(t.w().locale(), QStringLiteral("de"));
+        QCOMPARE(t.ui().menuFile->title(), QStringLiteral("Datei"));
+        QCOMPARE(t.ui().menuHelp->title(), QStringLiteral("Hilfe"));
+        QCOMPARE(t.ui().menuEdit->title(), QStringLiteral("Edit"));
+        QCOMPARE(t.ui().menuLanguage->title(), QString());
+        QCOMPARE(t.ui().actionOpen->text(), QString::fromUtf8("Öffnen..."));
+        QCOMPARE(t.ui().actionSave->text(), QStringLiteral("Speichern"));
+        QCOMPARE(t.ui().actionSaveAs->text(), QStringLiteral("Speichern unter..."));
+        QCOMPARE(t.ui().actionExit->text(), QStringLiteral("Beenden"));
+        QCOMPARE(t.ui().actionSkip->text(),
+                 QString::fromUtf8("Gehe zum nächsten 'ImageFilePath''"));
+        QCOMPARE(t.ui().actionSkip->shortcut(), QKeySequence(Qt::Key_F3));
+        QCOMPARE(t.ui().actionAbout->text(), QString::fromUtf8("Über Glazewright..."));
+        QCOMPARE(t.ui().actionEnglish->text(), QStringLiteral("English"));
+        QCOMPARE(t.ui().actionGerman->text(), QStringLiteral("Deutsch"));
+        QVERIFY(t.ui().actionGerman->shortcut().isEmpty());
+        QCOMPARE(languageFlag(), germanFlag);
+        QCOMPARE(QApplication::translate("QApplication", "Message"), QStringLiteral("Mitteilung"));
+        if (!Glazewright::qtCatalogue()->isEmpty()) {
+            // The toolkit's own dialogs follow too.
+            QCOMPARE(QApplication::translate("QPlatformTheme", "Cancel"),
+                     QStringLiteral("Abbrechen"));
+        }
+        // Not the title, the rows or the headers of the tree already shown.
+        QCOMPARE(t.w().windowTitle(), title);
+        QCOMPARE(t.w().propertyBrowser(), browser);
+        QCOMPARE(allItems(browser).size(), rows);
+        QCOMPARE(textOf(dataRowOf(t.w(), "Description")), descriptionText);
+        QCOMPARE(headerLabels(browser), (QStringList{"Property", "Value"}));
+
+        t.ui().actionEnglish->trigger();
+        QCOMPARE(t.w().locale(), QStringLiteral("en"));
+        QCOMPARE(t.ui().menuFile->title(), QStringLiteral("File"));
+        QCOMPARE(t.ui().actionSkip->text(), QStringLiteral("Goto next 'ImageFilePath'"));
+        QCOMPARE(languageFlag(), britishFlag);
+        QCOMPARE(QApplication::translate("QApplication", "Message"), QStringLiteral("Message"));
+        QCOMPARE(QApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancel"));
+    }
+
+    // A tree takes its headers from the language current when it is made.
+    t.ui().actionGerman->trigger();
+    t.open(path);
+    QCOMPARE(headerLabels(t.w().propertyBrowser()), (QStringList{"Eigenschaft", "Wert"}));
+    QCOMPARE(headerLabels(t.ui().qttreepropertybrowser), (QStringList{"Property", "Value"}));
+    QCOMPARE(t.script->openDialogs.back().caption,
+             QString::fromUtf8("Wählen Sie die zu öffnende Kelmora-Materialdatei aus"));
+}
+
+void MainWindowTest::aboutBox()
+{
+    WindowUnderTest t;
+    t.ui().actionAbout->trigger();
+    QCOMPARE(t.script->boxes.size(), std::size_t(1));
+    const RecordedBox english = t.script->boxes[0];
+    QCOMPARE(english.title, QStringLiteral("About Glazewright"));
+    QCOMPARE(english.icon, QMessageBox::NoIcon);
+    QCOMPARE(english.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QVERIFY(english.hasParent);
+    QVERIFY(english.text.startsWith("<p></p><b>Glazewright Varor (rev. 1)</b> (March 26th "
+                                    "2011)<div style=\"text-indent:16px;\">"));
+    QVERIFY(english.text.contains("<p>Support: "));
+    QVERIFY(english.text.contains("<a href="));
+    QVERIFY(english.text.endsWith("<p></p>"));
+    QVERIFY(!english.text.contains("http"));
+    QVERIFY(!english.text.contains("@"));
+
+    t.ui().actionGerman->trigger();
+    t.ui().actionAbout->trigger();
+    QCOMPARE(t.script->boxes[1].title, QString::fromUtf8("Über Glazewright"));
+    QString expected = english.text;
+    expected.replace("(March 26th 2011)", QString::fromUtf8("(26. März 2011)"));
+    QCOMPARE(t.script->boxes[1].text, expected);
+}
+
+GLAZEWRIGHT_APP_TEST_MAIN(MainWindowTest)
+#include "tst_mainwindow.moc"

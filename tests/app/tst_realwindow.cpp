@@ -1,0 +1,112 @@
+// The editor in a real window on an X server (Xvfb): the value is changed with real
+// pointer and key events sent by xdotool, saved through the File menu, and is there
+// after the file is opened again.
+#include "MainWindowTestSupport.h"
+
+#include <QMenuBar>
+#include <QProcess>
+#include <QStandardPaths>
+
+namespace {
+
+// Runs xdotool while this process keeps handling its own events.
+bool xdotool(const QStringList &arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral("xdotool"), arguments);
+    if (!process.waitForStarted()) {
+        return false;
+    }
+    QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 20000);
+    QTest::qWait(50);
+    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+bool clickAt(const QPoint &global)
+{
+    return xdotool({"mousemove", "--sync", QString::number(global.x()), QString::number(global.y()),
+                    "click", "1"});
+}
+
+bool chooseFromFileMenu(MainWindow &window, QAction *action)
+{
+    Ui::MainWindow &ui = *window.form();
+    QMenuBar *bar = window.menuBar();
+    const QRect title = bar->actionGeometry(ui.menuFile->menuAction());
+    if (!clickAt(bar->mapToGlobal(title.center()))) {
+        return false;
+    }
+    if (!QTest::qWaitFor([&] { return ui.menuFile->isVisible(); }, 10000)) {
+        return false;
+    }
+    const QRect entry = ui.menuFile->actionGeometry(action);
+    return clickAt(ui.menuFile->mapToGlobal(entry.center()));
+}
+
+} // namespace
+
+class RealWindowTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void editSaveReopen();
+};
+
+void RealWindowTest::initTestCase()
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+        QSKIP("needs a real X server (run under xvfb-run with QT_QPA_PLATFORM=xcb)");
+    }
+    if (QStandardPaths::findExecutable("xdotool").isEmpty()) {
+        QSKIP("xdotool is not installed");
+    }
+    recordHandlerBoxes();
+    installReportHandlers("", false);
+}
+
+void RealWindowTest::editSaveReopen()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = copyExample(dir, "typical._xmat", "real._xmat");
+    WindowUnderTest t;
+    t.w().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&t.w()));
+    t.w().activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&t.w()));
+
+    t.script->openAnswers.append(path);
+    QVERIFY(chooseFromFileMenu(t.w(), t.ui().actionOpen));
+    QTRY_VERIFY(t.w().propertyBrowser() != nullptr);
+    QtTreePropertyBrowser *browser = t.w().propertyBrowser();
+    QtBrowserItem *row = dataRowOf(t.w(), "Description");
+    QVERIFY(row);
+
+    QTreeView *view = browser->treeView();
+    const QModelIndex index = browser->indexOf(row, 1);
+    view->scrollTo(index);
+    QTest::qWait(100);
+    const QPoint cell = view->viewport()->mapToGlobal(view->visualRect(index).center());
+    QVERIFY(clickAt(cell));
+    QTRY_VERIFY(qobject_cast<QLineEdit *>(QApplication::focusWidget()) != nullptr);
+    QVERIFY(xdotool({"key", "--delay", "20", "ctrl+a"}));
+    QVERIFY(xdotool({"type", "--delay", "20", "Typed for real"}));
+    QVERIFY(xdotool({"key", "Return"}));
+    QTRY_COMPARE(textOf(dataRowOf(t.w(), "Description")), QStringLiteral("Typed for real"));
+    QVERIFY(t.ui().actionSave->isEnabled());
+
+    QVERIFY(chooseFromFileMenu(t.w(), t.ui().actionSave));
+    QTRY_VERIFY(!t.ui().actionSave->isEnabled());
+    QVERIFY(handlerBoxes().empty());
+
+    t.script->openAnswers.append(path);
+    QVERIFY(chooseFromFileMenu(t.w(), t.ui().actionOpen));
+    QTRY_VERIFY(t.w().propertyBrowser() != browser);
+    QCOMPARE(textOf(dataRowOf(t.w(), "Description")), QStringLiteral("Typed for real"));
+    QVERIFY(handlerBoxes().empty());
+}
+
+GLAZEWRIGHT_APP_TEST_MAIN(RealWindowTest)
+#include "tst_realwindow.moc"
