@@ -1,0 +1,436 @@
+#include "vxPropertyLinker.h"
+
+#include "formatGuid.h"
+#include "vxReport.h"
+
+#include "QtGuidPropertyManager.h"
+#include "qteditorfactory.h"
+#include "qtpropertybrowser.h"
+#include "qtpropertymanager.h"
+
+#include <QDateTime>
+#include <QStringList>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <functional>
+#include <limits>
+
+namespace {
+
+const std::string sourceName = "vxPropertyLinker";
+
+// Open groups of the current fill; shared by every linker, emptied when one becomes current.
+QList<QtProperty *> &parentStack()
+{
+    static QList<QtProperty *> stack;
+    return stack;
+}
+
+// The five editor factories every browser shares. Made on first use and never deleted:
+// browsers of earlier files may still hold bindings to them.
+QtSpinBoxFactory *spinBoxFactory()
+{
+    static QtSpinBoxFactory *factory = new QtSpinBoxFactory;
+    return factory;
+}
+
+QtLineEditFactory *lineEditFactory()
+{
+    static QtLineEditFactory *factory = new QtLineEditFactory;
+    return factory;
+}
+
+QtCheckBoxFactory *checkBoxFactory()
+{
+    static QtCheckBoxFactory *factory = new QtCheckBoxFactory;
+    return factory;
+}
+
+QtDoubleSpinBoxFactory *doubleSpinBoxFactory()
+{
+    static QtDoubleSpinBoxFactory *factory = new QtDoubleSpinBoxFactory;
+    return factory;
+}
+
+QtEnumEditorFactory *enumEditorFactory()
+{
+    static QtEnumEditorFactory *factory = new QtEnumEditorFactory;
+    return factory;
+}
+
+// Shown text of a byte string: Latin-1, up to the first zero byte.
+QString displayText(const std::string &bytes)
+{
+    const std::size_t end = bytes.find('\0');
+    const std::size_t length = end == std::string::npos ? bytes.size() : end;
+    return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(length));
+}
+
+int hexDigitValue(char digit)
+{
+    if (digit >= '0' && digit <= '9') {
+        return digit - '0';
+    }
+    if (digit >= 'a' && digit <= 'f') {
+        return digit - 'a' + 10;
+    }
+    if (digit >= 'A' && digit <= 'F') {
+        return digit - 'A' + 10;
+    }
+    return -1;
+}
+
+// Text position of each GUID byte's two digits; the inverse of formatGuid.
+constexpr std::array<int, 16> guidDigitPositions = {7,  5,  3,  1,  12, 10, 17, 15,
+                                                    20, 22, 25, 27, 29, 31, 33, 35};
+constexpr int guidTextLength = 38;
+
+// Ticks of 100 ns from 1601-01-01 to 1970-01-01.
+constexpr std::uint64_t fileTimeEpochOffset = 116444736000000000ULL;
+
+struct StartupLinker
+{
+    StartupLinker() { setCurrentLinker(new vxPropertyLinker); }
+};
+
+} // namespace
+
+vxPropertyLinker *currentLinker = nullptr;
+
+// The add operations always have a target, even before the first file is shown.
+static StartupLinker startupLinker;
+
+void setCurrentLinker(vxPropertyLinker *linker)
+{
+    currentLinker = linker;
+    setCurrentPropertySink(linker);
+    parentStack().clear();
+}
+
+vxPropertyLinker::vxPropertyLinker()
+    : m_groupManager(new QtGroupPropertyManager), m_intManager(new QtIntPropertyManager),
+      m_stringManager(new QtStringPropertyManager),
+      m_dateTimeManager(new QtDateTimePropertyManager), m_boolManager(new QtBoolPropertyManager),
+      m_doubleManager(new QtDoublePropertyManager), m_guidManager(new QtGuidPropertyManager),
+      m_enumManager(new QtEnumPropertyManager)
+{
+}
+
+vxPropertyLinker::~vxPropertyLinker()
+{
+    // A deleted linker must not stay the target of the add operations.
+    if (currentLinker == this) {
+        setCurrentLinker(nullptr);
+    }
+    delete m_groupManager;
+    delete m_intManager;
+    delete m_stringManager;
+    delete m_dateTimeManager;
+    delete m_boolManager;
+    delete m_doubleManager;
+    delete m_guidManager;
+    delete m_enumManager;
+}
+
+void vxPropertyLinker::sortRegistrations()
+{
+    if (m_unsortedCount == 0) {
+        return;
+    }
+    std::sort(m_registrations.begin(), m_registrations.end(),
+              [](const Registration &a, const Registration &b) {
+                  return std::less<QtProperty *>()(a.first, b.first);
+              });
+    m_unsortedCount = 0;
+}
+
+void vxPropertyLinker::attachToBrowser(QtAbstractPropertyBrowser *browser)
+{
+    // Attaching twice would connect every slot twice and store each edit twice.
+    detachFromBrowser();
+    m_browser = browser;
+    sortRegistrations();
+    if (browser == nullptr) {
+        return;
+    }
+    browser->clear();
+
+    browser->setFactoryForManager(m_intManager, spinBoxFactory());
+    connect(m_intManager, &QtIntPropertyManager::valueChanged, this,
+            qOverload<QtProperty *, int>(&vxPropertyLinker::setValue), Qt::UniqueConnection);
+    browser->setFactoryForManager(m_stringManager, lineEditFactory());
+    connect(m_stringManager, &QtStringPropertyManager::valueChanged, this,
+            qOverload<QtProperty *, const QString &>(&vxPropertyLinker::setValue),
+            Qt::UniqueConnection);
+    browser->setFactoryForManager(m_boolManager, checkBoxFactory());
+    connect(m_boolManager, &QtBoolPropertyManager::valueChanged, this,
+            qOverload<QtProperty *, bool>(&vxPropertyLinker::setValue), Qt::UniqueConnection);
+    browser->setFactoryForManager(m_doubleManager, doubleSpinBoxFactory());
+    connect(m_doubleManager, &QtDoublePropertyManager::valueChanged, this,
+            qOverload<QtProperty *, double>(&vxPropertyLinker::setValue), Qt::UniqueConnection);
+    browser->setFactoryForManager(m_guidManager, lineEditFactory());
+    connect(m_guidManager, &QtStringPropertyManager::valueChanged, this,
+            &vxPropertyLinker::setGuidValue, Qt::UniqueConnection);
+    browser->setFactoryForManager(m_enumManager, enumEditorFactory());
+    connect(m_enumManager, &QtEnumPropertyManager::valueChanged, this,
+            qOverload<QtProperty *, int>(&vxPropertyLinker::setValue), Qt::UniqueConnection);
+
+    for (QtProperty *property : std::as_const(m_topLevelProperties)) {
+        browser->addProperty(property);
+    }
+}
+
+void vxPropertyLinker::detachFromBrowser()
+{
+    if (m_browser.isNull()) {
+        return;
+    }
+    QtAbstractPropertyBrowser *browser = m_browser;
+    m_browser = nullptr;
+    browser->unsetFactoryForManager(m_intManager);
+    browser->unsetFactoryForManager(m_stringManager);
+    browser->unsetFactoryForManager(m_boolManager);
+    browser->unsetFactoryForManager(m_doubleManager);
+    browser->unsetFactoryForManager(static_cast<QtStringPropertyManager *>(m_guidManager));
+    browser->unsetFactoryForManager(m_enumManager);
+    browser->clear();
+}
+
+void *vxPropertyLinker::memberAddress(QtProperty *property)
+{
+    if (m_cache.first == property && property != nullptr) {
+        return m_cache.second;
+    }
+    // Normally sorted at attach; a lookup before that sorts here so it still finds the row.
+    sortRegistrations();
+    const auto found = std::lower_bound(m_registrations.begin(), m_registrations.end(), property,
+                                        [](const Registration &entry, QtProperty *wanted) {
+                                            return std::less<QtProperty *>()(entry.first, wanted);
+                                        });
+    if (found == m_registrations.end() || found->first != property) {
+        return nullptr;
+    }
+    m_cache = *found;
+    return found->second;
+}
+
+void vxPropertyLinker::registerProperty(QtProperty *property, void *member, bool editable)
+{
+    if (member != nullptr) {
+        property->setEnabled(editable);
+    }
+    ++m_unsortedCount;
+    m_registrations.emplace_back(property, member);
+    QList<QtProperty *> &stack = parentStack();
+    if (!stack.isEmpty()) {
+        stack.last()->addSubProperty(property);
+    } else {
+        m_topLevelProperties.append(property);
+    }
+}
+
+void vxPropertyLinker::addGroupProperty(const std::string &name, bool editable)
+{
+    QtProperty *property = m_groupManager->addProperty(QString::fromLatin1(name));
+    property->setEnabled(editable);
+    registerProperty(property, nullptr, true);
+}
+
+void vxPropertyLinker::pushParent()
+{
+    if (!m_registrations.empty()) {
+        parentStack().append(m_registrations.back().first);
+    }
+}
+
+void vxPropertyLinker::popParent()
+{
+    QList<QtProperty *> &stack = parentStack();
+    if (!stack.isEmpty()) {
+        stack.removeLast();
+    }
+}
+
+void vxPropertyLinker::addIntegerRow(void *member, int value, int minimum, int maximum,
+                                     const std::string &name, bool editable)
+{
+    QtProperty *property = m_intManager->addProperty(QString::fromLatin1(name));
+    m_intManager->setValue(property, value);
+    // After the value: the range clamps what is shown, the member keeps its bytes.
+    m_intManager->setRange(property, minimum, maximum);
+    registerProperty(property, member, editable);
+}
+
+void vxPropertyLinker::addCharProperty(std::uint8_t &member, const std::string &name, bool editable)
+{
+    addIntegerRow(&member, member, 0, 255, name, editable);
+}
+
+void vxPropertyLinker::addU16Property(std::uint16_t &member, const std::string &name, bool editable)
+{
+    addIntegerRow(&member, member, 0, 65535, name, editable);
+}
+
+void vxPropertyLinker::addU32Property(std::uint32_t &member, const std::string &name, bool editable)
+{
+    addIntegerRow(&member, static_cast<std::int32_t>(member), 0, 2147483647, name, editable);
+}
+
+void vxPropertyLinker::addIntProperty(std::int32_t &member, const std::string &name, bool editable)
+{
+    addIntegerRow(&member, member, std::numeric_limits<std::int32_t>::min(),
+                  std::numeric_limits<std::int32_t>::max(), name, editable);
+}
+
+void vxPropertyLinker::addFloatProperty(float &member, const std::string &name, bool editable)
+{
+    QtProperty *property = m_doubleManager->addProperty(QString::fromLatin1(name));
+    m_doubleManager->setValue(property, static_cast<double>(member));
+    m_doubleManager->setDecimals(property, 8);
+    registerProperty(property, &member, editable);
+}
+
+void vxPropertyLinker::addBoolProperty(bool &member, const std::string &name, bool editable)
+{
+    // The file's byte may hold any value; read it as a byte, not as a C++ bool.
+    unsigned char byte = 0;
+    std::memcpy(&byte, &member, 1);
+    QtProperty *property = m_boolManager->addProperty(QString::fromLatin1(name));
+    m_boolManager->setValue(property, byte != 0);
+    registerProperty(property, &member, editable);
+}
+
+void vxPropertyLinker::addStringProperty(std::string &member, const std::string &name,
+                                         bool editable)
+{
+    QtProperty *property = m_stringManager->addProperty(QString::fromLatin1(name));
+    m_stringManager->setValue(property, displayText(member));
+    m_stringManager->setMaxLength(property, vxMaxStringRowBytes);
+    registerProperty(property, &member, editable);
+}
+
+void vxPropertyLinker::addGuidProperty(std::uint8_t *guid16, const std::string &name, bool editable)
+{
+    QtProperty *property = m_guidManager->addProperty(QString::fromLatin1(name));
+    m_guidManager->setValue(property, QString::fromLatin1(formatGuid(guid16)));
+    registerProperty(property, guid16, editable);
+}
+
+void vxPropertyLinker::addDateTimeProperty(std::uint64_t &fileTime, const std::string &name,
+                                           bool editable)
+{
+    // Times outside 1970..2106 wrap; such a row shows some date but is never written back.
+    const std::uint64_t seconds = (fileTime - fileTimeEpochOffset) / 10000000ULL;
+    QDateTime shown;
+    shown.setSecsSinceEpoch(static_cast<std::uint32_t>(seconds));
+    QtProperty *property = m_dateTimeManager->addProperty(QString::fromLatin1(name));
+    m_dateTimeManager->setValue(property, shown);
+    registerProperty(property, &fileTime, editable);
+}
+
+void vxPropertyLinker::addEnumRow(std::uint32_t &value, const std::vector<std::string> &names,
+                                  const std::string &name, bool editable)
+{
+    QStringList texts;
+    texts.reserve(static_cast<qsizetype>(names.size()));
+    for (const std::string &text : names) {
+        texts.append(QString::fromLatin1(text));
+    }
+    QtProperty *property = m_enumManager->addProperty(QString::fromLatin1(name));
+    m_enumManager->setEnumNames(property, texts);
+    m_enumManager->setValue(property, static_cast<int>(value));
+    registerProperty(property, &value, editable);
+}
+
+void vxPropertyLinker::setValue(QtProperty *property, int value)
+{
+    void *member = memberAddress(property);
+    if (property->propertyManager() == m_intManager) {
+        const int maximum = m_intManager->maximum(property);
+        if (maximum == 255) {
+            if (member != nullptr) {
+                const auto byte = static_cast<std::uint8_t>(value);
+                std::memcpy(member, &byte, sizeof byte);
+            }
+        } else if (maximum == 65535) {
+            if (member != nullptr) {
+                const auto word = static_cast<std::uint16_t>(value);
+                std::memcpy(member, &word, sizeof word);
+            }
+        } else if (maximum == 2147483647) {
+            if (member != nullptr) {
+                const auto whole = static_cast<std::int32_t>(value);
+                std::memcpy(member, &whole, sizeof whole);
+            }
+        } else {
+            vxReport(sourceName, __LINE__, 7, 0, "Error (/s)", "Range not supported");
+            return;
+        }
+    } else if (property->propertyManager() == m_enumManager) {
+        if (member != nullptr) {
+            const auto whole = static_cast<std::uint32_t>(value);
+            std::memcpy(member, &whole, sizeof whole);
+        }
+    }
+    emit modified();
+}
+
+void vxPropertyLinker::setValue(QtProperty *property, const QString &value)
+{
+    void *member = memberAddress(property);
+    if (property->propertyManager() == m_stringManager && member != nullptr) {
+        // Characters outside Latin-1 become '?'.
+        const QByteArray bytes = value.toLatin1();
+        // The file keeps a 16-bit length: a longer text could not be written back.
+        if (bytes.size() > vxMaxStringRowBytes) {
+            return;
+        }
+        static_cast<std::string *>(member)->assign(bytes.constData(),
+                                                   static_cast<std::size_t>(bytes.size()));
+    }
+    emit modified();
+}
+
+void vxPropertyLinker::setGuidValue(QtProperty *property, const QString &value)
+{
+    void *member = memberAddress(property);
+    const QByteArray text = value.toLatin1();
+    if (member != nullptr && text.size() == guidTextLength) {
+        std::array<std::uint8_t, 16> bytes{};
+        bool valid = true;
+        for (std::size_t i = 0; i < bytes.size() && valid; ++i) {
+            const int position = guidDigitPositions[i];
+            const int high = hexDigitValue(text[position]);
+            const int low = hexDigitValue(text[position + 1]);
+            valid = high >= 0 && low >= 0;
+            bytes[i] = static_cast<std::uint8_t>(high * 16 + low);
+        }
+        // The editor only hands over hex digits; anything else keeps the stored GUID.
+        if (valid) {
+            std::memcpy(member, bytes.data(), bytes.size());
+        }
+    }
+    emit modified();
+}
+
+void vxPropertyLinker::setValue(QtProperty *property, bool value)
+{
+    void *member = memberAddress(property);
+    if (member != nullptr) {
+        const unsigned char byte = value ? 1 : 0;
+        std::memcpy(member, &byte, 1);
+    }
+    emit modified();
+}
+
+void vxPropertyLinker::setValue(QtProperty *property, double value)
+{
+    void *member = memberAddress(property);
+    if (member != nullptr) {
+        const auto single = static_cast<float>(value);
+        std::memcpy(member, &single, sizeof single);
+    }
+    emit modified();
+}

@@ -1,0 +1,104 @@
+#pragma once
+
+#include "vxPropertySink.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+class QtAbstractPropertyBrowser;
+class QtBoolPropertyManager;
+class QtDateTimePropertyManager;
+class QtDoublePropertyManager;
+class QtEnumPropertyManager;
+class QtGroupPropertyManager;
+class QtGuidPropertyManager;
+class QtIntPropertyManager;
+class QtProperty;
+class QtStringPropertyManager;
+
+// Turns model members into rows of the property tree and writes edits back into the
+// members in their own width. One linker per shown file: it is filled through the add
+// operations while it is current, then attached to a browser.
+class vxPropertyLinker : public QObject, public vxPropertySink
+{
+    Q_OBJECT
+
+public:
+    vxPropertyLinker();
+    ~vxPropertyLinker() override;
+    vxPropertyLinker(const vxPropertyLinker &) = delete;
+    vxPropertyLinker &operator=(const vxPropertyLinker &) = delete;
+
+    void attachToBrowser(QtAbstractPropertyBrowser *browser);
+    void detachFromBrowser();
+    // The member registered for `property`; null for a group row or an unknown property.
+    void *memberAddress(QtProperty *property);
+    void registerProperty(QtProperty *property, void *member, bool editable);
+    QtStringPropertyManager *stringManager() const { return m_stringManager; }
+    // Rows registered while no parent was open, in registration order.
+    const QList<QtProperty *> &topLevelProperties() const { return m_topLevelProperties; }
+
+    void addGroupProperty(const std::string &name, bool editable) override;
+    void pushParent() override;
+    void popParent() override;
+    void addCharProperty(std::uint8_t &member, const std::string &name, bool editable) override;
+    void addU16Property(std::uint16_t &member, const std::string &name, bool editable) override;
+    void addU32Property(std::uint32_t &member, const std::string &name, bool editable) override;
+    void addIntProperty(std::int32_t &member, const std::string &name, bool editable) override;
+    void addFloatProperty(float &member, const std::string &name, bool editable) override;
+    void addBoolProperty(bool &member, const std::string &name, bool editable) override;
+    void addStringProperty(std::string &member, const std::string &name, bool editable) override;
+    void addGuidProperty(std::uint8_t *guid16, const std::string &name, bool editable) override;
+    void addDateTimeProperty(std::uint64_t &fileTime, const std::string &name,
+                             bool editable) override;
+    void addEnumRow(std::uint32_t &value, const std::vector<std::string> &names,
+                    const std::string &name, bool editable) override;
+
+signals:
+    void modified();
+
+public slots:
+    void setValue(QtProperty *property, int value);
+    void setValue(QtProperty *property, const QString &value);
+    void setGuidValue(QtProperty *property, const QString &value);
+    void setValue(QtProperty *property, bool value);
+    void setValue(QtProperty *property, double value);
+
+private:
+    using Registration = std::pair<QtProperty *, void *>;
+
+    void addIntegerRow(void *member, int value, int minimum, int maximum, const std::string &name,
+                       bool editable);
+    void sortRegistrations();
+
+    QPointer<QtAbstractPropertyBrowser> m_browser;
+    QList<QtProperty *> m_topLevelProperties;
+    std::vector<Registration> m_registrations;
+    std::int32_t m_unsortedCount = 0;
+    QtGroupPropertyManager *m_groupManager = nullptr;
+    QtIntPropertyManager *m_intManager = nullptr;
+    QtStringPropertyManager *m_stringManager = nullptr;
+    QtDateTimePropertyManager *m_dateTimeManager = nullptr;
+    QtBoolPropertyManager *m_boolManager = nullptr;
+    QtDoublePropertyManager *m_doubleManager = nullptr;
+    QtGuidPropertyManager *m_guidManager = nullptr;
+    QtEnumPropertyManager *m_enumManager = nullptr;
+    Registration m_cache{nullptr, nullptr};
+};
+
+// The linker the add operations fill. A start-up linker is current until a file is shown.
+extern vxPropertyLinker *currentLinker;
+
+// Makes `linker` current (also as the add operations' sink) and empties the parent stack,
+// so rows of a fill that an error ended never become parents in the next one.
+void setCurrentLinker(vxPropertyLinker *linker);
+
+// The longest byte string a row may store: the file keeps a 16-bit length.
+inline constexpr int vxMaxStringRowBytes = 65535;
