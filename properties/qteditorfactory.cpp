@@ -43,6 +43,16 @@ void forgetEditor(QHash<QtProperty *, QList<Editor *>> &editorsOfProperty,
     }
 }
 
+// A check box that toggles on a click anywhere in the value cell, not only on its box.
+class CellCheckBox : public QCheckBox
+{
+public:
+    explicit CellCheckBox(QWidget *parent) : QCheckBox(parent) {}
+
+protected:
+    bool hitButton(const QPoint &pos) const override { return rect().contains(pos); }
+};
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -159,7 +169,7 @@ void QtCheckBoxFactory::disconnectPropertyManager(QtBoolPropertyManager *manager
 QWidget *QtCheckBoxFactory::createEditor(QtBoolPropertyManager *manager, QtProperty *property,
                                          QWidget *parent)
 {
-    auto *editor = new QCheckBox(parent);
+    QCheckBox *editor = new CellCheckBox(parent);
     trackEditor(m_editorsOfProperty, m_propertyOfEditor, property, editor);
     editor->setChecked(manager->value(property));
     editor->setText(manager->valueText(property));

@@ -1,0 +1,755 @@
+#include "kitTestSupport.h"
+
+#include "qteditorfactory.h"
+#include "qtpropertymanager.h"
+#include "qttreepropertybrowser.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QTranslator>
+#include <QTreeView>
+#include <QtTest>
+
+#include <cstdint>
+#include <memory>
+
+using namespace kittest;
+
+namespace {
+
+class GermanHeaders : public QTranslator
+{
+public:
+    QString translate(const char *context, const char *sourceText, const char *, int) const override
+    {
+        if (qstrcmp(context, "QtTreePropertyBrowser") != 0) {
+            return QString();
+        }
+        if (qstrcmp(sourceText, "Property") == 0) {
+            return QStringLiteral("Eigenschaft");
+        }
+        if (qstrcmp(sourceText, "Value") == 0) {
+            return QStringLiteral("Wert");
+        }
+        return QString();
+    }
+    bool isEmpty() const override { return false; }
+};
+
+// One row of each editable kind under a group, bound to its factory.
+struct Rows
+{
+    QtGroupPropertyManager groups;
+    QtIntPropertyManager ints;
+    QtDoublePropertyManager doubles;
+    QtBoolPropertyManager bools;
+    QtStringPropertyManager strings;
+    QtEnumPropertyManager enums;
+    QtDateTimePropertyManager dateTimes;
+
+    QtSpinBoxFactory spinBoxes;
+    QtDoubleSpinBoxFactory doubleSpinBoxes;
+    QtCheckBoxFactory checkBoxes;
+    QtLineEditFactory lineEdits;
+    QtEnumEditorFactory comboBoxes;
+
+    QtProperty *group = nullptr;
+    QtProperty *integer = nullptr;
+    QtProperty *floating = nullptr;
+    QtProperty *boolean = nullptr;
+    QtProperty *text = nullptr;
+    QtProperty *choice = nullptr;
+    QtProperty *time = nullptr;
+
+    Rows()
+    {
+        group = groups.addProperty(QStringLiteral("Group"));
+        integer = ints.addProperty(QStringLiteral("Byte"));
+        ints.setRange(integer, 0, 255);
+        ints.setValue(integer, 10);
+        floating = doubles.addProperty(QStringLiteral("Float"));
+        doubles.setDecimals(floating, 8);
+        doubles.setValue(floating, 0.1);
+        boolean = bools.addProperty(QStringLiteral("Flag"));
+        text = strings.addProperty(QStringLiteral("Text"));
+        strings.setValue(text, QStringLiteral("old"));
+        choice = enums.addProperty(QStringLiteral("Choice"));
+        enums.setEnumNames(choice,
+                           {QStringLiteral("One"), QStringLiteral("Two"), QStringLiteral("Three")});
+        time = dateTimes.addProperty(QStringLiteral("Time"));
+        dateTimes.setValue(time, QDateTime(QDate(2020, 1, 2), QTime(3, 4, 5)));
+        for (QtProperty *row : {integer, floating, boolean, text, choice, time}) {
+            group->addSubProperty(row);
+        }
+    }
+
+    void bind(QtAbstractPropertyBrowser &browser)
+    {
+        browser.setFactoryForManager(&ints, &spinBoxes);
+        browser.setFactoryForManager(&doubles, &doubleSpinBoxes);
+        browser.setFactoryForManager(&bools, &checkBoxes);
+        browser.setFactoryForManager(&strings, &lineEdits);
+        browser.setFactoryForManager(&enums, &comboBoxes);
+    }
+
+    // The shown tree: the group expanded.
+    QtBrowserItem *show(QtTreePropertyBrowser &browser)
+    {
+        bind(browser);
+        QtBrowserItem *top = browser.addProperty(group);
+        browser.setExpanded(top, true);
+        return top;
+    }
+
+    static QtBrowserItem *child(QtBrowserItem *parent, QtProperty *property)
+    {
+        for (QtBrowserItem *item : parent->children()) {
+            if (item->property() == property) {
+                return item;
+            }
+        }
+        return nullptr;
+    }
+};
+
+} // namespace
+
+class tst_Kit : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void headersAreTranslatedAtConstruction();
+    void valueTexts_data();
+    void valueTexts();
+    void intRangeClampsValue();
+    void stringRefusesTooLongValue();
+    void treeShowsRowsAsText();
+    void subPropertiesAddedLaterAppear();
+    void lineEditTypedValueCommitsOnEnter();
+    void escapeRestoresTheRowValue_data();
+    void escapeRestoresTheRowValue();
+    void spinBoxKeepsRangeAndHandsOverTypingWhenItEnds();
+    void doubleSpinBoxShowsDecimalsAndRange();
+    void checkBoxToggles();
+    void comboBoxChoosesName();
+    void enterAndF2OpenTheEditor_data();
+    void enterAndF2OpenTheEditor();
+    void dateTimeRowsNeverOpenAnEditor();
+    void disabledGroupDisablesItsSubtree();
+    void setCurrentItemSelectsScrollsAndSignals();
+    void clickingARowMakesItCurrent();
+    void deletingAManagerRemovesItsRowsFromEveryBrowser();
+    void deletingAManagerWhileEditingIsSafe();
+    void unbindingAFactoryStopsEditors();
+    void sharedFactoryStaysBoundForOtherBrowsers();
+    void resizeModeReachesTheHeader();
+    void clearAndRemoveProperty();
+};
+
+void tst_Kit::headersAreTranslatedAtConstruction()
+{
+    {
+        QtTreePropertyBrowser browser;
+        QAbstractItemModel *model = browser.treeView()->model();
+        QCOMPARE(model->columnCount(), 2);
+        QCOMPARE(model->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Property"));
+        QCOMPARE(model->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Value"));
+    }
+    GermanHeaders german;
+    QCoreApplication::installTranslator(&german);
+    QtTreePropertyBrowser browser;
+    QCoreApplication::removeTranslator(&german);
+    QAbstractItemModel *model = browser.treeView()->model();
+    QCOMPARE(model->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Eigenschaft"));
+    QCOMPARE(model->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Wert"));
+}
+
+void tst_Kit::valueTexts_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<int>("decimals");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("float 0.1, 8 decimals")
+        << "double" << QVariant(double(0.1f)) << 8 << "0.10000000";
+    QTest::newRow("double default decimals") << "double" << QVariant(2.0 / 3.0) << -1 << "0.67";
+    QTest::newRow("negative int") << "int" << QVariant(-5) << 0 << "-5";
+    QTest::newRow("true") << "bool" << QVariant(true) << 0 << "True";
+    QTest::newRow("false") << "bool" << QVariant(false) << 0 << "False";
+    QTest::newRow("enum name") << "enum" << QVariant(2) << 0 << "Three";
+    QTest::newRow("string") << "string" << QVariant(QStringLiteral("a b")) << 0 << "a b";
+    QTest::newRow("date time") << "datetime"
+                               << QVariant(QDateTime(QDate(2001, 2, 3), QTime(4, 5, 6))) << 0
+                               << "2001-02-03 04:05:06";
+}
+
+void tst_Kit::valueTexts()
+{
+    QFETCH(QString, kind);
+    QFETCH(QVariant, value);
+    QFETCH(int, decimals);
+    QFETCH(QString, text);
+
+    Rows rows;
+    QtProperty *property = nullptr;
+    if (kind == QLatin1String("double")) {
+        property = rows.floating;
+        if (decimals < 0) {
+            property = rows.doubles.addProperty();
+        } else {
+            rows.doubles.setDecimals(property, decimals);
+        }
+    } else if (kind == QLatin1String("int")) {
+        property = rows.ints.addProperty();
+    } else if (kind == QLatin1String("bool")) {
+        property = rows.boolean;
+    } else if (kind == QLatin1String("enum")) {
+        property = rows.choice;
+    } else if (kind == QLatin1String("string")) {
+        property = rows.text;
+    } else {
+        property = rows.time;
+    }
+    property->propertyManager()->setVariantValue(property, value);
+    QCOMPARE(property->valueText(), text);
+}
+
+void tst_Kit::intRangeClampsValue()
+{
+    QtIntPropertyManager manager;
+    QtProperty *property = manager.addProperty(QStringLiteral("Count"));
+    manager.setValue(property, 300);
+    QSignalSpy changed(&manager, &QtIntPropertyManager::valueChanged);
+    manager.setRange(property, 0, 255);
+    QCOMPARE(manager.value(property), 255);
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(manager.maximum(property), 255);
+
+    // A 32-bit unsigned member above the signed range arrives as a negative int.
+    manager.setRange(property, 0, 2147483647);
+    manager.setValue(property, int(std::uint32_t(2147483648u)));
+    QCOMPARE(manager.value(property), 0);
+    QCOMPARE(property->valueText(), QStringLiteral("0"));
+}
+
+void tst_Kit::stringRefusesTooLongValue()
+{
+    QtStringPropertyManager manager;
+    QtProperty *property = manager.addProperty(QStringLiteral("Text"));
+    QCOMPARE(manager.maxLength(property), int(QtStringPropertyManager::NoMaxLength));
+    manager.setMaxLength(property, 65535);
+    QSignalSpy changed(&manager, &QtStringPropertyManager::valueChanged);
+    manager.setValue(property, QString(65535, u'x'));
+    QCOMPARE(changed.count(), 1);
+    manager.setValue(property, QString(65536, u'y'));
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(manager.value(property), QString(65535, u'x'));
+}
+
+void tst_Kit::treeShowsRowsAsText()
+{
+    Rows rows;
+    QtTreePropertyBrowser browser;
+    QtBrowserItem *top = rows.show(browser);
+    QAbstractItemModel *model = browser.treeView()->model();
+
+    QCOMPARE(browser.topLevelItems(), QList<QtBrowserItem *>{top});
+    QCOMPARE(browser.properties(), QList<QtProperty *>{rows.group});
+    QCOMPARE(top->children().size(), 6);
+    QCOMPARE(model->rowCount(), 1);
+    const QModelIndex group = model->index(0, 0);
+    QCOMPARE(model->rowCount(group), 6);
+
+    const QStringList names = {"Byte", "Float", "Flag", "Text", "Choice", "Time"};
+    const QStringList values = {"10", "0.10000000", "False", "old", "One", "2020-01-02 03:04:05"};
+    for (int row = 0; row < 6; ++row) {
+        QCOMPARE(model->index(row, 0, group).data().toString(), names.at(row));
+        QCOMPARE(model->index(row, 1, group).data().toString(), values.at(row));
+        QtBrowserItem *item = top->children().at(row);
+        QCOMPARE(item->parent(), top);
+        QCOMPARE(item->browser(), &browser);
+        QCOMPARE(browser.itemOf(model->index(row, 0, group)), item);
+    }
+
+    // A value change reaches the shown text.
+    rows.ints.setValue(rows.integer, 42);
+    QCOMPARE(model->index(0, 1, group).data().toString(), QStringLiteral("42"));
+
+    // Groups collapse and expand.
+    browser.setExpanded(top, false);
+    QVERIFY(!browser.isExpanded(top));
+    QVERIFY(!browser.treeView()->isExpanded(group));
+    browser.expandAll();
+    QVERIFY(browser.isExpanded(top));
+    browser.collapseAll();
+    QVERIFY(!browser.isExpanded(top));
+}
+
+void tst_Kit::subPropertiesAddedLaterAppear()
+{
+    Rows rows;
+    QtTreePropertyBrowser browser;
+    QtBrowserItem *top = rows.show(browser);
+    QtTreePropertyBrowser second;
+    rows.show(second);
+
+    QtProperty *nested = rows.groups.addProperty(QStringLiteral("Nested"));
+    QtProperty *leaf = rows.ints.addProperty(QStringLiteral("Leaf"));
+    nested->addSubProperty(leaf);
+    rows.group->addSubProperty(nested);
+    QCOMPARE(rows.group->subProperties().last(), nested);
+
+    QCOMPARE(top->children().size(), 7);
+    QtBrowserItem *nestedItem = top->children().last();
+    QCOMPARE(nestedItem->property(), nested);
+    QCOMPARE(nestedItem->children().size(), 1);
+    QCOMPARE(nestedItem->children().first()->property(), leaf);
+    QCOMPARE(browser.treeView()->model()->rowCount(browser.indexOf(nestedItem)), 1);
+    QCOMPARE(second.topLevelItems().first()->children().size(), 7);
+
+    // And go again.
+    rows.group->removeSubProperty(nested);
+    QCOMPARE(top->children().size(), 6);
+    QCOMPARE(browser.treeView()->model()->rowCount(browser.indexOf(top)), 6);
+}
+
+void tst_Kit::lineEditTypedValueCommitsOnEnter()
+{
+    Rows rows;
+    QtTreePropertyBrowser browser;
+    QtBrowserItem *top = rows.show(browser);
+    showBrowser(browser);
+
+    auto *editor = qobject_cast<QLineEdit *>(clickValueCell(browser, Rows::child(top, rows.text)));
+    QVERIFY(editor);
+    QCOMPARE(editor->text(), QStringLiteral("old"));
+    QTRY_VERIFY(editor->hasFocus());
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, QStringLiteral("new"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTRY_VERIFY(!isEditing(browser));
+    QCOMPARE(rows.strings.value(rows.text), QStringLiteral("new"));
+    QCOMPARE(browser.indexOf(Rows::child(top, rows.text), 1).data().toString(),
+             QStringLiteral("new"));
+}
+
+void tst_Kit::escapeRestoresTheRowValue_data()
+{
+    QTest::addColumn<QString>("row");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("stepKey");
+
+    QTest::newRow("line edit typing") << "text"
+                                      << "xyz" << 0;
+    QTest::newRow("spin box typing") << "int"
+                                     << "99" << 0;
+    QTest::newRow("spin box arrow steps") << "int" << QString() << int(Qt::Key_Up);
+    QTest::newRow("double spin box arrow steps") << "double" << QString() << int(Qt::Key_Down);
+    QTest::newRow("combo box") << "enum" << QString() << int(Qt::Key_Down);
+}
+
+void tst_Kit::escapeRestoresTheRowValue()
+{
+    QFETCH(QString, row);
+    QFETCH(QString, typed);
+    QFETCH(int, stepKey);
+
+    Rows rows;
+    QtTreePropertyBrowser browser;
+    QtBrowserItem *top = rows.show(browser);
+    showBrowser(browser);
+
+    QtProperty *property = row == QLatin1String("text")   ? rows.text
+                           : row == QLatin1String("int")  ? rows.integer
+                           : row == QLatin1String("enum") ? rows.choice
+                                                          : rows.floating;
+    QtAbstractPropertyManager *manager = property->propertyManager();
+    const QVariant before = manager->variantValue(property);
+
+    QWidget *editor = clickValueCell(browser, Rows::child(top, property));
+    QVERIFY(editor);
+    QTRY_VERIFY(editor->hasFocus());
+    if (stepKey != 0) {
+        QTest::keyClick(editor, Qt::Key(stepKey));
+        QTest::keyClick(editor, Qt::Key(stepKey));
+        QVERIFY(manager->variantValue(property) != before); // steps go through at once
+    }
+    if (!typed.isEmpty()) {
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(editor, typed);
+    }
+    QTest::keyClick(editor, Qt::Key_Escape);
+    QTRY_VERIFY(!isEditing(browser));
+    QCoreApplication::processEvents();
+    QCOMPARE(manager->variantValue(property), before);
+}
+
+void tst_Kit::spinBoxKeepsRangeAndHandsOverTypingWhenItEnds()
+{
+    Rows rows;
+    QtTreePropertyBrowser browser;
+    QtBrowserItem *top = rows.show(browser);
+    showBrowser(browser);
+    QSignalSpy changed(&rows.ints, &QtIntPropertyManager::valueChanged);
+
+    auto *spinBox =
+        qobject_cast<QSpinBox *>(clickValueCell(browser, Rows::child(top, rows.integer)));
+    QVERIFY(spinBox);
+    QCOMPARE(spinBox->minimum(), 0);
+    QCOMPARE(spinBox->maximum(), 255);
+    QCOMPARE(spinBox->value(), 10);
+    QVERIFY(!spinBox->keyboardTracking());
+    QTRY_VERIFY(spinBox->hasFocus());
+
+    // Each arrow step at once.
+    QTest::keyClick(spinBox, Qt::Key_Up);
+    QCOMPARE(rows.ints.value(rows.integer), 11);
+    QCOMPARE(changed.count(), 1);
+
+    // Typed digits only when typing ends; the range refuses the third digit of 300.
+    QTest::keyClick(spinBox, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(spinBox, QStringLiteral("300"));
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(rows.ints.value(rows.integer), 11);
+    QTest::keyClick(spinBox, Qt::Key_Return);
+    QTRY_VERIFY(!isEditing(browser));
+    QCOMPARE(rows.ints.value(rows.integer), 30);
+    QCOMPARE(changed.count(), 2);
+
+    // A range change reaches an open editor.
+    spinBox = qobject_cast<QSpinBox *>(clickValueCell(browser, Rows::child(top, rows.integer)));
+    QVERIFY(spinBox);
+    rows.ints.setRange(rows.integer, 0, 20);
+    QCOMPARE(spinBox->maximum(), 20);
+    QCOMPARE(spinBox->value(), 20);
+}
+
+void tst_Kit::doubleSpinBoxShowsDecimalsAndRange()
+{
+    Rows rows;
+    QtTreePropertyBrowser browser;
+    QtBrowserItem *top = rows.show(browser);
+    showBrowser(browser);
+
+    auto *spinBox =
+        qobject_cast<QDoubleSpinBox *>(clickValueCell(browser, Rows::child(top, rows.floating)));
+    QVERIFY(spinBox);
+    QCOMPARE(spinBox->decimals(), 8);
+    QCOMPARE(spinBox->minimum(), -2147483647.0);
+    QCOMPARE(spinBox->maximum(), 2147483647.0);
+    QCOMPARE(spinBox->singleStep(), 1.0);
+    QVERIFY(!spinBox->keyboardTracking());
+    QCOMPARE(spinBox->text(), QStringLiteral("0.10000000"));
+    QTRY_VERIFY(spinBox->hasFocus());
+
+    QTest::keyClick(spinBox, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(spinBox, QStringLiteral("2.5"));
+    QCOMPARE(rows.doubles.value(rows.floating), 0.1);
+    QTest::keyClick(spinBox, Qt::Key_Return);
+    QTRY_VERIFY(!isEditing(browser));
+    QCOMPARE(rows.doubles.value(rows.floating), 2.5);
+    QCOMPARE(rows.floating->valueText(), QStringLiteral("2.50000000"));
+}
+
+void tst_Kit::checkBoxToggles()
+{
+    Rows rows;
+    QtTreePropertyBrowser browser;
+    QtBrowserItem *top = rows.show(browser);
+    showBrowser(browser);
+    QSignalSpy changed(&rows.bools, &QtBoolPropertyManager::valueChanged);
+
+    auto *checkBox =
+        qobject_cast<QCheckBox *>(clickValueCell(browser, Rows::child(top, rows.boolean)));
+    QVERIFY(checkBox);
+    QVERIFY(!checkBox->isChecked());
+    QTest::mouseClick(checkBox, Qt::LeftButton, Qt::NoModifier, checkBox->rect().center());
+    QCOMPARE(rows.bools.value(rows.boolean), true);
+    QCOMPARE(changed.count(), 1);
+    QTest::keyClick(checkBox, Qt::Key_Space);
+    QCOMPARE(rows.bools.value(rows.boolean), false);
+    QCOMPARE(changed.count(), 2);
+}
+
+void tst_Kit::comboBoxChoosesName()
+{
+    Rows rows;
+    QtTreePropertyBrowser browser;
+    QtBrowserItem *top = rows.show(browser);
+    showBrowser(browser);
+
+    auto *comboBox =
+        qobject_cast<QComboBox *>(clickValueCell(browser, Rows::child(top, rows.choice)));
+    QVERIFY(comboBox);
+    QCOMPARE(comboBox->count(), 3);
+    QCOMPARE(comboBox->itemText(2), QStringLiteral("Three"));
+    QCOMPARE(comboBox->currentIndex(), 0);
+    QTest::keyClick(comboBox, Qt::Key_Down);
+    QCOMPARE(rows.enums.value(rows.choice), 1);
+    QTest::keyClick(comboBox, Qt::Key_Return);
+    QTRY_VERIFY(!isEditing(browser));
+    QCOMPARE(rows.choice->valueText(), QStringLiteral("Two"));
+}
+
+void tst_Kit::enterAndF2OpenTheEditor_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::newRow("Enter") << int(Qt::Key_Return);
+    QTest::newRow("F2") << int(Qt::Key_F2);
+}
+
+void tst_Kit::enterAndF2OpenTheEditor()
+{
+    QFETCH(int, key);
+    Rows rows;
+    QtTreePropertyBrowser browser;
+    QtBrowserItem *top = rows.show(browser);
+    showBrowser(browser);
+
+    QtBrowserItem *item = Rows::child(top, rows.integer);
+    browser.setCurrentItem(item);
+    QTest::keyClick(browser.treeView(), Qt::Key(key));
+    QVERIFY(isEditing(browser));
+    QVERIFY(qobject_cast<QSpinBox *>(browser.treeView()->indexWidget(browser.indexOf(item, 1))));
+}
+
+void tst_Kit::dateTimeRowsNeverOpenAnEditor()
+{
+    Rows rows;
+    QtTreePropertyBrowser browser;
+    QtBrowserItem *top = rows.show(browser);
+    showBrowser(browser);
+
+    QtBrowserItem *item = Rows::child(top, rows.time);
+    QVERIFY(!clickValueCell(browser, item));
+    QVERIFY(!isEditing(browser));
+    browser.setCurrentItem(item);
+    QTest::keyClick(browser.treeView(), Qt::Key_F2);
+    QVERIFY(!isEditing(browser));
+    browser.editItem(item);
+    QVERIFY(!isEditing(browser));
+}
+
+void tst_Kit::disabledGroupDisablesItsSubtree()
+{
+    Rows rows;
+    QtTreePropertyBrowser browser;
+    QtBrowserItem *top = rows.show(browser);
+    showBrowser(browser);
+
+    rows.group->setEnabled(false);
+    for (QtProperty *property :
+         {rows.integer, rows.floating, rows.boolean, rows.text, rows.choice}) {
+        QtBrowserItem *item = Rows::child(top, property);
+        QVERIFY(property->isEnabled());
+        QVERIFY(!browser.isItemEnabled(item));
+        QVERIFY(!clickValueCell(browser, item));
+        QVERIFY(!isEditing(browser));
+        browser.setCurrentItem(item); // read-only rows can still be visited
+        QCOMPARE(browser.currentItem(), item);
+        QTest::keyClick(browser.treeView(), Qt::Key_Return);
+        QVERIFY(!isEditing(browser));
+        QVERIFY(!(browser.indexOf(item, 1).flags() & Qt::ItemIsEditable));
+    }
+
+    // The same rows edit again once the group is enabled.
+    rows.group->setEnabled(true);
+    QVERIFY(qobject_cast<QSpinBox *>(clickValueCell(browser, Rows::child(top, rows.integer))));
+
+    // A disabled leaf alone.
+    QTest::keyClick(browser.treeView()->focusWidget(), Qt::Key_Escape);
+    QTRY_VERIFY(!isEditing(browser));
+    rows.text->setEnabled(false);
+    QVERIFY(!clickValueCell(browser, Rows::child(top, rows.text)));
+    QVERIFY(clickValueCell(browser, Rows::child(top, rows.choice)));
+}
+
+void tst_Kit::setCurrentItemSelectsScrollsAndSignals()
+{
+    QtGroupPropertyManager groups;
+    QtIntPropertyManager ints;
+    QtTreePropertyBrowser browser;
+    QList<QtProperty *> groupProperties;
+    for (int g = 0; g < 50; ++g) {
+        QtProperty *group = groups.addProperty(QStringLiteral("Group %1").arg(g));
+        for (int r = 0; r < 10; ++r) {
+            group->addSubProperty(ints.addProperty(QStringLiteral("Row %1").arg(r)));
+        }
+        browser.addProperty(group);
+        groupProperties.append(group);
+    }
+    showBrowser(browser);
+    QSignalSpy current(&browser, &QtAbstractPropertyBrowser::currentItemChanged);
+
+    // A row deep down in a collapsed group.
+    QtBrowserItem *target = browser.topLevelItems().at(45)->children().at(7);
+    browser.setCurrentItem(target);
+    QCOMPARE(browser.currentItem(), target);
+    QCOMPARE(current.count(), 1);
+    QCOMPARE(current.first().first().value<QtBrowserItem *>(), target);
+    QTreeView *view = browser.treeView();
+    QCOMPARE(view->currentIndex().siblingAtColumn(0), browser.indexOf(target));
+    QVERIFY(view->selectionModel()->isRowSelected(target->children().isEmpty() ? 7 : 0,
+                                                  browser.indexOf(target->parent())));
+    QVERIFY(browser.isExpanded(target->parent()));
+    QVERIFY(view->viewport()->rect().intersects(view->visualRect(browser.indexOf(target))));
+
+    // Setting it again changes nothing; another item moves selection and signals.
+    browser.setCurrentItem(target);
+    QCOMPARE(current.count(), 1);
+    QtBrowserItem *other = browser.topLevelItems().at(2);
+    browser.setCurrentItem(other);
+    QCOMPARE(current.count(), 2);
+    QCOMPARE(view->selectionModel()->selectedRows(), QModelIndexList{browser.indexOf(other)});
+}
+
+void tst_Kit::clickingARowMakesItCurrent()
+{
+    Rows rows;
+    QtTreePropertyBrowser browser;
+    QtBrowserItem *top = rows.show(browser);
+    showBrowser(browser);
+    QSignalSpy current(&browser, &QtAbstractPropertyBrowser::currentItemChanged);
+
+    QtBrowserItem *item = Rows::child(top, rows.time);
+    const QRect rect = browser.treeView()->visualRect(browser.indexOf(item, 0));
+    QTest::mouseClick(browser.treeView()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      rect.center());
+    QCOMPARE(browser.currentItem(), item);
+    QCOMPARE(current.count(), 1);
+    QCOMPARE(current.first().first().value<QtBrowserItem *>(), item);
+}
+
+void tst_Kit::deletingAManagerRemovesItsRowsFromEveryBrowser()
+{
+    auto groups = std::make_unique<QtGroupPropertyManager>();
+    auto ints = std::make_unique<QtIntPropertyManager>();
+    QtProperty *group = groups->addProperty(QStringLiteral("Group"));
+    for (int i = 0; i < 5; ++i) {
+        group->addSubProperty(ints->addProperty(QStringLiteral("Row %1").arg(i)));
+    }
+    QtProperty *loose = ints->addProperty(QStringLiteral("Loose"));
+    QtTreePropertyBrowser first;
+    QtTreePropertyBrowser second;
+    for (QtTreePropertyBrowser *browser : {&first, &second}) {
+        browser->addProperty(group);
+        browser->addProperty(loose);
+        browser->expandAll();
+    }
+    first.setCurrentItem(first.topLevelItems().first()->children().at(3));
+    QSignalSpy current(&first, &QtAbstractPropertyBrowser::currentItemChanged);
+
+    ints.reset();
+    for (QtTreePropertyBrowser *browser : {&first, &second}) {
+        QCOMPARE(browser->topLevelItems().size(), 1);
+        QCOMPARE(browser->topLevelItems().first()->children().size(), 0);
+        QAbstractItemModel *model = browser->treeView()->model();
+        QCOMPARE(model->rowCount(), 1);
+        QCOMPARE(model->rowCount(model->index(0, 0)), 0);
+    }
+    QVERIFY(group->subProperties().isEmpty());
+    QCOMPARE(first.currentItem(), nullptr);
+    QCOMPARE(current.count(), 1);
+
+    groups.reset();
+    QVERIFY(first.topLevelItems().isEmpty());
+    QCOMPARE(second.treeView()->model()->rowCount(), 0);
+}
+
+void tst_Kit::deletingAManagerWhileEditingIsSafe()
+{
+    auto rows = std::make_unique<Rows>();
+    QtTreePropertyBrowser browser;
+    QtBrowserItem *top = rows->show(browser);
+    showBrowser(browser);
+    QVERIFY(clickValueCell(browser, Rows::child(top, rows->integer)));
+    QVERIFY(isEditing(browser));
+    rows.reset();
+    QCoreApplication::processEvents();
+    QVERIFY(browser.topLevelItems().isEmpty());
+    QVERIFY(!isEditing(browser));
+}
+
+void tst_Kit::unbindingAFactoryStopsEditors()
+{
+    Rows rows;
+    QtTreePropertyBrowser browser;
+    QtBrowserItem *top = rows.show(browser);
+    showBrowser(browser);
+    QtBrowserItem *item = Rows::child(top, rows.integer);
+
+    // An open editor closes when its factory goes.
+    QVERIFY(clickValueCell(browser, item));
+    browser.unsetFactoryForManager(&rows.ints);
+    QTRY_VERIFY(!isEditing(browser));
+    QVERIFY(!clickValueCell(browser, item));
+    QVERIFY(!rows.spinBoxes.propertyManagers().contains(&rows.ints));
+
+    // Binding again brings editors back.
+    browser.setFactoryForManager(&rows.ints, &rows.spinBoxes);
+    QVERIFY(qobject_cast<QSpinBox *>(clickValueCell(browser, item)));
+}
+
+void tst_Kit::sharedFactoryStaysBoundForOtherBrowsers()
+{
+    Rows rows;
+    QtTreePropertyBrowser first;
+    QtTreePropertyBrowser second;
+    QtBrowserItem *firstTop = rows.show(first);
+    QtBrowserItem *secondTop = rows.show(second);
+    showBrowser(second);
+
+    first.unsetFactoryForManager(&rows.ints);
+    QVERIFY(rows.spinBoxes.propertyManagers().contains(&rows.ints));
+    QVERIFY(!first.isItemEditable(Rows::child(firstTop, rows.integer)));
+
+    auto *spinBox =
+        qobject_cast<QSpinBox *>(clickValueCell(second, Rows::child(secondTop, rows.integer)));
+    QVERIFY(spinBox);
+    // The editor follows the manager: the factory still listens to it.
+    rows.ints.setValue(rows.integer, 77);
+    QCOMPARE(spinBox->value(), 77);
+}
+
+void tst_Kit::resizeModeReachesTheHeader()
+{
+    QtTreePropertyBrowser browser;
+    browser.setProperty("resizeMode", QtTreePropertyBrowser::ResizeToContents);
+    QCOMPARE(browser.resizeMode(), QtTreePropertyBrowser::ResizeToContents);
+    QCOMPARE(browser.treeView()->header()->sectionResizeMode(0), QHeaderView::ResizeToContents);
+    browser.setResizeMode(QtTreePropertyBrowser::Interactive);
+    QCOMPARE(browser.treeView()->header()->sectionResizeMode(0), QHeaderView::Interactive);
+    QVERIFY(browser.treeView()->uniformRowHeights());
+}
+
+void tst_Kit::clearAndRemoveProperty()
+{
+    Rows rows;
+    QtTreePropertyBrowser browser;
+    rows.show(browser);
+    QtProperty *extra = rows.ints.addProperty(QStringLiteral("Extra"));
+    browser.addProperty(extra);
+    QCOMPARE(browser.properties(), (QList<QtProperty *>{rows.group, extra}));
+    QCOMPARE(browser.addProperty(extra), nullptr); // shown once at top level
+
+    browser.removeProperty(rows.group);
+    QCOMPARE(browser.properties(), QList<QtProperty *>{extra});
+    QCOMPARE(browser.treeView()->model()->rowCount(), 1);
+    QVERIFY(browser.items(rows.integer).isEmpty());
+
+    browser.clear();
+    QVERIFY(browser.topLevelItems().isEmpty());
+    QCOMPARE(browser.treeView()->model()->rowCount(), 0);
+    // The properties themselves live on.
+    QCOMPARE(rows.group->subProperties().size(), 6);
+}
+
+QTEST_MAIN(tst_Kit)
+#include "tst_kit.moc"
