@@ -282,17 +282,12 @@ void vxInFileStream::read(void *destination, std::uint32_t count)
         return;
     }
     if (count > m_fileSize - tell()) {
-        reportReadBeyondEnd(__LINE__);
+        if (!isOpen()) {
+            reportError(__LINE__, "Read in closed file stream.");
+        }
+        reportError(__LINE__, "Read over end of file.");
     }
     readAcrossWindow(static_cast<char *>(destination), count);
-}
-
-void vxInFileStream::reportReadBeyondEnd(std::uint32_t line)
-{
-    if (!isOpen()) {
-        reportError(line, "Read in closed file stream.");
-    }
-    reportError(line, "Read over end of file.");
 }
 
 void vxInFileStream::readAcrossWindow(char *destination, std::uint32_t count)
@@ -326,7 +321,10 @@ void vxInFileStream::readString(std::string &text, std::uint32_t count)
 {
     // Checked before resizing, so that a damaged length cannot claim gigabytes.
     if (count > m_fileSize - tell()) {
-        reportReadBeyondEnd(__LINE__);
+        if (!isOpen()) {
+            reportError(__LINE__, "Read in closed file stream.");
+        }
+        reportError(__LINE__, "Read over end of file.");
     }
     text.resize(count);
     read(text.data(), count);

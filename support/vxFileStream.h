@@ -119,7 +119,6 @@ private:
     struct Source;
     bool start(const std::string &name, std::unique_ptr<Source> source, std::uint64_t fileSize,
                std::uint32_t bufferSize);
-    [[noreturn]] void reportReadBeyondEnd(std::uint32_t line);
     void readAcrossWindow(char *destination, std::uint32_t count);
     void loadWindow(std::uint32_t windowOffset);
     void readFromSource(std::uint32_t offset, char *destination, std::uint32_t count);
