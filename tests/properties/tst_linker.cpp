@@ -1,0 +1,870 @@
+// The property linker: rows made from model members, edits written back through the
+// real tree browser and its editors, and the text form of the rows.
+
+#include "WrittenClassBase.h"
+#include "formatGuid.h"
+#include "kitTestSupport.h"
+#include "qteditorfactory.h"
+#include "qtpropertymanager.h"
+#include "qttreepropertybrowser.h"
+#include "vxPropertyAdd.h"
+#include "vxPropertyLinker.h"
+#include "vxPropertyRowsText.h"
+#include "vxReport.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTime>
+#include <QDoubleSpinBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QMetaMethod>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QTest>
+#include <QTreeView>
+
+#include <array>
+#include <cstddef>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// A model object whose rows are whatever the test says.
+class FakeObject : public vxDummyClass::WrittenClassBase
+{
+public:
+    explicit FakeObject(std::function<void()> rows = {}) : m_rows(std::move(rows))
+    {
+        hasBeenRead = true;
+    }
+
+    void assignMemberProperties() override
+    {
+        if (m_rows) {
+            m_rows();
+        }
+    }
+
+private:
+    std::function<void()> m_rows;
+};
+
+// A model object that shows as one row of its own, like an enumeration value.
+class OneRowObject : public vxDummyClass::WrittenClassBase
+{
+public:
+    OneRowObject() { hasBeenRead = true; }
+    bool assignAsProperty(std::string name) override
+    {
+        addCharProperty(value, name, true);
+        return true;
+    }
+    std::uint8_t value = 7;
+};
+
+struct ReportRecord
+{
+    std::uint32_t level = 0;
+    std::uint32_t line = 0;
+    std::string sourceName;
+    std::string category;
+    std::string message;
+};
+std::vector<ReportRecord> reports;
+
+void recordReport(std::uint32_t level, std::uint32_t line, const std::string &sourceName,
+                  const std::string &category, const std::string &message)
+{
+    reports.push_back({level, line, sourceName, category, message});
+}
+
+QtBrowserItem *findItem(const QList<QtBrowserItem *> &items, const QString &label)
+{
+    for (QtBrowserItem *item : items) {
+        if (item->property()->propertyName() == label) {
+            return item;
+        }
+        if (QtBrowserItem *found = findItem(item->children(), label)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+QtProperty *findProperty(const QList<QtProperty *> &properties, const QString &label)
+{
+    for (QtProperty *property : properties) {
+        if (property->propertyName() == label) {
+            return property;
+        }
+        if (QtProperty *found = findProperty(property->subProperties(), label)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+// A linker filled by `fill` while current, shown in a tree browser.
+class Shown
+{
+public:
+    explicit Shown(const std::function<void()> &fill)
+    {
+        linker = std::make_unique<vxPropertyLinker>();
+        setCurrentLinker(linker.get());
+        fill();
+        linker->attachToBrowser(&browser);
+        browser.expandAll();
+    }
+    ~Shown()
+    {
+        linker->detachFromBrowser();
+        linker.reset();
+    }
+
+    QtBrowserItem *item(const QString &label) { return findItem(browser.topLevelItems(), label); }
+    QtProperty *property(const QString &label) { return item(label)->property(); }
+
+    QtTreePropertyBrowser browser;
+    std::unique_ptr<vxPropertyLinker> linker;
+};
+
+// Ends the edit in `editor` with Enter and lets the closed editor go.
+void commit(QWidget *editor)
+{
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+template <class T> std::array<std::uint8_t, sizeof(T)> bytesOf(const T &value)
+{
+    std::array<std::uint8_t, sizeof(T)> bytes{};
+    std::memcpy(bytes.data(), &value, sizeof(T));
+    return bytes;
+}
+
+// Integer members side by side with filler bytes, to see exactly which bytes an edit touches.
+struct IntegerBlock
+{
+    std::uint8_t fillerBefore[4];
+    std::uint8_t charValue;
+    std::uint8_t fillerMiddle;
+    std::uint16_t u16Value;
+    std::uint32_t u32Value;
+    std::int32_t intValue;
+    std::uint8_t fillerAfter[4];
+};
+static_assert(sizeof(IntegerBlock) == 20);
+
+// The line of the source holding the "Range not supported" report.
+int rangeReportLine()
+{
+    QFile source(QStringLiteral(GLAZEWRIGHT_SOURCE_DIR "/properties/vxPropertyLinker.cpp"));
+    if (!source.open(QIODevice::ReadOnly)) {
+        return -1;
+    }
+    int line = 0;
+    while (!source.atEnd()) {
+        ++line;
+        if (source.readLine().contains("\"Range not supported\"")) {
+            return line;
+        }
+    }
+    return -1;
+}
+
+} // namespace
+
+class TestLinker : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void integerEdit_data();
+    void integerEdit();
+    void unsignedAboveSignedRangeShowsZeroAndKeepsValue();
+    void floatShowsEightDecimalsAndStoresNearestSingle();
+    void booleanByteTwoIsTickedAndStoresOne();
+    void enumChoiceStoresIndex();
+    void disabledGroupDisablesSubtree();
+    void oneRowObjectIgnoresEditableFlag();
+    void listLabels();
+    void stringWithZeroByte();
+    void stringLongerThanSixteenBitsIsRefused_data();
+    void stringLongerThanSixteenBitsIsRefused();
+    void dateTimeRowsNeverOpenAnEditor();
+    void guidEditWritesBytes();
+    void guidTextParse_data();
+    void guidTextParse();
+    void guidTextParseInvertsFormat();
+    void rangeNotSupported();
+    void cacheAcrossTwoRows();
+    void parentStackEdgeCases();
+    void newCurrentLinkerStartsWithEmptyParentStack();
+    void emptyLinkerLeavesBrowserEmpty();
+    void detachUnbindsAndClears();
+    void deletedCurrentLinkerIsNoTarget();
+    void metaObjectOrder();
+    void rowsTextOfSmallTree();
+
+private:
+    vxPropertyLinker *previousLinker = nullptr;
+};
+
+void TestLinker::initTestCase()
+{
+    vxReportHandler handler;
+    handler.kind = AllFields;
+    handler.lowestLevel = 0;
+    handler.highestLevel = 100;
+    handler.allFields = recordReport;
+    vxAddReportHandler(handler);
+    QVERIFY2(currentLinker != nullptr, "a start-up linker is current before any file");
+    previousLinker = currentLinker;
+}
+
+void TestLinker::init()
+{
+    reports.clear();
+}
+
+void TestLinker::cleanup()
+{
+    setCurrentLinker(previousLinker);
+}
+
+void TestLinker::integerEdit_data()
+{
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("offset");
+    QTest::addColumn<QByteArray>("stored");
+
+    QTest::newRow("8-bit to 255") << "Char"
+                                  << "255" << int(offsetof(IntegerBlock, charValue))
+                                  << QByteArray("\xFF", 1);
+    QTest::newRow("16-bit to 65535")
+        << "U16"
+        << "65535" << int(offsetof(IntegerBlock, u16Value)) << QByteArray("\xFF\xFF", 2);
+    QTest::newRow("16-bit to 258")
+        << "U16"
+        << "258" << int(offsetof(IntegerBlock, u16Value)) << QByteArray("\x02\x01", 2);
+    QTest::newRow("32-bit to 2147483647") << "U32"
+                                          << "2147483647" << int(offsetof(IntegerBlock, u32Value))
+                                          << QByteArray("\xFF\xFF\xFF\x7F", 4);
+    QTest::newRow("signed to -2147483648") << "Int"
+                                           << "-2147483648" << int(offsetof(IntegerBlock, intValue))
+                                           << QByteArray("\x00\x00\x00\x80", 4);
+    QTest::newRow("signed to -5") << "Int"
+                                  << "-5" << int(offsetof(IntegerBlock, intValue))
+                                  << QByteArray("\xFB\xFF\xFF\xFF", 4);
+}
+
+void TestLinker::integerEdit()
+{
+    QFETCH(QString, label);
+    QFETCH(QString, typed);
+    QFETCH(int, offset);
+    QFETCH(QByteArray, stored);
+
+    IntegerBlock block;
+    std::memset(&block, 0xAA, sizeof block);
+    block.charValue = 0;
+    block.u16Value = 0;
+    block.u32Value = 0;
+    block.intValue = 0;
+    const auto before = bytesOf(block);
+
+    Shown shown([&] {
+        addCharProperty(block.charValue, "Char", true);
+        addU16Property(block.u16Value, "U16", true);
+        addU32Property(block.u32Value, "U32", true);
+        addIntProperty(block.intValue, "Int", true);
+    });
+    kittest::showBrowser(shown.browser);
+    QSignalSpy modified(shown.linker.get(), &vxPropertyLinker::modified);
+
+    QWidget *editor = kittest::openEditor(shown.browser, shown.item(label));
+    auto *spinBox = qobject_cast<QSpinBox *>(editor);
+    QVERIFY(spinBox != nullptr);
+    QTest::keyClick(spinBox, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(spinBox, typed);
+    commit(spinBox);
+
+    QVERIFY(modified.count() >= 1);
+    const auto after = bytesOf(block);
+    for (int i = 0; i < int(after.size()); ++i) {
+        const bool inMember = i >= offset && i < offset + stored.size();
+        const std::uint8_t expected =
+            inMember ? std::uint8_t(stored.at(i - offset)) : before[std::size_t(i)];
+        QVERIFY2(after[std::size_t(i)] == expected,
+                 qPrintable(QStringLiteral("byte %1 is %2, expected %3")
+                                .arg(i)
+                                .arg(after[std::size_t(i)])
+                                .arg(expected)));
+    }
+}
+
+void TestLinker::unsignedAboveSignedRangeShowsZeroAndKeepsValue()
+{
+    std::uint32_t value = 2147483648u;
+    std::uint32_t other = 4294967295u;
+    Shown shown([&] {
+        addU32Property(value, "Big", true);
+        addU32Property(other, "Biggest", true);
+    });
+    QCOMPARE(shown.property("Big")->valueText(), QStringLiteral("0"));
+    QCOMPARE(shown.property("Biggest")->valueText(), QStringLiteral("0"));
+    QCOMPARE(value, 2147483648u);
+    QCOMPARE(other, 4294967295u);
+
+    // The spin box cannot go beyond the signed range.
+    kittest::showBrowser(shown.browser);
+    auto *spinBox = qobject_cast<QSpinBox *>(kittest::openEditor(shown.browser, shown.item("Big")));
+    QVERIFY(spinBox != nullptr);
+    QTest::keyClick(spinBox, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(spinBox, "4000000000");
+    commit(spinBox);
+    QVERIFY(value <= 2147483647u);
+    QCOMPARE(other, 4294967295u);
+}
+
+void TestLinker::floatShowsEightDecimalsAndStoresNearestSingle()
+{
+    float shown = 0.1f;
+    float edited = 0.5f;
+    Shown rows([&] {
+        addFloatProperty(shown, "Shown", true);
+        addFloatProperty(edited, "Edited", true);
+    });
+    QCOMPARE(rows.property("Shown")->valueText(), QStringLiteral("0.10000000"));
+
+    kittest::showBrowser(rows.browser);
+    auto *spinBox =
+        qobject_cast<QDoubleSpinBox *>(kittest::openEditor(rows.browser, rows.item("Edited")));
+    QVERIFY(spinBox != nullptr);
+    QCOMPARE(spinBox->decimals(), 8);
+    QTest::keyClick(spinBox, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(spinBox, "0.1");
+    commit(spinBox);
+    QCOMPARE(bytesOf(edited), bytesOf(0.1f));
+    QCOMPARE(bytesOf(shown), bytesOf(0.1f));
+}
+
+void TestLinker::booleanByteTwoIsTickedAndStoresOne()
+{
+    bool value = false;
+    const std::uint8_t two = 2;
+    std::memcpy(&value, &two, 1);
+    Shown shown([&] { addBoolProperty(value, "Flag", true); });
+    QCOMPARE(shown.property("Flag")->valueText(), QStringLiteral("True"));
+
+    kittest::showBrowser(shown.browser);
+    QSignalSpy modified(shown.linker.get(), &vxPropertyLinker::modified);
+    auto *checkBox =
+        qobject_cast<QCheckBox *>(kittest::openEditor(shown.browser, shown.item("Flag")));
+    QVERIFY(checkBox != nullptr);
+    QVERIFY(checkBox->isChecked());
+    QTest::keyClick(checkBox, Qt::Key_Space);
+    QCOMPARE(bytesOf(value)[0], std::uint8_t(0));
+    QTest::keyClick(checkBox, Qt::Key_Space);
+    QCOMPARE(bytesOf(value)[0], std::uint8_t(1));
+    QCOMPARE(modified.count(), 2);
+}
+
+void TestLinker::enumChoiceStoresIndex()
+{
+    std::uint32_t value = 1;
+    Shown shown([&] { currentLinker->addEnumRow(value, {"Zero", "One", ""}, "Choice", true); });
+    QCOMPARE(shown.property("Choice")->valueText(), QStringLiteral("One"));
+
+    kittest::showBrowser(shown.browser);
+    auto *combo =
+        qobject_cast<QComboBox *>(kittest::openEditor(shown.browser, shown.item("Choice")));
+    QVERIFY(combo != nullptr);
+    QCOMPARE(combo->count(), 3);
+    QTest::keyClick(combo, Qt::Key_Down);
+    QCOMPARE(value, 2u);
+    QTest::keyClick(combo, Qt::Key_Up);
+    QTest::keyClick(combo, Qt::Key_Up);
+    QCOMPARE(value, 0u);
+}
+
+void TestLinker::disabledGroupDisablesSubtree()
+{
+    std::uint8_t inner = 1;
+    std::uint8_t outside = 2;
+    FakeObject object([&] {
+        addCharProperty(inner, "Inner", true);
+        addGroupProperty("Nested", true);
+        pushParent();
+        addCharProperty(inner, "Deeper", true);
+        popParent();
+    });
+    Shown shown([&] {
+        addObjectProperty(object, "Locked", false);
+        addCharProperty(outside, "Outside", true);
+    });
+    kittest::showBrowser(shown.browser);
+
+    QVERIFY(shown.property("Inner")->isEnabled());
+    for (const char *label : {"Locked", "Inner", "Nested", "Deeper"}) {
+        QVERIFY2(!shown.browser.isItemEnabled(shown.item(label)), label);
+    }
+    for (const char *label : {"Inner", "Deeper"}) {
+        QVERIFY2(kittest::openEditor(shown.browser, shown.item(label)) == nullptr, label);
+        QVERIFY(!kittest::isEditing(shown.browser));
+        shown.browser.editItem(shown.item(label));
+        QVERIFY(!kittest::isEditing(shown.browser));
+    }
+    QVERIFY(kittest::openEditor(shown.browser, shown.item("Outside")) != nullptr);
+}
+
+void TestLinker::oneRowObjectIgnoresEditableFlag()
+{
+    OneRowObject object;
+    Shown shown([&] { addObjectProperty(object, "Single", false); });
+    QCOMPARE(shown.browser.topLevelItems().size(), 1);
+    QtBrowserItem *item = shown.item("Single");
+    QVERIFY(item->children().isEmpty());
+    QVERIFY(shown.browser.isItemEnabled(item));
+}
+
+void TestLinker::listLabels()
+{
+    std::vector<std::uint8_t> three = {1, 2, 3};
+    std::vector<std::uint8_t> none;
+    std::vector<FakeObject> objects(2);
+    Shown shown([&] {
+        addListProperty(three, "Bytes");
+        addListProperty(none, "Empty");
+        addListProperty(objects, "Objects");
+    });
+    const QByteArray expected = "Bytes[3]\n"
+                                "  Bytes[0] = 1\n"
+                                "  Bytes[1] = 2\n"
+                                "  Bytes[2] = 3\n"
+                                "Empty[0]\n"
+                                "Objects[2]\n"
+                                "  Objects[0]\n"
+                                "  Objects[1]\n";
+    QCOMPARE(rowsText(shown.linker->topLevelProperties()), expected);
+    QVERIFY(shown.item("Empty[0]")->children().isEmpty());
+}
+
+void TestLinker::stringWithZeroByte()
+{
+    std::string value("ab\0cd", 5);
+    Shown shown([&] { addStringProperty(value, "Text", true); });
+    QCOMPARE(shown.property("Text")->valueText(), QStringLiteral("ab"));
+
+    kittest::showBrowser(shown.browser);
+    QSignalSpy modified(shown.linker.get(), &vxPropertyLinker::modified);
+    auto *lineEdit =
+        qobject_cast<QLineEdit *>(kittest::openEditor(shown.browser, shown.item("Text")));
+    QVERIFY(lineEdit != nullptr);
+    QCOMPARE(lineEdit->text(), QStringLiteral("ab"));
+    QTest::keyClick(lineEdit, Qt::Key_End);
+    // Typed one key at a time, like a keyboard with these characters would.
+    for (const QChar c : QString::fromUtf8("x\u00e9\u20ac")) {
+        QTest::sendKeyEvent(QTest::Click, lineEdit, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+    commit(lineEdit);
+    // Latin-1 bytes; a character outside Latin-1 becomes '?'.
+    QCOMPARE(value, std::string("abx\xE9?"));
+    QCOMPARE(modified.count(), 3);
+}
+
+void TestLinker::stringLongerThanSixteenBitsIsRefused_data()
+{
+    QTest::addColumn<int>("length");
+    QTest::addColumn<bool>("stored");
+    QTest::newRow("65535 bytes") << 65535 << true;
+    QTest::newRow("65536 bytes") << 65536 << false;
+    QTest::newRow("100000 bytes") << 100000 << false;
+}
+
+void TestLinker::stringLongerThanSixteenBitsIsRefused()
+{
+    QFETCH(int, length);
+    QFETCH(bool, stored);
+
+    std::string value = "keep";
+    Shown shown([&] { addStringProperty(value, "Text", true); });
+    QtProperty *property = shown.property("Text");
+    QSignalSpy modified(shown.linker.get(), &vxPropertyLinker::modified);
+    const QString text(length, QLatin1Char('z'));
+
+    // Through the row's manager, as an editor hands its text over.
+    shown.linker->stringManager()->setValue(property, text);
+    // And straight into the write-back, whatever the manager let through.
+    shown.linker->setValue(property, text);
+
+    if (stored) {
+        QCOMPARE(value.size(), std::size_t(length));
+        QCOMPARE(modified.count(), 2);
+    } else {
+        QCOMPARE(value, std::string("keep"));
+        QCOMPARE(modified.count(), 0);
+    }
+
+    // The row's editor cannot take more either.
+    kittest::showBrowser(shown.browser);
+    auto *lineEdit =
+        qobject_cast<QLineEdit *>(kittest::openEditor(shown.browser, shown.item("Text")));
+    QVERIFY(lineEdit != nullptr);
+    QCOMPARE(lineEdit->maxLength(), 65535);
+}
+
+void TestLinker::dateTimeRowsNeverOpenAnEditor()
+{
+    // One day after 1970-01-01 00:00:00 UTC, in file-time ticks.
+    std::uint64_t fileTime = 116444736000000000ULL + 864000000000ULL;
+    const std::uint64_t original = fileTime;
+    Shown shown([&] { addDateTimeProperty(fileTime, "Stamp", true); });
+    const QString expected = QDateTime(QDate(1970, 1, 2), QTime(0, 0), Qt::UTC)
+                                 .toLocalTime()
+                                 .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    QCOMPARE(shown.property("Stamp")->valueText(), expected);
+
+    kittest::showBrowser(shown.browser);
+    QtBrowserItem *item = shown.item("Stamp");
+    QVERIFY(!shown.browser.isItemEditable(item));
+    QVERIFY(kittest::openEditor(shown.browser, item) == nullptr);
+    shown.browser.treeView()->setCurrentIndex(shown.browser.indexOf(item, 0));
+    QTest::keyClick(shown.browser.treeView(), Qt::Key_F2);
+    QVERIFY(!kittest::isEditing(shown.browser));
+    QCOMPARE(fileTime, original);
+}
+
+void TestLinker::guidEditWritesBytes()
+{
+    std::array<std::uint8_t, 16> guid{};
+    std::uint8_t after = 0x5A;
+    Shown shown([&] {
+        addGuidProperty(guid.data(), "Guid", true);
+        addCharProperty(after, "After", true);
+    });
+    kittest::showBrowser(shown.browser);
+    QSignalSpy modified(shown.linker.get(), &vxPropertyLinker::modified);
+    auto *lineEdit =
+        qobject_cast<QLineEdit *>(kittest::openEditor(shown.browser, shown.item("Guid")));
+    QVERIFY(lineEdit != nullptr);
+    QCOMPARE(lineEdit->text(), QStringLiteral("{00000000-0000-0000-0000-000000000000}"));
+    QCOMPARE(modified.count(), 0);
+
+    // The first digit on screen is the high nibble of byte 3.
+    QTest::keyClick(lineEdit, Qt::Key_Home);
+    QTest::keyClicks(lineEdit, "a1");
+    commit(lineEdit);
+    std::array<std::uint8_t, 16> expected{};
+    expected[3] = 0xA1;
+    QCOMPARE(guid, expected);
+    QCOMPARE(after, std::uint8_t(0x5A));
+    QVERIFY(modified.count() >= 1);
+}
+
+void TestLinker::guidTextParse_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("bytes");
+
+    const QByteArray ascending = QByteArray::fromHex("00112233445566778899AABBCCDDEEFF");
+    const QByteArray untouched(16, '\x77');
+    QTest::newRow("upper case") << "{33221100-5544-7766-8899-AABBCCDDEEFF}" << ascending;
+    QTest::newRow("lower case") << "{33221100-5544-7766-8899-aabbccddeeff}" << ascending;
+    QTest::newRow("separators ignored") << "x33221100y5544z7766_8899:AABBCCDDEEFF)" << ascending;
+    QTest::newRow("all zero") << "{00000000-0000-0000-0000-000000000000}" << QByteArray(16, '\0');
+    QTest::newRow("37 characters") << "{33221100-5544-7766-8899-AABBCCDDEEF}" << untouched;
+    QTest::newRow("39 characters") << "{33221100-5544-7766-8899-AABBCCDDEEFF}}" << untouched;
+    QTest::newRow("empty") << "" << untouched;
+    QTest::newRow("not hex") << "{3322110G-5544-7766-8899-AABBCCDDEEFF}" << untouched;
+}
+
+void TestLinker::guidTextParse()
+{
+    QFETCH(QString, text);
+    QFETCH(QByteArray, bytes);
+
+    std::array<std::uint8_t, 16> guid;
+    guid.fill(0x77);
+    Shown shown([&] { addGuidProperty(guid.data(), "Guid", true); });
+    QSignalSpy modified(shown.linker.get(), &vxPropertyLinker::modified);
+    shown.linker->setGuidValue(shown.property("Guid"), text);
+    QCOMPARE(QByteArray(reinterpret_cast<const char *>(guid.data()), 16).toHex(), bytes.toHex());
+    QCOMPARE(modified.count(), 1);
+}
+
+void TestLinker::guidTextParseInvertsFormat()
+{
+    std::array<std::uint8_t, 16> source;
+    std::array<std::uint8_t, 16> target{};
+    Shown shown([&] { addGuidProperty(target.data(), "Guid", true); });
+    QtProperty *property = shown.property("Guid");
+    for (int round = 0; round < 64; ++round) {
+        for (std::size_t i = 0; i < source.size(); ++i) {
+            source[i] = std::uint8_t(round * 37 + int(i) * 11 + (round >> 2) * int(i));
+        }
+        shown.linker->setGuidValue(property, QString::fromLatin1(formatGuid(source.data())));
+        QCOMPARE(target, source);
+    }
+}
+
+void TestLinker::rangeNotSupported()
+{
+    std::uint8_t value = 5;
+    Shown shown([&] { addCharProperty(value, "Odd", true); });
+    QtProperty *property = shown.property("Odd");
+    auto *manager = qobject_cast<QtIntPropertyManager *>(property->propertyManager());
+    QVERIFY(manager != nullptr);
+    manager->setRange(property, 0, 1000);
+    QSignalSpy modified(shown.linker.get(), &vxPropertyLinker::modified);
+
+    QVERIFY_THROWS_EXCEPTION(vxException, manager->setValue(property, 300));
+    QCOMPARE(value, std::uint8_t(5));
+    QCOMPARE(modified.count(), 0);
+    QCOMPARE(reports.size(), std::size_t(1));
+    const ReportRecord &report = reports.front();
+    QCOMPARE(report.sourceName, std::string("vxPropertyLinker"));
+    QCOMPARE(int(report.line), rangeReportLine());
+    QCOMPARE(report.level, 7u);
+    QCOMPARE(report.category, std::string("Error (/s)"));
+    QCOMPARE(report.message, std::string("Range not supported"));
+
+    try {
+        shown.linker->setValue(property, 300);
+        QFAIL("no exception");
+    } catch (const vxException &exception) {
+        QCOMPARE(exception.code(), 0);
+    }
+    QCOMPARE(modified.count(), 0);
+}
+
+void TestLinker::cacheAcrossTwoRows()
+{
+    std::uint16_t first = 1;
+    std::uint16_t second = 2;
+    std::uint16_t third = 3;
+    Shown shown([&] {
+        addU16Property(first, "First", true);
+        addU16Property(second, "Second", true);
+        addU16Property(third, "Third", true);
+    });
+    QtProperty *a = shown.property("First");
+    QtProperty *b = shown.property("Second");
+    auto *manager = qobject_cast<QtIntPropertyManager *>(a->propertyManager());
+    QVERIFY(manager != nullptr);
+
+    manager->setValue(a, 10);
+    manager->setValue(a, 11);
+    QCOMPARE(first, std::uint16_t(11));
+    manager->setValue(b, 20);
+    QCOMPARE(second, std::uint16_t(20));
+    QCOMPARE(first, std::uint16_t(11));
+    manager->setValue(a, 12);
+    QCOMPARE(first, std::uint16_t(12));
+    QCOMPARE(second, std::uint16_t(20));
+    QCOMPARE(third, std::uint16_t(3));
+
+    QCOMPARE(shown.linker->memberAddress(b), static_cast<void *>(&second));
+    QCOMPARE(shown.linker->memberAddress(a), static_cast<void *>(&first));
+    QCOMPARE(shown.linker->memberAddress(a), static_cast<void *>(&first));
+    QCOMPARE(shown.linker->memberAddress(shown.property("Third")), static_cast<void *>(&third));
+}
+
+void TestLinker::parentStackEdgeCases()
+{
+    vxPropertyLinker linker;
+    setCurrentLinker(&linker);
+    popParent();
+    pushParent();
+    std::uint8_t value = 1;
+    addCharProperty(value, "Top", true);
+    QCOMPARE(linker.topLevelProperties().size(), 1);
+
+    // A second pop after the stack is empty again must not disturb anything.
+    addGroupProperty("Group", true);
+    pushParent();
+    addCharProperty(value, "Child", true);
+    popParent();
+    popParent();
+    addCharProperty(value, "Last", true);
+    QCOMPARE(linker.topLevelProperties().size(), 3);
+    QCOMPARE(findProperty(linker.topLevelProperties(), "Group")->subProperties().size(), 1);
+}
+
+void TestLinker::newCurrentLinkerStartsWithEmptyParentStack()
+{
+    std::uint8_t value = 1;
+    vxPropertyLinker broken;
+    setCurrentLinker(&broken);
+    addGroupProperty("Open", true);
+    pushParent();
+    // The fill ends by an error here, without its popParent.
+    vxPropertyLinker next;
+    setCurrentLinker(&next);
+    addCharProperty(value, "Row", true);
+    QCOMPARE(next.topLevelProperties().size(), 1);
+    QVERIFY(findProperty(broken.topLevelProperties(), "Open")->subProperties().isEmpty());
+
+    // A model object that throws halfway leaves no open group behind either.
+    FakeObject failing([&] {
+        addCharProperty(value, "Before", true);
+        throw vxException(0);
+    });
+    QVERIFY_THROWS_EXCEPTION(vxException, addObjectProperty(failing, "Failing", true));
+    addCharProperty(value, "After", true);
+    QCOMPARE(next.topLevelProperties().size(), 3);
+}
+
+void TestLinker::emptyLinkerLeavesBrowserEmpty()
+{
+    QtTreePropertyBrowser browser;
+    QtGroupPropertyManager strayManager;
+    browser.addProperty(strayManager.addProperty("Stray"));
+    QCOMPARE(browser.topLevelItems().size(), 1);
+
+    vxPropertyLinker linker;
+    linker.attachToBrowser(&browser);
+    QVERIFY(browser.topLevelItems().isEmpty());
+    QCOMPARE(browser.treeView()->model()->rowCount(), 0);
+    linker.detachFromBrowser();
+}
+
+void TestLinker::detachUnbindsAndClears()
+{
+    std::uint8_t value = 1;
+    std::string text = "t";
+    auto browser = std::make_unique<QtTreePropertyBrowser>();
+    {
+        vxPropertyLinker linker;
+        setCurrentLinker(&linker);
+        addCharProperty(value, "Char", true);
+        addStringProperty(text, "Text", true);
+        linker.attachToBrowser(browser.get());
+        QtAbstractPropertyManager *intManager =
+            linker.topLevelProperties().at(0)->propertyManager();
+        QVERIFY(browser->factoryForManager(intManager) != nullptr);
+        QCOMPARE(browser->topLevelItems().size(), 2);
+
+        linker.detachFromBrowser();
+        QVERIFY(browser->topLevelItems().isEmpty());
+        QVERIFY(browser->factoryForManager(intManager) == nullptr);
+        QVERIFY(browser->factoryForManager(linker.stringManager()) == nullptr);
+        linker.detachFromBrowser();
+    }
+    // A linker deleted while attached takes its rows out of the browser with it.
+    {
+        vxPropertyLinker linker;
+        setCurrentLinker(&linker);
+        addCharProperty(value, "Char", true);
+        linker.attachToBrowser(browser.get());
+        QCOMPARE(browser->topLevelItems().size(), 1);
+    }
+    QVERIFY(browser->topLevelItems().isEmpty());
+}
+
+void TestLinker::deletedCurrentLinkerIsNoTarget()
+{
+    std::uint8_t value = 1;
+    {
+        vxPropertyLinker linker;
+        setCurrentLinker(&linker);
+    }
+    QVERIFY(currentLinker == nullptr);
+    QVERIFY(currentPropertySink() == nullptr);
+    addGroupProperty("Nowhere", true);
+    pushParent();
+    addCharProperty(value, "Nowhere", true);
+    popParent();
+}
+
+void TestLinker::metaObjectOrder()
+{
+    const QMetaObject &meta = vxPropertyLinker::staticMetaObject;
+    const QList<QByteArray> expected = {
+        "modified()",
+        "setValue(QtProperty*,int)",
+        "setValue(QtProperty*,QString)",
+        "setGuidValue(QtProperty*,QString)",
+        "setValue(QtProperty*,bool)",
+        "setValue(QtProperty*,double)",
+    };
+    QCOMPARE(meta.methodCount() - meta.methodOffset(), int(expected.size()));
+    for (int i = 0; i < expected.size(); ++i) {
+        const QMetaMethod method = meta.method(meta.methodOffset() + i);
+        QCOMPARE(method.methodSignature(), expected.at(i));
+        if (i == 0) {
+            QCOMPARE(method.methodType(), QMetaMethod::Signal);
+            QVERIFY(method.parameterNames().isEmpty());
+        } else {
+            QCOMPARE(method.methodType(), QMetaMethod::Slot);
+            QCOMPARE(method.parameterNames(), (QList<QByteArray>{"property", "value"}));
+        }
+    }
+    QCOMPARE(meta.className(), "vxPropertyLinker");
+}
+
+void TestLinker::rowsTextOfSmallTree()
+{
+    std::uint8_t charValue = 200;
+    std::uint32_t big = 2147483648u;
+    std::int32_t negative = -5;
+    float floatValue = 0.1f;
+    bool flag = true;
+    std::string text("tab\there\x7F\0hidden", 16);
+    std::array<std::uint8_t, 16> guid{};
+    for (std::size_t i = 0; i < guid.size(); ++i) {
+        guid[i] = std::uint8_t(i * 0x11);
+    }
+    std::uint32_t component = 5;
+    std::uint32_t modifier = 1;
+    float scale[5] = {0.0f, 1.0f, 0.5f, 0.25f, 1.0f};
+    FakeObject inner([&] {
+        addIntProperty(negative, "Negative", true);
+        addBoolProperty(flag, "Flag", true);
+    });
+    Shown shown([&] {
+        addGroupProperty("Header", false);
+        pushParent();
+        addCharProperty(charValue, "Char", true);
+        addU32Property(big, "Big", true);
+        popParent();
+        addObjectProperty(inner, "Inner", true);
+        addFloatProperty(floatValue, "Float", false);
+        addStringProperty(text, "Text", true);
+        addGuidProperty(guid.data(), "Guid", true);
+        currentLinker->addEnumRow(component, {"A", "B", "C", "D", "E", ""}, "Component", true);
+        currentLinker->addEnumRow(modifier, {"Default", "Negate"}, "Modifier", false);
+        addColorScaleItemProperty(scale, "Scale");
+    });
+    const QByteArray expected = "Header (read-only)\n"
+                                "  Char = 200 (read-only)\n"
+                                "  Big = 0 (read-only)\n"
+                                "Inner\n"
+                                "  Negative = -5\n"
+                                "  Flag = True\n"
+                                "Float = 0.10000000 (read-only)\n"
+                                "Text = tab\\x09here\\x7F\n"
+                                "Guid = {33221100-5544-7766-8899-AABBCCDDEEFF}\n"
+                                "Component = \n"
+                                "Modifier = Negate (read-only)\n"
+                                "Scale\n"
+                                "  Time = 0.00000000\n"
+                                "  Red = 1.00000000\n"
+                                "  Green = 0.50000000\n"
+                                "  Blue = 0.25000000\n"
+                                "  Varor = 1.00000000\n";
+    QCOMPARE(rowsText(shown.linker->topLevelProperties()), expected);
+}
+
+QTEST_MAIN(TestLinker)
+#include "tst_linker.moc"
