@@ -1,6 +1,10 @@
 #include "GuidLineEdit.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QMenu>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -155,4 +159,57 @@ void GuidLineEdit::onCursorPosChanged(int oldP, int newP)
     }
     lastCursorPosition = target;
     setCursorPosition(target);
+}
+
+// The mask's blank character is a lower-case "f", and the line edit takes a typed or
+// pasted "f" for a blank: the digit would be refused or dropped. Upper-casing the
+// input first lets "f" reach the mask as the digit it is.
+void GuidLineEdit::keyPressEvent(QKeyEvent *event)
+{
+    if (isGuidMode()) {
+        if (event->matches(QKeySequence::Paste)) {
+            pasteUpperCase();
+            event->accept();
+            return;
+        }
+        const QString text = event->text();
+        if (text.contains(u'f')) {
+            QKeyEvent upper(event->type(), event->key(), event->modifiers(), text.toUpper(),
+                            event->isAutoRepeat(), ushort(event->count()));
+            QLineEdit::keyPressEvent(&upper);
+            event->setAccepted(upper.isAccepted());
+            return;
+        }
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+void GuidLineEdit::contextMenuEvent(QContextMenuEvent *event)
+{
+    if (!isGuidMode()) {
+        QLineEdit::contextMenuEvent(event);
+        return;
+    }
+    QMenu *menu = createStandardContextMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    const QString pasteShortcut =
+        QLatin1Char('\t') + QKeySequence(QKeySequence::Paste).toString(QKeySequence::NativeText);
+    for (QAction *action : menu->actions()) {
+        if (!pasteShortcut.isEmpty() && action->text().endsWith(pasteShortcut)) {
+            disconnect(action, &QAction::triggered, nullptr, nullptr);
+            connect(action, &QAction::triggered, this, &GuidLineEdit::pasteUpperCase);
+        }
+    }
+    menu->popup(event->globalPos());
+}
+
+void GuidLineEdit::pasteUpperCase()
+{
+    if (isReadOnly()) {
+        return;
+    }
+    const QString clip = QGuiApplication::clipboard()->text(QClipboard::Clipboard);
+    if (!clip.isEmpty() || hasSelectedText()) {
+        insert(clip.toUpper());
+    }
 }

@@ -21,6 +21,12 @@ private Q_SLOTS:
     void onTextChanged(QString text);
     void onCursorPosChanged(int oldP, int newP);
 
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+
 private:
     void enterGuidMode();
+    bool isGuidMode() const { return !inputMask().isEmpty(); }
+    void pasteUpperCase();
 };
