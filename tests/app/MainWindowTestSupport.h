@@ -116,6 +116,13 @@ inline QStringList headerLabels(QtTreePropertyBrowser *browser)
 // Clicks the value cell of `item`, replaces the editor's text and presses Enter.
 inline bool typeIntoRow(QtTreePropertyBrowser *browser, QtBrowserItem *item, const QString &text)
 {
+    QWidget *window = browser->window();
+    if (!window->isVisible()) {
+        window->show();
+        if (!QTest::qWaitForWindowExposed(window)) {
+            return false;
+        }
+    }
     QTreeView *view = browser->treeView();
     const QModelIndex index = browser->indexOf(item, 1);
     view->scrollTo(index);

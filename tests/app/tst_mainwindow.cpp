@@ -8,6 +8,7 @@
 
 #include <QCloseEvent>
 #include <QDir>
+#include <QTranslator>
 #include <QTreeView>
 
 namespace {

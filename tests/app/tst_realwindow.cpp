@@ -3,6 +3,7 @@
 // after the file is opened again.
 #include "MainWindowTestSupport.h"
 
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QProcess>
 #include <QStandardPaths>
@@ -17,7 +18,11 @@ bool xdotool(const QStringList &arguments)
     if (!process.waitForStarted()) {
         return false;
     }
-    QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 20000);
+    if (!QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 20000)) {
+        process.kill();
+        process.waitForFinished();
+        return false;
+    }
     QTest::qWait(50);
     return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
