@@ -64,48 +64,57 @@ const char *const FactoryClassNames[] = {
 constexpr int FactoryClassCount = sizeof(FactoryClassNames) / sizeof(FactoryClassNames[0]);
 static_assert(FactoryClassCount == 47);
 
-// The classes of the class model itself; the material families come from
-// createMaterialClass.
-WrittenClassBase *createModelClass(const std::string &name)
+// Indexes into FactoryClassNames of the classes the model itself makes; every other
+// name of the table belongs to the material families.
+enum ModelClass {
+    AccessorProperty = 0,
+    AccessorPropertyObject = 1,
+    EulerAngles = 2,
+    FloatColor = 3,
+    Guid = 4,
+    ImageOrMaterialResourceString = 5,
+    ImageResourceString = 6,
+    Rect = 7,
+    String = 8,
+    Vector2 = 9,
+    Bool = 10,
+    Char = 11,
+    Float = 45,
+    Int = 46,
+};
+
+WrittenClassBase *createTableClass(int index, const std::string &name)
 {
-    if (name == "bool") {
-        return new GEBool();
-    }
-    if (name == "char") {
-        return new GEChar();
-    }
-    if (name == "int") {
-        return new GEInt();
-    }
-    if (name == "float") {
-        return new GEFloat();
-    }
-    if (name == "bCString" || name == "bCImageResourceString" ||
-        name == "bCImageOrMaterialResourceString") {
-        return new bCString(name);
-    }
-    if (name == "bCGuid") {
-        return new bCGuid();
-    }
-    if (name == "bCVector2") {
-        return new bCVector2();
-    }
-    if (name == "bCEulerAngles") {
-        return new bCEulerAngles();
-    }
-    if (name == "bCFloatColor") {
-        return new bCFloatColor();
-    }
-    if (name == "bCRect") {
-        return new bCRect();
-    }
-    if (name == "bCAccessorProperty") {
+    switch (index) {
+    case AccessorProperty:
         return new bCAccessorProperty();
-    }
-    if (name == "bCAccessorPropertyObject") {
+    case AccessorPropertyObject:
         return new bCAccessorPropertyObject();
+    case EulerAngles:
+        return new bCEulerAngles();
+    case FloatColor:
+        return new bCFloatColor();
+    case Guid:
+        return new bCGuid();
+    case ImageOrMaterialResourceString:
+    case ImageResourceString:
+    case String:
+        return new bCString(name);
+    case Rect:
+        return new bCRect();
+    case Vector2:
+        return new bCVector2();
+    case Bool:
+        return new GEBool();
+    case Char:
+        return new GEChar();
+    case Float:
+        return new GEFloat();
+    case Int:
+        return new GEInt();
+    default:
+        return createMaterialClass(name);
     }
-    return createMaterialClass(name);
 }
 
 } // namespace
@@ -125,8 +134,9 @@ WrittenClassBase *createClass(std::string className, std::int32_t size)
             }
             return new bTPropertyContainer(argument);
         }
-    } else if (findSortedName(className, FactoryClassNames, FactoryClassCount) >= 0) {
-        if (WrittenClassBase *object = createModelClass(className)) {
+    } else if (const int index = findSortedName(className, FactoryClassNames, FactoryClassCount);
+               index >= 0) {
+        if (WrittenClassBase *object = createTableClass(index, className)) {
             return object;
         }
     }

@@ -694,11 +694,16 @@ template <class C> bool assignFieldsAsProperty(C &self, const std::string &name)
 
 } // namespace vxDummyClass
 
-// Declares and defines the eight overrides of a class from its `fields` template.
-// Leaves the access at public.
+// Declares and defines the eight overrides of a class from its `fields` template, and
+// keeps copying (clone) and moving (lists grow without deep copies) available; the
+// class declares its own constructors. Leaves the access at public.
 #define VX_WRITTEN_CLASS(Name)                                                                     \
 public:                                                                                            \
     ~Name() override = default;                                                                    \
+    Name(const Name &) = default;                                                                  \
+    Name(Name &&) = default;                                                                       \
+    Name &operator=(const Name &) = default;                                                       \
+    Name &operator=(Name &&) = default;                                                            \
     ::vxDummyClass::WrittenClassBase *clone() const override                                       \
     {                                                                                              \
         return new Name(*this);                                                                    \
