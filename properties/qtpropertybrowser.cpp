@@ -159,8 +159,10 @@ void QtAbstractPropertyManager::clear() const
         browser->managerAboutToClear(self);
     }
     self->m_clearing = true;
-    while (!self->m_properties.isEmpty()) {
-        delete *self->m_properties.cbegin();
+    // A snapshot: finding the first entry of a thinning hash again and again is slow.
+    const QList<QtProperty *> doomed(m_properties.cbegin(), m_properties.cend());
+    for (QtProperty *property : doomed) {
+        delete property;
     }
     self->m_clearing = false;
 }
