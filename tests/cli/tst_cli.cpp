@@ -1,0 +1,341 @@
+// glazewright-cli as a user runs it: outputs, exit codes, usage errors, and a resave
+// that never leaves a half-written file behind.
+#include "XmatComposer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+struct Run
+{
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+Run run(const QStringList &arguments)
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("TZ", "UTC");
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(GLAZEWRIGHT_CLI), arguments);
+    Run result;
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit) {
+        process.kill();
+        return result;
+    }
+    result.exitCode = process.exitCode();
+    result.out = process.readAllStandardOutput();
+    result.err = process.readAllStandardError();
+    return result;
+}
+
+QString sourcePath(const QString &relative)
+{
+    return QStringLiteral(GLAZEWRIGHT_SOURCE_DIR "/") + relative;
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QByteArray composed(const QByteArray &description)
+{
+    const std::string bytes = xmatgen::composeFile(description.toStdString());
+    return QByteArray(bytes.data(), qsizetype(bytes.size()));
+}
+
+const QByteArray Header = "header eCMaterialResource2 { classdata { u16 1 } }\n";
+
+// A small sound file; `flag` is the byte of a bool property, `extra` more file items.
+QByteArray smallFile(int flag = 1, const QByteArray &extra = QByteArray(),
+                     const QByteArray &headerItems = QByteArray())
+{
+    return composed("header eCMaterialResource2 { " + headerItems +
+                    " classdata { u16 1 } }\n"
+                    "data eCColorSrcProxy { property Flag bool { bool " +
+                    QByteArray::number(flag) +
+                    " } classdata { u32 665 guid \"{00000000-0000-0000-0000-000000000001}\" } }\n" +
+                    extra);
+}
+
+int firstDifference(const QByteArray &a, const QByteArray &b)
+{
+    const int common = int(qMin(a.size(), b.size()));
+    for (int i = 0; i < common; ++i) {
+        if (a[i] != b[i]) {
+            return i;
+        }
+    }
+    return common;
+}
+
+} // namespace
+
+class CliTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void help();
+    void usage_data();
+    void usage();
+    void describeAndRows_data();
+    void describeAndRows();
+    void unreadable_data();
+    void unreadable();
+    void check_data();
+    void check();
+    void checkSeveral();
+    void resave();
+    void resaveFailures_data();
+    void resaveFailures();
+
+private:
+    QTemporaryDir m_dir;
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+};
+
+void CliTest::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    QVERIFY(QFileInfo::exists(QStringLiteral(GLAZEWRIGHT_CLI)));
+}
+
+void CliTest::help()
+{
+    const Run result = run({"--help"});
+    QCOMPARE(result.exitCode, 0);
+    for (const char *text :
+         {"describe FILE", "rows FILE", "check FILE...", "resave IN OUT", "64"}) {
+        QVERIFY2(result.out.contains(text), text);
+    }
+}
+
+void CliTest::usage_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("nothing") << QStringList();
+    QTest::newRow("unknown command") << QStringList{"show", "a._xmat"};
+    QTest::newRow("describe without a file") << QStringList{"describe"};
+    QTest::newRow("describe with two files") << QStringList{"describe", "a", "b"};
+    QTest::newRow("rows without a file") << QStringList{"rows"};
+    QTest::newRow("check without a file") << QStringList{"check"};
+    QTest::newRow("resave with one file") << QStringList{"resave", "a"};
+    QTest::newRow("resave with three files") << QStringList{"resave", "a", "b", "c"};
+    QTest::newRow("unknown option") << QStringList{"--frobnicate", "describe", "a"};
+}
+
+void CliTest::usage()
+{
+    QFETCH(QStringList, arguments);
+    const Run result = run(arguments);
+    QCOMPARE(result.exitCode, 64);
+    QVERIFY(result.out.isEmpty());
+    QVERIFY(result.err.contains("Usage:"));
+}
+
+void CliTest::describeAndRows_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("sample");
+    for (const char *sample : {"every-color-source", "every-value-type"}) {
+        QTest::newRow(qPrintable(QStringLiteral("describe ") + sample)) << "describe" << sample;
+        QTest::newRow(qPrintable(QStringLiteral("rows ") + sample)) << "rows" << sample;
+    }
+}
+
+// The same texts as the reviewed goldens of the material tests.
+void CliTest::describeAndRows()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, sample);
+    const Run result = run({command, sourcePath("tests/material/data/" + sample + "._xmat")});
+    QCOMPARE(result.exitCode, 0);
+    QVERIFY(result.err.isEmpty());
+    const QByteArray golden =
+        fileBytes(sourcePath("tests/material/golden/" + sample + "." +
+                             (command == "describe" ? "describe" : "rows") + ".txt"));
+    QVERIFY(!golden.isEmpty());
+    QCOMPARE(result.out, golden);
+}
+
+void CliTest::unreadable_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("message");
+    const QByteArray sound = smallFile();
+    for (const char *command : {"describe", "rows", "check"}) {
+        QTest::newRow(qPrintable(QStringLiteral("%1 missing").arg(command)))
+            << command << QByteArray() << "Unable to open";
+        QTest::newRow(qPrintable(QStringLiteral("%1 cut").arg(command)))
+            << command << sound.left(sound.size() - 1) << "Read over end of file.";
+        QTest::newRow(qPrintable(QStringLiteral("%1 unknown class").arg(command)))
+            << command << composed(Header + "data eCShaderNope { }")
+            << "Unknown class and size: eCShaderNope";
+    }
+}
+
+void CliTest::unreadable()
+{
+    QFETCH(QString, command);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, message);
+    const QString file = path(QStringLiteral("unreadable._xmat"));
+    QFile::remove(file);
+    if (!bytes.isNull()) {
+        QVERIFY(writeBytes(file, bytes));
+    }
+    const Run result = run({command, file});
+    QCOMPARE(result.exitCode, 2);
+    if (command == QLatin1String("check")) {
+        QVERIFY2(result.out.startsWith((file + ": unreadable: " + message).toUtf8()),
+                 result.out.constData());
+        QVERIFY(result.out.endsWith('\n'));
+    } else {
+        QVERIFY(result.out.isEmpty());
+        QVERIFY2(result.err.contains(message.toUtf8()), result.err.constData());
+    }
+}
+
+void CliTest::check_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QByteArray>("canonical");
+
+    const QByteArray sound = smallFile();
+    QTest::newRow("sound") << sound << sound;
+    QTest::newRow("example") << fileBytes(sourcePath("examples/typical._xmat"))
+                             << fileBytes(sourcePath("examples/typical._xmat"));
+    QTest::newRow("trailing bytes") << sound + "tail" << sound;
+    QTest::newRow("bool byte 2") << smallFile(2) << sound;
+    QTest::newRow("HasPropertyObject 5") << smallFile(1, {}, "has 5") << sound;
+    QTest::newRow("stored header sizes") << smallFile(1, "datasize 1 offset 0") << sound;
+    QTest::newRow("stored object size") << smallFile(1, {}, "datasize 99") << sound;
+}
+
+// "differs at byte N" names the first byte where the model writes something else.
+void CliTest::check()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QByteArray, canonical);
+    const QString file = path(QStringLiteral("check._xmat"));
+    QVERIFY(writeBytes(file, bytes));
+    const Run result = run({"check", file});
+    if (bytes == canonical) {
+        QCOMPARE(result.exitCode, 0);
+        QCOMPARE(result.out, (file + ": identical\n").toUtf8());
+    } else {
+        QCOMPARE(result.exitCode, 1);
+        QCOMPARE(
+            result.out,
+            (file + QStringLiteral(": differs at byte %1\n").arg(firstDifference(bytes, canonical)))
+                .toUtf8());
+    }
+}
+
+void CliTest::checkSeveral()
+{
+    const QString sound = path(QStringLiteral("sound._xmat"));
+    const QString tail = path(QStringLiteral("tail._xmat"));
+    const QString missing = path(QStringLiteral("missing._xmat"));
+    QVERIFY(writeBytes(sound, smallFile()));
+    QVERIFY(writeBytes(tail, smallFile() + "x"));
+
+    Run result = run({"check", sound, sound});
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(result.out.count('\n'), 2);
+
+    result = run({"check", tail, sound});
+    QCOMPARE(result.exitCode, 1);
+    QCOMPARE(result.out, (tail + QStringLiteral(": differs at byte %1\n").arg(smallFile().size()) +
+                          sound + ": identical\n")
+                             .toUtf8());
+
+    result = run({"check", missing, tail, sound});
+    QCOMPARE(result.exitCode, 2);
+    const QList<QByteArray> lines = result.out.split('\n');
+    QCOMPARE(lines.size(), 4);
+    QCOMPARE(lines[0], (missing + ": unreadable: Unable to open \"" + missing + "\".").toUtf8());
+    QVERIFY(lines[1].startsWith(tail.toUtf8() + ": differs at byte "));
+    QCOMPARE(lines[2], (sound + ": identical").toUtf8());
+
+    QStringList examples;
+    for (const QString &name :
+         QDir(sourcePath("examples")).entryList({"*._xmat"}, QDir::Files, QDir::Name)) {
+        examples << sourcePath("examples/" + name);
+    }
+    QVERIFY(examples.size() >= 5);
+    result = run(QStringList{"check"} + examples);
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(result.out.count(": identical\n"), examples.size());
+}
+
+void CliTest::resave()
+{
+    const QString in = path(QStringLiteral("odd._xmat"));
+    const QString out = path(QStringLiteral("resaved._xmat"));
+    QVERIFY(writeBytes(in, smallFile(2, "trailing { raw \"tail\" }", "has 5")));
+    QVERIFY(writeBytes(out, QByteArray(10000, 'z')));
+    const Run result = run({"resave", in, out});
+    QCOMPARE(result.exitCode, 0);
+    QVERIFY(result.out.isEmpty());
+    QCOMPARE(fileBytes(out), smallFile());
+    const Run check = run({"check", out});
+    QCOMPARE(check.exitCode, 0);
+}
+
+void CliTest::resaveFailures_data()
+{
+    QTest::addColumn<QString>("in");
+    QTest::addColumn<QString>("out");
+    QTest::newRow("missing directory") << "sound._xmat"
+                                       << "no-such-dir/out._xmat";
+    QTest::newRow("directory in the file's place") << "sound._xmat"
+                                                   << "a-directory";
+    QTest::newRow("input missing") << "missing._xmat"
+                                   << "kept._xmat";
+    QTest::newRow("input cut") << "cut._xmat"
+                               << "kept._xmat";
+}
+
+// A failed resave leaves the target as it was and nothing else behind.
+void CliTest::resaveFailures()
+{
+    QFETCH(QString, in);
+    QFETCH(QString, out);
+    const QByteArray sound = smallFile();
+    QVERIFY(writeBytes(path("sound._xmat"), sound));
+    QVERIFY(writeBytes(path("cut._xmat"), sound.left(30)));
+    QVERIFY(writeBytes(path("kept._xmat"), "previous contents"));
+    QVERIFY(QDir(m_dir.path()).mkpath("a-directory"));
+    const QStringList before =
+        QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+
+    const Run result = run({"resave", path(in), path(out)});
+    QCOMPARE(result.exitCode, 2);
+    QVERIFY(!result.err.isEmpty());
+    QCOMPARE(QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             before);
+    QCOMPARE(fileBytes(path("kept._xmat")), QByteArray("previous contents"));
+    QVERIFY(QFileInfo(path("a-directory")).isDir());
+    QVERIFY(QDir(path("a-directory")).isEmpty());
+}
+
+QTEST_GUILESS_MAIN(CliTest)
+#include "tst_cli.moc"
