@@ -57,6 +57,7 @@
 #include "vxFileStream.h"
 #include "vxPropertyAdd.h"
 
+#include <array>
 #include <bit>
 #include <concepts>
 #include <cstdint>
@@ -190,13 +191,10 @@ public:
         stream.readString(v, width);
     }
     void guid(const char *, const char *, std::uint8_t *guid16, bool) { stream.read(guid16, 16); }
-    void charList(const char *, const char *, std::vector<std::uint8_t> &v, std::uint32_t count)
+    template <std::size_t N>
+    void charList(const char *, const char *, std::array<std::uint8_t, N> &v)
     {
-        detail::requireBytes(stream, count);
-        v.resize(count);
-        if (count != 0) {
-            stream.read(v.data(), count);
-        }
+        stream.read(v.data(), N);
     }
     void hex(const char *, std::string &bytes, std::uint32_t count)
     {
@@ -281,9 +279,10 @@ public:
         stream.writeString(v);
     }
     void guid(const char *, const char *, std::uint8_t *guid16, bool) { stream.write(guid16, 16); }
-    void charList(const char *, const char *, std::vector<std::uint8_t> &v, std::uint32_t)
+    template <std::size_t N>
+    void charList(const char *, const char *, std::array<std::uint8_t, N> &v)
     {
-        stream.write(v.data(), static_cast<std::uint32_t>(v.size()));
+        stream.write(v.data(), N);
     }
     void hex(const char *, std::string &bytes, std::uint32_t) { stream.writeString(bytes); }
     void fileTime(const char *, const char *, std::uint64_t &v, bool)
@@ -343,9 +342,10 @@ public:
         size += static_cast<std::uint32_t>(v.size());
     }
     void guid(const char *, const char *, std::uint8_t *, bool) { size += 16; }
-    void charList(const char *, const char *, std::vector<std::uint8_t> &v, std::uint32_t)
+    template <std::size_t N>
+    void charList(const char *, const char *, std::array<std::uint8_t, N> &)
     {
-        size += static_cast<std::uint32_t>(v.size());
+        size += N;
     }
     void hex(const char *, std::string &bytes, std::uint32_t)
     {
@@ -457,13 +457,12 @@ public:
         stream << formatGuid(guid16);
         end();
     }
-    void charList(const char *type, const char *name, std::vector<std::uint8_t> &v,
-                  std::uint32_t count)
+    template <std::size_t N>
+    void charList(const char *type, const char *name, std::array<std::uint8_t, N> &v)
     {
         for (std::uint8_t &value : v) {
             ch(type, name, value, Editable);
         }
-        (void)count;
     }
     void hex(const char *, std::string &bytes, std::uint32_t)
     {
@@ -601,9 +600,14 @@ public:
     {
         addGuidProperty(guid16, name, editable);
     }
-    void charList(const char *, const char *name, std::vector<std::uint8_t> &v, std::uint32_t)
+    template <std::size_t N>
+    void charList(const char *, const char *name, std::array<std::uint8_t, N> &v)
     {
-        addListProperty(v, name);
+        beginListProperty(name, N);
+        for (std::size_t i = 0; i < N; ++i) {
+            addCharProperty(v[i], listElementName(name, i), Editable);
+        }
+        endListProperty();
     }
     void hex(const char *label, std::string &, std::uint32_t) { addGroupProperty(label, true); }
     void fileTime(const char *, const char *name, std::uint64_t &v, bool editable)

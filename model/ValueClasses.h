@@ -2,6 +2,7 @@
 
 #include "FieldList.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -102,11 +103,11 @@ class bCGuid : public WrittenClassBase
         f.guid("bCGuid", "Guid", Guid, Editable);
         // Any byte value, written back unchanged.
         f.byteFlag("GEBool", "Valid", Valid, m_validByte, Editable);
-        f.charList("GEChar", "Alignment", Alignment, 3);
+        f.charList("GEChar", "Alignment", Alignment);
     }
     std::uint8_t Guid[16] = {};
     bool Valid = false;
-    std::vector<std::uint8_t> Alignment;
+    std::array<std::uint8_t, 3> Alignment = {};
 
 private:
     std::uint8_t m_validByte = 0;

@@ -96,9 +96,19 @@ int findSortedName(const std::string &name, const char *const *table, int count)
     int hi = count - 1;
     while (lo <= hi) {
         const int mid = (lo + hi) / 2;
-        // Byte-wise: compare as unsigned bytes, embedded zero bytes included.
-        const std::size_t entryLength = std::strlen(table[mid]);
-        const int order = name.compare(0, std::string::npos, table[mid], entryLength);
+        // Byte-wise as unsigned bytes; a zero byte inside `name` is a byte like any other.
+        const auto *entry = reinterpret_cast<const unsigned char *>(table[mid]);
+        std::size_t i = 0;
+        while (i < name.size() && entry[i] != 0 &&
+               static_cast<unsigned char>(name[i]) == entry[i]) {
+            ++i;
+        }
+        int order = 0;
+        if (i < name.size()) {
+            order = entry[i] == 0 ? 1 : int(static_cast<unsigned char>(name[i])) - int(entry[i]);
+        } else if (entry[i] != 0) {
+            order = -1;
+        }
         if (order == 0) {
             return mid;
         }
