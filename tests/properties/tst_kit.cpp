@@ -148,6 +148,8 @@ private slots:
     void deletingAManagerWhileEditingIsSafe();
     void unbindingAFactoryStopsEditors();
     void sharedFactoryStaysBoundForOtherBrowsers();
+    void deletingABoundFactoryOrManager_data();
+    void deletingABoundFactoryOrManager();
     void resizeModeReachesTheHeader();
     void clearAndRemoveProperty();
 };
@@ -716,6 +718,45 @@ void tst_Kit::sharedFactoryStaysBoundForOtherBrowsers()
     // The editor follows the manager: the factory still listens to it.
     rows.ints.setValue(rows.integer, 77);
     QCOMPARE(spinBox->value(), 77);
+}
+
+void tst_Kit::deletingABoundFactoryOrManager_data()
+{
+    QTest::addColumn<bool>("factoryFirst");
+    QTest::newRow("factory first") << true;
+    QTest::newRow("manager first") << false;
+}
+
+void tst_Kit::deletingABoundFactoryOrManager()
+{
+    QFETCH(bool, factoryFirst);
+    auto groups = std::make_unique<QtGroupPropertyManager>();
+    auto ints = std::make_unique<QtIntPropertyManager>();
+    auto factory = std::make_unique<QtSpinBoxFactory>();
+    QtProperty *group = groups->addProperty(QStringLiteral("Group"));
+    group->addSubProperty(ints->addProperty(QStringLiteral("Row")));
+    QtTreePropertyBrowser browser;
+    browser.setFactoryForManager(ints.get(), factory.get());
+    QtBrowserItem *top = browser.addProperty(group);
+    browser.setExpanded(top, true);
+    showBrowser(browser);
+    QtBrowserItem *row = top->children().first();
+    QVERIFY(clickValueCell(browser, row));
+
+    if (factoryFirst) {
+        factory.reset();
+        QTRY_VERIFY(!isEditing(browser));
+        QVERIFY(!browser.factoryForManager(ints.get()));
+        QVERIFY(!clickValueCell(browser, row));
+        ints.reset();
+    } else {
+        ints.reset();
+        QTRY_VERIFY(!isEditing(browser));
+        QVERIFY(top->children().isEmpty());
+        QVERIFY(factory->propertyManagers().isEmpty());
+        factory.reset();
+    }
+    QCOMPARE(browser.topLevelItems().size(), 1);
 }
 
 void tst_Kit::resizeModeReachesTheHeader()
