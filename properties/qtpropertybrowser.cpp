@@ -158,13 +158,11 @@ void QtAbstractPropertyManager::clear() const
     for (QtAbstractPropertyBrowser *browser : browsers) {
         browser->managerAboutToClear(self);
     }
-    self->m_clearing = true;
     // A snapshot: finding the first entry of a thinning hash again and again is slow.
     const QList<QtProperty *> doomed(m_properties.cbegin(), m_properties.cend());
     for (QtProperty *property : doomed) {
         delete property;
     }
-    self->m_clearing = false;
 }
 
 QtProperty *QtAbstractPropertyManager::addProperty(const QString &name)

@@ -95,7 +95,6 @@ private:
     // Browsers showing rows of this manager; told before a bulk deletion so they can
     // drop all affected rows at once instead of one by one.
     QList<QtAbstractPropertyBrowser *> m_browsers;
-    bool m_clearing = false;
 };
 
 class QtAbstractEditorFactoryBase : public QObject
