@@ -1,5 +1,6 @@
 #include "qttreepropertybrowser.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QCoreApplication>
@@ -266,8 +267,13 @@ protected:
             return;
         }
         const QModelIndex index = indexAt(event->position().toPoint());
-        if (index.isValid() && index.column() == 1) {
-            editValue(index);
+        if (index.isValid() && index.column() == 1 && editValue(index)) {
+            // The press that opened a check box was meant for the box: a tick or an
+            // untick takes one click, as in any other check box.
+            auto *button = qobject_cast<QAbstractButton *>(indexWidget(index));
+            if (button != nullptr && button->isCheckable()) {
+                button->click();
+            }
         }
     }
 

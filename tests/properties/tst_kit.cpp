@@ -137,6 +137,12 @@ private slots:
     void spinBoxKeepsRangeAndHandsOverTypingWhenItEnds();
     void doubleSpinBoxShowsDecimalsAndRange();
     void checkBoxToggles();
+    void editsSurviveLeavingTheEditor_data();
+    void editsSurviveLeavingTheEditor();
+    void keyboardAloneEditsRowAfterRow();
+    void editorOpensOnEveryKindOfRow_data();
+    void editorOpensOnEveryKindOfRow();
+    void comboBoxOpensWithTheCurrentChoice();
     void comboBoxChoosesName();
     void enterAndF2OpenTheEditor_data();
     void enterAndF2OpenTheEditor();
@@ -467,17 +473,213 @@ void tst_Kit::checkBoxToggles()
     QtBrowserItem *top = rows.show(browser);
     showBrowser(browser);
     QSignalSpy changed(&rows.bools, &QtBoolPropertyManager::valueChanged);
+    QtBrowserItem *item = Rows::child(top, rows.boolean);
 
-    auto *checkBox =
-        qobject_cast<QCheckBox *>(clickValueCell(browser, Rows::child(top, rows.boolean)));
+    // The click that opens the box ticks it.
+    auto *checkBox = qobject_cast<QCheckBox *>(clickValueCell(browser, item));
     QVERIFY(checkBox);
-    QVERIFY(!checkBox->isChecked());
-    QTest::mouseClick(checkBox, Qt::LeftButton, Qt::NoModifier, checkBox->rect().center());
+    QVERIFY(checkBox->isChecked());
     QCOMPARE(rows.bools.value(rows.boolean), true);
     QCOMPARE(changed.count(), 1);
-    QTest::keyClick(checkBox, Qt::Key_Space);
+    QCOMPARE(checkBox->text(), QStringLiteral("True"));
+
+    // Further clicks anywhere in the cell, and the space bar, toggle the open box.
+    QTest::mouseClick(checkBox, Qt::LeftButton, Qt::NoModifier, checkBox->rect().center());
     QCOMPARE(rows.bools.value(rows.boolean), false);
     QCOMPARE(changed.count(), 2);
+    QTest::keyClick(checkBox, Qt::Key_Space);
+    QCOMPARE(rows.bools.value(rows.boolean), true);
+    QCOMPARE(changed.count(), 3);
+
+    // Leaving the row closes the box; the row shows the value and one click toggles again.
+    QTest::keyClick(checkBox, Qt::Key_Return);
+    QTRY_VERIFY(!isEditing(browser));
+    QCOMPARE(browser.indexOf(item, 1).data().toString(), QStringLiteral("True"));
+    QVERIFY(qobject_cast<QCheckBox *>(clickValueCell(browser, item)));
+    QCOMPARE(rows.bools.value(rows.boolean), false);
+    QCOMPARE(changed.count(), 4);
+
+    // Opened from the keyboard, the box keeps its value until the user toggles it.
+    QTest::keyClick(browser.treeView()->focusWidget(), Qt::Key_Return);
+    QTRY_VERIFY(!isEditing(browser));
+    browser.setCurrentItem(item);
+    QTest::keyClick(browser.treeView(), Qt::Key_F2);
+    QVERIFY(isEditing(browser));
+    QCOMPARE(rows.bools.value(rows.boolean), false);
+    QCOMPARE(changed.count(), 4);
+}
+
+void tst_Kit::editsSurviveLeavingTheEditor_data()
+{
+    QTest::addColumn<QString>("row");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("leave");
+
+    for (const char *leave : {"Tab", "Backtab", "click another row"}) {
+        QTest::addRow("spin box, %s", leave) << "int"
+                                             << "42"
+                                             << "42" << leave;
+        QTest::addRow("double spin box, %s", leave) << "double"
+                                                    << "3.25"
+                                                    << "3.25000000" << leave;
+        QTest::addRow("line edit, %s", leave) << "text"
+                                              << "typed"
+                                              << "typed" << leave;
+    }
+}
+
+// Typed input that is not yet committed (the spin boxes hand it over only when typing
+// ends) must not be lost when the user moves on instead of pressing Enter.
+void tst_Kit::editsSurviveLeavingTheEditor()
+{
+    QFETCH(QString, row);
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    QFETCH(QString, leave);
+
+    Rows rows;
+    QtTreePropertyBrowser browser;
+    QtBrowserItem *top = rows.show(browser);
+    showBrowser(browser);
+    QtProperty *property = row == QLatin1String("text")  ? rows.text
+                           : row == QLatin1String("int") ? rows.integer
+                                                         : rows.floating;
+    QtBrowserItem *item = Rows::child(top, property);
+
+    QWidget *editor = clickValueCell(browser, item);
+    QVERIFY(editor);
+    QTRY_VERIFY(editor->hasFocus());
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, typed);
+
+    if (leave == QLatin1String("Tab")) {
+        QTest::keyClick(editor, Qt::Key_Tab);
+    } else if (leave == QLatin1String("Backtab")) {
+        QTest::keyClick(editor, Qt::Key_Backtab, Qt::ShiftModifier);
+    } else {
+        QtBrowserItem *other = Rows::child(top, rows.time);
+        const QRect rect = browser.treeView()->visualRect(browser.indexOf(other, 0));
+        QTest::mouseClick(browser.treeView()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          rect.center());
+    }
+    QCoreApplication::processEvents();
+    QTRY_COMPARE(property->valueText(), shown);
+    QCOMPARE(browser.indexOf(item, 1).data().toString(), shown);
+    QVERIFY(browser.treeView()->indexWidget(browser.indexOf(item, 1)) == nullptr);
+}
+
+void tst_Kit::keyboardAloneEditsRowAfterRow()
+{
+    Rows rows;
+    QtTreePropertyBrowser browser;
+    QtBrowserItem *top = rows.show(browser);
+    showBrowser(browser);
+    QTreeView *view = browser.treeView();
+
+    // A click on a row's name makes it current without opening anything.
+    QtBrowserItem *integer = Rows::child(top, rows.integer);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      view->visualRect(browser.indexOf(integer, 0)).center());
+    QVERIFY(!isEditing(browser));
+    QTest::keyClick(view, Qt::Key_F2);
+    auto *spinBox = qobject_cast<QSpinBox *>(view->indexWidget(browser.indexOf(integer, 1)));
+    QVERIFY(spinBox);
+    QTRY_VERIFY(spinBox->hasFocus());
+    QTest::keyClick(spinBox, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(spinBox, QStringLiteral("200"));
+    QTest::keyClick(spinBox, Qt::Key_Return);
+    QTRY_VERIFY(!isEditing(browser));
+    QCOMPARE(rows.ints.value(rows.integer), 200);
+
+    // The tree has the focus back: Down and Enter edit the next row.
+    QTRY_VERIFY(view->hasFocus());
+    QTest::keyClick(view, Qt::Key_Down);
+    QCOMPARE(browser.currentItem(), Rows::child(top, rows.floating));
+    QTest::keyClick(view, Qt::Key_Return);
+    auto *doubleSpinBox = qobject_cast<QDoubleSpinBox *>(
+        view->indexWidget(browser.indexOf(Rows::child(top, rows.floating), 1)));
+    QVERIFY(doubleSpinBox);
+    QTRY_VERIFY(doubleSpinBox->hasFocus());
+    QTest::keyClick(doubleSpinBox, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(doubleSpinBox, QStringLiteral("-1.5"));
+    QTest::keyClick(doubleSpinBox, Qt::Key_Return);
+    QTRY_VERIFY(!isEditing(browser));
+    QCOMPARE(rows.doubles.value(rows.floating), -1.5);
+}
+
+void tst_Kit::editorOpensOnEveryKindOfRow_data()
+{
+    QTest::addColumn<QString>("row");
+    QTest::addColumn<QString>("editorClass");
+    QTest::newRow("integer") << "int"
+                             << "QSpinBox";
+    QTest::newRow("float") << "double"
+                           << "QDoubleSpinBox";
+    QTest::newRow("boolean") << "bool"
+                             << "QCheckBox";
+    QTest::newRow("text") << "text"
+                          << "QLineEdit";
+    QTest::newRow("choice") << "enum"
+                            << "QComboBox";
+}
+
+// F2 and Enter on the current row, and one click on its value cell, open the same editor.
+void tst_Kit::editorOpensOnEveryKindOfRow()
+{
+    QFETCH(QString, row);
+    QFETCH(QString, editorClass);
+
+    Rows rows;
+    QtTreePropertyBrowser browser;
+    QtBrowserItem *top = rows.show(browser);
+    showBrowser(browser);
+    QtProperty *property = row == QLatin1String("text")   ? rows.text
+                           : row == QLatin1String("int")  ? rows.integer
+                           : row == QLatin1String("bool") ? rows.boolean
+                           : row == QLatin1String("enum") ? rows.choice
+                                                          : rows.floating;
+    QtBrowserItem *item = Rows::child(top, property);
+    const QByteArray wanted = editorClass.toLatin1();
+
+    for (int key : {int(Qt::Key_F2), int(Qt::Key_Return), int(Qt::Key_Enter), 0}) {
+        QWidget *editor = nullptr;
+        if (key == 0) {
+            editor = clickValueCell(browser, item);
+        } else {
+            browser.setCurrentItem(item);
+            QTest::keyClick(browser.treeView(), Qt::Key(key));
+            editor = browser.treeView()->indexWidget(browser.indexOf(item, 1));
+        }
+        QVERIFY(editor);
+        QVERIFY2(editor->inherits(wanted.constData()), editor->metaObject()->className());
+        QTRY_VERIFY(editor->isAncestorOf(QApplication::focusWidget()) ||
+                    editor == QApplication::focusWidget());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(!isEditing(browser));
+    }
+}
+
+void tst_Kit::comboBoxOpensWithTheCurrentChoice()
+{
+    Rows rows;
+    QtTreePropertyBrowser browser;
+    QtBrowserItem *top = rows.show(browser);
+    showBrowser(browser);
+    rows.enums.setValue(rows.choice, 2);
+    QtBrowserItem *item = Rows::child(top, rows.choice);
+
+    auto *comboBox = qobject_cast<QComboBox *>(clickValueCell(browser, item));
+    QVERIFY(comboBox);
+    QCOMPARE(comboBox->currentIndex(), 2);
+    QCOMPARE(comboBox->currentText(), QStringLiteral("Three"));
+    QCOMPARE(rows.enums.value(rows.choice), 2); // opening changes nothing
+    QTRY_VERIFY(comboBox->hasFocus());
+    QTest::keyClick(comboBox, Qt::Key_Up);
+    QTest::keyClick(comboBox, Qt::Key_Tab);
+    QTRY_VERIFY(browser.treeView()->indexWidget(browser.indexOf(item, 1)) == nullptr);
+    QCOMPARE(rows.enums.value(rows.choice), 1);
+    QCOMPARE(browser.indexOf(item, 1).data().toString(), QStringLiteral("Two"));
 }
 
 void tst_Kit::comboBoxChoosesName()
