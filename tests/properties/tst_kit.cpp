@@ -361,6 +361,7 @@ void tst_Kit::escapeRestoresTheRowValue_data()
     QTest::newRow("spin box arrow steps") << "int" << QString() << int(Qt::Key_Up);
     QTest::newRow("double spin box arrow steps") << "double" << QString() << int(Qt::Key_Down);
     QTest::newRow("combo box") << "enum" << QString() << int(Qt::Key_Down);
+    QTest::newRow("check box ticked by the opening click") << "bool" << QString() << 0;
 }
 
 void tst_Kit::escapeRestoresTheRowValue()
@@ -377,6 +378,7 @@ void tst_Kit::escapeRestoresTheRowValue()
     QtProperty *property = row == QLatin1String("text")   ? rows.text
                            : row == QLatin1String("int")  ? rows.integer
                            : row == QLatin1String("enum") ? rows.choice
+                           : row == QLatin1String("bool") ? rows.boolean
                                                           : rows.floating;
     QtAbstractPropertyManager *manager = property->propertyManager();
     const QVariant before = manager->variantValue(property);
