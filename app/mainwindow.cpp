@@ -10,6 +10,7 @@
 #include "vxReport.h"
 #include "xmatFile.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QFile>
 #include <QIcon>
@@ -60,6 +61,7 @@ MainWindow::MainWindow()
       dialogs(std::make_unique<MainWindowDialogs>())
 {
     ui->setupUi(this);
+    connectFormSlots();
     restoreSettings();
     applyLanguage();
 }
@@ -71,6 +73,21 @@ MainWindow::~MainWindow()
     document.reset();
     ui.reset();
     browser.reset();
+}
+
+void MainWindow::connectFormSlots()
+{
+    // The form is compiled without connecting slots by name: that would look for an
+    // object called "linker" for on_linker_modified, which exists only once a file is
+    // open, and warn at every start. The actions are few, so they are connected here.
+    connect(ui->actionOpen, &QAction::triggered, this, &MainWindow::on_actionOpen_triggered);
+    connect(ui->actionSave, &QAction::triggered, this, &MainWindow::on_actionSave_triggered);
+    connect(ui->actionSaveAs, &QAction::triggered, this, &MainWindow::on_actionSaveAs_triggered);
+    connect(ui->actionExit, &QAction::triggered, this, &MainWindow::on_actionExit_triggered);
+    connect(ui->actionSkip, &QAction::triggered, this, &MainWindow::on_actionSkip_triggered);
+    connect(ui->actionAbout, &QAction::triggered, this, &MainWindow::on_actionAbout_triggered);
+    connect(ui->actionEnglish, &QAction::triggered, this, &MainWindow::on_actionEnglish_triggered);
+    connect(ui->actionGerman, &QAction::triggered, this, &MainWindow::on_actionGerman_triggered);
 }
 
 void MainWindow::setDialogs(std::unique_ptr<MainWindowDialogs> newDialogs)

@@ -62,6 +62,7 @@ protected:
     virtual std::unique_ptr<vxDummyClass::xmatFile> createDocument();
 
 private:
+    void connectFormSlots();
     bool writeFile();
     void updateWindowTitle();
     void collectImageFilePathItems();

@@ -8,6 +8,8 @@
 
 #include <QCloseEvent>
 #include <QDir>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTranslator>
 #include <QTreeView>
 
@@ -58,6 +60,9 @@ private slots:
     void init();
     void cleanup();
 
+    void formAsBuilt();
+    void noWarningsFromBuildingOrOpening();
+
     void firstRunDefaults_data();
     void firstRunDefaults();
     void storedSettingsAreRestoredAndSavedOnClose();
@@ -104,6 +109,80 @@ void MainWindowTest::cleanup()
 {
     Glazewright::setLanguage(QStringLiteral("en"));
     QDir::setCurrent(QStringLiteral(GLAZEWRIGHT_BINARY_DIR));
+}
+
+void MainWindowTest::formAsBuilt()
+{
+    WindowUnderTest t;
+    Ui::MainWindow &ui = t.ui();
+    QCOMPARE(t.w().windowTitle(), BaseTitle);
+    QCOMPARE(t.w().sizePolicy(), QSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred));
+    QCOMPARE(t.w().minimumSize(), QSize(0, 0));
+    QCOMPARE(t.w().maximumSize(), QSize(10000, 10000));
+    QCOMPARE(t.w().centralWidget(), ui.centralWidget);
+    QCOMPARE(ui.verticalLayout->spacing(), 6);
+    QCOMPARE(ui.verticalLayout->contentsMargins(), QMargins(11, 11, 11, 11));
+    QCOMPARE(ui.qttreepropertybrowser->layoutDirection(), Qt::RightToLeft);
+    QCOMPARE(ui.menuHelp->layoutDirection(), Qt::LeftToRight);
+    QCOMPARE(t.w().menuBar(), ui.menuBar);
+
+    // Each menu as it reads on screen: object names of its actions, "-" for a separator,
+    // with their texts, shortcuts and enabled states at start.
+    auto describe = [](QWidget *owner) {
+        QStringList lines;
+        for (QAction *action : owner->actions()) {
+            if (action->isSeparator()) {
+                lines << QStringLiteral("-");
+                continue;
+            }
+            QString line = action->menu() ? action->menu()->objectName() : action->objectName();
+            line += QStringLiteral(" \"") + action->text() + QStringLiteral("\"");
+            if (!action->shortcut().isEmpty()) {
+                line += QStringLiteral(" ") + action->shortcut().toString();
+            }
+            if (!action->isEnabled()) {
+                line += QStringLiteral(" off");
+            }
+            if (!action->icon().isNull()) {
+                line += QStringLiteral(" icon");
+            }
+            lines << line;
+        }
+        return lines;
+    };
+    QCOMPARE(describe(ui.menuBar), (QStringList{"menuFile \"File\"", "menuEdit \"Edit\"",
+                                                "menuHelp \"Help\"", "menuLanguage \"\" icon"}));
+    QCOMPARE(describe(ui.menuFile),
+             (QStringList{"actionOpen \"Open...\"", "actionSave \"Save\" off",
+                          "actionSaveAs \"Save As...\" off", "-", "actionExit \"Exit\""}));
+    QCOMPARE(describe(ui.menuEdit),
+             (QStringList{"actionSkip \"Goto next 'ImageFilePath'\" F3 off"}));
+    QCOMPARE(describe(ui.menuHelp), (QStringList{"actionAbout \"About Glazewright...\""}));
+    QCOMPARE(describe(ui.menuLanguage),
+             (QStringList{"actionEnglish \"English\" icon", "actionGerman \"Deutsch\" icon"}));
+}
+
+void MainWindowTest::noWarningsFromBuildingOrOpening()
+{
+    // Slots named on_<object>_<signal> without such an object made Qt warn at every start.
+    static QStringList warnings;
+    warnings.clear();
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &text) {
+            if (type != QtDebugMsg && type != QtInfoMsg) {
+                warnings << text;
+            }
+        });
+    {
+        WindowUnderTest t;
+        t.open(copyExample(m_dir, "typical._xmat", "quiet._xmat"));
+        QVERIFY(t.w().propertyBrowser());
+        // The explicit connection still reaches the slot.
+        emit t.w().propertyLinker()->modified();
+        QVERIFY(t.ui().actionSave->isEnabled());
+    }
+    qInstallMessageHandler(previous);
+    QCOMPARE(warnings, QStringList());
 }
 
 void MainWindowTest::firstRunDefaults_data()
