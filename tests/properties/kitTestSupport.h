@@ -36,9 +36,13 @@ inline QWidget *clickValueCell(QtTreePropertyBrowser &browser, QtBrowserItem *it
     return browser.treeView()->indexWidget(browser.indexOf(item, 1));
 }
 
+// Opens the item's editor from the keyboard (F2 on the current row), which, unlike a
+// click on a check box, leaves the value as it is; returns the editor, or null.
 inline QWidget *openEditor(QtTreePropertyBrowser &browser, QtBrowserItem *item)
 {
-    return clickValueCell(browser, item);
+    browser.setCurrentItem(item);
+    QTest::keyClick(browser.treeView(), Qt::Key_F2);
+    return browser.treeView()->indexWidget(browser.indexOf(item, 1));
 }
 
 // Open editors are the visible children of the view's viewport.
