@@ -167,7 +167,7 @@ void ModelTest::roundTrip_data()
         << "bCGuid" << 20
         << ByteBuilder().hex("000102030405060708090a0b0c0d0e0f").u8(5).hex("00ff7f").bytes()
         << QByteArray()
-        << QByteArray("bCGuid M // {03020100-0504-0706-0809-0A0B0C0D0E0F}, true, 0, -1, 127\r\n");
+        << QByteArray("bCGuid M // {03020100-0504-0706-0809-0A0B0C0D0E0F}, true, 0, 255, 127\r\n");
     QTest::newRow("vector2") << "bCVector2" << 8 << ByteBuilder().f32(1).f32(-2.5f).bytes()
                              << QByteArray()
                              << QByteArray("bCVector2 M {\r\n\tGEFloat X // 1\r\n"
