@@ -51,6 +51,10 @@
 //
 // clone is the copy constructor: Owned<T> copies deep, so plain member-wise copying is
 // right for every class built from these kinds.
+//
+// A class whose write needs its own size (a property object writes the length of what
+// follows) adds a `WriteSizeMemo writeSizeMemo;` member: during one write its size is then
+// summed once, however often it is asked for.
 
 #include "WrittenClassBase.h"
 #include "formatGuid.h"
@@ -460,8 +464,9 @@ public:
     template <std::size_t N>
     void charList(const char *type, const char *name, std::array<std::uint8_t, N> &v)
     {
+        // Plain bytes 0..255 as their rows show them; only GEChar reads its byte signed.
         for (std::uint8_t &value : v) {
-            ch(type, name, value, Editable);
+            u8(type, name, value, Editable);
         }
     }
     void hex(const char *, std::string &bytes, std::uint32_t)
@@ -649,6 +654,49 @@ public:
     }
 };
 
+// Marks the time one write runs. Nothing is edited while a write runs, so a size worked
+// out during it stays right until it ends; a container that has to write its own size
+// first then reuses what its owner already summed instead of walking its members again.
+class WriteSizeScope
+{
+public:
+    WriteSizeScope() : m_outermost(s_current == 0)
+    {
+        if (m_outermost) {
+            s_current = ++s_count;
+        }
+    }
+    ~WriteSizeScope()
+    {
+        if (m_outermost) {
+            s_current = 0;
+        }
+    }
+    WriteSizeScope(const WriteSizeScope &) = delete;
+    WriteSizeScope &operator=(const WriteSizeScope &) = delete;
+    // The running write, or 0 outside any write.
+    static std::uint64_t current() { return s_current; }
+
+private:
+    bool m_outermost;
+    static inline thread_local std::uint64_t s_current = 0;
+    static inline thread_local std::uint64_t s_count = 0;
+};
+
+// A size remembered for the write that worked it out; a copy starts without one.
+struct WriteSizeMemo
+{
+    WriteSizeMemo() = default;
+    WriteSizeMemo(const WriteSizeMemo &) noexcept {}
+    WriteSizeMemo &operator=(const WriteSizeMemo &) noexcept
+    {
+        write = 0;
+        return *this;
+    }
+    std::uint64_t write = 0;
+    std::uint32_t size = 0;
+};
+
 // The shared bodies of the eight overrides; each first runs the base check.
 template <class C> void readFields(C &self, vxInFileStream &stream)
 {
@@ -660,6 +708,7 @@ template <class C> void readFields(C &self, vxInFileStream &stream)
 template <class C> void writeFields(C &self, vxOutFileStream &stream)
 {
     self.WrittenClassBase::write(stream);
+    WriteSizeScope scope;
     Writer writer(stream);
     self.fields(writer);
 }
@@ -674,9 +723,21 @@ template <class C> void describeFields(C &self, vxOutFileStream &stream, std::st
 template <class C> std::uint32_t sizeFields(C &self)
 {
     self.WrittenClassBase::getWriteSize();
-    Sizer sizer;
-    self.fields(sizer);
-    return sizer.size;
+    if constexpr (requires { self.writeSizeMemo; }) {
+        const std::uint64_t write = WriteSizeScope::current();
+        if (write != 0 && self.writeSizeMemo.write == write) {
+            return self.writeSizeMemo.size;
+        }
+        Sizer sizer;
+        self.fields(sizer);
+        self.writeSizeMemo.write = write;
+        self.writeSizeMemo.size = sizer.size;
+        return sizer.size;
+    } else {
+        Sizer sizer;
+        self.fields(sizer);
+        return sizer.size;
+    }
 }
 
 template <class C> void rowFields(C &self)

@@ -70,6 +70,8 @@ class bCAccessorPropertyObject : public WrittenClassBase
     std::uint32_t Count = 0;
     std::vector<bCAccessorProperty> Properties;
     Owned<WrittenClassBase> ClassData;
+    // The file writes the size of a whole object before it and of each object inside it.
+    WriteSizeMemo writeSizeMemo;
 };
 
 } // namespace vxDummyClass

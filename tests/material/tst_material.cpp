@@ -718,6 +718,8 @@ void MaterialTest::editAndRevert()
     const QByteArray original = fileBytes(path);
     xmatFile file;
     QCOMPARE(failureOf([&] { readFrom(file, original); }), QString());
+    // Saved once before the edits, as a user may: nothing of that save may linger.
+    QVERIFY(writtenBytes(file) == original);
 
     vxPropertyLinker linker;
     vxPropertyLinker *previous = currentLinker;
@@ -768,6 +770,11 @@ void MaterialTest::editAndRevert()
     QCOMPARE(modifications, int(edits.size()));
     const QByteArray edited = writtenBytes(file);
     QVERIFY(edited != original);
+    // Longer texts moved every size and offset after them: the edited file states them
+    // right, so reading and writing it again changes nothing.
+    xmatFile reread;
+    QCOMPARE(failureOf([&] { readFrom(reread, edited); }), QString());
+    QVERIFY(writtenBytes(reread) == edited);
 
     for (const Edit &edit : edits) {
         QtAbstractPropertyManager *manager = edit.row->propertyManager();
