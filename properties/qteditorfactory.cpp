@@ -13,36 +13,6 @@
 
 namespace {
 
-template <class Editor>
-void trackEditor(QHash<QtProperty *, QList<Editor *>> &editorsOfProperty,
-                 QHash<QObject *, QtProperty *> &propertyOfEditor, QtProperty *property,
-                 Editor *editor)
-{
-    editorsOfProperty[property].append(editor);
-    propertyOfEditor.insert(editor, property);
-}
-
-template <class Editor>
-void forgetEditor(QHash<QtProperty *, QList<Editor *>> &editorsOfProperty,
-                  QHash<QObject *, QtProperty *> &propertyOfEditor, QObject *object)
-{
-    const auto it = propertyOfEditor.find(object);
-    if (it == propertyOfEditor.end()) {
-        return;
-    }
-    QtProperty *property = it.value();
-    propertyOfEditor.erase(it);
-    const auto list = editorsOfProperty.find(property);
-    if (list == editorsOfProperty.end()) {
-        return;
-    }
-    // The object is half destroyed; compare addresses only.
-    list->removeIf([object](Editor *editor) { return static_cast<QObject *>(editor) == object; });
-    if (list->isEmpty()) {
-        editorsOfProperty.erase(list);
-    }
-}
-
 // A check box that toggles on a click anywhere in the value cell, not only on its box.
 class CellCheckBox : public QCheckBox
 {
@@ -59,13 +29,8 @@ protected:
 // QtSpinBoxFactory
 
 QtSpinBoxFactory::QtSpinBoxFactory(QObject *parent)
-    : QtAbstractEditorFactory<QtIntPropertyManager>(parent)
+    : QtEditorFactoryTemplate<QtIntPropertyManager, QSpinBox>(parent)
 {
-}
-
-QtSpinBoxFactory::~QtSpinBoxFactory()
-{
-    qDeleteAll(m_propertyOfEditor.keys());
 }
 
 void QtSpinBoxFactory::connectPropertyManager(QtIntPropertyManager *manager)
@@ -78,29 +43,23 @@ void QtSpinBoxFactory::connectPropertyManager(QtIntPropertyManager *manager)
             &QtSpinBoxFactory::slotSingleStepChanged);
 }
 
-void QtSpinBoxFactory::disconnectPropertyManager(QtIntPropertyManager *manager)
-{
-    disconnect(manager, nullptr, this, nullptr);
-}
-
 QWidget *QtSpinBoxFactory::createEditor(QtIntPropertyManager *manager, QtProperty *property,
                                         QWidget *parent)
 {
     auto *editor = new QSpinBox(parent);
-    trackEditor(m_editorsOfProperty, m_propertyOfEditor, property, editor);
+    trackEditor(property, editor);
     editor->setRange(manager->minimum(property), manager->maximum(property));
     editor->setSingleStep(manager->singleStep(property));
     editor->setValue(manager->value(property));
     // Typed input is handed over when typing ends; each arrow step at once.
     editor->setKeyboardTracking(false);
-    connect(editor, &QSpinBox::valueChanged, this, &QtSpinBoxFactory::slotSetValue);
-    connect(editor, &QObject::destroyed, this, &QtSpinBoxFactory::slotEditorDestroyed);
+    connect(editor, &QSpinBox::valueChanged, this, &QtSpinBoxFactory::slotSetValue<int>);
     return editor;
 }
 
 void QtSpinBoxFactory::slotPropertyChanged(QtProperty *property, int value)
 {
-    for (QSpinBox *editor : m_editorsOfProperty.value(property)) {
+    for (QSpinBox *editor : editors(property)) {
         if (editor->value() != value) {
             const QSignalBlocker blocker(editor);
             editor->setValue(value);
@@ -114,7 +73,7 @@ void QtSpinBoxFactory::slotRangeChanged(QtProperty *property, int minimum, int m
     if (manager == nullptr) {
         return;
     }
-    for (QSpinBox *editor : m_editorsOfProperty.value(property)) {
+    for (QSpinBox *editor : editors(property)) {
         const QSignalBlocker blocker(editor);
         editor->setRange(minimum, maximum);
         editor->setValue(manager->value(property));
@@ -123,36 +82,18 @@ void QtSpinBoxFactory::slotRangeChanged(QtProperty *property, int minimum, int m
 
 void QtSpinBoxFactory::slotSingleStepChanged(QtProperty *property, int step)
 {
-    for (QSpinBox *editor : m_editorsOfProperty.value(property)) {
+    for (QSpinBox *editor : editors(property)) {
         const QSignalBlocker blocker(editor);
         editor->setSingleStep(step);
     }
-}
-
-void QtSpinBoxFactory::slotSetValue(int value)
-{
-    QtProperty *property = m_propertyOfEditor.value(sender());
-    if (QtIntPropertyManager *manager = propertyManager(property)) {
-        manager->setValue(property, value);
-    }
-}
-
-void QtSpinBoxFactory::slotEditorDestroyed(QObject *object)
-{
-    forgetEditor(m_editorsOfProperty, m_propertyOfEditor, object);
 }
 
 // ---------------------------------------------------------------------------------------------
 // QtCheckBoxFactory
 
 QtCheckBoxFactory::QtCheckBoxFactory(QObject *parent)
-    : QtAbstractEditorFactory<QtBoolPropertyManager>(parent)
+    : QtEditorFactoryTemplate<QtBoolPropertyManager, QCheckBox>(parent)
 {
-}
-
-QtCheckBoxFactory::~QtCheckBoxFactory()
-{
-    qDeleteAll(m_propertyOfEditor.keys());
 }
 
 void QtCheckBoxFactory::connectPropertyManager(QtBoolPropertyManager *manager)
@@ -161,27 +102,21 @@ void QtCheckBoxFactory::connectPropertyManager(QtBoolPropertyManager *manager)
             &QtCheckBoxFactory::slotPropertyChanged);
 }
 
-void QtCheckBoxFactory::disconnectPropertyManager(QtBoolPropertyManager *manager)
-{
-    disconnect(manager, nullptr, this, nullptr);
-}
-
 QWidget *QtCheckBoxFactory::createEditor(QtBoolPropertyManager *manager, QtProperty *property,
                                          QWidget *parent)
 {
     QCheckBox *editor = new CellCheckBox(parent);
-    trackEditor(m_editorsOfProperty, m_propertyOfEditor, property, editor);
+    trackEditor(property, editor);
     editor->setChecked(manager->value(property));
     editor->setText(manager->valueText(property));
-    connect(editor, &QCheckBox::toggled, this, &QtCheckBoxFactory::slotSetValue);
-    connect(editor, &QObject::destroyed, this, &QtCheckBoxFactory::slotEditorDestroyed);
+    connect(editor, &QCheckBox::toggled, this, &QtCheckBoxFactory::slotSetValue<bool>);
     return editor;
 }
 
 void QtCheckBoxFactory::slotPropertyChanged(QtProperty *property, bool value)
 {
     QtBoolPropertyManager *manager = propertyManager(property);
-    for (QCheckBox *editor : m_editorsOfProperty.value(property)) {
+    for (QCheckBox *editor : editors(property)) {
         const QSignalBlocker blocker(editor);
         editor->setChecked(value);
         if (manager != nullptr) {
@@ -190,30 +125,12 @@ void QtCheckBoxFactory::slotPropertyChanged(QtProperty *property, bool value)
     }
 }
 
-void QtCheckBoxFactory::slotSetValue(bool value)
-{
-    QtProperty *property = m_propertyOfEditor.value(sender());
-    if (QtBoolPropertyManager *manager = propertyManager(property)) {
-        manager->setValue(property, value);
-    }
-}
-
-void QtCheckBoxFactory::slotEditorDestroyed(QObject *object)
-{
-    forgetEditor(m_editorsOfProperty, m_propertyOfEditor, object);
-}
-
 // ---------------------------------------------------------------------------------------------
 // QtDoubleSpinBoxFactory
 
 QtDoubleSpinBoxFactory::QtDoubleSpinBoxFactory(QObject *parent)
-    : QtAbstractEditorFactory<QtDoublePropertyManager>(parent)
+    : QtEditorFactoryTemplate<QtDoublePropertyManager, QDoubleSpinBox>(parent)
 {
-}
-
-QtDoubleSpinBoxFactory::~QtDoubleSpinBoxFactory()
-{
-    qDeleteAll(m_propertyOfEditor.keys());
 }
 
 void QtDoubleSpinBoxFactory::connectPropertyManager(QtDoublePropertyManager *manager)
@@ -228,30 +145,25 @@ void QtDoubleSpinBoxFactory::connectPropertyManager(QtDoublePropertyManager *man
             &QtDoubleSpinBoxFactory::slotDecimalsChanged);
 }
 
-void QtDoubleSpinBoxFactory::disconnectPropertyManager(QtDoublePropertyManager *manager)
-{
-    disconnect(manager, nullptr, this, nullptr);
-}
-
 QWidget *QtDoubleSpinBoxFactory::createEditor(QtDoublePropertyManager *manager,
                                               QtProperty *property, QWidget *parent)
 {
     auto *editor = new QDoubleSpinBox(parent);
-    trackEditor(m_editorsOfProperty, m_propertyOfEditor, property, editor);
+    trackEditor(property, editor);
     // Decimals first: the spin box rounds range and value to them.
     editor->setDecimals(manager->decimals(property));
     editor->setRange(manager->minimum(property), manager->maximum(property));
     editor->setSingleStep(manager->singleStep(property));
     editor->setValue(manager->value(property));
     editor->setKeyboardTracking(false);
-    connect(editor, &QDoubleSpinBox::valueChanged, this, &QtDoubleSpinBoxFactory::slotSetValue);
-    connect(editor, &QObject::destroyed, this, &QtDoubleSpinBoxFactory::slotEditorDestroyed);
+    connect(editor, &QDoubleSpinBox::valueChanged, this,
+            &QtDoubleSpinBoxFactory::slotSetValue<double>);
     return editor;
 }
 
 void QtDoubleSpinBoxFactory::slotPropertyChanged(QtProperty *property, double value)
 {
-    for (QDoubleSpinBox *editor : m_editorsOfProperty.value(property)) {
+    for (QDoubleSpinBox *editor : editors(property)) {
         if (editor->value() != value) {
             const QSignalBlocker blocker(editor);
             editor->setValue(value);
@@ -265,7 +177,7 @@ void QtDoubleSpinBoxFactory::slotRangeChanged(QtProperty *property, double minim
     if (manager == nullptr) {
         return;
     }
-    for (QDoubleSpinBox *editor : m_editorsOfProperty.value(property)) {
+    for (QDoubleSpinBox *editor : editors(property)) {
         const QSignalBlocker blocker(editor);
         editor->setRange(minimum, maximum);
         editor->setValue(manager->value(property));
@@ -274,7 +186,7 @@ void QtDoubleSpinBoxFactory::slotRangeChanged(QtProperty *property, double minim
 
 void QtDoubleSpinBoxFactory::slotSingleStepChanged(QtProperty *property, double step)
 {
-    for (QDoubleSpinBox *editor : m_editorsOfProperty.value(property)) {
+    for (QDoubleSpinBox *editor : editors(property)) {
         const QSignalBlocker blocker(editor);
         editor->setSingleStep(step);
     }
@@ -286,37 +198,19 @@ void QtDoubleSpinBoxFactory::slotDecimalsChanged(QtProperty *property, int decim
     if (manager == nullptr) {
         return;
     }
-    for (QDoubleSpinBox *editor : m_editorsOfProperty.value(property)) {
+    for (QDoubleSpinBox *editor : editors(property)) {
         const QSignalBlocker blocker(editor);
         editor->setDecimals(decimals);
         editor->setValue(manager->value(property));
     }
 }
 
-void QtDoubleSpinBoxFactory::slotSetValue(double value)
-{
-    QtProperty *property = m_propertyOfEditor.value(sender());
-    if (QtDoublePropertyManager *manager = propertyManager(property)) {
-        manager->setValue(property, value);
-    }
-}
-
-void QtDoubleSpinBoxFactory::slotEditorDestroyed(QObject *object)
-{
-    forgetEditor(m_editorsOfProperty, m_propertyOfEditor, object);
-}
-
 // ---------------------------------------------------------------------------------------------
 // QtLineEditFactory
 
 QtLineEditFactory::QtLineEditFactory(QObject *parent)
-    : QtAbstractEditorFactory<QtStringPropertyManager>(parent)
+    : QtEditorFactoryTemplate<QtStringPropertyManager, GuidLineEdit>(parent)
 {
-}
-
-QtLineEditFactory::~QtLineEditFactory()
-{
-    qDeleteAll(m_propertyOfEditor.keys());
 }
 
 void QtLineEditFactory::connectPropertyManager(QtStringPropertyManager *manager)
@@ -327,11 +221,6 @@ void QtLineEditFactory::connectPropertyManager(QtStringPropertyManager *manager)
             &QtLineEditFactory::slotRegExpChanged);
     connect(manager, &QtStringPropertyManager::maxLengthChanged, this,
             &QtLineEditFactory::slotMaxLengthChanged);
-}
-
-void QtLineEditFactory::disconnectPropertyManager(QtStringPropertyManager *manager)
-{
-    disconnect(manager, nullptr, this, nullptr);
 }
 
 namespace {
@@ -368,24 +257,24 @@ QWidget *QtLineEditFactory::createEditor(QtStringPropertyManager *manager, QtPro
                                          QWidget *parent)
 {
     auto *editor = new GuidLineEdit(parent);
-    trackEditor(m_editorsOfProperty, m_propertyOfEditor, property, editor);
+    trackEditor(property, editor);
     if (isGuidManager(manager)) {
         editor->setText(QStringLiteral("#GUID"));
-        connect(editor, &GuidLineEdit::guidChanged, this, &QtLineEditFactory::slotSetValue);
+        connect(editor, &GuidLineEdit::guidChanged, this,
+                &QtLineEditFactory::slotSetValue<QString>);
     } else {
         editor->setText(QStringLiteral("#NOGUID"));
-        connect(editor, &QLineEdit::textEdited, this, &QtLineEditFactory::slotSetValue);
+        connect(editor, &QLineEdit::textEdited, this, &QtLineEditFactory::slotSetValue<QString>);
     }
     applyRegExp(editor, manager->regExp(property));
     applyMaxLength(editor, manager->maxLength(property));
     editor->setText(manager->value(property));
-    connect(editor, &QObject::destroyed, this, &QtLineEditFactory::slotEditorDestroyed);
     return editor;
 }
 
 void QtLineEditFactory::slotPropertyChanged(QtProperty *property, const QString &value)
 {
-    for (GuidLineEdit *editor : m_editorsOfProperty.value(property)) {
+    for (GuidLineEdit *editor : editors(property)) {
         if (editor->text() != value) {
             editor->setText(value);
         }
@@ -394,42 +283,24 @@ void QtLineEditFactory::slotPropertyChanged(QtProperty *property, const QString 
 
 void QtLineEditFactory::slotRegExpChanged(QtProperty *property, const QRegularExpression &regExp)
 {
-    for (GuidLineEdit *editor : m_editorsOfProperty.value(property)) {
+    for (GuidLineEdit *editor : editors(property)) {
         applyRegExp(editor, regExp);
     }
 }
 
 void QtLineEditFactory::slotMaxLengthChanged(QtProperty *property, int maxLength)
 {
-    for (GuidLineEdit *editor : m_editorsOfProperty.value(property)) {
+    for (GuidLineEdit *editor : editors(property)) {
         applyMaxLength(editor, maxLength);
     }
-}
-
-void QtLineEditFactory::slotSetValue(const QString &value)
-{
-    QtProperty *property = m_propertyOfEditor.value(sender());
-    if (QtStringPropertyManager *manager = propertyManager(property)) {
-        manager->setValue(property, value);
-    }
-}
-
-void QtLineEditFactory::slotEditorDestroyed(QObject *object)
-{
-    forgetEditor(m_editorsOfProperty, m_propertyOfEditor, object);
 }
 
 // ---------------------------------------------------------------------------------------------
 // QtEnumEditorFactory
 
 QtEnumEditorFactory::QtEnumEditorFactory(QObject *parent)
-    : QtAbstractEditorFactory<QtEnumPropertyManager>(parent)
+    : QtEditorFactoryTemplate<QtEnumPropertyManager, QComboBox>(parent)
 {
-}
-
-QtEnumEditorFactory::~QtEnumEditorFactory()
-{
-    qDeleteAll(m_propertyOfEditor.keys());
 }
 
 void QtEnumEditorFactory::connectPropertyManager(QtEnumPropertyManager *manager)
@@ -440,28 +311,22 @@ void QtEnumEditorFactory::connectPropertyManager(QtEnumPropertyManager *manager)
             &QtEnumEditorFactory::slotEnumNamesChanged);
 }
 
-void QtEnumEditorFactory::disconnectPropertyManager(QtEnumPropertyManager *manager)
-{
-    disconnect(manager, nullptr, this, nullptr);
-}
-
 QWidget *QtEnumEditorFactory::createEditor(QtEnumPropertyManager *manager, QtProperty *property,
                                            QWidget *parent)
 {
     auto *editor = new QComboBox(parent);
-    trackEditor(m_editorsOfProperty, m_propertyOfEditor, property, editor);
+    trackEditor(property, editor);
     editor->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     editor->setMinimumContentsLength(1);
     editor->addItems(manager->enumNames(property));
     editor->setCurrentIndex(manager->value(property));
-    connect(editor, &QComboBox::currentIndexChanged, this, &QtEnumEditorFactory::slotSetValue);
-    connect(editor, &QObject::destroyed, this, &QtEnumEditorFactory::slotEditorDestroyed);
+    connect(editor, &QComboBox::currentIndexChanged, this, &QtEnumEditorFactory::slotSetValue<int>);
     return editor;
 }
 
 void QtEnumEditorFactory::slotPropertyChanged(QtProperty *property, int value)
 {
-    for (QComboBox *editor : m_editorsOfProperty.value(property)) {
+    for (QComboBox *editor : editors(property)) {
         if (editor->currentIndex() != value) {
             const QSignalBlocker blocker(editor);
             editor->setCurrentIndex(value);
@@ -475,23 +340,10 @@ void QtEnumEditorFactory::slotEnumNamesChanged(QtProperty *property, const QStri
     if (manager == nullptr) {
         return;
     }
-    for (QComboBox *editor : m_editorsOfProperty.value(property)) {
+    for (QComboBox *editor : editors(property)) {
         const QSignalBlocker blocker(editor);
         editor->clear();
         editor->addItems(names);
         editor->setCurrentIndex(manager->value(property));
     }
-}
-
-void QtEnumEditorFactory::slotSetValue(int value)
-{
-    QtProperty *property = m_propertyOfEditor.value(sender());
-    if (QtEnumPropertyManager *manager = propertyManager(property)) {
-        manager->setValue(property, value);
-    }
-}
-
-void QtEnumEditorFactory::slotEditorDestroyed(QObject *object)
-{
-    forgetEditor(m_editorsOfProperty, m_propertyOfEditor, object);
 }

@@ -11,135 +11,160 @@ class QCheckBox;
 class QComboBox;
 class GuidLineEdit;
 
+// What every editor factory of this kit does alike: it knows which open editors show
+// which row, hands a sending editor's value to the row's manager (slotSetValue), forgets
+// an editor when it is destroyed, and deletes the editors still open when it goes.
+// Each factory makes its own editors and keeps them in step with its manager's signals.
+template <class PropertyManager, class Editor>
+class QtEditorFactoryTemplate : public QtAbstractEditorFactory<PropertyManager>
+{
+public:
+    using QtAbstractEditorFactory<PropertyManager>::QtAbstractEditorFactory;
+    ~QtEditorFactoryTemplate() override { qDeleteAll(m_propertyOfEditor.keys()); }
+
+protected:
+    void disconnectPropertyManager(PropertyManager *manager) override
+    {
+        QObject::disconnect(manager, nullptr, this, nullptr);
+    }
+
+    // Registers a new editor of `property`; it is forgotten again when destroyed.
+    void trackEditor(QtProperty *property, Editor *editor)
+    {
+        m_editorsOfProperty[property].append(editor);
+        m_propertyOfEditor.insert(editor, property);
+        QObject::connect(editor, &QObject::destroyed, this,
+                         &QtEditorFactoryTemplate::slotEditorDestroyed);
+    }
+
+    QList<Editor *> editors(QtProperty *property) const
+    {
+        return m_editorsOfProperty.value(property);
+    }
+
+    template <class Value> void slotSetValue(const Value &value)
+    {
+        QtProperty *property = m_propertyOfEditor.value(this->sender());
+        if (PropertyManager *manager = this->propertyManager(property)) {
+            manager->setValue(property, value);
+        }
+    }
+
+    void slotEditorDestroyed(QObject *object)
+    {
+        const auto it = m_propertyOfEditor.find(object);
+        if (it == m_propertyOfEditor.end()) {
+            return;
+        }
+        QtProperty *property = it.value();
+        m_propertyOfEditor.erase(it);
+        const auto list = m_editorsOfProperty.find(property);
+        if (list == m_editorsOfProperty.end()) {
+            return;
+        }
+        // The object is half destroyed; compare addresses only.
+        list->removeIf(
+            [object](Editor *editor) { return static_cast<QObject *>(editor) == object; });
+        if (list->isEmpty()) {
+            m_editorsOfProperty.erase(list);
+        }
+    }
+
+private:
+    QHash<QtProperty *, QList<Editor *>> m_editorsOfProperty;
+    QHash<QObject *, QtProperty *> m_propertyOfEditor;
+};
+
 // Spin box editors for integer rows: the row's range and step, keyboard tracking off
 // (typed input is handed over when typing ends, each arrow step at once).
-class QtSpinBoxFactory : public QtAbstractEditorFactory<QtIntPropertyManager>
+class QtSpinBoxFactory : public QtEditorFactoryTemplate<QtIntPropertyManager, QSpinBox>
 {
     Q_OBJECT
 public:
     explicit QtSpinBoxFactory(QObject *parent = nullptr);
-    ~QtSpinBoxFactory() override;
     using QtAbstractEditorFactory<QtIntPropertyManager>::createEditor;
 
 protected:
     void connectPropertyManager(QtIntPropertyManager *manager) override;
     QWidget *createEditor(QtIntPropertyManager *manager, QtProperty *property,
                           QWidget *parent) override;
-    void disconnectPropertyManager(QtIntPropertyManager *manager) override;
 
 private Q_SLOTS:
     void slotPropertyChanged(QtProperty *property, int value);
     void slotRangeChanged(QtProperty *property, int minimum, int maximum);
     void slotSingleStepChanged(QtProperty *property, int step);
-    void slotSetValue(int value);
-    void slotEditorDestroyed(QObject *object);
-
-private:
-    QHash<QtProperty *, QList<QSpinBox *>> m_editorsOfProperty;
-    QHash<QObject *, QtProperty *> m_propertyOfEditor;
 };
 
-class QtCheckBoxFactory : public QtAbstractEditorFactory<QtBoolPropertyManager>
+class QtCheckBoxFactory : public QtEditorFactoryTemplate<QtBoolPropertyManager, QCheckBox>
 {
     Q_OBJECT
 public:
     explicit QtCheckBoxFactory(QObject *parent = nullptr);
-    ~QtCheckBoxFactory() override;
     using QtAbstractEditorFactory<QtBoolPropertyManager>::createEditor;
 
 protected:
     void connectPropertyManager(QtBoolPropertyManager *manager) override;
     QWidget *createEditor(QtBoolPropertyManager *manager, QtProperty *property,
                           QWidget *parent) override;
-    void disconnectPropertyManager(QtBoolPropertyManager *manager) override;
 
 private Q_SLOTS:
     void slotPropertyChanged(QtProperty *property, bool value);
-    void slotSetValue(bool value);
-    void slotEditorDestroyed(QObject *object);
-
-private:
-    QHash<QtProperty *, QList<QCheckBox *>> m_editorsOfProperty;
-    QHash<QObject *, QtProperty *> m_propertyOfEditor;
 };
 
 // Double spin box editors with the row's decimals, range and step, keyboard tracking off.
-class QtDoubleSpinBoxFactory : public QtAbstractEditorFactory<QtDoublePropertyManager>
+class QtDoubleSpinBoxFactory
+    : public QtEditorFactoryTemplate<QtDoublePropertyManager, QDoubleSpinBox>
 {
     Q_OBJECT
 public:
     explicit QtDoubleSpinBoxFactory(QObject *parent = nullptr);
-    ~QtDoubleSpinBoxFactory() override;
     using QtAbstractEditorFactory<QtDoublePropertyManager>::createEditor;
 
 protected:
     void connectPropertyManager(QtDoublePropertyManager *manager) override;
     QWidget *createEditor(QtDoublePropertyManager *manager, QtProperty *property,
                           QWidget *parent) override;
-    void disconnectPropertyManager(QtDoublePropertyManager *manager) override;
 
 private Q_SLOTS:
     void slotPropertyChanged(QtProperty *property, double value);
     void slotRangeChanged(QtProperty *property, double minimum, double maximum);
     void slotSingleStepChanged(QtProperty *property, double step);
     void slotDecimalsChanged(QtProperty *property, int decimals);
-    void slotSetValue(double value);
-    void slotEditorDestroyed(QObject *object);
-
-private:
-    QHash<QtProperty *, QList<QDoubleSpinBox *>> m_editorsOfProperty;
-    QHash<QObject *, QtProperty *> m_propertyOfEditor;
 };
 
 // Line edits for text rows; rows of a QtGuidPropertyManager get a GUID editor.
-class QtLineEditFactory : public QtAbstractEditorFactory<QtStringPropertyManager>
+class QtLineEditFactory : public QtEditorFactoryTemplate<QtStringPropertyManager, GuidLineEdit>
 {
     Q_OBJECT
 public:
     explicit QtLineEditFactory(QObject *parent = nullptr);
-    ~QtLineEditFactory() override;
     using QtAbstractEditorFactory<QtStringPropertyManager>::createEditor;
 
 protected:
     void connectPropertyManager(QtStringPropertyManager *manager) override;
     QWidget *createEditor(QtStringPropertyManager *manager, QtProperty *property,
                           QWidget *parent) override;
-    void disconnectPropertyManager(QtStringPropertyManager *manager) override;
 
 private Q_SLOTS:
     void slotPropertyChanged(QtProperty *property, const QString &value);
     void slotRegExpChanged(QtProperty *property, const QRegularExpression &regExp);
     void slotMaxLengthChanged(QtProperty *property, int maxLength);
-    void slotSetValue(const QString &value);
-    void slotEditorDestroyed(QObject *object);
-
-private:
-    QHash<QtProperty *, QList<GuidLineEdit *>> m_editorsOfProperty;
-    QHash<QObject *, QtProperty *> m_propertyOfEditor;
 };
 
 // Combo boxes of the row's names.
-class QtEnumEditorFactory : public QtAbstractEditorFactory<QtEnumPropertyManager>
+class QtEnumEditorFactory : public QtEditorFactoryTemplate<QtEnumPropertyManager, QComboBox>
 {
     Q_OBJECT
 public:
     explicit QtEnumEditorFactory(QObject *parent = nullptr);
-    ~QtEnumEditorFactory() override;
     using QtAbstractEditorFactory<QtEnumPropertyManager>::createEditor;
 
 protected:
     void connectPropertyManager(QtEnumPropertyManager *manager) override;
     QWidget *createEditor(QtEnumPropertyManager *manager, QtProperty *property,
                           QWidget *parent) override;
-    void disconnectPropertyManager(QtEnumPropertyManager *manager) override;
 
 private Q_SLOTS:
     void slotPropertyChanged(QtProperty *property, int value);
     void slotEnumNamesChanged(QtProperty *property, const QStringList &names);
-    void slotSetValue(int value);
-    void slotEditorDestroyed(QObject *object);
-
-private:
-    QHash<QtProperty *, QList<QComboBox *>> m_editorsOfProperty;
-    QHash<QObject *, QtProperty *> m_propertyOfEditor;
 };

@@ -29,42 +29,32 @@ void QtGroupPropertyManager::uninitializeProperty(QtProperty *) {}
 // ---------------------------------------------------------------------------------------------
 // QtIntPropertyManager
 
-QtIntPropertyManager::QtIntPropertyManager(QObject *parent) : QtAbstractPropertyManager(parent) {}
-
-QtIntPropertyManager::~QtIntPropertyManager()
-{
-    clear();
-}
+QtIntPropertyManager::QtIntPropertyManager(QObject *parent) : QtValuePropertyManager(parent) {}
 
 int QtIntPropertyManager::value(const QtProperty *property) const
 {
-    return m_values.value(property).value;
+    return data(property).value;
 }
 
 int QtIntPropertyManager::minimum(const QtProperty *property) const
 {
-    return m_values.value(property).minimum;
+    return data(property).minimum;
 }
 
 int QtIntPropertyManager::maximum(const QtProperty *property) const
 {
-    return m_values.value(property).maximum;
+    return data(property).maximum;
 }
 
 int QtIntPropertyManager::singleStep(const QtProperty *property) const
 {
-    return m_values.value(property).singleStep;
+    return data(property).singleStep;
 }
 
 QString QtIntPropertyManager::valueText(const QtProperty *property) const
 {
-    const auto it = m_values.constFind(property);
-    return it == m_values.cend() ? QString() : QString::number(it->value);
-}
-
-QVariant QtIntPropertyManager::variantValue(const QtProperty *property) const
-{
-    return m_values.contains(property) ? QVariant(value(property)) : QVariant();
+    const QtIntPropertyData *row = findData(property);
+    return row == nullptr ? QString() : QString::number(row->value);
 }
 
 void QtIntPropertyManager::setVariantValue(QtProperty *property, const QVariant &value)
@@ -74,106 +64,62 @@ void QtIntPropertyManager::setVariantValue(QtProperty *property, const QVariant 
 
 void QtIntPropertyManager::setValue(QtProperty *property, int value)
 {
-    const auto it = m_values.find(property);
-    if (it == m_values.end()) {
-        return;
+    const QtIntPropertyData *row = findData(property);
+    if (row != nullptr) {
+        value = std::clamp(value, row->minimum, row->maximum);
+        if (storeValue(property, value)) {
+            emit valueChanged(property, value);
+        }
     }
-    value = std::clamp(value, it->minimum, it->maximum);
-    if (it->value == value) {
-        return;
-    }
-    it->value = value;
-    emit propertyChanged(property);
-    emit valueChanged(property, value);
 }
 
 void QtIntPropertyManager::setMinimum(QtProperty *property, int minimum)
 {
-    const auto it = m_values.constFind(property);
-    if (it != m_values.cend()) {
-        setRange(property, minimum, std::max(minimum, it->maximum));
+    if (const QtIntPropertyData *row = findData(property)) {
+        setRange(property, minimum, std::max(minimum, row->maximum));
     }
 }
 
 void QtIntPropertyManager::setMaximum(QtProperty *property, int maximum)
 {
-    const auto it = m_values.constFind(property);
-    if (it != m_values.cend()) {
-        setRange(property, std::min(maximum, it->minimum), maximum);
+    if (const QtIntPropertyData *row = findData(property)) {
+        setRange(property, std::min(maximum, row->minimum), maximum);
     }
 }
 
 void QtIntPropertyManager::setRange(QtProperty *property, int minimum, int maximum)
 {
-    const auto it = m_values.find(property);
-    if (it == m_values.end()) {
-        return;
-    }
-    if (maximum < minimum) {
-        std::swap(minimum, maximum);
-    }
-    if (it->minimum == minimum && it->maximum == maximum) {
-        return;
-    }
-    const int oldValue = it->value;
-    it->minimum = minimum;
-    it->maximum = maximum;
-    it->value = std::clamp(it->value, minimum, maximum);
-    emit rangeChanged(property, minimum, maximum);
-    if (it->value != oldValue) {
-        const int value = it->value;
-        emit propertyChanged(property);
-        emit valueChanged(property, value);
-    }
+    storeRange(property, minimum, maximum, &QtIntPropertyManager::rangeChanged,
+               &QtIntPropertyManager::valueChanged);
 }
 
 void QtIntPropertyManager::setSingleStep(QtProperty *property, int step)
 {
-    const auto it = m_values.find(property);
-    if (it == m_values.end() || step <= 0 || it->singleStep == step) {
+    QtIntPropertyData *row = findData(property);
+    if (row == nullptr || step <= 0 || row->singleStep == step) {
         return;
     }
-    it->singleStep = step;
+    row->singleStep = step;
     emit singleStepChanged(property, step);
-}
-
-void QtIntPropertyManager::initializeProperty(QtProperty *property)
-{
-    m_values.insert(property, Data());
-}
-
-void QtIntPropertyManager::uninitializeProperty(QtProperty *property)
-{
-    m_values.remove(property);
 }
 
 // ---------------------------------------------------------------------------------------------
 // QtBoolPropertyManager
 
-QtBoolPropertyManager::QtBoolPropertyManager(QObject *parent) : QtAbstractPropertyManager(parent) {}
-
-QtBoolPropertyManager::~QtBoolPropertyManager()
-{
-    clear();
-}
+QtBoolPropertyManager::QtBoolPropertyManager(QObject *parent) : QtValuePropertyManager(parent) {}
 
 bool QtBoolPropertyManager::value(const QtProperty *property) const
 {
-    return m_values.value(property, false);
+    return data(property).value;
 }
 
 QString QtBoolPropertyManager::valueText(const QtProperty *property) const
 {
-    const auto it = m_values.constFind(property);
-    if (it == m_values.cend()) {
+    const QtBoolPropertyData *row = findData(property);
+    if (row == nullptr) {
         return QString();
     }
-    return *it ? QStringLiteral("True") : QStringLiteral("False");
-}
-
-QVariant QtBoolPropertyManager::variantValue(const QtProperty *property) const
-{
-    return m_values.contains(property) ? QVariant(value(property)) : QVariant();
+    return row->value ? QStringLiteral("True") : QStringLiteral("False");
 }
 
 void QtBoolPropertyManager::setVariantValue(QtProperty *property, const QVariant &value)
@@ -183,76 +129,51 @@ void QtBoolPropertyManager::setVariantValue(QtProperty *property, const QVariant
 
 void QtBoolPropertyManager::setValue(QtProperty *property, bool value)
 {
-    const auto it = m_values.find(property);
-    if (it == m_values.end() || *it == value) {
-        return;
+    if (storeValue(property, value)) {
+        emit valueChanged(property, value);
     }
-    *it = value;
-    emit propertyChanged(property);
-    emit valueChanged(property, value);
-}
-
-void QtBoolPropertyManager::initializeProperty(QtProperty *property)
-{
-    m_values.insert(property, false);
-}
-
-void QtBoolPropertyManager::uninitializeProperty(QtProperty *property)
-{
-    m_values.remove(property);
 }
 
 // ---------------------------------------------------------------------------------------------
 // QtDoublePropertyManager
 
-QtDoublePropertyManager::QtDoublePropertyManager(QObject *parent)
-    : QtAbstractPropertyManager(parent)
+QtDoublePropertyManager::QtDoublePropertyManager(QObject *parent) : QtValuePropertyManager(parent)
 {
-}
-
-QtDoublePropertyManager::~QtDoublePropertyManager()
-{
-    clear();
 }
 
 double QtDoublePropertyManager::value(const QtProperty *property) const
 {
-    return m_values.value(property).value;
+    return data(property).value;
 }
 
 double QtDoublePropertyManager::minimum(const QtProperty *property) const
 {
-    return m_values.value(property).minimum;
+    return data(property).minimum;
 }
 
 double QtDoublePropertyManager::maximum(const QtProperty *property) const
 {
-    return m_values.value(property).maximum;
+    return data(property).maximum;
 }
 
 double QtDoublePropertyManager::singleStep(const QtProperty *property) const
 {
-    return m_values.value(property).singleStep;
+    return data(property).singleStep;
 }
 
 int QtDoublePropertyManager::decimals(const QtProperty *property) const
 {
-    return m_values.value(property).decimals;
+    return data(property).decimals;
 }
 
 QString QtDoublePropertyManager::valueText(const QtProperty *property) const
 {
-    const auto it = m_values.constFind(property);
-    if (it == m_values.cend()) {
+    const QtDoublePropertyData *row = findData(property);
+    if (row == nullptr) {
         return QString();
     }
     // Fixed notation in the C locale, so the text does not depend on the system.
-    return QString::number(it->value, 'f', it->decimals);
-}
-
-QVariant QtDoublePropertyManager::variantValue(const QtProperty *property) const
-{
-    return m_values.contains(property) ? QVariant(value(property)) : QVariant();
+    return QString::number(row->value, 'f', row->decimals);
 }
 
 void QtDoublePropertyManager::setVariantValue(QtProperty *property, const QVariant &value)
@@ -262,136 +183,89 @@ void QtDoublePropertyManager::setVariantValue(QtProperty *property, const QVaria
 
 void QtDoublePropertyManager::setValue(QtProperty *property, double value)
 {
-    const auto it = m_values.find(property);
-    if (it == m_values.end()) {
-        return;
-    }
-    if (value != value) {
+    const QtDoublePropertyData *row = findData(property);
+    if (row == nullptr || value != value) {
         return; // NaN has no place in a range
     }
-    value = std::clamp(value, it->minimum, it->maximum);
-    if (it->value == value) {
-        return;
+    value = std::clamp(value, row->minimum, row->maximum);
+    if (storeValue(property, value)) {
+        emit valueChanged(property, value);
     }
-    it->value = value;
-    emit propertyChanged(property);
-    emit valueChanged(property, value);
 }
 
 void QtDoublePropertyManager::setMinimum(QtProperty *property, double minimum)
 {
-    const auto it = m_values.constFind(property);
-    if (it != m_values.cend()) {
-        setRange(property, minimum, std::max(minimum, it->maximum));
+    if (const QtDoublePropertyData *row = findData(property)) {
+        setRange(property, minimum, std::max(minimum, row->maximum));
     }
 }
 
 void QtDoublePropertyManager::setMaximum(QtProperty *property, double maximum)
 {
-    const auto it = m_values.constFind(property);
-    if (it != m_values.cend()) {
-        setRange(property, std::min(maximum, it->minimum), maximum);
+    if (const QtDoublePropertyData *row = findData(property)) {
+        setRange(property, std::min(maximum, row->minimum), maximum);
     }
 }
 
 void QtDoublePropertyManager::setRange(QtProperty *property, double minimum, double maximum)
 {
-    const auto it = m_values.find(property);
-    if (it == m_values.end() || minimum != minimum || maximum != maximum) {
+    if (minimum != minimum || maximum != maximum) {
         return;
     }
-    if (maximum < minimum) {
-        std::swap(minimum, maximum);
-    }
-    if (it->minimum == minimum && it->maximum == maximum) {
-        return;
-    }
-    const double oldValue = it->value;
-    it->minimum = minimum;
-    it->maximum = maximum;
-    it->value = std::clamp(it->value, minimum, maximum);
-    emit rangeChanged(property, minimum, maximum);
-    if (it->value != oldValue) {
-        const double value = it->value;
-        emit propertyChanged(property);
-        emit valueChanged(property, value);
-    }
+    storeRange(property, minimum, maximum, &QtDoublePropertyManager::rangeChanged,
+               &QtDoublePropertyManager::valueChanged);
 }
 
 void QtDoublePropertyManager::setSingleStep(QtProperty *property, double step)
 {
-    const auto it = m_values.find(property);
-    if (it == m_values.end() || !(step > 0) || it->singleStep == step) {
+    QtDoublePropertyData *row = findData(property);
+    if (row == nullptr || !(step > 0) || row->singleStep == step) {
         return;
     }
-    it->singleStep = step;
+    row->singleStep = step;
     emit singleStepChanged(property, step);
 }
 
 void QtDoublePropertyManager::setDecimals(QtProperty *property, int decimals)
 {
-    const auto it = m_values.find(property);
-    if (it == m_values.end()) {
+    QtDoublePropertyData *row = findData(property);
+    if (row == nullptr) {
         return;
     }
     decimals = std::clamp(decimals, 0, 13);
-    if (it->decimals == decimals) {
+    if (row->decimals == decimals) {
         return;
     }
-    it->decimals = decimals;
+    row->decimals = decimals;
     emit decimalsChanged(property, decimals);
     emit propertyChanged(property);
-}
-
-void QtDoublePropertyManager::initializeProperty(QtProperty *property)
-{
-    m_values.insert(property, Data());
-}
-
-void QtDoublePropertyManager::uninitializeProperty(QtProperty *property)
-{
-    m_values.remove(property);
 }
 
 // ---------------------------------------------------------------------------------------------
 // QtStringPropertyManager
 
-QtStringPropertyManager::QtStringPropertyManager(QObject *parent)
-    : QtAbstractPropertyManager(parent)
+QtStringPropertyManager::QtStringPropertyManager(QObject *parent) : QtValuePropertyManager(parent)
 {
-}
-
-QtStringPropertyManager::~QtStringPropertyManager()
-{
-    clear();
 }
 
 QString QtStringPropertyManager::value(const QtProperty *property) const
 {
-    const auto it = m_values.constFind(property);
-    return it == m_values.cend() ? QString() : it->value;
+    return data(property).value;
 }
 
 QRegularExpression QtStringPropertyManager::regExp(const QtProperty *property) const
 {
-    const auto it = m_values.constFind(property);
-    return it == m_values.cend() ? QRegularExpression() : it->regExp;
+    return data(property).regExp;
 }
 
 int QtStringPropertyManager::maxLength(const QtProperty *property) const
 {
-    const auto it = m_values.constFind(property);
-    return it == m_values.cend() ? NoMaxLength : it->maxLength;
+    return data(property).maxLength;
 }
 
 QString QtStringPropertyManager::valueText(const QtProperty *property) const
 {
     return value(property);
-}
-
-QVariant QtStringPropertyManager::variantValue(const QtProperty *property) const
-{
-    return m_values.contains(property) ? QVariant(value(property)) : QVariant();
 }
 
 void QtStringPropertyManager::setVariantValue(QtProperty *property, const QVariant &value)
@@ -401,59 +275,49 @@ void QtStringPropertyManager::setVariantValue(QtProperty *property, const QVaria
 
 void QtStringPropertyManager::setValue(QtProperty *property, const QString &value)
 {
-    const auto it = m_values.find(property);
-    if (it == m_values.end() || it->value == value) {
+    const QtStringPropertyData *row = findData(property);
+    if (row == nullptr) {
         return;
     }
-    if (it->maxLength != NoMaxLength && value.size() > it->maxLength) {
+    if (row->maxLength != NoMaxLength && value.size() > row->maxLength) {
         return;
     }
-    if (!it->regExp.pattern().isEmpty() && it->regExp.isValid()) {
-        const QRegularExpression whole(QRegularExpression::anchoredPattern(it->regExp.pattern()),
-                                       it->regExp.patternOptions());
+    if (!row->regExp.pattern().isEmpty() && row->regExp.isValid()) {
+        const QRegularExpression whole(QRegularExpression::anchoredPattern(row->regExp.pattern()),
+                                       row->regExp.patternOptions());
         if (!whole.match(value).hasMatch()) {
             return;
         }
     }
-    it->value = value;
-    emit propertyChanged(property);
-    emit valueChanged(property, value);
+    if (storeValue(property, value)) {
+        emit valueChanged(property, value);
+    }
 }
 
 void QtStringPropertyManager::setRegExp(QtProperty *property, const QRegularExpression &regExp)
 {
-    const auto it = m_values.find(property);
-    if (it == m_values.end() || it->regExp == regExp) {
+    QtStringPropertyData *row = findData(property);
+    if (row == nullptr || row->regExp == regExp) {
         return;
     }
-    it->regExp = regExp;
+    row->regExp = regExp;
     emit regExpChanged(property, regExp);
 }
 
 void QtStringPropertyManager::setMaxLength(QtProperty *property, int maxLength)
 {
-    const auto it = m_values.find(property);
-    if (it == m_values.end()) {
+    QtStringPropertyData *row = findData(property);
+    if (row == nullptr) {
         return;
     }
     if (maxLength < 0) {
         maxLength = NoMaxLength;
     }
-    if (it->maxLength == maxLength) {
+    if (row->maxLength == maxLength) {
         return;
     }
-    it->maxLength = maxLength;
+    row->maxLength = maxLength;
     emit maxLengthChanged(property, maxLength);
-}
-
-void QtStringPropertyManager::initializeProperty(QtProperty *property)
-{
-    m_values.insert(property, Data());
-}
-
-void QtStringPropertyManager::uninitializeProperty(QtProperty *property)
-{
-    m_values.remove(property);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -467,32 +331,22 @@ QtGuidPropertyManager::~QtGuidPropertyManager() = default;
 // QtDateTimePropertyManager
 
 QtDateTimePropertyManager::QtDateTimePropertyManager(QObject *parent)
-    : QtAbstractPropertyManager(parent)
+    : QtValuePropertyManager(parent)
 {
-}
-
-QtDateTimePropertyManager::~QtDateTimePropertyManager()
-{
-    clear();
 }
 
 QDateTime QtDateTimePropertyManager::value(const QtProperty *property) const
 {
-    return m_values.value(property);
+    return data(property).value;
 }
 
 QString QtDateTimePropertyManager::valueText(const QtProperty *property) const
 {
-    const auto it = m_values.constFind(property);
-    if (it == m_values.cend() || !it->isValid()) {
+    const QtDateTimePropertyData *row = findData(property);
+    if (row == nullptr || !row->value.isValid()) {
         return QString();
     }
-    return it->toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-}
-
-QVariant QtDateTimePropertyManager::variantValue(const QtProperty *property) const
-{
-    return m_values.contains(property) ? QVariant(value(property)) : QVariant();
+    return row->value.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
 void QtDateTimePropertyManager::setVariantValue(QtProperty *property, const QVariant &value)
@@ -502,59 +356,33 @@ void QtDateTimePropertyManager::setVariantValue(QtProperty *property, const QVar
 
 void QtDateTimePropertyManager::setValue(QtProperty *property, const QDateTime &value)
 {
-    const auto it = m_values.find(property);
-    if (it == m_values.end() || *it == value) {
-        return;
+    if (storeValue(property, value)) {
+        emit valueChanged(property, value);
     }
-    *it = value;
-    emit propertyChanged(property);
-    emit valueChanged(property, value);
-}
-
-void QtDateTimePropertyManager::initializeProperty(QtProperty *property)
-{
-    m_values.insert(property, QDateTime());
-}
-
-void QtDateTimePropertyManager::uninitializeProperty(QtProperty *property)
-{
-    m_values.remove(property);
 }
 
 // ---------------------------------------------------------------------------------------------
 // QtEnumPropertyManager
 
-QtEnumPropertyManager::QtEnumPropertyManager(QObject *parent) : QtAbstractPropertyManager(parent) {}
-
-QtEnumPropertyManager::~QtEnumPropertyManager()
-{
-    clear();
-}
+QtEnumPropertyManager::QtEnumPropertyManager(QObject *parent) : QtValuePropertyManager(parent) {}
 
 int QtEnumPropertyManager::value(const QtProperty *property) const
 {
-    const auto it = m_values.constFind(property);
-    return it == m_values.cend() ? -1 : it->value;
+    return data(property).value;
 }
 
 QStringList QtEnumPropertyManager::enumNames(const QtProperty *property) const
 {
-    const auto it = m_values.constFind(property);
-    return it == m_values.cend() ? QStringList() : it->names;
+    return data(property).names;
 }
 
 QString QtEnumPropertyManager::valueText(const QtProperty *property) const
 {
-    const auto it = m_values.constFind(property);
-    if (it == m_values.cend() || it->value < 0 || it->value >= it->names.size()) {
+    const QtEnumPropertyData *row = findData(property);
+    if (row == nullptr || row->value < 0 || row->value >= row->names.size()) {
         return QString();
     }
-    return it->names.at(it->value);
-}
-
-QVariant QtEnumPropertyManager::variantValue(const QtProperty *property) const
-{
-    return m_values.contains(property) ? QVariant(value(property)) : QVariant();
+    return row->names.at(row->value);
 }
 
 void QtEnumPropertyManager::setVariantValue(QtProperty *property, const QVariant &value)
@@ -564,35 +392,25 @@ void QtEnumPropertyManager::setVariantValue(QtProperty *property, const QVariant
 
 void QtEnumPropertyManager::setValue(QtProperty *property, int value)
 {
-    const auto it = m_values.find(property);
-    if (it == m_values.end() || value < 0 || value >= it->names.size() || it->value == value) {
+    const QtEnumPropertyData *row = findData(property);
+    if (row == nullptr || value < 0 || value >= row->names.size()) {
         return;
     }
-    it->value = value;
-    emit propertyChanged(property);
-    emit valueChanged(property, value);
+    if (storeValue(property, value)) {
+        emit valueChanged(property, value);
+    }
 }
 
 void QtEnumPropertyManager::setEnumNames(QtProperty *property, const QStringList &names)
 {
-    const auto it = m_values.find(property);
-    if (it == m_values.end() || it->names == names) {
+    QtEnumPropertyData *row = findData(property);
+    if (row == nullptr || row->names == names) {
         return;
     }
-    it->names = names;
-    it->value = names.isEmpty() ? -1 : 0;
-    const int value = it->value;
+    row->names = names;
+    row->value = names.isEmpty() ? -1 : 0;
+    const int value = row->value;
     emit enumNamesChanged(property, names);
     emit propertyChanged(property);
     emit valueChanged(property, value);
-}
-
-void QtEnumPropertyManager::initializeProperty(QtProperty *property)
-{
-    m_values.insert(property, Data());
-}
-
-void QtEnumPropertyManager::uninitializeProperty(QtProperty *property)
-{
-    m_values.remove(property);
 }

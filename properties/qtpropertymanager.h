@@ -7,6 +7,9 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <algorithm>
+#include <utility>
+
 // Rows without a value, used as groups.
 class QtGroupPropertyManager : public QtAbstractPropertyManager
 {
@@ -21,12 +24,136 @@ protected:
     void uninitializeProperty(QtProperty *property) override;
 };
 
-class QtIntPropertyManager : public QtAbstractPropertyManager
+// The data each value manager keeps per row; the defaults are a new row's.
+struct QtIntPropertyData
+{
+    int value = 0;
+    int minimum = -2147483647 - 1;
+    int maximum = 2147483647;
+    int singleStep = 1;
+};
+
+struct QtBoolPropertyData
+{
+    bool value = false;
+};
+
+struct QtDoublePropertyData
+{
+    double value = 0.0;
+    double minimum = -2147483647.0;
+    double maximum = 2147483647.0;
+    double singleStep = 1.0;
+    int decimals = 2;
+};
+
+struct QtStringPropertyData
+{
+    QString value;
+    // An empty pattern (the default) accepts any text.
+    QRegularExpression regExp;
+    // Longest text in characters; -1 (the default) for no limit.
+    int maxLength = -1;
+};
+
+struct QtDateTimePropertyData
+{
+    QDateTime value;
+};
+
+// The value is the position in the names, -1 without names.
+struct QtEnumPropertyData
+{
+    int value = -1;
+    QStringList names;
+};
+
+// What every value manager does alike: one record of a row's data per property, made
+// with the property and dropped with it, the row's value as a variant, and the step that
+// stores a new value and announces it. Each manager adds its own checks and signals.
+template <class Data> class QtValuePropertyManager : public QtAbstractPropertyManager
+{
+public:
+    using QtAbstractPropertyManager::QtAbstractPropertyManager;
+    // The properties go while this part of the manager still holds their data.
+    ~QtValuePropertyManager() override { clear(); }
+
+    QVariant variantValue(const QtProperty *property) const override
+    {
+        const auto it = m_values.constFind(property);
+        return it == m_values.cend() ? QVariant() : QVariant::fromValue(it->value);
+    }
+
+protected:
+    void initializeProperty(QtProperty *property) override { m_values.insert(property, Data()); }
+    void uninitializeProperty(QtProperty *property) override { m_values.remove(property); }
+
+    // The row's data, or the defaults for a property of another manager.
+    Data data(const QtProperty *property) const { return m_values.value(property); }
+    Data *findData(const QtProperty *property)
+    {
+        const auto it = m_values.find(property);
+        return it == m_values.end() ? nullptr : &it.value();
+    }
+    const Data *findData(const QtProperty *property) const
+    {
+        const auto it = m_values.constFind(property);
+        return it == m_values.cend() ? nullptr : &it.value();
+    }
+
+    // Stores `value` and tells the browsers; false when the row already had it. The
+    // caller then emits its own valueChanged.
+    template <class Value> bool storeValue(QtProperty *property, const Value &value)
+    {
+        Data *row = findData(property);
+        if (row == nullptr || row->value == value) {
+            return false;
+        }
+        row->value = value;
+        emit propertyChanged(property);
+        return true;
+    }
+
+    // Sets a number row's range (ends swapped when reversed), clamps its value into it and
+    // announces what changed through the manager's own signals.
+    template <class Manager, class Value>
+    void storeRange(QtProperty *property, Value minimum, Value maximum,
+                    void (Manager::*rangeChanged)(QtProperty *, Value, Value),
+                    void (Manager::*valueChanged)(QtProperty *, Value))
+    {
+        Data *row = findData(property);
+        if (row == nullptr) {
+            return;
+        }
+        if (maximum < minimum) {
+            std::swap(minimum, maximum);
+        }
+        if (row->minimum == minimum && row->maximum == maximum) {
+            return;
+        }
+        const Value oldValue = row->value;
+        row->minimum = minimum;
+        row->maximum = maximum;
+        row->value = std::clamp(row->value, minimum, maximum);
+        // Copied first: a receiver may delete the property.
+        const Value value = row->value;
+        auto *manager = static_cast<Manager *>(this);
+        emit(manager->*rangeChanged)(property, minimum, maximum);
+        if (value != oldValue) {
+            emit propertyChanged(property);
+            emit(manager->*valueChanged)(property, value);
+        }
+    }
+
+private:
+    QHash<const QtProperty *, Data> m_values;
+};
+
+class QtIntPropertyManager : public QtValuePropertyManager<QtIntPropertyData>
 {
     Q_OBJECT
 public:
     explicit QtIntPropertyManager(QObject *parent = nullptr);
-    ~QtIntPropertyManager() override;
 
     int value(const QtProperty *property) const;
     int minimum(const QtProperty *property) const;
@@ -34,7 +161,6 @@ public:
     int singleStep(const QtProperty *property) const;
 
     QString valueText(const QtProperty *property) const override;
-    QVariant variantValue(const QtProperty *property) const override;
     void setVariantValue(QtProperty *property, const QVariant &value) override;
 
 public Q_SLOTS:
@@ -49,33 +175,17 @@ Q_SIGNALS:
     void valueChanged(QtProperty *property, int value);
     void rangeChanged(QtProperty *property, int minimum, int maximum);
     void singleStepChanged(QtProperty *property, int step);
-
-protected:
-    void initializeProperty(QtProperty *property) override;
-    void uninitializeProperty(QtProperty *property) override;
-
-private:
-    struct Data
-    {
-        int value = 0;
-        int minimum = -2147483647 - 1;
-        int maximum = 2147483647;
-        int singleStep = 1;
-    };
-    QHash<const QtProperty *, Data> m_values;
 };
 
-class QtBoolPropertyManager : public QtAbstractPropertyManager
+class QtBoolPropertyManager : public QtValuePropertyManager<QtBoolPropertyData>
 {
     Q_OBJECT
 public:
     explicit QtBoolPropertyManager(QObject *parent = nullptr);
-    ~QtBoolPropertyManager() override;
 
     bool value(const QtProperty *property) const;
 
     QString valueText(const QtProperty *property) const override;
-    QVariant variantValue(const QtProperty *property) const override;
     void setVariantValue(QtProperty *property, const QVariant &value) override;
 
 public Q_SLOTS:
@@ -83,21 +193,13 @@ public Q_SLOTS:
 
 Q_SIGNALS:
     void valueChanged(QtProperty *property, bool value);
-
-protected:
-    void initializeProperty(QtProperty *property) override;
-    void uninitializeProperty(QtProperty *property) override;
-
-private:
-    QHash<const QtProperty *, bool> m_values;
 };
 
-class QtDoublePropertyManager : public QtAbstractPropertyManager
+class QtDoublePropertyManager : public QtValuePropertyManager<QtDoublePropertyData>
 {
     Q_OBJECT
 public:
     explicit QtDoublePropertyManager(QObject *parent = nullptr);
-    ~QtDoublePropertyManager() override;
 
     double value(const QtProperty *property) const;
     double minimum(const QtProperty *property) const;
@@ -106,7 +208,6 @@ public:
     int decimals(const QtProperty *property) const;
 
     QString valueText(const QtProperty *property) const override;
-    QVariant variantValue(const QtProperty *property) const override;
     void setVariantValue(QtProperty *property, const QVariant &value) override;
 
 public Q_SLOTS:
@@ -123,24 +224,9 @@ Q_SIGNALS:
     void rangeChanged(QtProperty *property, double minimum, double maximum);
     void singleStepChanged(QtProperty *property, double step);
     void decimalsChanged(QtProperty *property, int decimals);
-
-protected:
-    void initializeProperty(QtProperty *property) override;
-    void uninitializeProperty(QtProperty *property) override;
-
-private:
-    struct Data
-    {
-        double value = 0.0;
-        double minimum = -2147483647.0;
-        double maximum = 2147483647.0;
-        double singleStep = 1.0;
-        int decimals = 2;
-    };
-    QHash<const QtProperty *, Data> m_values;
 };
 
-class QtStringPropertyManager : public QtAbstractPropertyManager
+class QtStringPropertyManager : public QtValuePropertyManager<QtStringPropertyData>
 {
     Q_OBJECT
 public:
@@ -148,7 +234,6 @@ public:
     static constexpr int NoMaxLength = -1;
 
     explicit QtStringPropertyManager(QObject *parent = nullptr);
-    ~QtStringPropertyManager() override;
 
     QString value(const QtProperty *property) const;
     // An empty pattern (the default) accepts any text.
@@ -157,7 +242,6 @@ public:
     int maxLength(const QtProperty *property) const;
 
     QString valueText(const QtProperty *property) const override;
-    QVariant variantValue(const QtProperty *property) const override;
     void setVariantValue(QtProperty *property, const QVariant &value) override;
 
 public Q_SLOTS:
@@ -170,34 +254,19 @@ Q_SIGNALS:
     void valueChanged(QtProperty *property, const QString &value);
     void regExpChanged(QtProperty *property, const QRegularExpression &regExp);
     void maxLengthChanged(QtProperty *property, int maxLength);
-
-protected:
-    void initializeProperty(QtProperty *property) override;
-    void uninitializeProperty(QtProperty *property) override;
-
-private:
-    struct Data
-    {
-        QString value;
-        QRegularExpression regExp;
-        int maxLength = NoMaxLength;
-    };
-    QHash<const QtProperty *, Data> m_values;
 };
 
 // Display-only date and time rows.
-class QtDateTimePropertyManager : public QtAbstractPropertyManager
+class QtDateTimePropertyManager : public QtValuePropertyManager<QtDateTimePropertyData>
 {
     Q_OBJECT
 public:
     explicit QtDateTimePropertyManager(QObject *parent = nullptr);
-    ~QtDateTimePropertyManager() override;
 
     QDateTime value(const QtProperty *property) const;
 
     // Local time as "yyyy-MM-dd HH:mm:ss".
     QString valueText(const QtProperty *property) const override;
-    QVariant variantValue(const QtProperty *property) const override;
     void setVariantValue(QtProperty *property, const QVariant &value) override;
 
 public Q_SLOTS:
@@ -205,28 +274,19 @@ public Q_SLOTS:
 
 Q_SIGNALS:
     void valueChanged(QtProperty *property, const QDateTime &value);
-
-protected:
-    void initializeProperty(QtProperty *property) override;
-    void uninitializeProperty(QtProperty *property) override;
-
-private:
-    QHash<const QtProperty *, QDateTime> m_values;
 };
 
 // Drop-down rows; the value is the position in the row's names (-1 without names).
-class QtEnumPropertyManager : public QtAbstractPropertyManager
+class QtEnumPropertyManager : public QtValuePropertyManager<QtEnumPropertyData>
 {
     Q_OBJECT
 public:
     explicit QtEnumPropertyManager(QObject *parent = nullptr);
-    ~QtEnumPropertyManager() override;
 
     int value(const QtProperty *property) const;
     QStringList enumNames(const QtProperty *property) const;
 
     QString valueText(const QtProperty *property) const override;
-    QVariant variantValue(const QtProperty *property) const override;
     void setVariantValue(QtProperty *property, const QVariant &value) override;
 
 public Q_SLOTS:
@@ -238,16 +298,4 @@ public Q_SLOTS:
 Q_SIGNALS:
     void valueChanged(QtProperty *property, int value);
     void enumNamesChanged(QtProperty *property, const QStringList &names);
-
-protected:
-    void initializeProperty(QtProperty *property) override;
-    void uninitializeProperty(QtProperty *property) override;
-
-private:
-    struct Data
-    {
-        int value = -1;
-        QStringList names;
-    };
-    QHash<const QtProperty *, Data> m_values;
 };
