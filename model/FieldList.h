@@ -61,6 +61,7 @@
 #include "vxFileStream.h"
 #include "vxPropertyAdd.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <concepts>
@@ -223,7 +224,11 @@ public:
     template <class E> void list(const ListText &, std::vector<E> &elements, std::uint32_t count)
     {
         elements.clear();
-        // Grow with the data actually read, never by the stored count alone.
+        // Room for a short list at once; a longer one grows with the data actually read, so
+        // a damaged count never sizes memory by itself (every element takes a byte at least).
+        constexpr std::uint32_t ReservedAtMost = 256;
+        elements.reserve(std::min(
+            {count, stream.size() - std::min(stream.tell(), stream.size()), ReservedAtMost}));
         for (std::uint32_t i = 0; i < count; ++i) {
             if constexpr (std::is_same_v<E, ColorScaleItem>) {
                 detail::requireBytes(stream, 20);
