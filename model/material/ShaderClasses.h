@@ -175,46 +175,32 @@ class eCShaderLeafs : public WrittenClassBase
     ::vxDummyClass::eCShaderDefault eCShaderDefault;
 };
 
-class eCShaderLightStreaks : public WrittenClassBase
-{
-    VX_WRITTEN_CLASS(eCShaderLightStreaks)
-    eCShaderLightStreaks()
-    {
-        className = "eCShaderLightStreaks";
-        singleLine = false;
-    }
-    template <class F> void fields(F &f)
-    {
-        f.u16("GEU16", "Version", Version, ReadOnly);
-        f.member("ColorSrcDiffuse", ColorSrcDiffuse);
-        f.member("Inherited", Inherited);
-    }
+// The light streaks and the particle shader: one layout, two class names.
+#define VX_SHADER_WITH_DIFFUSE(Name)                                                               \
+    class Name : public WrittenClassBase                                                           \
+    {                                                                                              \
+        VX_WRITTEN_CLASS(Name)                                                                     \
+        Name()                                                                                     \
+        {                                                                                          \
+            className = #Name;                                                                     \
+            singleLine = false;                                                                    \
+        }                                                                                          \
+        template <class F> void fields(F &f)                                                       \
+        {                                                                                          \
+            f.u16("GEU16", "Version", Version, ReadOnly);                                          \
+            f.member("ColorSrcDiffuse", ColorSrcDiffuse);                                          \
+            f.member("Inherited", Inherited);                                                      \
+        }                                                                                          \
+                                                                                                   \
+        std::uint16_t Version = 0;                                                                 \
+        eCColorSrcProxy ColorSrcDiffuse;                                                           \
+        eCShaderBase Inherited;                                                                    \
+    };
 
-    std::uint16_t Version = 0;
-    eCColorSrcProxy ColorSrcDiffuse;
-    eCShaderBase Inherited;
-};
+VX_SHADER_WITH_DIFFUSE(eCShaderLightStreaks)
+VX_SHADER_WITH_DIFFUSE(eCShaderParticle)
 
-// Same layout as the light streaks.
-class eCShaderParticle : public WrittenClassBase
-{
-    VX_WRITTEN_CLASS(eCShaderParticle)
-    eCShaderParticle()
-    {
-        className = "eCShaderParticle";
-        singleLine = false;
-    }
-    template <class F> void fields(F &f)
-    {
-        f.u16("GEU16", "Version", Version, ReadOnly);
-        f.member("ColorSrcDiffuse", ColorSrcDiffuse);
-        f.member("Inherited", Inherited);
-    }
-
-    std::uint16_t Version = 0;
-    eCColorSrcProxy ColorSrcDiffuse;
-    eCShaderBase Inherited;
-};
+#undef VX_SHADER_WITH_DIFFUSE
 
 class eCShaderSkyDome : public WrittenClassBase
 {
