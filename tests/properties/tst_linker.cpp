@@ -12,6 +12,7 @@
 #include "vxPropertyRowsText.h"
 #include "vxReport.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
@@ -19,6 +20,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMetaMethod>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTest>
@@ -205,6 +207,8 @@ private slots:
     void guidTextParse_data();
     void guidTextParse();
     void guidTextParseInvertsFormat();
+    void openingAndLeavingEditorsChangesNothing_data();
+    void openingAndLeavingEditorsChangesNothing();
     void rangeNotSupported();
     void cacheAcrossTwoRows();
     void parentStackEdgeCases();
@@ -616,6 +620,85 @@ void TestLinker::guidTextParseInvertsFormat()
         shown.linker->setGuidValue(property, QString::fromLatin1(formatGuid(source.data())));
         QCOMPARE(target, source);
     }
+}
+
+void TestLinker::openingAndLeavingEditorsChangesNothing_data()
+{
+    QTest::addColumn<int>("leaveKey");
+    QTest::addColumn<bool>("byClick");
+    QTest::newRow("F2, Enter") << int(Qt::Key_Return) << false;
+    QTest::newRow("F2, Tab") << int(Qt::Key_Tab) << false;
+    QTest::newRow("F2, Escape") << int(Qt::Key_Escape) << false;
+    QTest::newRow("click, Enter") << int(Qt::Key_Return) << true;
+}
+
+// Looking at a row's editor is no edit: values the editor shows rounded or clamped (a
+// float with more decimals than shown, an unsigned 32-bit value above the row's range, a
+// text cut at a zero byte) must come back untouched and the document stays unmodified.
+void TestLinker::openingAndLeavingEditorsChangesNothing()
+{
+    QFETCH(int, leaveKey);
+    QFETCH(bool, byClick);
+
+    struct Members
+    {
+        std::uint8_t charValue = 200;
+        std::uint16_t u16Value = 40000;
+        std::uint32_t u32Value = 0x80000001u;
+        std::int32_t intValue = -5;
+        float floatValue = 1.0e-9f;
+        float exactValue = 0.1f;
+        std::string text = std::string("path\0tail", 9);
+        std::array<std::uint8_t, 16> guid = {0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77,
+                                             0x88, 0x99, 0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0xFF};
+        std::uint32_t choice = 2;
+    } members;
+    // The check box is left out of the click rows: a click on it is a toggle.
+    const QStringList labels = {"Char",  "U16",  "U32",  "Int",   "Float",
+                                "Exact", "Text", "Guid", "Choice"};
+    std::vector<std::uint8_t> before(sizeof(float) * 2);
+    std::memcpy(before.data(), &members.floatValue, sizeof(float));
+    std::memcpy(before.data() + sizeof(float), &members.exactValue, sizeof(float));
+
+    Shown shown([&] {
+        addCharProperty(members.charValue, "Char", true);
+        addU16Property(members.u16Value, "U16", true);
+        addU32Property(members.u32Value, "U32", true);
+        addIntProperty(members.intValue, "Int", true);
+        addFloatProperty(members.floatValue, "Float", true);
+        addFloatProperty(members.exactValue, "Exact", true);
+        addStringProperty(members.text, "Text", true);
+        addGuidProperty(members.guid.data(), "Guid", true);
+        currentLinker->addEnumRow(members.choice, {"Zero", "One", "Two"}, "Choice", true);
+    });
+    kittest::showBrowser(shown.browser);
+    QSignalSpy modified(shown.linker.get(), &vxPropertyLinker::modified);
+
+    for (const QString &label : labels) {
+        QtBrowserItem *item = shown.item(label);
+        QWidget *editor = byClick ? kittest::clickValueCell(shown.browser, item)
+                                  : kittest::openEditor(shown.browser, item);
+        QVERIFY2(editor != nullptr, qPrintable(label));
+        QTRY_VERIFY(editor == QApplication::focusWidget() ||
+                    editor->isAncestorOf(QApplication::focusWidget()));
+        // Tab moves on to the next row's editor (on the last row it opens the same row's
+        // again); the editor that was open is gone either way.
+        const QPointer<QWidget> closing = editor;
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(leaveKey));
+        QTRY_VERIFY2(closing.isNull(), qPrintable(label));
+        QCOMPARE(modified.count(), 0);
+    }
+
+    QCOMPARE(members.charValue, std::uint8_t(200));
+    QCOMPARE(members.u16Value, std::uint16_t(40000));
+    QCOMPARE(members.u32Value, 0x80000001u);
+    QCOMPARE(members.intValue, -5);
+    QCOMPARE(std::memcmp(before.data(), &members.floatValue, sizeof(float)), 0);
+    QCOMPARE(std::memcmp(before.data() + sizeof(float), &members.exactValue, sizeof(float)), 0);
+    QCOMPARE(members.text, std::string("path\0tail", 9));
+    QCOMPARE(members.guid[0], std::uint8_t(0x00));
+    QCOMPARE(members.guid[15], std::uint8_t(0xFF));
+    QCOMPARE(members.choice, 2u);
 }
 
 void TestLinker::rangeNotSupported()
