@@ -160,6 +160,23 @@ std::string hexText(const std::string &bytes);
 std::string fileTimeText(std::uint64_t fileTime);
 // Fails with the stream's own end-of-file report when fewer than `count` bytes are left.
 void requireBytes(vxInFileStream &stream, std::uint32_t count);
+
+// Objects the file names can hold objects the file names (a property whose datum is a
+// property, a container of a container) without end. Each such level goes one deeper
+// on the stack in every operation, so a file nested far beyond any material is refused
+// while it is read instead of running the stack out. Real materials nest a handful deep.
+class NestingGuard
+{
+public:
+    NestingGuard();
+    ~NestingGuard();
+    NestingGuard(const NestingGuard &) = delete;
+    NestingGuard &operator=(const NestingGuard &) = delete;
+    static constexpr int MostLevels = 200;
+
+private:
+    static inline thread_local int s_depth = 0;
+};
 } // namespace detail
 
 class Reader
@@ -216,6 +233,7 @@ public:
     template <class T> void owned(const char *, Owned<T> &object, bool = Editable)
     {
         if (object) {
+            detail::NestingGuard level;
             object->read(stream);
         }
     }
@@ -239,6 +257,7 @@ public:
             } else if constexpr (detail::IsOwned<E>::value) {
                 using T = std::remove_reference_t<decltype(*std::declval<E>())>;
                 elements.emplace_back(new T());
+                detail::NestingGuard level;
                 elements.back()->read(stream);
             } else {
                 elements.emplace_back();

@@ -162,6 +162,19 @@ std::string fileTimeText(std::uint64_t fileTime)
     return buffer;
 }
 
+NestingGuard::NestingGuard()
+{
+    if (s_depth == MostLevels) {
+        reportModelError(__LINE__, "Objects nested too deeply.");
+    }
+    ++s_depth;
+}
+
+NestingGuard::~NestingGuard()
+{
+    --s_depth;
+}
+
 void requireBytes(vxInFileStream &stream, std::uint32_t count)
 {
     const std::uint32_t size = stream.size();

@@ -13,6 +13,8 @@ class bTPropertyContainer : public WrittenClassBase
     {
         className = "bTPropertyContainer<" + typeName + ">";
         singleLine = false;
+        // A container's type can name a container again.
+        detail::NestingGuard level;
         Value.reset(createClass(typeName, NoSize));
     }
     template <class F> void fields(F &f)

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <ctime>
 #include <memory>
+#include <vector>
 
 using namespace vxDummyClass;
 
@@ -84,6 +85,84 @@ QByteArray xmatBytes(const QByteArray &header, const QByteArray &data, std::uint
 
 const QByteArray emptyObject = ByteBuilder().u16(1).u8(0);
 
+// A property whose datum is a property, `levels` properties deep, a bool at the bottom.
+// Built front to back from the sizes, so a very deep chain costs no more than its bytes.
+QByteArray propertyChain(int levels)
+{
+    const QByteArray bottom = boolProperty(1);
+    const int header = ByteBuilder().str("P").str("bCAccessorProperty").u16(1).u32(0).size();
+    ByteBuilder bytes;
+    for (int i = 1; i < levels; ++i) {
+        const int datumSize = (levels - 1 - i) * header + int(bottom.size());
+        bytes.str("P").str("bCAccessorProperty").u16(1).u32(std::uint32_t(datumSize));
+    }
+    return bytes.raw(bottom);
+}
+
+// A property object whose one property holds a property object, `levels` objects deep,
+// each laid out as normalizedRectObject lays it out.
+QByteArray objectChain(int levels)
+{
+    const QByteArray bottom = boolProperty(1);
+    const QByteArray rect = ByteBuilder().u32(1).u32(2).u32(3).u32(4);
+    auto objectHead = [](int propertiesSize) {
+        return ByteBuilder()
+            .u16(1)
+            .u8(1)
+            .u16(2)
+            .u8(1)
+            .str("bCRect")
+            .u16(4)
+            .u8(1)
+            .u16(5)
+            .u16(6)
+            .u32(std::uint32_t(22 + propertiesSize))
+            .u16(1)
+            .u32(1)
+            .bytes();
+    };
+    auto propertyHead = [](int objectSize) {
+        return ByteBuilder()
+            .str("Nested")
+            .str("bCAccessorPropertyObject")
+            .u16(1)
+            .u32(std::uint32_t(objectSize))
+            .bytes();
+    };
+    const int objectExtra = int(objectHead(0).size() + rect.size());
+    const int propertyExtra = int(propertyHead(0).size());
+    // propertiesSize[i]: the size of the property list of the object i levels down.
+    std::vector<int> propertiesSize(static_cast<std::size_t>(levels));
+    propertiesSize[std::size_t(levels - 1)] = int(bottom.size());
+    for (int i = levels - 2; i >= 0; --i) {
+        propertiesSize[std::size_t(i)] =
+            propertyExtra + objectExtra + propertiesSize[std::size_t(i + 1)];
+    }
+    ByteBuilder bytes;
+    for (int i = 0; i < levels; ++i) {
+        bytes.raw(objectHead(propertiesSize[std::size_t(i)]));
+        if (i + 1 < levels) {
+            bytes.raw(propertyHead(objectExtra + propertiesSize[std::size_t(i + 1)]));
+        }
+    }
+    bytes.raw(bottom);
+    for (int i = 0; i < levels; ++i) {
+        bytes.raw(rect);
+    }
+    return bytes;
+}
+
+// A container type over a container type ..., `levels` containers deep.
+std::string containerChainName(int levels)
+{
+    std::string name;
+    for (int i = 0; i < levels; ++i) {
+        name += "bTPropertyContainer<";
+    }
+    name += "eEShapeMaterial";
+    return name + std::string(std::size_t(levels), '>');
+}
+
 } // namespace
 
 class ModelTest : public QObject
@@ -123,6 +202,8 @@ private slots:
     void xmatFailures();
     void absurdCounts_data();
     void absurdCounts();
+    void nesting_data();
+    void nesting();
     void examplesRoundTrip();
     void examplesCutAtEveryOffset();
 };
@@ -840,6 +921,52 @@ void ModelTest::absurdCounts()
     QFETCH(QString, message);
     auto object = made(type.toStdString(), NoSize);
     QCOMPARE(ReportCatcher::failureOf([&] { readFrom(*object, input, nullptr, 512); }), message);
+}
+
+void ModelTest::nesting_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QString>("message");
+    const QString tooDeep = QStringLiteral("Objects nested too deeply.");
+    QTest::newRow("properties 200 deep") << "bCAccessorProperty" << propertyChain(200) << "";
+    QTest::newRow("properties 201 deep") << "bCAccessorProperty" << propertyChain(201) << tooDeep;
+    // Deep enough to run the stack out if every level were followed.
+    QTest::newRow("properties 100000 deep")
+        << "bCAccessorProperty" << propertyChain(100000) << tooDeep;
+    QTest::newRow("objects 199 deep") << "bCAccessorPropertyObject" << objectChain(199) << "";
+    QTest::newRow("objects 20000 deep")
+        << "bCAccessorPropertyObject" << objectChain(20000) << tooDeep;
+    QTest::newRow("containers 199 deep")
+        << QString::fromStdString(containerChainName(199))
+        << ByteBuilder().raw(QByteArray(2 * 199, '\1')).u32(18).bytes() << "";
+    QTest::newRow("containers 3000 deep")
+        << QString::fromStdString(containerChainName(3000)) << QByteArray() << tooDeep;
+}
+
+// Nesting as deep as a file may make it is read, written, described and copied; deeper
+// nesting is refused with a report instead of a crash.
+void ModelTest::nesting()
+{
+    QFETCH(QString, type);
+    QFETCH(QByteArray, input);
+    QFETCH(QString, message);
+    std::unique_ptr<WrittenClassBase> object;
+    const QString failure = ReportCatcher::failureOf([&] {
+        object = made(type.toStdString(), NoSize);
+        readFrom(*object, input, nullptr, 512);
+    });
+    QCOMPARE(failure, message);
+    if (!message.isEmpty()) {
+        QCOMPARE(ReportCatcher::lastLevel, 7u);
+        QCOMPARE(ReportCatcher::lastSource, QStringLiteral("vxDummyClasses"));
+        return;
+    }
+    QVERIFY(writtenBytes(*object) == input);
+    QCOMPARE(object->getWriteSize(), std::uint32_t(input.size()));
+    QVERIFY(!described(*object).isEmpty());
+    std::unique_ptr<WrittenClassBase> copy(object->clone());
+    QVERIFY(writtenBytes(*copy) == input);
 }
 
 namespace {
