@@ -426,13 +426,7 @@ void QtAbstractPropertyBrowser::managerAboutToClear(QtAbstractPropertyManager *m
     }
     bool currentLost = false;
     for (QtBrowserItem *item : std::as_const(doomed)) {
-        for (QtBrowserItem *up = m_currentItem; up != nullptr; up = up->m_parent) {
-            if (up == item) {
-                currentLost = true;
-                m_currentItem = nullptr;
-                break;
-            }
-        }
+        currentLost = forgetCurrentWithin(item) || currentLost;
         deleteItemTree(item);
     }
     itemsReset();
@@ -479,18 +473,22 @@ void QtAbstractPropertyBrowser::removeItem(QtBrowserItem *item)
     list.removeAt(row);
     renumber(list, row);
     itemsRemoved();
-    bool currentLost = false;
-    for (QtBrowserItem *up = m_currentItem; up != nullptr; up = up->m_parent) {
-        if (up == item) {
-            currentLost = true;
-            m_currentItem = nullptr;
-            break;
-        }
-    }
+    const bool currentLost = forgetCurrentWithin(item);
     deleteItemTree(item);
     if (currentLost) {
         emit currentItemChanged(nullptr);
     }
+}
+
+bool QtAbstractPropertyBrowser::forgetCurrentWithin(const QtBrowserItem *item)
+{
+    for (const QtBrowserItem *up = m_currentItem; up != nullptr; up = up->m_parent) {
+        if (up == item) {
+            m_currentItem = nullptr;
+            return true;
+        }
+    }
+    return false;
 }
 
 void QtAbstractPropertyBrowser::deleteItemTree(QtBrowserItem *item)

@@ -315,6 +315,8 @@ private:
     void insertItem(QtBrowserItem *item, QtBrowserItem *parent, int row);
     void removeItem(QtBrowserItem *item);
     void deleteItemTree(QtBrowserItem *item);
+    // Clears the current item when it lies in the subtree of `item`; true when it did.
+    bool forgetCurrentWithin(const QtBrowserItem *item);
     void unregisterItem(QtBrowserItem *item);
     QList<QtBrowserItem *> &childList(QtBrowserItem *parent);
     static void renumber(QList<QtBrowserItem *> &list, int from);
