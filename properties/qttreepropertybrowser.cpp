@@ -282,7 +282,8 @@ protected:
         const int key = event->key();
         if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_F2) &&
             state() != QAbstractItemView::EditingState && currentIndex().isValid() &&
-            event->modifiers() == Qt::NoModifier) {
+            // The keypad's Enter comes with the keypad modifier.
+            (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
             if (editValue(currentIndex())) {
                 event->accept();
                 return;

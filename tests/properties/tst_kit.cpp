@@ -709,6 +709,7 @@ void tst_Kit::enterAndF2OpenTheEditor_data()
     QTest::addColumn<int>("key");
     QTest::newRow("Enter") << int(Qt::Key_Return);
     QTest::newRow("F2") << int(Qt::Key_F2);
+    QTest::newRow("keypad Enter") << int(Qt::Key_Enter);
 }
 
 void tst_Kit::enterAndF2OpenTheEditor()
@@ -721,7 +722,8 @@ void tst_Kit::enterAndF2OpenTheEditor()
 
     QtBrowserItem *item = Rows::child(top, rows.integer);
     browser.setCurrentItem(item);
-    QTest::keyClick(browser.treeView(), Qt::Key(key));
+    QTest::keyClick(browser.treeView(), Qt::Key(key),
+                    key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
     QVERIFY(isEditing(browser));
     QVERIFY(qobject_cast<QSpinBox *>(browser.treeView()->indexWidget(browser.indexOf(item, 1))));
 }
