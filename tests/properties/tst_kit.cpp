@@ -517,17 +517,49 @@ void tst_Kit::editsSurviveLeavingTheEditor_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("shown");
     QTest::addColumn<QString>("leave");
+    QTest::addColumn<QString>("next");
 
-    for (const char *leave : {"Tab", "Backtab", "click another row"}) {
-        QTest::addRow("spin box, %s", leave) << "int"
-                                             << "42"
-                                             << "42" << leave;
-        QTest::addRow("double spin box, %s", leave) << "double"
-                                                    << "3.25"
-                                                    << "3.25000000" << leave;
-        QTest::addRow("line edit, %s", leave) << "text"
-                                              << "typed"
-                                              << "typed" << leave;
+    // Rows in order: Byte, Float, Flag, Text, Choice, Time (no editor).
+    QTest::newRow("spin box, Tab") << "int"
+                                   << "42"
+                                   << "42"
+                                   << "Tab"
+                                   << "QDoubleSpinBox";
+    QTest::newRow("double spin box, Tab") << "double"
+                                          << "3.25"
+                                          << "3.25000000"
+                                          << "Tab"
+                                          << "QCheckBox";
+    QTest::newRow("line edit, Tab") << "text"
+                                    << "typed"
+                                    << "typed"
+                                    << "Tab"
+                                    << "QComboBox";
+    QTest::newRow("spin box, Backtab") << "int"
+                                       << "42"
+                                       << "42"
+                                       << "Backtab" << QString();
+    QTest::newRow("double spin box, Backtab") << "double"
+                                              << "3.25"
+                                              << "3.25000000"
+                                              << "Backtab"
+                                              << "QSpinBox";
+    QTest::newRow("line edit, Backtab") << "text"
+                                        << "typed"
+                                        << "typed"
+                                        << "Backtab"
+                                        << "QCheckBox";
+    for (const char *row : {"int", "double", "text"}) {
+        const bool isText = qstrcmp(row, "text") == 0;
+        const bool isInt = qstrcmp(row, "int") == 0;
+        QTest::addRow("%s, click another row", row) << row
+                                                    << (isText  ? "typed"
+                                                        : isInt ? "42"
+                                                                : "3.25")
+                                                    << (isText  ? "typed"
+                                                        : isInt ? "42"
+                                                                : "3.25000000")
+                                                    << "click another row" << QString();
     }
 }
 
@@ -539,6 +571,7 @@ void tst_Kit::editsSurviveLeavingTheEditor()
     QFETCH(QString, typed);
     QFETCH(QString, shown);
     QFETCH(QString, leave);
+    QFETCH(QString, next);
 
     Rows rows;
     QtTreePropertyBrowser browser;
@@ -566,6 +599,11 @@ void tst_Kit::editsSurviveLeavingTheEditor()
                           rect.center());
     }
     QCoreApplication::processEvents();
+    // Tab and Backtab go on to the next or previous row's editor, as in any item view;
+    // a check box reached that way is not toggled.
+    QWidget *now = openEditorWidget(browser);
+    QCOMPARE(QString::fromLatin1(now != nullptr ? now->metaObject()->className() : ""), next);
+    QCOMPARE(rows.bools.value(rows.boolean), false);
     QTRY_COMPARE(property->valueText(), shown);
     QCOMPARE(browser.indexOf(item, 1).data().toString(), shown);
     QVERIFY(browser.treeView()->indexWidget(browser.indexOf(item, 1)) == nullptr);
