@@ -13,6 +13,48 @@
 
 namespace {
 
+// Integer and double spin boxes show their row alike: its range, step and value, with
+// keyboard tracking off so that typed input is handed over when typing ends and each
+// arrow step at once.
+template <class SpinBox, class PropertyManager>
+void setUpSpinBox(SpinBox *editor, PropertyManager *manager, QtProperty *property)
+{
+    editor->setRange(manager->minimum(property), manager->maximum(property));
+    editor->setSingleStep(manager->singleStep(property));
+    editor->setValue(manager->value(property));
+    editor->setKeyboardTracking(false);
+}
+
+template <class SpinBox, class Value>
+void showSpinBoxValue(const QList<SpinBox *> &editors, Value value)
+{
+    for (SpinBox *editor : editors) {
+        if (editor->value() != value) {
+            const QSignalBlocker blocker(editor);
+            editor->setValue(value);
+        }
+    }
+}
+
+template <class SpinBox, class Value>
+void showSpinBoxRange(const QList<SpinBox *> &editors, Value minimum, Value maximum, Value value)
+{
+    for (SpinBox *editor : editors) {
+        const QSignalBlocker blocker(editor);
+        editor->setRange(minimum, maximum);
+        editor->setValue(value);
+    }
+}
+
+template <class SpinBox, class Value>
+void showSpinBoxStep(const QList<SpinBox *> &editors, Value step)
+{
+    for (SpinBox *editor : editors) {
+        const QSignalBlocker blocker(editor);
+        editor->setSingleStep(step);
+    }
+}
+
 // A check box that toggles on a click anywhere in the value cell, not only on its box.
 class CellCheckBox : public QCheckBox
 {
@@ -48,44 +90,26 @@ QWidget *QtSpinBoxFactory::createEditor(QtIntPropertyManager *manager, QtPropert
 {
     auto *editor = new QSpinBox(parent);
     trackEditor(property, editor);
-    editor->setRange(manager->minimum(property), manager->maximum(property));
-    editor->setSingleStep(manager->singleStep(property));
-    editor->setValue(manager->value(property));
-    // Typed input is handed over when typing ends; each arrow step at once.
-    editor->setKeyboardTracking(false);
+    setUpSpinBox(editor, manager, property);
     connect(editor, &QSpinBox::valueChanged, this, &QtSpinBoxFactory::slotSetValue<int>);
     return editor;
 }
 
 void QtSpinBoxFactory::slotPropertyChanged(QtProperty *property, int value)
 {
-    for (QSpinBox *editor : editors(property)) {
-        if (editor->value() != value) {
-            const QSignalBlocker blocker(editor);
-            editor->setValue(value);
-        }
-    }
+    showSpinBoxValue(editors(property), value);
 }
 
 void QtSpinBoxFactory::slotRangeChanged(QtProperty *property, int minimum, int maximum)
 {
-    QtIntPropertyManager *manager = propertyManager(property);
-    if (manager == nullptr) {
-        return;
-    }
-    for (QSpinBox *editor : editors(property)) {
-        const QSignalBlocker blocker(editor);
-        editor->setRange(minimum, maximum);
-        editor->setValue(manager->value(property));
+    if (QtIntPropertyManager *manager = propertyManager(property)) {
+        showSpinBoxRange(editors(property), minimum, maximum, manager->value(property));
     }
 }
 
 void QtSpinBoxFactory::slotSingleStepChanged(QtProperty *property, int step)
 {
-    for (QSpinBox *editor : editors(property)) {
-        const QSignalBlocker blocker(editor);
-        editor->setSingleStep(step);
-    }
+    showSpinBoxStep(editors(property), step);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -152,10 +176,7 @@ QWidget *QtDoubleSpinBoxFactory::createEditor(QtDoublePropertyManager *manager,
     trackEditor(property, editor);
     // Decimals first: the spin box rounds range and value to them.
     editor->setDecimals(manager->decimals(property));
-    editor->setRange(manager->minimum(property), manager->maximum(property));
-    editor->setSingleStep(manager->singleStep(property));
-    editor->setValue(manager->value(property));
-    editor->setKeyboardTracking(false);
+    setUpSpinBox(editor, manager, property);
     connect(editor, &QDoubleSpinBox::valueChanged, this,
             &QtDoubleSpinBoxFactory::slotSetValue<double>);
     return editor;
@@ -163,33 +184,19 @@ QWidget *QtDoubleSpinBoxFactory::createEditor(QtDoublePropertyManager *manager,
 
 void QtDoubleSpinBoxFactory::slotPropertyChanged(QtProperty *property, double value)
 {
-    for (QDoubleSpinBox *editor : editors(property)) {
-        if (editor->value() != value) {
-            const QSignalBlocker blocker(editor);
-            editor->setValue(value);
-        }
-    }
+    showSpinBoxValue(editors(property), value);
 }
 
 void QtDoubleSpinBoxFactory::slotRangeChanged(QtProperty *property, double minimum, double maximum)
 {
-    QtDoublePropertyManager *manager = propertyManager(property);
-    if (manager == nullptr) {
-        return;
-    }
-    for (QDoubleSpinBox *editor : editors(property)) {
-        const QSignalBlocker blocker(editor);
-        editor->setRange(minimum, maximum);
-        editor->setValue(manager->value(property));
+    if (QtDoublePropertyManager *manager = propertyManager(property)) {
+        showSpinBoxRange(editors(property), minimum, maximum, manager->value(property));
     }
 }
 
 void QtDoubleSpinBoxFactory::slotSingleStepChanged(QtProperty *property, double step)
 {
-    for (QDoubleSpinBox *editor : editors(property)) {
-        const QSignalBlocker blocker(editor);
-        editor->setSingleStep(step);
-    }
+    showSpinBoxStep(editors(property), step);
 }
 
 void QtDoubleSpinBoxFactory::slotDecimalsChanged(QtProperty *property, int decimals)
