@@ -159,6 +159,7 @@ public:
         }
         editor->setAutoFillBackground(true);
         m_editor = editor;
+        m_editedIndex = index;
         m_editedProperty = item->property();
         m_originalValue = item->property()->propertyManager()->variantValue(m_editedProperty);
         return editor;
@@ -184,6 +185,7 @@ public:
     }
 
     QWidget *currentEditor() const { return m_editor; }
+    QModelIndex editedIndex() const { return m_editedIndex; }
     QtProperty *editedProperty() const { return m_editor != nullptr ? m_editedProperty : nullptr; }
 
     void forgetProperty(QtProperty *property)
@@ -232,6 +234,7 @@ private:
 
     QtTreePropertyBrowser *m_browser;
     mutable QPointer<QWidget> m_editor;
+    mutable QPersistentModelIndex m_editedIndex;
     mutable QtProperty *m_editedProperty = nullptr;
     mutable QVariant m_originalValue;
 };
@@ -482,6 +485,15 @@ void QtTreePropertyBrowser::itemChanged(QtBrowserItem *item)
     if (!item->m_children.isEmpty()) {
         // An enabled flag greys or ungreys the whole subtree.
         m_view->viewport()->update();
+    }
+    // A row disabled (itself or above) while its editor is open loses the editor, and
+    // nothing still pending in it is handed over.
+    if (QWidget *editor = m_delegate->currentEditor()) {
+        QtBrowserItem *edited = itemOf(m_delegate->editedIndex());
+        if (edited == nullptr || !isItemEditable(edited)) {
+            editor->blockSignals(true);
+            emit m_delegate->closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+        }
     }
 }
 

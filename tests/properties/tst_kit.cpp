@@ -809,6 +809,21 @@ void tst_Kit::disabledGroupDisablesItsSubtree()
     rows.group->setEnabled(true);
     QVERIFY(qobject_cast<QSpinBox *>(clickValueCell(browser, Rows::child(top, rows.integer))));
 
+    // Disabling the group while a row's editor is open closes it; what was typed and
+    // not yet handed over stays out of the row.
+    QTest::keyClick(browser.treeView()->focusWidget(), Qt::Key_Escape);
+    QTRY_VERIFY(!isEditing(browser));
+    auto *open = qobject_cast<QSpinBox *>(clickValueCell(browser, Rows::child(top, rows.integer)));
+    QVERIFY(open);
+    QTRY_VERIFY(open->hasFocus());
+    QTest::keyClick(open, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(open, QStringLiteral("77"));
+    rows.group->setEnabled(false);
+    QTRY_VERIFY(!isEditing(browser));
+    QCOMPARE(rows.ints.value(rows.integer), 10);
+    rows.group->setEnabled(true);
+    QVERIFY(qobject_cast<QSpinBox *>(clickValueCell(browser, Rows::child(top, rows.integer))));
+
     // A disabled leaf alone.
     QTest::keyClick(browser.treeView()->focusWidget(), Qt::Key_Escape);
     QTRY_VERIFY(!isEditing(browser));
