@@ -7,9 +7,10 @@
 //
 //     class eCShaderLightStreaks : public WrittenClassBase
 //     {
-//         VX_WRITTEN_CLASS(eCShaderLightStreaks) // the eight overrides, public from here
-//     public:
-//         eCShaderLightStreaks() { className = "eCShaderLightStreaks"; singleLine = false; }
+//         // The eight overrides and a constructor setting className to the class's own
+//         // name and singleLine to false. A class that needs another constructor uses
+//         // VX_WRITTEN_CLASS(Name) and writes its own. Both leave the class public.
+//         VX_BLOCK_CLASS(eCShaderLightStreaks)
 //
 //         template <class F> void fields(F &f)
 //         {
@@ -820,4 +821,14 @@ public:                                                                         
     bool assignAsProperty(std::string name) override                                               \
     {                                                                                              \
         return ::vxDummyClass::assignFieldsAsProperty(*this, name);                                \
+    }
+
+// The common case: the eight overrides plus a constructor that names the class after
+// itself and describes it as a block.
+#define VX_BLOCK_CLASS(Name)                                                                       \
+    VX_WRITTEN_CLASS(Name)                                                                         \
+    Name()                                                                                         \
+    {                                                                                              \
+        className = #Name;                                                                         \
+        singleLine = false;                                                                        \
     }

@@ -115,12 +115,7 @@ private:
 
 class bCVector2 : public WrittenClassBase
 {
-    VX_WRITTEN_CLASS(bCVector2)
-    bCVector2()
-    {
-        className = "bCVector2";
-        singleLine = false;
-    }
+    VX_BLOCK_CLASS(bCVector2)
     template <class F> void fields(F &f)
     {
         f.f32("GEFloat", "X", X, Editable);
@@ -132,12 +127,7 @@ class bCVector2 : public WrittenClassBase
 
 class bCEulerAngles : public WrittenClassBase
 {
-    VX_WRITTEN_CLASS(bCEulerAngles)
-    bCEulerAngles()
-    {
-        className = "bCEulerAngles";
-        singleLine = false;
-    }
+    VX_BLOCK_CLASS(bCEulerAngles)
     template <class F> void fields(F &f)
     {
         f.f32("GEFloat", "Pitch", Pitch, Editable);
@@ -151,12 +141,7 @@ class bCEulerAngles : public WrittenClassBase
 
 class bCFloatColor : public WrittenClassBase
 {
-    VX_WRITTEN_CLASS(bCFloatColor)
-    bCFloatColor()
-    {
-        className = "bCFloatColor";
-        singleLine = false;
-    }
+    VX_BLOCK_CLASS(bCFloatColor)
     template <class F> void fields(F &f)
     {
         f.u32("void *", "__vftbl", __vftbl, ReadOnly);
@@ -172,12 +157,7 @@ class bCFloatColor : public WrittenClassBase
 
 class bCRect : public WrittenClassBase
 {
-    VX_WRITTEN_CLASS(bCRect)
-    bCRect()
-    {
-        className = "bCRect";
-        singleLine = false;
-    }
+    VX_BLOCK_CLASS(bCRect)
     template <class F> void fields(F &f)
     {
         f.u32("GEU32", "Unknown1", Unknown1, Editable);

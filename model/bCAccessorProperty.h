@@ -8,12 +8,7 @@ namespace vxDummyClass {
 // One named, typed property of a property object; its datum is made from the type name.
 class bCAccessorProperty : public WrittenClassBase
 {
-    VX_WRITTEN_CLASS(bCAccessorProperty)
-    bCAccessorProperty()
-    {
-        className = "bCAccessorProperty";
-        singleLine = false;
-    }
+    VX_BLOCK_CLASS(bCAccessorProperty)
     template <class F> void fields(F &f)
     {
         f.member("Name", Name, ReadOnly);

@@ -11,12 +11,7 @@ namespace vxDummyClass {
 // A serialized engine object: class name, property list and the class's own data.
 class bCAccessorPropertyObject : public WrittenClassBase
 {
-    VX_WRITTEN_CLASS(bCAccessorPropertyObject)
-    bCAccessorPropertyObject()
-    {
-        className = "bCAccessorPropertyObject";
-        singleLine = false;
-    }
+    VX_BLOCK_CLASS(bCAccessorPropertyObject)
     template <class F> void fields(F &f)
     {
         f.u16("GEU16", "Version", Version, ReadOnly);

@@ -11,12 +11,7 @@ namespace vxDummyClass {
 // A whole material file: the 40-byte header, then the Header and Data objects.
 class xmatFile : public WrittenClassBase
 {
-    VX_WRITTEN_CLASS(xmatFile)
-    xmatFile()
-    {
-        className = "xmatFile";
-        singleLine = false;
-    }
+    VX_BLOCK_CLASS(xmatFile)
     template <class F> void fields(F &f)
     {
         if constexpr (F::describing) {

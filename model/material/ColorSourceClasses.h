@@ -14,12 +14,7 @@ namespace vxDummyClass {
 // A color ramp: ItemCount entries of five floats, present when ArraySize is not 0.
 class eCColorScale : public WrittenClassBase
 {
-    VX_WRITTEN_CLASS(eCColorScale)
-    eCColorScale()
-    {
-        className = "eCColorScale";
-        singleLine = false;
-    }
+    VX_BLOCK_CLASS(eCColorScale)
     template <class F> void fields(F &f)
     {
         f.u32("GEFl", "Version", Version, ReadOnly);
@@ -52,12 +47,7 @@ class eCColorScale : public WrittenClassBase
 
 class eCColorSrcBase : public WrittenClassBase
 {
-    VX_WRITTEN_CLASS(eCColorSrcBase)
-    eCColorSrcBase()
-    {
-        className = "eCColorSrcBase";
-        singleLine = false;
-    }
+    VX_BLOCK_CLASS(eCColorSrcBase)
     template <class F> void fields(F &f)
     {
         f.u16("GEU16", "Version", Version, ReadOnly);
@@ -73,12 +63,7 @@ class eCColorSrcBase : public WrittenClassBase
 #define VX_COLOR_SOURCE_WITHOUT_FIELDS(Name)                                                       \
     class Name : public WrittenClassBase                                                           \
     {                                                                                              \
-        VX_WRITTEN_CLASS(Name)                                                                     \
-        Name()                                                                                     \
-        {                                                                                          \
-            className = #Name;                                                                     \
-            singleLine = false;                                                                    \
-        }                                                                                          \
+        VX_BLOCK_CLASS(Name)                                                                       \
         template <class F> void fields(F &f)                                                       \
         {                                                                                          \
             f.u16("GEU16", "Version", Version, ReadOnly);                                          \
@@ -102,12 +87,7 @@ VX_COLOR_SOURCE_WITHOUT_FIELDS(eCColorSrcVertexColor)
 
 class eCColorSrcBlend : public WrittenClassBase
 {
-    VX_WRITTEN_CLASS(eCColorSrcBlend)
-    eCColorSrcBlend()
-    {
-        className = "eCColorSrcBlend";
-        singleLine = false;
-    }
+    VX_BLOCK_CLASS(eCColorSrcBlend)
     template <class F> void fields(F &f)
     {
         f.u16("GEU16", "Version", Version, ReadOnly);
@@ -126,12 +106,7 @@ class eCColorSrcBlend : public WrittenClassBase
 
 class eCColorSrcCombiner : public WrittenClassBase
 {
-    VX_WRITTEN_CLASS(eCColorSrcCombiner)
-    eCColorSrcCombiner()
-    {
-        className = "eCColorSrcCombiner";
-        singleLine = false;
-    }
+    VX_BLOCK_CLASS(eCColorSrcCombiner)
     template <class F> void fields(F &f)
     {
         f.u16("GEU16", "Version", Version, ReadOnly);
@@ -148,12 +123,7 @@ class eCColorSrcCombiner : public WrittenClassBase
 
 class eCColorSrcMask : public WrittenClassBase
 {
-    VX_WRITTEN_CLASS(eCColorSrcMask)
-    eCColorSrcMask()
-    {
-        className = "eCColorSrcMask";
-        singleLine = false;
-    }
+    VX_BLOCK_CLASS(eCColorSrcMask)
     template <class F> void fields(F &f)
     {
         f.u16("GEU16", "Version", Version, ReadOnly);
@@ -168,12 +138,7 @@ class eCColorSrcMask : public WrittenClassBase
 
 class eCColorSrcConstantAnimation : public WrittenClassBase
 {
-    VX_WRITTEN_CLASS(eCColorSrcConstantAnimation)
-    eCColorSrcConstantAnimation()
-    {
-        className = "eCColorSrcConstantAnimation";
-        singleLine = false;
-    }
+    VX_BLOCK_CLASS(eCColorSrcConstantAnimation)
     template <class F> void fields(F &f)
     {
         f.u16("GEU16", "Version", Version, ReadOnly);
@@ -188,12 +153,7 @@ class eCColorSrcConstantAnimation : public WrittenClassBase
 
 class eCColorSrcSampler : public WrittenClassBase
 {
-    VX_WRITTEN_CLASS(eCColorSrcSampler)
-    eCColorSrcSampler()
-    {
-        className = "eCColorSrcSampler";
-        singleLine = false;
-    }
+    VX_BLOCK_CLASS(eCColorSrcSampler)
     template <class F> void fields(F &f)
     {
         f.u16("GEU16", "Version", Version, ReadOnly);

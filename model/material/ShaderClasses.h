@@ -16,12 +16,7 @@ namespace vxDummyClass {
 
 class eCMaterialResource2 : public WrittenClassBase
 {
-    VX_WRITTEN_CLASS(eCMaterialResource2)
-    eCMaterialResource2()
-    {
-        className = "eCMaterialResource2";
-        singleLine = false;
-    }
+    VX_BLOCK_CLASS(eCMaterialResource2)
     template <class F> void fields(F &f) { f.u16("GEU16", "Version", Version, ReadOnly); }
 
     std::uint16_t Version = 0;
@@ -29,12 +24,7 @@ class eCMaterialResource2 : public WrittenClassBase
 
 class eCShaderEllementBase : public WrittenClassBase
 {
-    VX_WRITTEN_CLASS(eCShaderEllementBase)
-    eCShaderEllementBase()
-    {
-        className = "eCShaderEllementBase";
-        singleLine = false;
-    }
+    VX_BLOCK_CLASS(eCShaderEllementBase)
     template <class F> void fields(F &f)
     {
         f.u16("GEU16", "Version", Version, ReadOnly);
@@ -82,12 +72,7 @@ class eCColorSrcProxy : public WrittenClassBase
 // Refers to a texture-coordinate source element by its token.
 class eCTexCoordSrcProxy : public WrittenClassBase
 {
-    VX_WRITTEN_CLASS(eCTexCoordSrcProxy)
-    eCTexCoordSrcProxy()
-    {
-        className = "eCTexCoordSrcProxy";
-        singleLine = false;
-    }
+    VX_BLOCK_CLASS(eCTexCoordSrcProxy)
     template <class F> void fields(F &f)
     {
         f.u32("GEU32", "VertexTexCoord", VertexTexCoord, Editable);
@@ -100,12 +85,7 @@ class eCTexCoordSrcProxy : public WrittenClassBase
 
 class eCShaderBase : public WrittenClassBase
 {
-    VX_WRITTEN_CLASS(eCShaderBase)
-    eCShaderBase()
-    {
-        className = "eCShaderBase";
-        singleLine = false;
-    }
+    VX_BLOCK_CLASS(eCShaderBase)
     template <class F> void fields(F &f)
     {
         f.u16("GEU16", "Version", Version, ReadOnly);
@@ -125,12 +105,7 @@ class eCShaderBase : public WrittenClassBase
 
 class eCShaderDefault : public WrittenClassBase
 {
-    VX_WRITTEN_CLASS(eCShaderDefault)
-    eCShaderDefault()
-    {
-        className = "eCShaderDefault";
-        singleLine = false;
-    }
+    VX_BLOCK_CLASS(eCShaderDefault)
     template <class F> void fields(F &f)
     {
         f.u16("GEU16", "Version", Version, ReadOnly);
@@ -164,12 +139,7 @@ class eCShaderDefault : public WrittenClassBase
 // A leaf shader has no version: its data is one default shader.
 class eCShaderLeafs : public WrittenClassBase
 {
-    VX_WRITTEN_CLASS(eCShaderLeafs)
-    eCShaderLeafs()
-    {
-        className = "eCShaderLeafs";
-        singleLine = false;
-    }
+    VX_BLOCK_CLASS(eCShaderLeafs)
     template <class F> void fields(F &f) { f.member("eCShaderDefault", eCShaderDefault); }
 
     ::vxDummyClass::eCShaderDefault eCShaderDefault;
@@ -179,12 +149,7 @@ class eCShaderLeafs : public WrittenClassBase
 #define VX_SHADER_WITH_DIFFUSE(Name)                                                               \
     class Name : public WrittenClassBase                                                           \
     {                                                                                              \
-        VX_WRITTEN_CLASS(Name)                                                                     \
-        Name()                                                                                     \
-        {                                                                                          \
-            className = #Name;                                                                     \
-            singleLine = false;                                                                    \
-        }                                                                                          \
+        VX_BLOCK_CLASS(Name)                                                                       \
         template <class F> void fields(F &f)                                                       \
         {                                                                                          \
             f.u16("GEU16", "Version", Version, ReadOnly);                                          \
@@ -204,12 +169,7 @@ VX_SHADER_WITH_DIFFUSE(eCShaderParticle)
 
 class eCShaderSkyDome : public WrittenClassBase
 {
-    VX_WRITTEN_CLASS(eCShaderSkyDome)
-    eCShaderSkyDome()
-    {
-        className = "eCShaderSkyDome";
-        singleLine = false;
-    }
+    VX_BLOCK_CLASS(eCShaderSkyDome)
     template <class F> void fields(F &f)
     {
         f.u16("GEU16", "Version", Version, ReadOnly);

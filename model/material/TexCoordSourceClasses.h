@@ -12,12 +12,7 @@ namespace vxDummyClass {
 
 class eCTexCoordSrcBase : public WrittenClassBase
 {
-    VX_WRITTEN_CLASS(eCTexCoordSrcBase)
-    eCTexCoordSrcBase()
-    {
-        className = "eCTexCoordSrcBase";
-        singleLine = false;
-    }
+    VX_BLOCK_CLASS(eCTexCoordSrcBase)
     template <class F> void fields(F &f)
     {
         f.u16("GEU16", "Version", Version, ReadOnly);
@@ -30,12 +25,7 @@ class eCTexCoordSrcBase : public WrittenClassBase
 
 class eCTexCoordSrcBumpOffset : public WrittenClassBase
 {
-    VX_WRITTEN_CLASS(eCTexCoordSrcBumpOffset)
-    eCTexCoordSrcBumpOffset()
-    {
-        className = "eCTexCoordSrcBumpOffset";
-        singleLine = false;
-    }
+    VX_BLOCK_CLASS(eCTexCoordSrcBumpOffset)
     template <class F> void fields(F &f)
     {
         f.u16("GEU16", "Version", Version, ReadOnly);
@@ -52,12 +42,7 @@ class eCTexCoordSrcBumpOffset : public WrittenClassBase
 
 class eCTexCoordSrcColor : public WrittenClassBase
 {
-    VX_WRITTEN_CLASS(eCTexCoordSrcColor)
-    eCTexCoordSrcColor()
-    {
-        className = "eCTexCoordSrcColor";
-        singleLine = false;
-    }
+    VX_BLOCK_CLASS(eCTexCoordSrcColor)
     template <class F> void fields(F &f)
     {
         f.u16("GEU16", "Version", Version, ReadOnly);
@@ -76,12 +61,7 @@ class eCTexCoordSrcColor : public WrittenClassBase
 #define VX_TEX_COORD_SOURCE_WITH_INPUT(Name)                                                       \
     class Name : public WrittenClassBase                                                           \
     {                                                                                              \
-        VX_WRITTEN_CLASS(Name)                                                                     \
-        Name()                                                                                     \
-        {                                                                                          \
-            className = #Name;                                                                     \
-            singleLine = false;                                                                    \
-        }                                                                                          \
+        VX_BLOCK_CLASS(Name)                                                                       \
         template <class F> void fields(F &f)                                                       \
         {                                                                                          \
             f.u16("GEU16", "Version", Version, ReadOnly);                                          \
@@ -103,12 +83,7 @@ VX_TEX_COORD_SOURCE_WITH_INPUT(eCTexCoordSrcScroller)
 // No version of its own: it begins with its input.
 class eCTexCoordSrcOscillator : public WrittenClassBase
 {
-    VX_WRITTEN_CLASS(eCTexCoordSrcOscillator)
-    eCTexCoordSrcOscillator()
-    {
-        className = "eCTexCoordSrcOscillator";
-        singleLine = false;
-    }
+    VX_BLOCK_CLASS(eCTexCoordSrcOscillator)
     template <class F> void fields(F &f)
     {
         f.member("TexCoord", TexCoord);
@@ -122,12 +97,7 @@ class eCTexCoordSrcOscillator : public WrittenClassBase
 // No version and no field of its own.
 class eCTexCoordSrcReflect : public WrittenClassBase
 {
-    VX_WRITTEN_CLASS(eCTexCoordSrcReflect)
-    eCTexCoordSrcReflect()
-    {
-        className = "eCTexCoordSrcReflect";
-        singleLine = false;
-    }
+    VX_BLOCK_CLASS(eCTexCoordSrcReflect)
     template <class F> void fields(F &f) { f.member("Inherited", Inherited); }
 
     eCTexCoordSrcBase Inherited;
