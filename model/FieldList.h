@@ -8,8 +8,8 @@
 //     class eCShaderLightStreaks : public WrittenClassBase
 //     {
 //         // The eight overrides and a constructor setting className to the class's own
-//         // name and singleLine to false. A class that needs another constructor uses
-//         // VX_WRITTEN_CLASS(Name) and writes its own. Both leave the class public.
+//         // name and singleLine to false (VX_LINE_CLASS: true). Another constructor needs
+//         // VX_WRITTEN_CLASS(Name) and its own constructor. All leave the class public.
 //         VX_BLOCK_CLASS(eCShaderLightStreaks)
 //
 //         template <class F> void fields(F &f)
@@ -831,4 +831,13 @@ public:                                                                         
     {                                                                                              \
         className = #Name;                                                                         \
         singleLine = false;                                                                        \
+    }
+
+// The same for a class that describes itself on its member's line.
+#define VX_LINE_CLASS(Name)                                                                        \
+    VX_WRITTEN_CLASS(Name)                                                                         \
+    Name()                                                                                         \
+    {                                                                                              \
+        className = #Name;                                                                         \
+        singleLine = true;                                                                         \
     }

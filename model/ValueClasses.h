@@ -12,24 +12,14 @@ namespace vxDummyClass {
 
 class GEBool : public WrittenClassBase
 {
-    VX_WRITTEN_CLASS(GEBool)
-    GEBool()
-    {
-        className = "GEBool";
-        singleLine = true;
-    }
+    VX_LINE_CLASS(GEBool)
     template <class F> void fields(F &f) { f.boolean("GEBool", "Value", Value, Editable); }
     bool Value = false;
 };
 
 class GEChar : public WrittenClassBase
 {
-    VX_WRITTEN_CLASS(GEChar)
-    GEChar()
-    {
-        className = "GEChar";
-        singleLine = true;
-    }
+    VX_LINE_CLASS(GEChar)
     template <class F> void fields(F &f) { f.ch("GEChar", "Value", Value, Editable); }
     // A signed byte in the file; the row shows it as 0..255.
     std::uint8_t Value = 0;
@@ -37,24 +27,14 @@ class GEChar : public WrittenClassBase
 
 class GEInt : public WrittenClassBase
 {
-    VX_WRITTEN_CLASS(GEInt)
-    GEInt()
-    {
-        className = "GEInt";
-        singleLine = true;
-    }
+    VX_LINE_CLASS(GEInt)
     template <class F> void fields(F &f) { f.i32("GEInt", "Value", Value, Editable); }
     std::int32_t Value = 0;
 };
 
 class GEFloat : public WrittenClassBase
 {
-    VX_WRITTEN_CLASS(GEFloat)
-    GEFloat()
-    {
-        className = "GEFloat";
-        singleLine = true;
-    }
+    VX_LINE_CLASS(GEFloat)
     template <class F> void fields(F &f) { f.f32("GEFloat", "Value", Value, Editable); }
     float Value = 0;
 };
@@ -92,12 +72,7 @@ class bCString : public WrittenClassBase
 
 class bCGuid : public WrittenClassBase
 {
-    VX_WRITTEN_CLASS(bCGuid)
-    bCGuid()
-    {
-        className = "bCGuid";
-        singleLine = true;
-    }
+    VX_LINE_CLASS(bCGuid)
     template <class F> void fields(F &f)
     {
         f.guid("bCGuid", "Guid", Guid, Editable);
