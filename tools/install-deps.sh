@@ -9,6 +9,7 @@ packages=(
     clang libclang-rt-14-dev
     xvfb xauth xdotool x11-apps
     desktop-file-utils appstream shared-mime-info xdg-utils libfile-mimeinfo-perl dpkg-dev
+    groff-base
 )
 missing=()
 for p in "${packages[@]}"; do

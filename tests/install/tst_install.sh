@@ -11,7 +11,7 @@ appId=org.fennwick.glazewright
 mimeType=application/x-kelmora-material
 
 for tool in cmake cpack desktop-file-validate update-desktop-database appstreamcli \
-    update-mime-database xdg-mime mimetype dpkg-deb dpkg-shlibdeps; do
+    update-mime-database xdg-mime mimetype dpkg-deb dpkg-shlibdeps groff; do
     if ! command -v "$tool" >/dev/null 2>&1; then
         echo "SKIP: $tool is missing (bash tools/install-deps.sh installs it)"
         exit 77
@@ -68,6 +68,16 @@ desktop-file-validate "$root/usr/share/applications/$appId.desktop" ||
 echo "== appstreamcli validate"
 appstreamcli validate --no-net "$root/usr/share/metainfo/$appId.metainfo.xml" ||
     fail "appstreamcli validate"
+
+echo "== manual pages"
+for page in glazewright glazewright-cli; do
+    # -ww warns about every troff fault, -z formats without printing.
+    warnings=$(groff -man -ww -z "$root/usr/share/man/man1/$page.1" 2>&1)
+    if [ -n "$warnings" ]; then
+        echo "$warnings"
+        fail "groff warns about $page.1"
+    fi
+done
 
 echo "== MIME type and handler from the installed tree's databases"
 if ! update-mime-database "$root/usr/share/mime" 2>"$work/mime.log"; then
