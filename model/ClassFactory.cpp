@@ -4,120 +4,120 @@
 #include "bCAccessorProperty.h"
 #include "bCAccessorPropertyObject.h"
 #include "bTPropertyContainer.h"
+#include "material/ColorSourceClasses.h"
 #include "material/EnumTables.h"
 #include "material/EnumValue.h"
-#include "material/MaterialClasses.h"
+#include "material/ShaderClasses.h"
+#include "material/TexCoordSourceClasses.h"
+
+#include <algorithm>
+#include <iterator>
+#include <string_view>
 
 namespace vxDummyClass {
 
 namespace {
 
-const char *const FactoryClassNames[] = {
-    "bCAccessorProperty",
-    "bCAccessorPropertyObject",
-    "bCEulerAngles",
-    "bCFloatColor",
-    "bCGuid",
-    "bCImageOrMaterialResourceString",
-    "bCImageResourceString",
-    "bCRect",
-    "bCString",
-    "bCVector2",
-    "bool",
-    "char",
-    "eCColorScale",
-    "eCColorSrcBase",
-    "eCColorSrcBlend",
-    "eCColorSrcCamDistance",
-    "eCColorSrcCamObstacle",
-    "eCColorSrcCombiner",
-    "eCColorSrcConstant",
-    "eCColorSrcConstantAnimation",
-    "eCColorSrcConstantSwitch",
-    "eCColorSrcCubeSampler",
-    "eCColorSrcFresnel",
-    "eCColorSrcMask",
-    "eCColorSrcProxy",
-    "eCColorSrcSampler",
-    "eCColorSrcSkydomeSampler",
-    "eCColorSrcVertexColor",
-    "eCMaterialResource2",
-    "eCShaderBase",
-    "eCShaderDefault",
-    "eCShaderEllementBase",
-    "eCShaderLeafs",
-    "eCShaderLightStreaks",
-    "eCShaderParticle",
-    "eCShaderSkyDome",
-    "eCTexCoordSrcBase",
-    "eCTexCoordSrcBumpOffset",
-    "eCTexCoordSrcColor",
-    "eCTexCoordSrcOscillator",
-    "eCTexCoordSrcProxy",
-    "eCTexCoordSrcReflect",
-    "eCTexCoordSrcRotator",
-    "eCTexCoordSrcScale",
-    "eCTexCoordSrcScroller",
-    "float",
-    "int",
-};
-constexpr int FactoryClassCount = sizeof(FactoryClassNames) / sizeof(FactoryClassNames[0]);
-static_assert(FactoryClassCount == 47);
-
-// Indexes into FactoryClassNames of the classes the model itself makes; every other
-// name of the table belongs to the material families.
-enum ModelClass {
-    AccessorProperty = 0,
-    AccessorPropertyObject = 1,
-    EulerAngles = 2,
-    FloatColor = 3,
-    Guid = 4,
-    ImageOrMaterialResourceString = 5,
-    ImageResourceString = 6,
-    Rect = 7,
-    String = 8,
-    Vector2 = 9,
-    Bool = 10,
-    Char = 11,
-    Float = 45,
-    Int = 46,
-};
-
-WrittenClassBase *createTableClass(int index, const std::string &name)
+template <class T> WrittenClassBase *make(const std::string &)
 {
-    switch (index) {
-    case AccessorProperty:
-        return new bCAccessorProperty();
-    case AccessorPropertyObject:
-        return new bCAccessorPropertyObject();
-    case EulerAngles:
-        return new bCEulerAngles();
-    case FloatColor:
-        return new bCFloatColor();
-    case Guid:
-        return new bCGuid();
-    case ImageOrMaterialResourceString:
-    case ImageResourceString:
-    case String:
-        return new bCString(name);
-    case Rect:
-        return new bCRect();
-    case Vector2:
-        return new bCVector2();
-    case Bool:
-        return new GEBool();
-    case Char:
-        return new GEChar();
-    case Float:
-        return new GEFloat();
-    case Int:
-        return new GEInt();
-    default:
-        return createMaterialClass(name);
+    return new T();
+}
+
+// The string classes keep the name they were made under.
+WrittenClassBase *makeString(const std::string &name)
+{
+    return new bCString(name);
+}
+
+struct RegisteredClass
+{
+    std::string_view name;
+    WrittenClassBase *(*create)(const std::string &name);
+};
+
+// Every class name the factory knows, sorted byte-wise for the binary search; the one
+// place that lists them.
+constexpr RegisteredClass ClassRegistry[] = {
+    {"bCAccessorProperty", make<bCAccessorProperty>},
+    {"bCAccessorPropertyObject", make<bCAccessorPropertyObject>},
+    {"bCEulerAngles", make<bCEulerAngles>},
+    {"bCFloatColor", make<bCFloatColor>},
+    {"bCGuid", make<bCGuid>},
+    {"bCImageOrMaterialResourceString", makeString},
+    {"bCImageResourceString", makeString},
+    {"bCRect", make<bCRect>},
+    {"bCString", makeString},
+    {"bCVector2", make<bCVector2>},
+    {"bool", make<GEBool>},
+    {"char", make<GEChar>},
+    {"eCColorScale", make<eCColorScale>},
+    {"eCColorSrcBase", make<eCColorSrcBase>},
+    {"eCColorSrcBlend", make<eCColorSrcBlend>},
+    {"eCColorSrcCamDistance", make<eCColorSrcCamDistance>},
+    {"eCColorSrcCamObstacle", make<eCColorSrcCamObstacle>},
+    {"eCColorSrcCombiner", make<eCColorSrcCombiner>},
+    {"eCColorSrcConstant", make<eCColorSrcConstant>},
+    {"eCColorSrcConstantAnimation", make<eCColorSrcConstantAnimation>},
+    {"eCColorSrcConstantSwitch", make<eCColorSrcConstantSwitch>},
+    {"eCColorSrcCubeSampler", make<eCColorSrcCubeSampler>},
+    {"eCColorSrcFresnel", make<eCColorSrcFresnel>},
+    {"eCColorSrcMask", make<eCColorSrcMask>},
+    {"eCColorSrcProxy", make<eCColorSrcProxy>},
+    {"eCColorSrcSampler", make<eCColorSrcSampler>},
+    {"eCColorSrcSkydomeSampler", make<eCColorSrcSkydomeSampler>},
+    {"eCColorSrcVertexColor", make<eCColorSrcVertexColor>},
+    {"eCMaterialResource2", make<eCMaterialResource2>},
+    {"eCShaderBase", make<eCShaderBase>},
+    {"eCShaderDefault", make<eCShaderDefault>},
+    {"eCShaderEllementBase", make<eCShaderEllementBase>},
+    {"eCShaderLeafs", make<eCShaderLeafs>},
+    {"eCShaderLightStreaks", make<eCShaderLightStreaks>},
+    {"eCShaderParticle", make<eCShaderParticle>},
+    {"eCShaderSkyDome", make<eCShaderSkyDome>},
+    {"eCTexCoordSrcBase", make<eCTexCoordSrcBase>},
+    {"eCTexCoordSrcBumpOffset", make<eCTexCoordSrcBumpOffset>},
+    {"eCTexCoordSrcColor", make<eCTexCoordSrcColor>},
+    {"eCTexCoordSrcOscillator", make<eCTexCoordSrcOscillator>},
+    {"eCTexCoordSrcProxy", make<eCTexCoordSrcProxy>},
+    {"eCTexCoordSrcReflect", make<eCTexCoordSrcReflect>},
+    {"eCTexCoordSrcRotator", make<eCTexCoordSrcRotator>},
+    {"eCTexCoordSrcScale", make<eCTexCoordSrcScale>},
+    {"eCTexCoordSrcScroller", make<eCTexCoordSrcScroller>},
+    {"float", make<GEFloat>},
+    {"int", make<GEInt>},
+};
+
+constexpr bool registrySorted()
+{
+    for (std::size_t index = 1; index < std::size(ClassRegistry); ++index) {
+        if (!(ClassRegistry[index - 1].name < ClassRegistry[index].name)) {
+            return false;
+        }
     }
+    return true;
+}
+static_assert(registrySorted(), "ClassRegistry must be sorted byte-wise, without repeats");
+
+const RegisteredClass *findRegisteredClass(const std::string &name)
+{
+    const auto *end = std::end(ClassRegistry);
+    const auto *found = std::lower_bound(
+        std::begin(ClassRegistry), end, std::string_view(name),
+        [](const RegisteredClass &entry, std::string_view wanted) { return entry.name < wanted; });
+    return found != end && found->name == name ? found : nullptr;
 }
 
 } // namespace
+
+std::vector<std::string_view> registeredClassNames()
+{
+    std::vector<std::string_view> names;
+    names.reserve(std::size(ClassRegistry));
+    for (const RegisteredClass &entry : ClassRegistry) {
+        names.push_back(entry.name);
+    }
+    return names;
+}
 
 WrittenClassBase *createClass(std::string className, std::int32_t size)
 {
@@ -134,11 +134,8 @@ WrittenClassBase *createClass(std::string className, std::int32_t size)
             }
             return new bTPropertyContainer(argument);
         }
-    } else if (const int index = findSortedName(className, FactoryClassNames, FactoryClassCount);
-               index >= 0) {
-        if (WrittenClassBase *object = createTableClass(index, className)) {
-            return object;
-        }
+    } else if (const RegisteredClass *registered = findRegisteredClass(className)) {
+        return registered->create(className);
     }
     if (findEnumType(className) >= 0) {
         return new EnumValue(className);

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 class vxInFileStream;
 class vxOutFileStream;
@@ -41,6 +43,9 @@ inline constexpr std::int32_t NoSize = -1;
 // A new, unread object for a class name from the file (never null; an unknown name
 // without a size is reported and throws).
 WrittenClassBase *createClass(std::string className, std::int32_t size);
+
+// Every class name createClass knows by name (templates and enumerations aside), sorted.
+std::vector<std::string_view> registeredClassNames();
 
 // One member object: " // " and its text on one line, or a " {" ... "}" block.
 void describeMember(WrittenClassBase &object, vxOutFileStream &stream, const std::string &indent,

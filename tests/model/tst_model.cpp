@@ -457,63 +457,18 @@ void ModelTest::everyFactoryNameIsMade()
     // class); a material class not built yet falls through to a HexData of that name.
     const char *const renamed[][2] = {
         {"bool", "GEBool"}, {"char", "GEChar"}, {"int", "GEInt"}, {"float", "GEFloat"}};
-    const char *const names[] = {"bCAccessorProperty",
-                                 "bCAccessorPropertyObject",
-                                 "bCEulerAngles",
-                                 "bCFloatColor",
-                                 "bCGuid",
-                                 "bCImageOrMaterialResourceString",
-                                 "bCImageResourceString",
-                                 "bCRect",
-                                 "bCString",
-                                 "bCVector2",
-                                 "bool",
-                                 "char",
-                                 "eCColorScale",
-                                 "eCColorSrcBase",
-                                 "eCColorSrcBlend",
-                                 "eCColorSrcCamDistance",
-                                 "eCColorSrcCamObstacle",
-                                 "eCColorSrcCombiner",
-                                 "eCColorSrcConstant",
-                                 "eCColorSrcConstantAnimation",
-                                 "eCColorSrcConstantSwitch",
-                                 "eCColorSrcCubeSampler",
-                                 "eCColorSrcFresnel",
-                                 "eCColorSrcMask",
-                                 "eCColorSrcProxy",
-                                 "eCColorSrcSampler",
-                                 "eCColorSrcSkydomeSampler",
-                                 "eCColorSrcVertexColor",
-                                 "eCMaterialResource2",
-                                 "eCShaderBase",
-                                 "eCShaderDefault",
-                                 "eCShaderEllementBase",
-                                 "eCShaderLeafs",
-                                 "eCShaderLightStreaks",
-                                 "eCShaderParticle",
-                                 "eCShaderSkyDome",
-                                 "eCTexCoordSrcBase",
-                                 "eCTexCoordSrcBumpOffset",
-                                 "eCTexCoordSrcColor",
-                                 "eCTexCoordSrcOscillator",
-                                 "eCTexCoordSrcProxy",
-                                 "eCTexCoordSrcReflect",
-                                 "eCTexCoordSrcRotator",
-                                 "eCTexCoordSrcScale",
-                                 "eCTexCoordSrcScroller",
-                                 "float",
-                                 "int"};
-    QCOMPARE(int(std::size(names)), 47);
-    for (const char *name : names) {
-        std::string expected = name;
+    const std::vector<std::string_view> names = registeredClassNames();
+    QCOMPARE(int(names.size()), 47);
+    QVERIFY(std::is_sorted(names.begin(), names.end()));
+    for (const std::string_view name : names) {
+        std::string expected(name);
         for (const auto &pair : renamed) {
             if (expected == pair[0]) {
                 expected = pair[1];
             }
         }
-        auto object = made(name, 0);
-        QVERIFY2(object->className == expected, name);
+        auto object = made(std::string(name), 0);
+        QVERIFY2(object->className == expected, expected.c_str());
         QVERIFY(!object->hasBeenRead);
         std::unique_ptr<WrittenClassBase> copy(object->clone());
         QCOMPARE(copy->className, object->className);
