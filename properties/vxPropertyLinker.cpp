@@ -158,6 +158,8 @@ void vxPropertyLinker::attachToBrowser(QtAbstractPropertyBrowser *browser)
     browser->clear();
 
     browser->setFactoryForManager(m_intManager, spinBoxFactory());
+    // The int slot gets an unsigned 32-bit value above 2147483647 as the int with the same
+    // 32 bits; the write-back stores exactly those bits.
     connect(m_intManager, &QtIntPropertyManager::valueChanged, this,
             qOverload<QtProperty *, int>(&vxPropertyLinker::setValue), Qt::UniqueConnection);
     browser->setFactoryForManager(m_stringManager, lineEditFactory());
@@ -253,13 +255,13 @@ void vxPropertyLinker::popParent()
     }
 }
 
-void vxPropertyLinker::addIntegerRow(void *member, int value, int minimum, int maximum,
+void vxPropertyLinker::addIntegerRow(void *member, qint64 value, qint64 minimum, qint64 maximum,
                                      const std::string &name, bool editable)
 {
     QtProperty *property = m_intManager->addProperty(QString::fromLatin1(name));
-    m_intManager->setValue(property, value);
-    // After the value: the range clamps what is shown, the member keeps its bytes.
+    // The range first: it is the member's whole range, so the row shows the stored value.
     m_intManager->setRange(property, minimum, maximum);
+    m_intManager->setValue(property, value);
     registerProperty(property, member, editable);
 }
 
@@ -275,7 +277,7 @@ void vxPropertyLinker::addU16Property(std::uint16_t &member, const std::string &
 
 void vxPropertyLinker::addU32Property(std::uint32_t &member, const std::string &name, bool editable)
 {
-    addIntegerRow(&member, static_cast<std::int32_t>(member), 0, 2147483647, name, editable);
+    addIntegerRow(&member, member, 0, std::numeric_limits<std::uint32_t>::max(), name, editable);
 }
 
 void vxPropertyLinker::addIntProperty(std::int32_t &member, const std::string &name, bool editable)
@@ -287,6 +289,9 @@ void vxPropertyLinker::addIntProperty(std::int32_t &member, const std::string &n
 void vxPropertyLinker::addFloatProperty(float &member, const std::string &name, bool editable)
 {
     QtProperty *property = m_doubleManager->addProperty(QString::fromLatin1(name));
+    // The whole float range, so that every finite float shows as it is stored.
+    m_doubleManager->setRange(property, -std::numeric_limits<float>::max(),
+                              std::numeric_limits<float>::max());
     m_doubleManager->setValue(property, static_cast<double>(member));
     m_doubleManager->setDecimals(property, 8);
     registerProperty(property, &member, editable);
@@ -348,7 +353,7 @@ void vxPropertyLinker::setValue(QtProperty *property, int value)
 {
     void *member = memberAddress(property);
     if (property->propertyManager() == m_intManager) {
-        const int maximum = m_intManager->maximum(property);
+        const qint64 maximum = m_intManager->maximum(property);
         if (maximum == 255) {
             if (member != nullptr) {
                 const auto byte = static_cast<std::uint8_t>(value);
@@ -359,7 +364,7 @@ void vxPropertyLinker::setValue(QtProperty *property, int value)
                 const auto word = static_cast<std::uint16_t>(value);
                 std::memcpy(member, &word, sizeof word);
             }
-        } else if (maximum == 2147483647) {
+        } else if (maximum == 2147483647 || maximum == 4294967295) {
             if (member != nullptr) {
                 const auto whole = static_cast<std::int32_t>(value);
                 std::memcpy(member, &whole, sizeof whole);

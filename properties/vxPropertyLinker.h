@@ -74,8 +74,8 @@ public slots:
 private:
     using Registration = std::pair<QtProperty *, void *>;
 
-    void addIntegerRow(void *member, int value, int minimum, int maximum, const std::string &name,
-                       bool editable);
+    void addIntegerRow(void *member, qint64 value, qint64 minimum, qint64 maximum,
+                       const std::string &name, bool editable);
     void sortRegistrations();
 
     QPointer<QtAbstractPropertyBrowser> m_browser;
