@@ -1,3 +1,5 @@
+#include "FloatSpinBox.h"
+#include "IntegerSpinBox.h"
 #include "kitTestSupport.h"
 
 #include "qteditorfactory.h"
@@ -6,11 +8,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDoubleSpinBox>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QSignalSpy>
-#include <QSpinBox>
 #include <QTranslator>
 #include <QTreeView>
 #include <QtTest>
@@ -410,7 +410,7 @@ void tst_Kit::spinBoxKeepsRangeAndHandsOverTypingWhenItEnds()
     QSignalSpy changed(&rows.ints, &QtIntPropertyManager::valueChanged);
 
     auto *spinBox =
-        qobject_cast<QSpinBox *>(clickValueCell(browser, Rows::child(top, rows.integer)));
+        qobject_cast<IntegerSpinBox *>(clickValueCell(browser, Rows::child(top, rows.integer)));
     QVERIFY(spinBox);
     QCOMPARE(spinBox->minimum(), 0);
     QCOMPARE(spinBox->maximum(), 255);
@@ -434,7 +434,8 @@ void tst_Kit::spinBoxKeepsRangeAndHandsOverTypingWhenItEnds()
     QCOMPARE(changed.count(), 2);
 
     // A range change reaches an open editor.
-    spinBox = qobject_cast<QSpinBox *>(clickValueCell(browser, Rows::child(top, rows.integer)));
+    spinBox =
+        qobject_cast<IntegerSpinBox *>(clickValueCell(browser, Rows::child(top, rows.integer)));
     QVERIFY(spinBox);
     rows.ints.setRange(rows.integer, 0, 20);
     QCOMPARE(spinBox->maximum(), 20);
@@ -449,7 +450,7 @@ void tst_Kit::doubleSpinBoxShowsDecimalsAndRange()
     showBrowser(browser);
 
     auto *spinBox =
-        qobject_cast<QDoubleSpinBox *>(clickValueCell(browser, Rows::child(top, rows.floating)));
+        qobject_cast<FloatSpinBox *>(clickValueCell(browser, Rows::child(top, rows.floating)));
     QVERIFY(spinBox);
     QCOMPARE(spinBox->decimals(), 8);
     QCOMPARE(spinBox->minimum(), -2147483647.0);
@@ -524,7 +525,7 @@ void tst_Kit::editsSurviveLeavingTheEditor_data()
                                    << "42"
                                    << "42"
                                    << "Tab"
-                                   << "QDoubleSpinBox";
+                                   << "FloatSpinBox";
     QTest::newRow("double spin box, Tab") << "double"
                                           << "3.25"
                                           << "3.25000000"
@@ -543,7 +544,7 @@ void tst_Kit::editsSurviveLeavingTheEditor_data()
                                               << "3.25"
                                               << "3.25000000"
                                               << "Backtab"
-                                              << "QSpinBox";
+                                              << "IntegerSpinBox";
     QTest::newRow("line edit, Backtab") << "text"
                                         << "typed"
                                         << "typed"
@@ -623,7 +624,7 @@ void tst_Kit::keyboardAloneEditsRowAfterRow()
                       view->visualRect(browser.indexOf(integer, 0)).center());
     QVERIFY(!isEditing(browser));
     QTest::keyClick(view, Qt::Key_F2);
-    auto *spinBox = qobject_cast<QSpinBox *>(view->indexWidget(browser.indexOf(integer, 1)));
+    auto *spinBox = qobject_cast<IntegerSpinBox *>(view->indexWidget(browser.indexOf(integer, 1)));
     QVERIFY(spinBox);
     QTRY_VERIFY(spinBox->hasFocus());
     QTest::keyClick(spinBox, Qt::Key_A, Qt::ControlModifier);
@@ -637,7 +638,7 @@ void tst_Kit::keyboardAloneEditsRowAfterRow()
     QTest::keyClick(view, Qt::Key_Down);
     QCOMPARE(browser.currentItem(), Rows::child(top, rows.floating));
     QTest::keyClick(view, Qt::Key_Return);
-    auto *doubleSpinBox = qobject_cast<QDoubleSpinBox *>(
+    auto *doubleSpinBox = qobject_cast<FloatSpinBox *>(
         view->indexWidget(browser.indexOf(Rows::child(top, rows.floating), 1)));
     QVERIFY(doubleSpinBox);
     QTRY_VERIFY(doubleSpinBox->hasFocus());
@@ -653,9 +654,9 @@ void tst_Kit::editorOpensOnEveryKindOfRow_data()
     QTest::addColumn<QString>("row");
     QTest::addColumn<QString>("editorClass");
     QTest::newRow("integer") << "int"
-                             << "QSpinBox";
+                             << "IntegerSpinBox";
     QTest::newRow("float") << "double"
-                           << "QDoubleSpinBox";
+                           << "FloatSpinBox";
     QTest::newRow("boolean") << "bool"
                              << "QCheckBox";
     QTest::newRow("text") << "text"
@@ -763,7 +764,8 @@ void tst_Kit::enterAndF2OpenTheEditor()
     QTest::keyClick(browser.treeView(), Qt::Key(key),
                     key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
     QVERIFY(isEditing(browser));
-    QVERIFY(qobject_cast<QSpinBox *>(browser.treeView()->indexWidget(browser.indexOf(item, 1))));
+    QVERIFY(
+        qobject_cast<IntegerSpinBox *>(browser.treeView()->indexWidget(browser.indexOf(item, 1))));
 }
 
 void tst_Kit::dateTimeRowsNeverOpenAnEditor()
@@ -807,13 +809,15 @@ void tst_Kit::disabledGroupDisablesItsSubtree()
 
     // The same rows edit again once the group is enabled.
     rows.group->setEnabled(true);
-    QVERIFY(qobject_cast<QSpinBox *>(clickValueCell(browser, Rows::child(top, rows.integer))));
+    QVERIFY(
+        qobject_cast<IntegerSpinBox *>(clickValueCell(browser, Rows::child(top, rows.integer))));
 
     // Disabling the group while a row's editor is open closes it; what was typed and
     // not yet handed over stays out of the row.
     QTest::keyClick(browser.treeView()->focusWidget(), Qt::Key_Escape);
     QTRY_VERIFY(!isEditing(browser));
-    auto *open = qobject_cast<QSpinBox *>(clickValueCell(browser, Rows::child(top, rows.integer)));
+    auto *open =
+        qobject_cast<IntegerSpinBox *>(clickValueCell(browser, Rows::child(top, rows.integer)));
     QVERIFY(open);
     QTRY_VERIFY(open->hasFocus());
     QTest::keyClick(open, Qt::Key_A, Qt::ControlModifier);
@@ -822,7 +826,8 @@ void tst_Kit::disabledGroupDisablesItsSubtree()
     QTRY_VERIFY(!isEditing(browser));
     QCOMPARE(rows.ints.value(rows.integer), 10);
     rows.group->setEnabled(true);
-    QVERIFY(qobject_cast<QSpinBox *>(clickValueCell(browser, Rows::child(top, rows.integer))));
+    QVERIFY(
+        qobject_cast<IntegerSpinBox *>(clickValueCell(browser, Rows::child(top, rows.integer))));
 
     // A disabled leaf alone.
     QTest::keyClick(browser.treeView()->focusWidget(), Qt::Key_Escape);
@@ -955,7 +960,7 @@ void tst_Kit::unbindingAFactoryStopsEditors()
 
     // Binding again brings editors back.
     browser.setFactoryForManager(&rows.ints, &rows.spinBoxes);
-    QVERIFY(qobject_cast<QSpinBox *>(clickValueCell(browser, item)));
+    QVERIFY(qobject_cast<IntegerSpinBox *>(clickValueCell(browser, item)));
 }
 
 void tst_Kit::sharedFactoryStaysBoundForOtherBrowsers()
@@ -971,8 +976,8 @@ void tst_Kit::sharedFactoryStaysBoundForOtherBrowsers()
     QVERIFY(rows.spinBoxes.propertyManagers().contains(&rows.ints));
     QVERIFY(!first.isItemEditable(Rows::child(firstTop, rows.integer)));
 
-    auto *spinBox =
-        qobject_cast<QSpinBox *>(clickValueCell(second, Rows::child(secondTop, rows.integer)));
+    auto *spinBox = qobject_cast<IntegerSpinBox *>(
+        clickValueCell(second, Rows::child(secondTop, rows.integer)));
     QVERIFY(spinBox);
     // The editor follows the manager: the factory still listens to it.
     rows.ints.setValue(rows.integer, 77);

@@ -1,6 +1,8 @@
 // The property linker: rows made from model members, edits written back through the
 // real tree browser and its editors, and the text form of the rows.
 
+#include "FloatSpinBox.h"
+#include "IntegerSpinBox.h"
 #include "WrittenClassBase.h"
 #include "formatGuid.h"
 #include "kitTestSupport.h"
@@ -16,13 +18,11 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
-#include <QDoubleSpinBox>
 #include <QFile>
 #include <QLineEdit>
 #include <QMetaMethod>
 #include <QPointer>
 #include <QSignalSpy>
-#include <QSpinBox>
 #include <QTest>
 #include <QTreeView>
 
@@ -297,7 +297,7 @@ void TestLinker::integerEdit()
     QSignalSpy modified(shown.linker.get(), &vxPropertyLinker::modified);
 
     QWidget *editor = kittest::openEditor(shown.browser, shown.item(label));
-    auto *spinBox = qobject_cast<QSpinBox *>(editor);
+    auto *spinBox = qobject_cast<IntegerSpinBox *>(editor);
     QVERIFY(spinBox != nullptr);
     QTest::keyClick(spinBox, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(spinBox, typed);
@@ -332,7 +332,8 @@ void TestLinker::unsignedAboveSignedRangeShowsZeroAndKeepsValue()
 
     // The spin box cannot go beyond the signed range.
     kittest::showBrowser(shown.browser);
-    auto *spinBox = qobject_cast<QSpinBox *>(kittest::openEditor(shown.browser, shown.item("Big")));
+    auto *spinBox =
+        qobject_cast<IntegerSpinBox *>(kittest::openEditor(shown.browser, shown.item("Big")));
     QVERIFY(spinBox != nullptr);
     QTest::keyClick(spinBox, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(spinBox, "4000000000");
@@ -353,7 +354,7 @@ void TestLinker::floatShowsEightDecimalsAndStoresNearestSingle()
 
     kittest::showBrowser(rows.browser);
     auto *spinBox =
-        qobject_cast<QDoubleSpinBox *>(kittest::openEditor(rows.browser, rows.item("Edited")));
+        qobject_cast<FloatSpinBox *>(kittest::openEditor(rows.browser, rows.item("Edited")));
     QVERIFY(spinBox != nullptr);
     QCOMPARE(spinBox->decimals(), 8);
     QTest::keyClick(spinBox, Qt::Key_A, Qt::ControlModifier);
