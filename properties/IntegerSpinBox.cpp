@@ -53,9 +53,13 @@ void IntegerSpinBox::stepBy(int steps)
         base = *typed;
     }
     // Saturating: a step never wraps around the 64-bit ends.
-    const qint64 limit = std::numeric_limits<qint64>::max() / 2;
-    const qint64 step = std::clamp(m_singleStep * steps, -limit, limit);
-    qint64 target = base + step;
+    qint64 target = 0;
+    qint64 step = 0;
+    if (__builtin_mul_overflow(m_singleStep, qint64(steps), &step) ||
+        __builtin_add_overflow(base, step, &target)) {
+        target =
+            steps > 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
+    }
     if (wrapping() && (target > m_maximum || target < m_minimum)) {
         target = target > m_maximum ? m_minimum : m_maximum;
     }

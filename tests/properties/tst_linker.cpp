@@ -352,6 +352,16 @@ void TestLinker::unsignedRowsShowAndTakeTheirWholeRange()
     commit(spinBox);
     QCOMPARE(value, 4000000000u);
     QCOMPARE(other, 4294967295u);
+
+    // Arrow steps stop at the top of the range and go down from it.
+    spinBox =
+        qobject_cast<IntegerSpinBox *>(kittest::openEditor(shown.browser, shown.item("Biggest")));
+    QVERIFY(spinBox != nullptr);
+    QTest::keyClick(spinBox, Qt::Key_Up);
+    QCOMPARE(other, 4294967295u);
+    QTest::keyClick(spinBox, Qt::Key_Down);
+    QCOMPARE(other, 4294967294u);
+    QCOMPARE(shown.property("Biggest")->valueText(), QStringLiteral("4294967294"));
 }
 
 void TestLinker::refusedNumbersLeaveTheMembersAsTheyWere_data()
