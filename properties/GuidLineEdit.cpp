@@ -159,6 +159,8 @@ void GuidLineEdit::onCursorPosChanged(int oldP, int newP)
     }
     lastCursorPosition = target;
     setCursorPosition(target);
+    // After the move above: its own report (newP 36) must not decide this.
+    m_afterLastDigit = newP == GuidTextLength - 1;
 }
 
 // The mask's blank character is a lower-case "f", and the line edit takes a typed or
@@ -172,6 +174,10 @@ void GuidLineEdit::keyPressEvent(QKeyEvent *event)
             event->accept();
             return;
         }
+        if (isSeparatorInPlace(event->text())) {
+            event->accept();
+            return;
+        }
         const QString text = event->text();
         if (text.contains(u'f')) {
             QKeyEvent upper(event->type(), event->key(), event->modifiers(), text.toUpper(),
@@ -182,6 +188,28 @@ void GuidLineEdit::keyPressEvent(QKeyEvent *event)
         }
     }
     QLineEdit::keyPressEvent(event);
+}
+
+// A brace or dash typed where the written form has just put one is taken as that very
+// separator, so that a GUID typed in its written form comes out as typed: "{" on the first
+// digit, "-" on the first digit of a group (the cursor has just stepped over the dash),
+// "}" after the last digit.
+bool GuidLineEdit::isSeparatorInPlace(const QString &typed) const
+{
+    if (typed.size() != 1 || hasSelectedText()) {
+        return false;
+    }
+    const int pos = cursorPosition();
+    switch (typed.at(0).unicode()) {
+    case u'{':
+        return pos == 1;
+    case u'-':
+        return isDashPosition(pos - 1);
+    case u'}':
+        return m_afterLastDigit && pos == GuidTextLength - 2;
+    default:
+        return false;
+    }
 }
 
 void GuidLineEdit::contextMenuEvent(QContextMenuEvent *event)

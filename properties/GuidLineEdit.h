@@ -29,4 +29,9 @@ private:
     void enterGuidMode();
     bool isGuidMode() const { return !inputMask().isEmpty(); }
     void pasteUpperCase();
+    bool isSeparatorInPlace(const QString &typed) const;
+
+    // The cursor came to rest on the last digit from behind it: that digit was just typed
+    // (or the user clicked before the closing brace).
+    bool m_afterLastDigit = false;
 };

@@ -1,14 +1,16 @@
 #include "qteditorfactory.h"
 
+#include "FloatSpinBox.h"
 #include "GuidLineEdit.h"
+#include "InputFeedback.h"
+#include "IntegerSpinBox.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDoubleSpinBox>
 #include <QRegularExpressionValidator>
 #include <QSignalBlocker>
-#include <QSpinBox>
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -71,7 +73,7 @@ protected:
 // QtSpinBoxFactory
 
 QtSpinBoxFactory::QtSpinBoxFactory(QObject *parent)
-    : QtEditorFactoryTemplate<QtIntPropertyManager, QSpinBox>(parent)
+    : QtEditorFactoryTemplate<QtIntPropertyManager, IntegerSpinBox>(parent)
 {
 }
 
@@ -88,26 +90,26 @@ void QtSpinBoxFactory::connectPropertyManager(QtIntPropertyManager *manager)
 QWidget *QtSpinBoxFactory::createEditor(QtIntPropertyManager *manager, QtProperty *property,
                                         QWidget *parent)
 {
-    auto *editor = new QSpinBox(parent);
+    auto *editor = new IntegerSpinBox(parent);
     trackEditor(property, editor);
     setUpSpinBox(editor, manager, property);
-    connect(editor, &QSpinBox::valueChanged, this, &QtSpinBoxFactory::slotSetValue<int>);
+    connect(editor, &IntegerSpinBox::valueChanged, this, &QtSpinBoxFactory::slotSetValue<qint64>);
     return editor;
 }
 
-void QtSpinBoxFactory::slotPropertyChanged(QtProperty *property, int value)
+void QtSpinBoxFactory::slotPropertyChanged(QtProperty *property, qint64 value)
 {
     showSpinBoxValue(editors(property), value);
 }
 
-void QtSpinBoxFactory::slotRangeChanged(QtProperty *property, int minimum, int maximum)
+void QtSpinBoxFactory::slotRangeChanged(QtProperty *property, qint64 minimum, qint64 maximum)
 {
     if (QtIntPropertyManager *manager = propertyManager(property)) {
         showSpinBoxRange(editors(property), minimum, maximum, manager->value(property));
     }
 }
 
-void QtSpinBoxFactory::slotSingleStepChanged(QtProperty *property, int step)
+void QtSpinBoxFactory::slotSingleStepChanged(QtProperty *property, qint64 step)
 {
     showSpinBoxStep(editors(property), step);
 }
@@ -153,7 +155,7 @@ void QtCheckBoxFactory::slotPropertyChanged(QtProperty *property, bool value)
 // QtDoubleSpinBoxFactory
 
 QtDoubleSpinBoxFactory::QtDoubleSpinBoxFactory(QObject *parent)
-    : QtEditorFactoryTemplate<QtDoublePropertyManager, QDoubleSpinBox>(parent)
+    : QtEditorFactoryTemplate<QtDoublePropertyManager, FloatSpinBox>(parent)
 {
 }
 
@@ -172,12 +174,12 @@ void QtDoubleSpinBoxFactory::connectPropertyManager(QtDoublePropertyManager *man
 QWidget *QtDoubleSpinBoxFactory::createEditor(QtDoublePropertyManager *manager,
                                               QtProperty *property, QWidget *parent)
 {
-    auto *editor = new QDoubleSpinBox(parent);
+    auto *editor = new FloatSpinBox(parent);
     trackEditor(property, editor);
     // Decimals first: the spin box rounds range and value to them.
     editor->setDecimals(manager->decimals(property));
     setUpSpinBox(editor, manager, property);
-    connect(editor, &QDoubleSpinBox::valueChanged, this,
+    connect(editor, &FloatSpinBox::valueChanged, this,
             &QtDoubleSpinBoxFactory::slotSetValue<double>);
     return editor;
 }
@@ -205,7 +207,7 @@ void QtDoubleSpinBoxFactory::slotDecimalsChanged(QtProperty *property, int decim
     if (manager == nullptr) {
         return;
     }
-    for (QDoubleSpinBox *editor : editors(property)) {
+    for (FloatSpinBox *editor : editors(property)) {
         const QSignalBlocker blocker(editor);
         editor->setDecimals(decimals);
         editor->setValue(manager->value(property));
@@ -237,16 +239,64 @@ bool isGuidManager(const QtStringPropertyManager *manager)
     return qstrcmp(manager->metaObject()->className(), "QtGuidPropertyManager") == 0;
 }
 
-// The default pattern (empty) accepts any text and needs no validator.
+// What a plain text row takes: Latin-1 characters only (the files store one byte per
+// character), and, when the row has one, text that fits its pattern.
+class TextRowValidator : public QValidator
+{
+public:
+    TextRowValidator(const QRegularExpression &regExp, QObject *parent)
+        : QValidator(parent), m_pattern(regExp)
+    {
+    }
+
+    State validate(QString &input, int &pos) const override
+    {
+        m_refusedCharacter =
+            std::any_of(input.cbegin(), input.cend(), [](QChar c) { return c.unicode() > 0xFF; });
+        if (m_refusedCharacter) {
+            return Invalid;
+        }
+        if (m_pattern.regularExpression().pattern().isEmpty()) {
+            return Acceptable;
+        }
+        return m_pattern.validate(input, pos);
+    }
+
+    // Whether the last refusal was for a character beyond Latin-1.
+    bool refusedCharacter() const { return m_refusedCharacter; }
+
+private:
+    QRegularExpressionValidator m_pattern;
+    mutable bool m_refusedCharacter = false;
+};
+
+// Plain editors always get the text-row validator; GUID editors only the row's pattern,
+// if any: their mask handles every other character.
 void applyRegExp(GuidLineEdit *editor, const QRegularExpression &regExp)
 {
     QValidator *old = const_cast<QValidator *>(editor->validator());
-    if (regExp.isValid() && !regExp.pattern().isEmpty()) {
-        editor->setValidator(new QRegularExpressionValidator(regExp, editor));
+    const QRegularExpression pattern = regExp.isValid() ? regExp : QRegularExpression();
+    if (editor->inputMask().isEmpty()) {
+        editor->setValidator(new TextRowValidator(pattern, editor));
+    } else if (!pattern.pattern().isEmpty()) {
+        editor->setValidator(new QRegularExpressionValidator(pattern, editor));
     } else {
         editor->setValidator(nullptr);
     }
     delete old;
+}
+
+// A refused character gets a note; the next accepted edit takes it away.
+void noteRefusedCharacters(GuidLineEdit *editor)
+{
+    QObject::connect(editor, &QLineEdit::inputRejected, editor, [editor] {
+        const auto *validator = dynamic_cast<const TextRowValidator *>(editor->validator());
+        if (validator != nullptr && validator->refusedCharacter()) {
+            InputFeedback::refuse(editor, InputFeedback::latin1Text());
+        }
+    });
+    QObject::connect(editor, &QLineEdit::textEdited, editor,
+                     [editor] { InputFeedback::accept(editor); });
 }
 
 void applyMaxLength(GuidLineEdit *editor, int maxLength)
@@ -272,6 +322,7 @@ QWidget *QtLineEditFactory::createEditor(QtStringPropertyManager *manager, QtPro
     } else {
         editor->setText(QStringLiteral("#NOGUID"));
         connect(editor, &QLineEdit::textEdited, this, &QtLineEditFactory::slotSetValue<QString>);
+        noteRefusedCharacters(editor);
     }
     applyRegExp(editor, manager->regExp(property));
     applyMaxLength(editor, manager->maxLength(property));

@@ -5,8 +5,8 @@
 #include <QHash>
 #include <QList>
 
-class QSpinBox;
-class QDoubleSpinBox;
+class IntegerSpinBox;
+class FloatSpinBox;
 class QCheckBox;
 class QComboBox;
 class GuidLineEdit;
@@ -76,8 +76,9 @@ private:
 };
 
 // Spin box editors for integer rows: the row's range and step, keyboard tracking off
-// (typed input is handed over when typing ends, each arrow step at once).
-class QtSpinBoxFactory : public QtEditorFactoryTemplate<QtIntPropertyManager, QSpinBox>
+// (typed input is handed over when typing ends, each arrow step at once). Typing outside
+// the range is refused where it is typed and never reaches the row.
+class QtSpinBoxFactory : public QtEditorFactoryTemplate<QtIntPropertyManager, IntegerSpinBox>
 {
     Q_OBJECT
 public:
@@ -90,9 +91,9 @@ protected:
                           QWidget *parent) override;
 
 private Q_SLOTS:
-    void slotPropertyChanged(QtProperty *property, int value);
-    void slotRangeChanged(QtProperty *property, int minimum, int maximum);
-    void slotSingleStepChanged(QtProperty *property, int step);
+    void slotPropertyChanged(QtProperty *property, qint64 value);
+    void slotRangeChanged(QtProperty *property, qint64 minimum, qint64 maximum);
+    void slotSingleStepChanged(QtProperty *property, qint64 step);
 };
 
 class QtCheckBoxFactory : public QtEditorFactoryTemplate<QtBoolPropertyManager, QCheckBox>
@@ -112,8 +113,8 @@ private Q_SLOTS:
 };
 
 // Double spin box editors with the row's decimals, range and step, keyboard tracking off.
-class QtDoubleSpinBoxFactory
-    : public QtEditorFactoryTemplate<QtDoublePropertyManager, QDoubleSpinBox>
+// They read a decimal comma as well as a point, and refuse typing outside the range.
+class QtDoubleSpinBoxFactory : public QtEditorFactoryTemplate<QtDoublePropertyManager, FloatSpinBox>
 {
     Q_OBJECT
 public:
@@ -132,7 +133,8 @@ private Q_SLOTS:
     void slotDecimalsChanged(QtProperty *property, int decimals);
 };
 
-// Line edits for text rows; rows of a QtGuidPropertyManager get a GUID editor.
+// Line edits for text rows; rows of a QtGuidPropertyManager get a GUID editor. A plain
+// text row refuses, as it is typed or pasted, a character beyond Latin-1, with a note.
 class QtLineEditFactory : public QtEditorFactoryTemplate<QtStringPropertyManager, GuidLineEdit>
 {
     Q_OBJECT

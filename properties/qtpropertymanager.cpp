@@ -31,22 +31,22 @@ void QtGroupPropertyManager::uninitializeProperty(QtProperty *) {}
 
 QtIntPropertyManager::QtIntPropertyManager(QObject *parent) : QtValuePropertyManager(parent) {}
 
-int QtIntPropertyManager::value(const QtProperty *property) const
+qint64 QtIntPropertyManager::value(const QtProperty *property) const
 {
     return data(property).value;
 }
 
-int QtIntPropertyManager::minimum(const QtProperty *property) const
+qint64 QtIntPropertyManager::minimum(const QtProperty *property) const
 {
     return data(property).minimum;
 }
 
-int QtIntPropertyManager::maximum(const QtProperty *property) const
+qint64 QtIntPropertyManager::maximum(const QtProperty *property) const
 {
     return data(property).maximum;
 }
 
-int QtIntPropertyManager::singleStep(const QtProperty *property) const
+qint64 QtIntPropertyManager::singleStep(const QtProperty *property) const
 {
     return data(property).singleStep;
 }
@@ -59,10 +59,10 @@ QString QtIntPropertyManager::valueText(const QtProperty *property) const
 
 void QtIntPropertyManager::setVariantValue(QtProperty *property, const QVariant &value)
 {
-    setValue(property, value.toInt());
+    setValue(property, value.toLongLong());
 }
 
-void QtIntPropertyManager::setValue(QtProperty *property, int value)
+void QtIntPropertyManager::setValue(QtProperty *property, qint64 value)
 {
     const QtIntPropertyData *row = findData(property);
     if (row != nullptr) {
@@ -73,27 +73,27 @@ void QtIntPropertyManager::setValue(QtProperty *property, int value)
     }
 }
 
-void QtIntPropertyManager::setMinimum(QtProperty *property, int minimum)
+void QtIntPropertyManager::setMinimum(QtProperty *property, qint64 minimum)
 {
     if (const QtIntPropertyData *row = findData(property)) {
         setRange(property, minimum, std::max(minimum, row->maximum));
     }
 }
 
-void QtIntPropertyManager::setMaximum(QtProperty *property, int maximum)
+void QtIntPropertyManager::setMaximum(QtProperty *property, qint64 maximum)
 {
     if (const QtIntPropertyData *row = findData(property)) {
         setRange(property, std::min(maximum, row->minimum), maximum);
     }
 }
 
-void QtIntPropertyManager::setRange(QtProperty *property, int minimum, int maximum)
+void QtIntPropertyManager::setRange(QtProperty *property, qint64 minimum, qint64 maximum)
 {
     storeRange(property, minimum, maximum, &QtIntPropertyManager::rangeChanged,
                &QtIntPropertyManager::valueChanged);
 }
 
-void QtIntPropertyManager::setSingleStep(QtProperty *property, int step)
+void QtIntPropertyManager::setSingleStep(QtProperty *property, qint64 step)
 {
     QtIntPropertyData *row = findData(property);
     if (row == nullptr || step <= 0 || row->singleStep == step) {
@@ -280,6 +280,9 @@ void QtStringPropertyManager::setValue(QtProperty *property, const QString &valu
         return;
     }
     if (row->maxLength != NoMaxLength && value.size() > row->maxLength) {
+        return;
+    }
+    if (std::any_of(value.cbegin(), value.cend(), [](QChar c) { return c.unicode() > 0xFF; })) {
         return;
     }
     if (!row->regExp.pattern().isEmpty() && row->regExp.isValid()) {

@@ -25,12 +25,13 @@ protected:
 };
 
 // The data each value manager keeps per row; the defaults are a new row's.
+// 64 bits wide, so that one row kind holds every 32-bit field, signed or unsigned.
 struct QtIntPropertyData
 {
-    int value = 0;
-    int minimum = -2147483647 - 1;
-    int maximum = 2147483647;
-    int singleStep = 1;
+    qint64 value = 0;
+    qint64 minimum = -2147483647 - 1;
+    qint64 maximum = 2147483647;
+    qint64 singleStep = 1;
 };
 
 struct QtBoolPropertyData
@@ -155,26 +156,26 @@ class QtIntPropertyManager : public QtValuePropertyManager<QtIntPropertyData>
 public:
     explicit QtIntPropertyManager(QObject *parent = nullptr);
 
-    int value(const QtProperty *property) const;
-    int minimum(const QtProperty *property) const;
-    int maximum(const QtProperty *property) const;
-    int singleStep(const QtProperty *property) const;
+    qint64 value(const QtProperty *property) const;
+    qint64 minimum(const QtProperty *property) const;
+    qint64 maximum(const QtProperty *property) const;
+    qint64 singleStep(const QtProperty *property) const;
 
     QString valueText(const QtProperty *property) const override;
     void setVariantValue(QtProperty *property, const QVariant &value) override;
 
 public Q_SLOTS:
-    void setValue(QtProperty *property, int value);
-    void setMinimum(QtProperty *property, int minimum);
-    void setMaximum(QtProperty *property, int maximum);
+    void setValue(QtProperty *property, qint64 value);
+    void setMinimum(QtProperty *property, qint64 minimum);
+    void setMaximum(QtProperty *property, qint64 maximum);
     // Clamps the value into the new range.
-    void setRange(QtProperty *property, int minimum, int maximum);
-    void setSingleStep(QtProperty *property, int step);
+    void setRange(QtProperty *property, qint64 minimum, qint64 maximum);
+    void setSingleStep(QtProperty *property, qint64 step);
 
 Q_SIGNALS:
-    void valueChanged(QtProperty *property, int value);
-    void rangeChanged(QtProperty *property, int minimum, int maximum);
-    void singleStepChanged(QtProperty *property, int step);
+    void valueChanged(QtProperty *property, qint64 value);
+    void rangeChanged(QtProperty *property, qint64 minimum, qint64 maximum);
+    void singleStepChanged(QtProperty *property, qint64 step);
 };
 
 class QtBoolPropertyManager : public QtValuePropertyManager<QtBoolPropertyData>
@@ -245,7 +246,8 @@ public:
     void setVariantValue(QtProperty *property, const QVariant &value) override;
 
 public Q_SLOTS:
-    // Ignores a text that the row's pattern or maximum length refuses.
+    // Ignores a text that the row's pattern or maximum length refuses, and a text with a
+    // character beyond Latin-1, which the files cannot hold (one byte per character).
     void setValue(QtProperty *property, const QString &value);
     void setRegExp(QtProperty *property, const QRegularExpression &regExp);
     void setMaxLength(QtProperty *property, int maxLength);

@@ -159,6 +159,8 @@ void vxPropertyLinker::attachToBrowser(QtAbstractPropertyBrowser *browser)
     browser->clear();
 
     browser->setFactoryForManager(m_intManager, spinBoxFactory());
+    // The int slot gets an unsigned 32-bit value above 2147483647 as the int with the same
+    // 32 bits; the write-back stores exactly those bits.
     connect(m_intManager, &QtIntPropertyManager::valueChanged, this,
             qOverload<QtProperty *, int>(&vxPropertyLinker::setValue), Qt::UniqueConnection);
     browser->setFactoryForManager(m_stringManager, lineEditFactory());
@@ -254,13 +256,13 @@ void vxPropertyLinker::popParent()
     }
 }
 
-void vxPropertyLinker::addIntegerRow(void *member, int value, int minimum, int maximum,
+void vxPropertyLinker::addIntegerRow(void *member, qint64 value, qint64 minimum, qint64 maximum,
                                      const std::string &name, bool editable)
 {
     QtProperty *property = m_intManager->addProperty(QString::fromLatin1(name));
-    m_intManager->setValue(property, value);
-    // After the value: the range clamps what is shown, the member keeps its bytes.
+    // The range first: it is the member's whole range, so the row shows the stored value.
     m_intManager->setRange(property, minimum, maximum);
+    m_intManager->setValue(property, value);
     registerProperty(property, member, editable);
 }
 
@@ -276,7 +278,7 @@ void vxPropertyLinker::addU16Property(std::uint16_t &member, const std::string &
 
 void vxPropertyLinker::addU32Property(std::uint32_t &member, const std::string &name, bool editable)
 {
-    addIntegerRow(&member, static_cast<std::int32_t>(member), 0, 2147483647, name, editable);
+    addIntegerRow(&member, member, 0, std::numeric_limits<std::uint32_t>::max(), name, editable);
 }
 
 void vxPropertyLinker::addIntProperty(std::int32_t &member, const std::string &name, bool editable)
@@ -288,6 +290,9 @@ void vxPropertyLinker::addIntProperty(std::int32_t &member, const std::string &n
 void vxPropertyLinker::addFloatProperty(float &member, const std::string &name, bool editable)
 {
     QtProperty *property = m_doubleManager->addProperty(QString::fromLatin1(name));
+    // The whole float range, so that every finite float shows as it is stored.
+    m_doubleManager->setRange(property, -std::numeric_limits<float>::max(),
+                              std::numeric_limits<float>::max());
     m_doubleManager->setValue(property, static_cast<double>(member));
     m_doubleManager->setDecimals(property, 8);
     registerProperty(property, &member, editable);
@@ -438,14 +443,18 @@ void vxPropertyLinker::refreshProperty(QtProperty *property, const void *member)
 {
     QtAbstractPropertyManager *manager = property->propertyManager();
     if (manager == m_intManager) {
-        const int maximum = m_intManager->maximum(property);
-        int value = 0;
+        const qint64 maximum = m_intManager->maximum(property);
+        qint64 value = 0;
         if (maximum == 255) {
             value = *static_cast<const std::uint8_t *>(member);
         } else if (maximum == 65535) {
             std::uint16_t word = 0;
             std::memcpy(&word, member, sizeof word);
             value = word;
+        } else if (maximum == 4294967295) {
+            std::uint32_t whole = 0;
+            std::memcpy(&whole, member, sizeof whole);
+            value = whole;
         } else {
             std::int32_t whole = 0;
             std::memcpy(&whole, member, sizeof whole);
@@ -477,7 +486,7 @@ void vxPropertyLinker::setValue(QtProperty *property, int value)
     }
     void *member = memberAddress(property);
     if (property->propertyManager() == m_intManager) {
-        const int maximum = m_intManager->maximum(property);
+        const qint64 maximum = m_intManager->maximum(property);
         if (maximum == 255) {
             if (member != nullptr) {
                 const auto byte = static_cast<std::uint8_t>(value);
@@ -488,7 +497,7 @@ void vxPropertyLinker::setValue(QtProperty *property, int value)
                 const auto word = static_cast<std::uint16_t>(value);
                 writeMember(property, member, &word, sizeof word);
             }
-        } else if (maximum == 2147483647) {
+        } else if (maximum == 2147483647 || maximum == 4294967295) {
             if (member != nullptr) {
                 const auto whole = static_cast<std::int32_t>(value);
                 writeMember(property, member, &whole, sizeof whole);
@@ -513,7 +522,7 @@ void vxPropertyLinker::setValue(QtProperty *property, const QString &value)
     }
     void *member = memberAddress(property);
     if (property->propertyManager() == m_stringManager && member != nullptr) {
-        // Characters outside Latin-1 become '?'.
+        // The editors take only Latin-1, so nothing is lost here.
         const QByteArray bytes = value.toLatin1();
         // The file keeps a 16-bit length: a longer text could not be written back.
         if (bytes.size() > vxMaxStringRowBytes) {

@@ -93,8 +93,8 @@ private:
     // Writes `size` bytes into `member`, through the document when there is one.
     void writeMember(QtProperty *property, void *member, const void *value, std::size_t size);
     void refreshProperty(QtProperty *property, const void *member);
-    void addIntegerRow(void *member, int value, int minimum, int maximum, const std::string &name,
-                       bool editable);
+    void addIntegerRow(void *member, qint64 value, qint64 minimum, qint64 maximum,
+                       const std::string &name, bool editable);
     void sortRegistrations();
 
     QPointer<QtAbstractPropertyBrowser> m_browser;

@@ -298,7 +298,7 @@ void DocumentTest::thousandRandomEditsUndoToTheOpenedBytes()
         case 0: {
             QtProperty *row = integers.at(random.bounded(int(integers.size())));
             auto *manager = static_cast<QtIntPropertyManager *>(row->propertyManager());
-            manager->setValue(row, random.bounded(0, std::min(manager->maximum(row), 60000)));
+            manager->setValue(row, random.bounded(0, int(std::min<qint64>(manager->maximum(row), 60000))));
             break;
         }
         case 1: {

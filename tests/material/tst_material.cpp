@@ -487,7 +487,7 @@ void MaterialTest::memberRows_data()
     QTest::newRow("color proxy component out of range is a number")
         << "eCColorSrcProxy" << classBytes("use cp666 6 4294967295")
         << "Member\n  Version = 666 (read-only)\n  ColorComponent = 6\n"
-           "  ColorModifier = 0\n  Token\n" +
+           "  ColorModifier = 4294967295\n  Token\n" +
                QByteArray(token).replace("00001}", "00002}");
     QTest::newRow("element base 1")
         << "eCShaderEllementBase"
@@ -497,7 +497,7 @@ void MaterialTest::memberRows_data()
                       "    Guid = {00000000-0000-0000-0000-000000000000}\n    Valid = True\n"
                       "    Alignment[3]\n      Alignment[0] = 0\n      Alignment[1] = 0\n"
                       "      Alignment[2] = 0\n  EditorLayout\n    Unknown1 = 1\n"
-                      "    Unknown2 = 2\n    Unknown3 = 3\n    Unknown4 = 0\n");
+                      "    Unknown2 = 2\n    Unknown3 = 3\n    Unknown4 = 4294967295\n");
     QTest::newRow("element base 2")
         << "eCShaderEllementBase"
         << classBytes("u16 2 guid \"{00000000-0000-0000-0000-000000000000}\" u32 1 u32 2 u32 3 u32 "
@@ -507,6 +507,17 @@ void MaterialTest::memberRows_data()
                       "    Alignment[3]\n      Alignment[0] = 0\n      Alignment[1] = 0\n"
                       "      Alignment[2] = 0\n  EditorLayout\n    Unknown1 = 1\n"
                       "    Unknown2 = 2\n    Unknown3 = 3\n    Unknown4 = 4\n  Unknown = False\n");
+    // 32-bit rows show the stored value over the whole width of their field.
+    QTest::newRow("rect at the ends of the unsigned range")
+        << "bCRect" << classBytes("u32 0 u32 2147483647 u32 2147483648 u32 4294967295")
+        << QByteArray("Member\n  Unknown1 = 0\n  Unknown2 = 2147483647\n"
+                      "  Unknown3 = 2147483648\n  Unknown4 = 4294967295\n");
+    QTest::newRow("float beyond the 32-bit integers")
+        << "float" << classBytes("f32 10000000000")
+        << QByteArray("Member\n  Value = 10000000000.00000000\n");
+    QTest::newRow("negative float beyond the 32-bit integers")
+        << "float" << classBytes("f32 -3000000000")
+        << QByteArray("Member\n  Value = -3000000000.00000000\n");
     QTest::newRow("empty ramp keeps its item group")
         << "eCColorScale" << classBytes("colorscale version 3 arraysize 0 itemcount 3 { }")
         << QByteArray("Member\n  Version = 3 (read-only)\n  ArraySize = 0 (read-only)\n"

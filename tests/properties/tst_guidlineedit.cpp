@@ -71,6 +71,10 @@ private slots:
     void newGuidEditorShowsTheRowUnchanged();
     void editing_data();
     void editing();
+    void separatorsInPlaceChangeNothing_data();
+    void separatorsInPlaceChangeNothing();
+    void typingTheWrittenFormGivesThatGuid_data();
+    void typingTheWrittenFormGivesThatGuid();
     void pasting_data();
     void pasting();
     void anySelectionBecomesTheWholeText_data();
@@ -160,7 +164,20 @@ void tst_GuidLineEdit::editing_data()
     QTest::newRow("non-hex letter becomes 0")
         << 2 << typed("g") << "{00234567-89AB-CDEF-0123-456789ABCDEF}" << 3;
     QTest::newRow("non-hex sign becomes 0")
-        << 20 << typed("-") << "{01234567-89AB-CDEF-0123-456789ABCDEF}" << 21;
+        << 21 << typed("-") << "{01234567-89AB-CDEF-0023-456789ABCDEF}" << 22;
+    // Braces and dashes anywhere but where the written form puts them are like any sign.
+    QTest::newRow("dash inside a group becomes 0")
+        << 11 << typed("-") << "{01234567-80AB-CDEF-0123-456789ABCDEF}" << 12;
+    QTest::newRow("dash on the last digit of a group becomes 0")
+        << 8 << typed("-") << "{01234560-89AB-CDEF-0123-456789ABCDEF}" << 10;
+    QTest::newRow("opening brace inside a group becomes 0")
+        << 5 << typed("{") << "{01230567-89AB-CDEF-0123-456789ABCDEF}" << 6;
+    QTest::newRow("closing brace on the last digit reached with End becomes 0")
+        << 36 << typed("}") << "{01234567-89AB-CDEF-0123-456789ABCDE0}" << 36;
+    QTest::newRow("closing brace after typing the last digit is the brace")
+        << 36 << typed("1}") << "{01234567-89AB-CDEF-0123-456789ABCDE1}" << 36;
+    QTest::newRow("dash after typing a group's last digit is the dash")
+        << 8 << typed("A-B") << "{0123456A-B9AB-CDEF-0123-456789ABCDEF}" << 11;
     QTest::newRow("eighth digit moves on to the second group")
         << 8 << typed("f") << "{0123456F-89AB-CDEF-0123-456789ABCDEF}" << 10;
     QTest::newRow("typing runs across a dash")
@@ -202,6 +219,70 @@ void tst_GuidLineEdit::editing()
     QCOMPARE(tree.guids.value(tree.guid), text);
     QVERIFY(guidChanged.count() >= 1);
     QCOMPARE(guidChanged.last().first().toString(), text);
+}
+
+void tst_GuidLineEdit::separatorsInPlaceChangeNothing_data()
+{
+    QTest::addColumn<int>("start");
+    QTest::addColumn<QString>("typed");
+
+    QTest::newRow("opening brace on the first digit") << 1 << "{";
+    QTest::newRow("dash on the first digit of the second group") << 10 << "-";
+    QTest::newRow("dash on the first digit of the third group") << 15 << "-";
+    QTest::newRow("dash on the first digit of the fourth group") << 20 << "-";
+    QTest::newRow("dash on the first digit of the last group") << 25 << "-";
+}
+
+void tst_GuidLineEdit::separatorsInPlaceChangeNothing()
+{
+    QFETCH(int, start);
+    QFETCH(QString, typed);
+
+    GuidTree tree;
+    showBrowser(tree.browser);
+    GuidLineEdit *editor = tree.open(tree.guid);
+    QVERIFY(editor);
+    QVERIFY(moveCursorTo(editor, start));
+    QSignalSpy guidChanged(editor, &GuidLineEdit::guidChanged);
+    QSignalSpy changed(&tree.guids, &QtStringPropertyManager::valueChanged);
+
+    QTest::keyClicks(editor, typed);
+    QCOMPARE(editor->text(), Initial);
+    QCOMPARE(editor->cursorPosition(), start);
+    QCOMPARE(editor->lastCursorPosition, start);
+    QCOMPARE(guidChanged.count(), 0);
+    QCOMPARE(changed.count(), 0);
+}
+
+void tst_GuidLineEdit::typingTheWrittenFormGivesThatGuid_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("stored");
+
+    QTest::newRow("written form") << "{FEDCBA98-7654-3210-0F1E-2D3C4B5A6978}"
+                                  << "{FEDCBA98-7654-3210-0F1E-2D3C4B5A6978}";
+    QTest::newRow("written form in lower case") << "{fedcba98-7654-3210-0f1e-2d3c4b5a6978}"
+                                                << "{FEDCBA98-7654-3210-0F1E-2D3C4B5A6978}";
+    QTest::newRow("digits only") << "FEDCBA98765432100F1E2D3C4B5A6978"
+                                 << "{FEDCBA98-7654-3210-0F1E-2D3C4B5A6978}";
+}
+
+void tst_GuidLineEdit::typingTheWrittenFormGivesThatGuid()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, stored);
+
+    GuidTree tree;
+    showBrowser(tree.browser);
+    GuidLineEdit *editor = tree.open(tree.guid);
+    QVERIFY(editor);
+    QTest::keyClick(editor, Qt::Key_Home);
+    QTest::keyClicks(editor, typed);
+    QCOMPARE(editor->text(), stored);
+    QCOMPARE(tree.guids.value(tree.guid), stored);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTRY_VERIFY(!isEditing(tree.browser));
+    QCOMPARE(tree.guids.value(tree.guid), stored);
 }
 
 void tst_GuidLineEdit::pasting_data()

@@ -1,3 +1,6 @@
+#include "FloatSpinBox.h"
+#include "InputFeedback.h"
+#include "IntegerSpinBox.h"
 #include "kitTestSupport.h"
 
 #include "qteditorfactory.h"
@@ -5,12 +8,14 @@
 #include "qttreepropertybrowser.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
-#include <QDoubleSpinBox>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QScopeGuard>
 #include <QSignalSpy>
-#include <QSpinBox>
+#include <QStatusBar>
 #include <QTranslator>
 #include <QTreeView>
 #include <QtTest>
@@ -129,6 +134,13 @@ private slots:
     void valueTexts();
     void intRangeClampsValue();
     void stringRefusesTooLongValue();
+    void stringRefusesCharactersBeyondLatin1();
+    void numberEditorsRefuseWhatTheRowCannotHold_data();
+    void numberEditorsRefuseWhatTheRowCannotHold();
+    void numberEditorsReadWhatIsTyped_data();
+    void numberEditorsReadWhatIsTyped();
+    void textRowsRefuseCharactersBeyondLatin1_data();
+    void textRowsRefuseCharactersBeyondLatin1();
     void treeShowsRowsAsText();
     void subPropertiesAddedLaterAppear();
     void lineEditTypedValueCommitsOnEnter();
@@ -240,11 +252,14 @@ void tst_Kit::intRangeClampsValue()
     QCOMPARE(changed.count(), 1);
     QCOMPARE(manager.maximum(property), 255);
 
-    // A 32-bit unsigned member above the signed range arrives as a negative int.
-    manager.setRange(property, 0, 2147483647);
-    manager.setValue(property, int(std::uint32_t(2147483648u)));
-    QCOMPARE(manager.value(property), 0);
-    QCOMPARE(property->valueText(), QStringLiteral("0"));
+    // Values are 64 bits wide: the whole unsigned 32-bit range fits, and is announced.
+    manager.setRange(property, 0, 4294967295);
+    manager.setValue(property, 4294967295);
+    QCOMPARE(manager.value(property), Q_INT64_C(4294967295));
+    QCOMPARE(property->valueText(), QStringLiteral("4294967295"));
+    QCOMPARE(changed.last().at(1).toLongLong(), Q_INT64_C(4294967295));
+    manager.setValue(property, -1);
+    QCOMPARE(manager.value(property), Q_INT64_C(0));
 }
 
 void tst_Kit::stringRefusesTooLongValue()
@@ -259,6 +274,203 @@ void tst_Kit::stringRefusesTooLongValue()
     manager.setValue(property, QString(65536, u'y'));
     QCOMPARE(changed.count(), 1);
     QCOMPARE(manager.value(property), QString(65535, u'x'));
+}
+
+void tst_Kit::stringRefusesCharactersBeyondLatin1()
+{
+    QtStringPropertyManager manager;
+    QtProperty *property = manager.addProperty(QStringLiteral("Text"));
+    manager.setValue(property, QStringLiteral("caf\u00e9"));
+    QSignalSpy changed(&manager, &QtStringPropertyManager::valueChanged);
+    for (const char16_t c : {u'\u2014', u'\u20ac', u'\u03a9'}) {
+        manager.setValue(property, QStringLiteral("a") + QChar(c));
+    }
+    QCOMPARE(changed.count(), 0);
+    QCOMPARE(manager.value(property), QStringLiteral("caf\u00e9"));
+}
+
+void tst_Kit::numberEditorsRefuseWhatTheRowCannotHold_data()
+{
+    QTest::addColumn<QString>("row");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("range");
+    QTest::addColumn<QString>("leave");
+
+    // The byte row takes 0 to 255; the float row has the default range.
+    const QString byteRange = QStringLiteral("0 to 255");
+    const QString floatRange = QStringLiteral("-2147483647 to 2147483647");
+    QTest::newRow("above the byte range") << "int"
+                                          << "300" << byteRange << "Return";
+    QTest::newRow("negative in an unsigned row") << "int"
+                                                 << "-5" << byteRange << "Return";
+    QTest::newRow("exponent in an integer row") << "int"
+                                                << "1e3" << byteRange << "Return";
+    QTest::newRow("fraction in an integer row") << "int"
+                                                << "2.5" << byteRange << "Tab";
+    QTest::newRow("letters in an integer row") << "int"
+                                               << "ab" << byteRange << "click";
+    QTest::newRow("float beyond its range") << "double"
+                                            << "1e10" << floatRange << "Return";
+    QTest::newRow("float with two separators") << "double"
+                                               << "1,000.5" << floatRange << "Tab";
+    QTest::newRow("float that is no number") << "double"
+                                             << "1e" << floatRange << "click";
+}
+
+// What a row cannot hold stays visible as typed, is marked with the row's range, and
+// never reaches the row: not while typing, not when the editor closes.
+void tst_Kit::numberEditorsRefuseWhatTheRowCannotHold()
+{
+    QFETCH(QString, row);
+    QFETCH(QString, typed);
+    QFETCH(QString, range);
+    QFETCH(QString, leave);
+
+    Rows rows;
+    QMainWindow window;
+    auto *browser = new QtTreePropertyBrowser;
+    window.setCentralWidget(browser);
+    window.statusBar();
+    QtBrowserItem *top = rows.show(*browser);
+    window.resize(640, 480);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+
+    QtProperty *property = row == QLatin1String("int") ? rows.integer : rows.floating;
+    QtAbstractPropertyManager *manager = property->propertyManager();
+    const QVariant before = manager->variantValue(property);
+    const QString shownBefore = property->valueText();
+    QSignalSpy changed(manager, SIGNAL(propertyChanged(QtProperty *)));
+
+    QWidget *editor = clickValueCell(*browser, Rows::child(top, property));
+    QVERIFY(editor);
+    QTRY_VERIFY(editor->hasFocus());
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, typed);
+
+    auto *lineEdit = editor->findChild<QLineEdit *>();
+    QVERIFY(lineEdit);
+    QCOMPARE(lineEdit->text(), typed);
+    QVERIFY(InputFeedback::isRefused(editor));
+    QCOMPARE(editor->toolTip(), range);
+    QCOMPARE(window.statusBar()->currentMessage(), range);
+    QCOMPARE(manager->variantValue(property), before);
+
+    if (leave == QLatin1String("click")) {
+        QtBrowserItem *other = Rows::child(top, rows.text);
+        QTest::mouseClick(browser->treeView()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          valueCellRect(*browser, other).center());
+    } else {
+        QTest::keyClick(editor, leave == QLatin1String("Tab") ? Qt::Key_Tab : Qt::Key_Return);
+    }
+    QTRY_VERIFY(browser->treeView()->indexWidget(browser->indexOf(Rows::child(top, property), 1)) ==
+                nullptr);
+    QCoreApplication::processEvents();
+    QCOMPARE(manager->variantValue(property), before);
+    QCOMPARE(property->valueText(), shownBefore);
+    QCOMPARE(changed.count(), 0);
+    // The reason stays in the status bar after the editor is gone.
+    QCOMPARE(window.statusBar()->currentMessage(), range);
+}
+
+void tst_Kit::numberEditorsReadWhatIsTyped_data()
+{
+    QTest::addColumn<QString>("row");
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<double>("stored");
+
+    for (const char *language : {"en_US", "de_DE"}) {
+        QTest::addRow("decimal comma, %s", language) << "double" << language << "0,75" << 0.75;
+        QTest::addRow("decimal point, %s", language) << "double" << language << "0.75" << 0.75;
+        QTest::addRow("exponent, %s", language) << "double" << language << "1e3" << 1000.0;
+        QTest::addRow("negative exponent with comma, %s", language)
+            << "double" << language << "-2,5E-1" << -0.25;
+    }
+    QTest::newRow("top of the byte range") << "int"
+                                           << "en_US"
+                                           << "255" << 255.0;
+    QTest::newRow("plus sign") << "int"
+                               << "en_US"
+                               << "+7" << 7.0;
+}
+
+void tst_Kit::numberEditorsReadWhatIsTyped()
+{
+    QFETCH(QString, row);
+    QFETCH(QString, language);
+    QFETCH(QString, typed);
+    QFETCH(double, stored);
+
+    const QLocale previous;
+    QLocale::setDefault(QLocale(language));
+    const auto restore = qScopeGuard([&previous] { QLocale::setDefault(previous); });
+    Rows rows;
+    QtTreePropertyBrowser browser;
+    QtBrowserItem *top = rows.show(browser);
+    showBrowser(browser);
+    QtProperty *property = row == QLatin1String("int") ? rows.integer : rows.floating;
+
+    QWidget *editor = clickValueCell(browser, Rows::child(top, property));
+    QVERIFY(editor);
+    QTRY_VERIFY(editor->hasFocus());
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, typed);
+    QVERIFY(!InputFeedback::isRefused(editor));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTRY_VERIFY(!isEditing(browser));
+    QCOMPARE(property->propertyManager()->variantValue(property).toDouble(), stored);
+}
+
+void tst_Kit::textRowsRefuseCharactersBeyondLatin1_data()
+{
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<bool>("paste");
+
+    QTest::newRow("typed dash") << QStringLiteral("\u2014") << false;
+    QTest::newRow("typed euro sign") << QStringLiteral("\u20ac") << false;
+    QTest::newRow("typed omega") << QStringLiteral("\u03a9") << false;
+    QTest::newRow("pasted text with a euro sign") << QStringLiteral("12 \u20ac") << true;
+    QTest::newRow("pasted dash between Latin-1") << QStringLiteral("a\u2014\u00e9") << true;
+}
+
+void tst_Kit::textRowsRefuseCharactersBeyondLatin1()
+{
+    QFETCH(QString, input);
+    QFETCH(bool, paste);
+
+    Rows rows;
+    QtTreePropertyBrowser browser;
+    QtBrowserItem *top = rows.show(browser);
+    showBrowser(browser);
+    QSignalSpy changed(&rows.strings, &QtStringPropertyManager::valueChanged);
+
+    auto *editor = qobject_cast<QLineEdit *>(clickValueCell(browser, Rows::child(top, rows.text)));
+    QVERIFY(editor);
+    QTRY_VERIFY(editor->hasFocus());
+    QTest::keyClick(editor, Qt::Key_End);
+    if (paste) {
+        QGuiApplication::clipboard()->setText(input);
+        if (QGuiApplication::clipboard()->text() != input) {
+            QSKIP("No clipboard on this platform");
+        }
+        QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+    } else {
+        QTest::sendKeyEvent(QTest::Click, editor, Qt::Key_unknown, input, Qt::NoModifier);
+    }
+    QCOMPARE(editor->text(), QStringLiteral("old"));
+    QVERIFY(InputFeedback::isRefused(editor));
+    QCOMPARE(editor->toolTip(), InputFeedback::latin1Text());
+    QCOMPARE(changed.count(), 0);
+
+    // A Latin-1 character goes in, and takes the note away.
+    QTest::sendKeyEvent(QTest::Click, editor, Qt::Key_unknown, QStringLiteral("\u00e9"),
+                        Qt::NoModifier);
+    QVERIFY(!InputFeedback::isRefused(editor));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTRY_VERIFY(!isEditing(browser));
+    QCOMPARE(rows.strings.value(rows.text), QStringLiteral("old\u00e9"));
 }
 
 void tst_Kit::treeShowsRowsAsText()
@@ -410,7 +622,7 @@ void tst_Kit::spinBoxKeepsRangeAndHandsOverTypingWhenItEnds()
     QSignalSpy changed(&rows.ints, &QtIntPropertyManager::valueChanged);
 
     auto *spinBox =
-        qobject_cast<QSpinBox *>(clickValueCell(browser, Rows::child(top, rows.integer)));
+        qobject_cast<IntegerSpinBox *>(clickValueCell(browser, Rows::child(top, rows.integer)));
     QVERIFY(spinBox);
     QCOMPARE(spinBox->minimum(), 0);
     QCOMPARE(spinBox->maximum(), 255);
@@ -423,9 +635,9 @@ void tst_Kit::spinBoxKeepsRangeAndHandsOverTypingWhenItEnds()
     QCOMPARE(rows.ints.value(rows.integer), 11);
     QCOMPARE(changed.count(), 1);
 
-    // Typed digits only when typing ends; the range refuses the third digit of 300.
+    // Typed digits only when typing ends.
     QTest::keyClick(spinBox, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(spinBox, QStringLiteral("300"));
+    QTest::keyClicks(spinBox, QStringLiteral("30"));
     QCOMPARE(changed.count(), 1);
     QCOMPARE(rows.ints.value(rows.integer), 11);
     QTest::keyClick(spinBox, Qt::Key_Return);
@@ -434,7 +646,8 @@ void tst_Kit::spinBoxKeepsRangeAndHandsOverTypingWhenItEnds()
     QCOMPARE(changed.count(), 2);
 
     // A range change reaches an open editor.
-    spinBox = qobject_cast<QSpinBox *>(clickValueCell(browser, Rows::child(top, rows.integer)));
+    spinBox =
+        qobject_cast<IntegerSpinBox *>(clickValueCell(browser, Rows::child(top, rows.integer)));
     QVERIFY(spinBox);
     rows.ints.setRange(rows.integer, 0, 20);
     QCOMPARE(spinBox->maximum(), 20);
@@ -449,7 +662,7 @@ void tst_Kit::doubleSpinBoxShowsDecimalsAndRange()
     showBrowser(browser);
 
     auto *spinBox =
-        qobject_cast<QDoubleSpinBox *>(clickValueCell(browser, Rows::child(top, rows.floating)));
+        qobject_cast<FloatSpinBox *>(clickValueCell(browser, Rows::child(top, rows.floating)));
     QVERIFY(spinBox);
     QCOMPARE(spinBox->decimals(), 8);
     QCOMPARE(spinBox->minimum(), -2147483647.0);
@@ -524,7 +737,7 @@ void tst_Kit::editsSurviveLeavingTheEditor_data()
                                    << "42"
                                    << "42"
                                    << "Tab"
-                                   << "QDoubleSpinBox";
+                                   << "FloatSpinBox";
     QTest::newRow("double spin box, Tab") << "double"
                                           << "3.25"
                                           << "3.25000000"
@@ -543,7 +756,7 @@ void tst_Kit::editsSurviveLeavingTheEditor_data()
                                               << "3.25"
                                               << "3.25000000"
                                               << "Backtab"
-                                              << "QSpinBox";
+                                              << "IntegerSpinBox";
     QTest::newRow("line edit, Backtab") << "text"
                                         << "typed"
                                         << "typed"
@@ -623,7 +836,7 @@ void tst_Kit::keyboardAloneEditsRowAfterRow()
                       view->visualRect(browser.indexOf(integer, 0)).center());
     QVERIFY(!isEditing(browser));
     QTest::keyClick(view, Qt::Key_F2);
-    auto *spinBox = qobject_cast<QSpinBox *>(view->indexWidget(browser.indexOf(integer, 1)));
+    auto *spinBox = qobject_cast<IntegerSpinBox *>(view->indexWidget(browser.indexOf(integer, 1)));
     QVERIFY(spinBox);
     QTRY_VERIFY(spinBox->hasFocus());
     QTest::keyClick(spinBox, Qt::Key_A, Qt::ControlModifier);
@@ -637,7 +850,7 @@ void tst_Kit::keyboardAloneEditsRowAfterRow()
     QTest::keyClick(view, Qt::Key_Down);
     QCOMPARE(browser.currentItem(), Rows::child(top, rows.floating));
     QTest::keyClick(view, Qt::Key_Return);
-    auto *doubleSpinBox = qobject_cast<QDoubleSpinBox *>(
+    auto *doubleSpinBox = qobject_cast<FloatSpinBox *>(
         view->indexWidget(browser.indexOf(Rows::child(top, rows.floating), 1)));
     QVERIFY(doubleSpinBox);
     QTRY_VERIFY(doubleSpinBox->hasFocus());
@@ -653,9 +866,9 @@ void tst_Kit::editorOpensOnEveryKindOfRow_data()
     QTest::addColumn<QString>("row");
     QTest::addColumn<QString>("editorClass");
     QTest::newRow("integer") << "int"
-                             << "QSpinBox";
+                             << "IntegerSpinBox";
     QTest::newRow("float") << "double"
-                           << "QDoubleSpinBox";
+                           << "FloatSpinBox";
     QTest::newRow("boolean") << "bool"
                              << "QCheckBox";
     QTest::newRow("text") << "text"
@@ -763,7 +976,8 @@ void tst_Kit::enterAndF2OpenTheEditor()
     QTest::keyClick(browser.treeView(), Qt::Key(key),
                     key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
     QVERIFY(isEditing(browser));
-    QVERIFY(qobject_cast<QSpinBox *>(browser.treeView()->indexWidget(browser.indexOf(item, 1))));
+    QVERIFY(
+        qobject_cast<IntegerSpinBox *>(browser.treeView()->indexWidget(browser.indexOf(item, 1))));
 }
 
 void tst_Kit::dateTimeRowsNeverOpenAnEditor()
@@ -807,13 +1021,15 @@ void tst_Kit::disabledGroupDisablesItsSubtree()
 
     // The same rows edit again once the group is enabled.
     rows.group->setEnabled(true);
-    QVERIFY(qobject_cast<QSpinBox *>(clickValueCell(browser, Rows::child(top, rows.integer))));
+    QVERIFY(
+        qobject_cast<IntegerSpinBox *>(clickValueCell(browser, Rows::child(top, rows.integer))));
 
     // Disabling the group while a row's editor is open closes it; what was typed and
     // not yet handed over stays out of the row.
     QTest::keyClick(browser.treeView()->focusWidget(), Qt::Key_Escape);
     QTRY_VERIFY(!isEditing(browser));
-    auto *open = qobject_cast<QSpinBox *>(clickValueCell(browser, Rows::child(top, rows.integer)));
+    auto *open =
+        qobject_cast<IntegerSpinBox *>(clickValueCell(browser, Rows::child(top, rows.integer)));
     QVERIFY(open);
     QTRY_VERIFY(open->hasFocus());
     QTest::keyClick(open, Qt::Key_A, Qt::ControlModifier);
@@ -822,7 +1038,8 @@ void tst_Kit::disabledGroupDisablesItsSubtree()
     QTRY_VERIFY(!isEditing(browser));
     QCOMPARE(rows.ints.value(rows.integer), 10);
     rows.group->setEnabled(true);
-    QVERIFY(qobject_cast<QSpinBox *>(clickValueCell(browser, Rows::child(top, rows.integer))));
+    QVERIFY(
+        qobject_cast<IntegerSpinBox *>(clickValueCell(browser, Rows::child(top, rows.integer))));
 
     // A disabled leaf alone.
     QTest::keyClick(browser.treeView()->focusWidget(), Qt::Key_Escape);
@@ -955,7 +1172,7 @@ void tst_Kit::unbindingAFactoryStopsEditors()
 
     // Binding again brings editors back.
     browser.setFactoryForManager(&rows.ints, &rows.spinBoxes);
-    QVERIFY(qobject_cast<QSpinBox *>(clickValueCell(browser, item)));
+    QVERIFY(qobject_cast<IntegerSpinBox *>(clickValueCell(browser, item)));
 }
 
 void tst_Kit::sharedFactoryStaysBoundForOtherBrowsers()
@@ -971,8 +1188,8 @@ void tst_Kit::sharedFactoryStaysBoundForOtherBrowsers()
     QVERIFY(rows.spinBoxes.propertyManagers().contains(&rows.ints));
     QVERIFY(!first.isItemEditable(Rows::child(firstTop, rows.integer)));
 
-    auto *spinBox =
-        qobject_cast<QSpinBox *>(clickValueCell(second, Rows::child(secondTop, rows.integer)));
+    auto *spinBox = qobject_cast<IntegerSpinBox *>(
+        clickValueCell(second, Rows::child(secondTop, rows.integer)));
     QVERIFY(spinBox);
     // The editor follows the manager: the factory still listens to it.
     rows.ints.setValue(rows.integer, 77);

@@ -1,6 +1,9 @@
 // The property linker: rows made from model members, edits written back through the
 // real tree browser and its editors, and the text form of the rows.
 
+#include "FloatSpinBox.h"
+#include "InputFeedback.h"
+#include "IntegerSpinBox.h"
 #include "WrittenClassBase.h"
 #include "formatGuid.h"
 #include "kitTestSupport.h"
@@ -16,13 +19,11 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
-#include <QDoubleSpinBox>
 #include <QFile>
 #include <QLineEdit>
 #include <QMetaMethod>
 #include <QPointer>
 #include <QSignalSpy>
-#include <QSpinBox>
 #include <QTest>
 #include <QTreeView>
 
@@ -30,6 +31,7 @@
 #include <cstddef>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -192,7 +194,13 @@ private slots:
 
     void integerEdit_data();
     void integerEdit();
-    void unsignedAboveSignedRangeShowsZeroAndKeepsValue();
+    void unsignedRowsShowAndTakeTheirWholeRange();
+    void refusedNumbersLeaveTheMembersAsTheyWere_data();
+    void refusedNumbersLeaveTheMembersAsTheyWere();
+    void floatRowsShowEveryStoredSize_data();
+    void floatRowsShowEveryStoredSize();
+    void floatReadsCommaAndPoint_data();
+    void floatReadsCommaAndPoint();
     void floatShowsEightDecimalsAndStoresNearestSingle();
     void booleanByteTwoIsTickedAndStoresOne();
     void enumChoiceStoresIndex();
@@ -264,6 +272,12 @@ void TestLinker::integerEdit_data()
     QTest::newRow("32-bit to 2147483647") << "U32"
                                           << "2147483647" << int(offsetof(IntegerBlock, u32Value))
                                           << QByteArray("\xFF\xFF\xFF\x7F", 4);
+    QTest::newRow("32-bit to 2147483648") << "U32"
+                                          << "2147483648" << int(offsetof(IntegerBlock, u32Value))
+                                          << QByteArray("\x00\x00\x00\x80", 4);
+    QTest::newRow("32-bit to 4294967295") << "U32"
+                                          << "4294967295" << int(offsetof(IntegerBlock, u32Value))
+                                          << QByteArray("\xFF\xFF\xFF\xFF", 4);
     QTest::newRow("signed to -2147483648") << "Int"
                                            << "-2147483648" << int(offsetof(IntegerBlock, intValue))
                                            << QByteArray("\x00\x00\x00\x80", 4);
@@ -297,7 +311,7 @@ void TestLinker::integerEdit()
     QSignalSpy modified(shown.linker.get(), &vxPropertyLinker::modified);
 
     QWidget *editor = kittest::openEditor(shown.browser, shown.item(label));
-    auto *spinBox = qobject_cast<QSpinBox *>(editor);
+    auto *spinBox = qobject_cast<IntegerSpinBox *>(editor);
     QVERIFY(spinBox != nullptr);
     QTest::keyClick(spinBox, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(spinBox, typed);
@@ -317,7 +331,7 @@ void TestLinker::integerEdit()
     }
 }
 
-void TestLinker::unsignedAboveSignedRangeShowsZeroAndKeepsValue()
+void TestLinker::unsignedRowsShowAndTakeTheirWholeRange()
 {
     std::uint32_t value = 2147483648u;
     std::uint32_t other = 4294967295u;
@@ -325,20 +339,141 @@ void TestLinker::unsignedAboveSignedRangeShowsZeroAndKeepsValue()
         addU32Property(value, "Big", true);
         addU32Property(other, "Biggest", true);
     });
-    QCOMPARE(shown.property("Big")->valueText(), QStringLiteral("0"));
-    QCOMPARE(shown.property("Biggest")->valueText(), QStringLiteral("0"));
-    QCOMPARE(value, 2147483648u);
-    QCOMPARE(other, 4294967295u);
+    QCOMPARE(shown.property("Big")->valueText(), QStringLiteral("2147483648"));
+    QCOMPARE(shown.property("Biggest")->valueText(), QStringLiteral("4294967295"));
 
-    // The spin box cannot go beyond the signed range.
     kittest::showBrowser(shown.browser);
-    auto *spinBox = qobject_cast<QSpinBox *>(kittest::openEditor(shown.browser, shown.item("Big")));
+    auto *spinBox =
+        qobject_cast<IntegerSpinBox *>(kittest::openEditor(shown.browser, shown.item("Big")));
     QVERIFY(spinBox != nullptr);
+    QCOMPARE(spinBox->maximum(), Q_INT64_C(4294967295));
     QTest::keyClick(spinBox, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(spinBox, "4000000000");
     commit(spinBox);
-    QVERIFY(value <= 2147483647u);
+    QCOMPARE(value, 4000000000u);
     QCOMPARE(other, 4294967295u);
+
+    // Arrow steps stop at the top of the range and go down from it.
+    spinBox =
+        qobject_cast<IntegerSpinBox *>(kittest::openEditor(shown.browser, shown.item("Biggest")));
+    QVERIFY(spinBox != nullptr);
+    QTest::keyClick(spinBox, Qt::Key_Up);
+    QCOMPARE(other, 4294967295u);
+    QTest::keyClick(spinBox, Qt::Key_Down);
+    QCOMPARE(other, 4294967294u);
+    QCOMPARE(shown.property("Biggest")->valueText(), QStringLiteral("4294967294"));
+}
+
+void TestLinker::refusedNumbersLeaveTheMembersAsTheyWere_data()
+{
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("typed");
+
+    QTest::newRow("300 in a byte") << "Char"
+                                   << "300";
+    QTest::newRow("-5 in a byte") << "Char"
+                                  << "-5";
+    QTest::newRow("65536 in 16 bits") << "U16"
+                                      << "65536";
+    QTest::newRow("-1 in unsigned 32 bits") << "U32"
+                                            << "-1";
+    QTest::newRow("4294967296 in unsigned 32 bits") << "U32"
+                                                    << "4294967296";
+    QTest::newRow("2147483648 in signed 32 bits") << "Int"
+                                                  << "2147483648";
+    QTest::newRow("1e3 in signed 32 bits") << "Int"
+                                           << "1e3";
+    QTest::newRow("1e39 in a float") << "Float"
+                                     << "1e39";
+    QTest::newRow("0,7,5 in a float") << "Float"
+                                      << "0,7,5";
+}
+
+void TestLinker::refusedNumbersLeaveTheMembersAsTheyWere()
+{
+    QFETCH(QString, label);
+    QFETCH(QString, typed);
+
+    struct
+    {
+        std::uint8_t charValue = 7;
+        std::uint16_t u16Value = 7;
+        std::uint32_t u32Value = 7;
+        std::int32_t intValue = 7;
+        float floatValue = 7.0f;
+    } block;
+    const auto before = bytesOf(block);
+    Shown shown([&] {
+        addCharProperty(block.charValue, "Char", true);
+        addU16Property(block.u16Value, "U16", true);
+        addU32Property(block.u32Value, "U32", true);
+        addIntProperty(block.intValue, "Int", true);
+        addFloatProperty(block.floatValue, "Float", true);
+    });
+    kittest::showBrowser(shown.browser);
+    QSignalSpy modified(shown.linker.get(), &vxPropertyLinker::modified);
+    const QString shownBefore = shown.property(label)->valueText();
+
+    QWidget *editor = kittest::openEditor(shown.browser, shown.item(label));
+    QVERIFY(editor != nullptr);
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, typed);
+    QVERIFY(InputFeedback::isRefused(editor));
+    QVERIFY(!editor->toolTip().isEmpty());
+    commit(editor);
+
+    QCOMPARE(modified.count(), 0);
+    QCOMPARE(bytesOf(block), before);
+    QCOMPARE(shown.property(label)->valueText(), shownBefore);
+}
+
+void TestLinker::floatRowsShowEveryStoredSize_data()
+{
+    QTest::addColumn<float>("value");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("1e10") << 1e10f << "10000000000.00000000";
+    QTest::newRow("-3e9") << -3e9f << "-3000000000.00000000";
+    QTest::newRow("largest float")
+        << std::numeric_limits<float>::max() << "340282346638528859811704183484516925440.00000000";
+}
+
+void TestLinker::floatRowsShowEveryStoredSize()
+{
+    QFETCH(float, value);
+    QFETCH(QString, text);
+
+    float member = value;
+    Shown shown([&] { addFloatProperty(member, "Float", true); });
+    QCOMPARE(shown.property("Float")->valueText(), text);
+    QCOMPARE(member, value);
+}
+
+void TestLinker::floatReadsCommaAndPoint_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<float>("stored");
+
+    QTest::newRow("comma") << "0,75" << 0.75f;
+    QTest::newRow("point") << "0.75" << 0.75f;
+    QTest::newRow("exponent") << "1e3" << 1000.0f;
+    QTest::newRow("large exponent") << "1e9" << 1e9f;
+}
+
+void TestLinker::floatReadsCommaAndPoint()
+{
+    QFETCH(QString, typed);
+    QFETCH(float, stored);
+
+    float member = 0.5f;
+    Shown shown([&] { addFloatProperty(member, "Float", true); });
+    kittest::showBrowser(shown.browser);
+    QWidget *editor = kittest::openEditor(shown.browser, shown.item("Float"));
+    QVERIFY(editor != nullptr);
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, typed);
+    commit(editor);
+    QCOMPARE(bytesOf(member), bytesOf(stored));
 }
 
 void TestLinker::floatShowsEightDecimalsAndStoresNearestSingle()
@@ -353,7 +488,7 @@ void TestLinker::floatShowsEightDecimalsAndStoresNearestSingle()
 
     kittest::showBrowser(rows.browser);
     auto *spinBox =
-        qobject_cast<QDoubleSpinBox *>(kittest::openEditor(rows.browser, rows.item("Edited")));
+        qobject_cast<FloatSpinBox *>(kittest::openEditor(rows.browser, rows.item("Edited")));
     QVERIFY(spinBox != nullptr);
     QCOMPARE(spinBox->decimals(), 8);
     QTest::keyClick(spinBox, Qt::Key_A, Qt::ControlModifier);
@@ -482,9 +617,9 @@ void TestLinker::stringWithZeroByte()
         QTest::sendKeyEvent(QTest::Click, lineEdit, Qt::Key_unknown, QString(c), Qt::NoModifier);
     }
     commit(lineEdit);
-    // Latin-1 bytes; a character outside Latin-1 becomes '?'.
-    QCOMPARE(value, std::string("abx\xE9?"));
-    QCOMPARE(modified.count(), 3);
+    // Latin-1 bytes; a character outside Latin-1 is refused, never stored as '?'.
+    QCOMPARE(value, std::string("abx\xE9"));
+    QCOMPARE(modified.count(), 2);
 }
 
 void TestLinker::stringLongerThanSixteenBitsIsRefused_data()
@@ -931,7 +1066,7 @@ void TestLinker::rowsTextOfSmallTree()
     });
     const QByteArray expected = "Header (read-only)\n"
                                 "  Char = 200 (read-only)\n"
-                                "  Big = 0 (read-only)\n"
+                                "  Big = 2147483648 (read-only)\n"
                                 "Inner\n"
                                 "  Negative = -5\n"
                                 "  Flag = True\n"
