@@ -1,6 +1,6 @@
 // Reads arbitrary bytes as a material file. Whatever reads must write, read back and
-// write again to the same bytes: a failed read of our own output, or two different
-// outputs, is a finding.
+// write again to the same bytes, and its deep copy must write them too: a failed read of
+// our own output, or two different outputs, is a finding.
 
 #include "vxFileStream.h"
 #include "vxReport.h"
@@ -9,13 +9,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 using vxDummyClass::xmatFile;
 
 namespace {
 
-std::string written(xmatFile &file)
+std::string written(vxDummyClass::WrittenClassBase &file)
 {
     vxOutFileStream out;
     out.openMemory("fuzz output", 200000);
@@ -30,7 +31,12 @@ void touchEverything(xmatFile &file)
     text.openMemory("fuzz description", 200000);
     file.describe(text, std::string());
     file.assignMemberProperties();
-    delete file.clone();
+}
+
+[[noreturn]] void finding(const char *what)
+{
+    std::fprintf(stderr, "%s\n", what);
+    std::abort();
 }
 
 } // namespace
@@ -46,6 +52,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         xmatFile file;
         file.read(in);
         first = written(file);
+        const std::unique_ptr<vxDummyClass::WrittenClassBase> copy(file.clone());
+        std::string copied;
+        try {
+            copied = written(*copy);
+        } catch (const vxException &) {
+            finding("The copy cannot be written.");
+        }
+        if (copied != first) {
+            finding("The copy writes other bytes than the original.");
+        }
         touchEverything(file);
     } catch (const vxException &) {
         return 0; // bad input, cleanly refused
@@ -59,12 +75,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         file.read(in);
         second = written(file);
     } catch (const vxException &) {
-        std::fprintf(stderr, "Our own output does not read back.\n");
-        std::abort();
+        finding("Our own output does not read back.");
     }
     if (second != first) {
-        std::fprintf(stderr, "Writing what was read back gives other bytes.\n");
-        std::abort();
+        finding("Writing what was read back gives other bytes.");
     }
     return 0;
 }

@@ -112,6 +112,11 @@ void GuidLineEdit::onTextChanged(QString text)
         digits.remove(digitIndex, extra);
     }
     digits.truncate(GuidDigits);
+    // A short paste over the whole (selected) text leaves fewer digits than the separators
+    // it seems to have overwritten; zeros fill up, so the text stays a whole GUID.
+    if (digits.size() < GuidDigits) {
+        digits.append(QString(GuidDigits - digits.size(), u'0'));
+    }
 
     QString guid = QStringLiteral("{") + digits;
     guid.insert(9, u'-');

@@ -3,10 +3,15 @@
 #include "vxReport.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <filesystem>
 #include <fstream>
 #include <limits>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -67,6 +72,51 @@ constexpr bool fitsIn32Bits(std::uint64_t value)
     return value <= std::numeric_limits<std::uint32_t>::max();
 }
 
+// The system's own words for an error number, or nothing when there is none.
+std::string systemError(int error)
+{
+    return error != 0 ? std::string(": ") + std::strerror(error) : std::string();
+}
+
+std::string notRegular(const std::string &path)
+{
+    return "Unable to open \"" + path + "\": it is not a regular file.";
+}
+
+std::string tooLarge(const std::string &path)
+{
+    return "Unable to open \"" + path + "\": files of 4 GiB or more are not supported.";
+}
+
+// Owns a descriptor of the system and closes it.
+class Descriptor
+{
+public:
+    explicit Descriptor(int value = -1) : m_value(value) {}
+    ~Descriptor()
+    {
+        if (m_value >= 0) {
+            ::close(m_value);
+        }
+    }
+    Descriptor(const Descriptor &) = delete;
+    Descriptor &operator=(const Descriptor &) = delete;
+    int get() const { return m_value; }
+    bool valid() const { return m_value >= 0; }
+    // Takes over `value`, closing what was held; true when it is a descriptor.
+    bool reset(int value)
+    {
+        if (m_value >= 0) {
+            ::close(m_value);
+        }
+        m_value = value;
+        return valid();
+    }
+
+private:
+    int m_value;
+};
+
 } // namespace
 
 // vxFileStream
@@ -111,30 +161,33 @@ bool vxFileStream::isOpen() const
 
 struct vxInFileStream::Source
 {
-    std::unique_ptr<std::filebuf> file; // null when reading from memory
+    Descriptor file; // not valid when reading from memory
     std::string memory;
 
     bool readAt(std::uint32_t offset, char *destination, std::uint32_t count)
     {
-        if (count == 0) {
-            return true;
-        }
-        if (!file) {
+        if (!file.valid()) {
             if (std::uint64_t(offset) + count > memory.size()) {
                 return false;
             }
-            std::memcpy(destination, memory.data() + offset, count);
+            if (count != 0) {
+                std::memcpy(destination, memory.data() + offset, count);
+            }
             return true;
         }
-        try {
-            if (file->pubseekpos(offset, std::ios_base::in) != std::streamoff(offset)) {
-                return false;
+        while (count != 0) {
+            const ssize_t got = ::pread(file.get(), destination, count, off_t(offset));
+            if (got < 0 && errno == EINTR) {
+                continue;
             }
-            return file->sgetn(destination, count) == std::streamsize(count);
-        } catch (const std::exception &) {
-            // The library throws on a failed system read; it is reported like a short one.
-            return false;
+            if (got <= 0) {
+                return false; // a failed read or a file that shrank
+            }
+            destination += got;
+            offset += static_cast<std::uint32_t>(got);
+            count -= static_cast<std::uint32_t>(got);
         }
+        return true;
     }
 };
 
@@ -149,20 +202,34 @@ vxInFileStream::vxInFileStream(const std::string &path, std::uint32_t bufferSize
 vxInFileStream::~vxInFileStream() = default;
 
 bool vxInFileStream::open(const std::string &path, std::uint32_t bufferSize,
-                          std::ios_base::openmode mode)
+                          std::ios_base::openmode)
 {
     vxReport(sourceName(), __LINE__, 1, -1, "Log", "Opening " + quoted(path));
     if (isOpen()) {
         close();
     }
+    m_openFailure.clear();
+    // A FIFO would wait for a writer and a device would never end: the path is looked at
+    // first, and the descriptor, opened without waiting, is checked again before any read.
     auto source = std::make_unique<Source>();
-    source->file = openFile(path, mode | std::ios_base::in);
-    const std::uint64_t length = source->file ? fileLength(*source->file, std::ios_base::in) : 0;
-    if (!source->file || !fitsIn32Bits(length)) {
-        vxReport(sourceName(), __LINE__, 4, -1, "Warning (/s)", "Unable to open " + quoted(path));
+    struct stat status = {};
+    if (::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
+        m_openFailure = notRegular(path);
+    } else if (!source->file.reset(
+                   ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY))) {
+        m_openFailure = "Unable to open " + quoted(path);
+    } else if (::fstat(source->file.get(), &status) != 0) {
+        m_openFailure = "Unable to open \"" + path + "\"" + systemError(errno) + ".";
+    } else if (!S_ISREG(status.st_mode)) {
+        m_openFailure = notRegular(path);
+    } else if (!fitsIn32Bits(std::uint64_t(status.st_size))) {
+        m_openFailure = tooLarge(path);
+    }
+    if (!m_openFailure.empty()) {
+        vxReport(sourceName(), __LINE__, 4, -1, "Warning (/s)", m_openFailure);
         return false;
     }
-    return start(path, std::move(source), length, bufferSize);
+    return start(path, std::move(source), std::uint64_t(status.st_size), bufferSize);
 }
 
 bool vxInFileStream::openMemory(const std::string &name, std::string bytes,
@@ -172,8 +239,10 @@ bool vxInFileStream::openMemory(const std::string &name, std::string bytes,
     if (isOpen()) {
         close();
     }
+    m_openFailure.clear();
     if (!fitsIn32Bits(bytes.size())) {
-        vxReport(sourceName(), __LINE__, 4, -1, "Warning (/s)", "Unable to open " + quoted(name));
+        m_openFailure = tooLarge(name);
+        vxReport(sourceName(), __LINE__, 4, -1, "Warning (/s)", m_openFailure);
         return false;
     }
     auto source = std::make_unique<Source>();
@@ -337,8 +406,10 @@ struct vxOutFileStream::Sink
     std::unique_ptr<std::filebuf> file; // null when writing into memory
     std::string memory;
 
-    bool writeAt(std::uint32_t offset, const char *source, std::uint32_t count)
+    // On failure, `error` holds the system's error number (0 when it gave none).
+    bool writeAt(std::uint32_t offset, const char *source, std::uint32_t count, int &error)
     {
+        error = 0;
         if (!file) {
             if (memory.size() < std::size_t(offset) + count) {
                 memory.resize(std::size_t(offset) + count);
@@ -346,12 +417,16 @@ struct vxOutFileStream::Sink
             std::memcpy(memory.data() + offset, source, count);
             return true;
         }
+        errno = 0;
         try {
-            return file->pubseekpos(offset, std::ios_base::out) == std::streamoff(offset) &&
-                   file->sputn(source, count) == std::streamsize(count) && file->pubsync() == 0;
+            if (file->pubseekpos(offset, std::ios_base::out) == std::streamoff(offset) &&
+                file->sputn(source, count) == std::streamsize(count) && file->pubsync() == 0) {
+                return true;
+            }
         } catch (const std::exception &) {
-            return false;
         }
+        error = errno;
+        return false;
     }
 };
 
@@ -435,14 +510,17 @@ void vxOutFileStream::close()
     flush();
     m_windowOffset = 0;
     bool closed = true;
+    int error = 0;
     if (m_sink && m_sink->file) {
+        errno = 0;
         closed = m_sink->file->close() != nullptr;
+        error = errno;
         m_sink.reset();
     }
     // A memory sink stays, so that memoryBytes() still answers after close.
     vxFileStream::close();
     if (!closed) {
-        reportError(__LINE__, "Unable to write to file.");
+        reportError(__LINE__, ("Unable to write to file" + systemError(error) + ".").c_str());
     }
 }
 
@@ -470,10 +548,12 @@ void vxOutFileStream::flush()
 
 void vxOutFileStream::writeToFile(const char *source, std::uint32_t count)
 {
+    int error = 0;
     if (!fitsIn32Bits(std::uint64_t(m_windowOffset) + count) ||
-        !m_sink->writeAt(m_windowOffset, source, count)) {
+        !m_sink->writeAt(m_windowOffset, source, count, error)) {
         m_writeFailed = true;
-        reportError(__LINE__, "Unable to write to file.");
+        // The system's own words ("No space left on device") tell the user what to do.
+        reportError(__LINE__, ("Unable to write to file" + systemError(error) + ".").c_str());
     }
     m_windowOffset += count;
 }

@@ -56,8 +56,12 @@ public:
     vxInFileStream(const std::string &path, std::uint32_t bufferSize, std::ios_base::openmode mode);
     ~vxInFileStream() override;
 
+    // Only regular files below 4 GiB are opened; anything else is refused without waiting.
     bool open(const std::string &path, std::uint32_t bufferSize,
               std::ios_base::openmode mode) override;
+    // The warning of the last failed open, naming the path and the reason; empty after a
+    // successful one.
+    const std::string &openFailure() const { return m_openFailure; }
     // Reads from bytes held in memory instead of a file; `name` stands for the path in reports.
     bool openMemory(const std::string &name, std::string bytes, std::uint32_t bufferSize);
     void close() override;
@@ -124,6 +128,7 @@ private:
     void readFromSource(std::uint32_t offset, char *destination, std::uint32_t count);
     std::unique_ptr<Source> m_source;
     std::uint32_t m_highestWindowOffset = 0;
+    std::string m_openFailure;
 };
 
 struct vxNewline

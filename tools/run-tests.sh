@@ -1,7 +1,7 @@
 #!/bin/bash
 # Installs what is missing, builds Glazewright twice and runs the whole suite in both:
 # a regular g++ build (warnings are errors) and a clang build under AddressSanitizer and
-# UndefinedBehaviorSanitizer, which also runs the bounded fuzz session.
+# UndefinedBehaviorSanitizer, which also runs the bounded fuzz sessions.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh

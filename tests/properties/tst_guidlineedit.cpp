@@ -288,28 +288,38 @@ void tst_GuidLineEdit::typingTheWrittenFormGivesThatGuid()
 void tst_GuidLineEdit::pasting_data()
 {
     QTest::addColumn<int>("start");
+    QTest::addColumn<bool>("selectAll");
     QTest::addColumn<QString>("clipboard");
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("cursor");
 
-    QTest::newRow("hex inside a group") << 1 << "abcd"
+    QTest::newRow("hex inside a group") << 1 << false << "abcd"
                                         << "{ABCD4567-89AB-CDEF-0123-456789ABCDEF}" << 5;
     // The pasted digits over the dash push out as many digits after them.
-    QTest::newRow("over a dash") << 7 << "FFFF"
+    QTest::newRow("over a dash") << 7 << false << "FFFF"
                                  << "{012345FF-FFAB-CDEF-0123-456789ABCDEF}" << 12;
     QTest::newRow("non-hex characters become zeros")
-        << 1 << "x-y"
+        << 1 << false << "x-y"
         << "{00034567-89AB-CDEF-0123-456789ABCDEF}" << 4;
-    QTest::newRow("32 digits over all dashes") << 1 << "fedcba9876543210FEDCBA9876543210"
+    QTest::newRow("32 digits over all dashes") << 1 << false << "fedcba9876543210FEDCBA9876543210"
                                                << "{FEDCBA98-7654-3210-FEDC-BA9876543210}" << 36;
     // "f" is the mask's blank character: it must still arrive as a digit.
-    QTest::newRow("lower-case f") << 1 << "abcdef12"
+    QTest::newRow("lower-case f") << 1 << false << "abcdef12"
                                   << "{ABCDEF12-89AB-CDEF-0123-456789ABCDEF}" << 10;
+    // The selection is always the whole text, so a paste replaces all of it; what is
+    // missing is filled with zeros.
+    QTest::newRow("short text over the whole text")
+        << 1 << true << "abc"
+        << "{ABC00000-0000-0000-0000-000000000000}" << 4;
+    QTest::newRow("short text over the whole text, cursor further on")
+        << 12 << true << "x1"
+        << "{10000000-0000-0000-0000-000000000000}" << 2;
 }
 
 void tst_GuidLineEdit::pasting()
 {
     QFETCH(int, start);
+    QFETCH(bool, selectAll);
     QFETCH(QString, clipboard);
     QFETCH(QString, text);
     QFETCH(int, cursor);
@@ -319,6 +329,10 @@ void tst_GuidLineEdit::pasting()
     GuidLineEdit *editor = tree.open(tree.guid);
     QVERIFY(editor);
     QVERIFY(moveCursorTo(editor, start));
+    if (selectAll) {
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(editor->selectedText(), Initial);
+    }
     QGuiApplication::clipboard()->setText(clipboard);
     if (QGuiApplication::clipboard()->text() != clipboard) {
         QSKIP("No clipboard on this platform");

@@ -4,9 +4,15 @@
 #include <QtTest>
 
 #include <clocale>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <random>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace {
 
@@ -124,6 +130,9 @@ private slots:
     void openReports();
     void openFailures_data();
     void openFailures();
+    void onlyRegularFilesAreRead_data();
+    void onlyRegularFilesAreRead();
+    void filesOf4GiBAreRefused();
     void piecewiseReadsEqualWholeRead_data();
     void piecewiseReadsEqualWholeRead();
     void randomAccessFollowsTheFile_data();
@@ -206,16 +215,22 @@ void FileStreamTest::openFailures_data()
 {
     QTest::addColumn<bool>("output");
     QTest::addColumn<QString>("name");
-    QTest::newRow("input missing file") << false << "missing";
-    QTest::newRow("input directory") << false << "directory";
-    QTest::newRow("output missing directory") << true << "missing/file";
-    QTest::newRow("output directory") << true << "directory";
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("input missing file") << false << "missing"
+                                        << "";
+    QTest::newRow("input directory") << false << "directory"
+                                     << ": it is not a regular file";
+    QTest::newRow("output missing directory") << true << "missing/file"
+                                              << "";
+    QTest::newRow("output directory") << true << "directory"
+                                      << "";
 }
 
 void FileStreamTest::openFailures()
 {
     QFETCH(bool, output);
     QFETCH(QString, name);
+    QFETCH(QString, reason);
     QVERIFY(QDir(m_dir.path()).mkpath("directory"));
     const std::string target = path(name.toLatin1().constData());
 
@@ -229,12 +244,104 @@ void FileStreamTest::openFailures()
     QCOMPARE(reports.size(), std::size_t(2));
     QCOMPARE(reports[1].level, 4u);
     QCOMPARE(reports[1].category, std::string("Warning (/s)"));
-    QCOMPARE(reports[1].message, "Unable to open \"" + target + "\".");
+    const std::string message = "Unable to open \"" + target + "\"" + reason.toStdString() + ".";
+    QCOMPARE(reports[1].message, message);
+    if (!output) {
+        QCOMPARE(static_cast<vxInFileStream &>(*stream).openFailure(), message);
+    }
     QVERIFY(reports[1].line != reports[0].line);
     QVERIFY(!stream->isOpen());
     QCOMPARE(stream->size(), 0u);
     QCOMPARE(stream->tell(), 0u);
     QVERIFY(stream->path().empty());
+}
+
+void FileStreamTest::onlyRegularFilesAreRead_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("FIFO without a writer") << "fifo";
+    QTest::newRow("endless device") << "/dev/zero";
+    QTest::newRow("directory") << "directory";
+    QTest::newRow("socket") << "socket";
+}
+
+// A FIFO nobody writes to would block the open for good, and /dev/zero would never end:
+// both must be refused at once, like any other file that cannot be opened.
+void FileStreamTest::onlyRegularFilesAreRead()
+{
+    QFETCH(QString, kind);
+    std::string target = kind.toStdString();
+    int socketDescriptor = -1;
+    if (kind == "fifo") {
+        target = path("fifo");
+        QCOMPARE(::mkfifo(target.c_str(), 0600), 0);
+    } else if (kind == "directory") {
+        target = path("a-directory");
+        QVERIFY(QDir(m_dir.path()).mkpath("a-directory"));
+    } else if (kind == "socket") {
+        target = path("socket");
+        socketDescriptor = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        QVERIFY(socketDescriptor >= 0);
+        sockaddr_un address = {};
+        address.sun_family = AF_UNIX;
+        QVERIFY(target.size() < sizeof(address.sun_path));
+        std::strcpy(address.sun_path, target.c_str());
+        QCOMPARE(::bind(socketDescriptor, reinterpret_cast<sockaddr *>(&address), sizeof address),
+                 0);
+    } else if (!QFileInfo::exists(kind)) {
+        QSKIP("no such device here");
+    }
+
+    vxInFileStream in;
+    const bool opened = in.open(target, 200000, std::ios::in | std::ios::binary);
+    if (socketDescriptor >= 0) {
+        ::close(socketDescriptor);
+    }
+    QVERIFY(!opened);
+    QVERIFY(!in.isOpen());
+    const std::string message = "Unable to open \"" + target + "\": it is not a regular file.";
+    QCOMPARE(reports.size(), std::size_t(2));
+    QCOMPARE(reports[1].level, 4u);
+    QCOMPARE(reports[1].category, std::string("Warning (/s)"));
+    QCOMPARE(reports[1].message, message);
+    QCOMPARE(in.openFailure(), message);
+    QCOMPARE(failure([&] { in.readU8(); }), QString("Read in closed file stream."));
+
+    // A later successful open forgets the failure.
+    QVERIFY(in.open(path("large"), 200000, std::ios::in | std::ios::binary));
+    QVERIFY(in.openFailure().empty());
+}
+
+// Positions and sizes are 32-bit: the largest file that fits still opens and reads to its
+// last byte, one byte more is refused instead of being read as a wrapped-around size.
+void FileStreamTest::filesOf4GiBAreRefused()
+{
+    const qint64 limit = qint64(1) << 32;
+    QFile file(QString::fromStdString(path("sparse")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    if (!file.resize(limit - 1)) {
+        QSKIP("no sparse files of 4 GiB here");
+    }
+    file.close();
+
+    vxInFileStream in;
+    QVERIFY(in.open(path("sparse"), 200000, std::ios::in | std::ios::binary));
+    QCOMPARE(in.size(), 0xFFFFFFFFu);
+    in.seek(0xFFFFFFFEu);
+    QCOMPARE(in.readU8(), std::uint8_t(0));
+    QCOMPARE(failure([&] { in.readU8(); }), QString("Read over end of file."));
+    in.close();
+
+    QVERIFY(file.resize(limit));
+    reports.clear();
+    QVERIFY(!in.open(path("sparse"), 200000, std::ios::in | std::ios::binary));
+    const std::string message =
+        "Unable to open \"" + path("sparse") + "\": files of 4 GiB or more are not supported.";
+    QCOMPARE(reports.size(), std::size_t(2));
+    QCOMPARE(reports[1].level, 4u);
+    QCOMPARE(reports[1].message, message);
+    QCOMPARE(in.openFailure(), message);
+    QVERIFY(file.remove());
 }
 
 void FileStreamTest::piecewiseReadsEqualWholeRead_data()
@@ -883,7 +990,8 @@ void FileStreamTest::writeFailures_data()
     });
 }
 
-// /dev/full accepts the open and refuses every write, as a full disk would.
+// /dev/full accepts the open and refuses every write, as a full disk would; the message
+// carries the system's own words so the user knows to make room.
 void FileStreamTest::writeFailures()
 {
     QFETCH(uint, bufferSize);
@@ -893,7 +1001,8 @@ void FileStreamTest::writeFailures()
     }
     vxOutFileStream out("/dev/full", bufferSize, std::ios::out | std::ios::binary);
     QVERIFY(out.isOpen());
-    QCOMPARE(failure([&] { operation(out); }), QString("Unable to write to file."));
+    QCOMPARE(failure([&] { operation(out); }),
+             QString("Unable to write to file: No space left on device."));
 }
 
 void FileStreamTest::writeFailureOnDestructionDoesNotThrow()
@@ -908,13 +1017,14 @@ void FileStreamTest::writeFailureOnDestructionDoesNotThrow()
     }
     QCOMPARE(reports.size(), std::size_t(1));
     QCOMPARE(reports[0].level, 7u);
-    QCOMPARE(reports[0].message, std::string("Unable to write to file."));
+    QCOMPARE(reports[0].message, std::string("Unable to write to file: No space left on device."));
 
     // Once reported, the same loss is not reported again on destruction.
     {
         vxOutFileStream out("/dev/full", 200000, std::ios::out | std::ios::binary);
         out.writeString("lost");
-        QCOMPARE(failure([&] { out.flush(); }), QString("Unable to write to file."));
+        QCOMPARE(failure([&] { out.flush(); }),
+                 QString("Unable to write to file: No space left on device."));
         reports.clear();
     }
     QVERIFY(reports.empty());

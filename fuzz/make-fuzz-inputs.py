@@ -1,0 +1,78 @@
+#!/usr/bin/env python3
+"""Writes the fuzzers' dictionaries from the names the model and the editors use, and the
+seeds of the targets that take no material files.
+
+Run after adding classes, types or enumerations:  python3 fuzz/make-fuzz-inputs.py
+Material files store names with a 16-bit length in front, so each name goes in twice:
+bare, and as it stands in a file. The material targets' seeds are the files that
+build/tools/xmatgen composes (examples/, tests/material/data/, fuzz/seeds/).
+"""
+import pathlib
+import re
+
+root = pathlib.Path(__file__).resolve().parent.parent
+out = root / "fuzz" / "dictionaries"
+
+names = set()
+for source in sorted((root / "model").rglob("*")):
+    if source.suffix in (".h", ".cpp"):
+        for name in re.findall(r'"([A-Za-z][A-Za-z0-9_<>\[\] ]{2,})"', source.read_text()):
+            names.add(name.strip())
+# Template type names as the files spell them.
+for enum in re.findall(r'"(eE[A-Za-z]+)",', (root / "model/material/EnumTables.cpp").read_text()):
+    if "_" not in enum:
+        names.add("bTPropertyContainer<" + enum + ">")
+
+
+def escaped(data: bytes) -> str:
+    return "".join(chr(b) if 32 <= b < 127 and b not in (34, 92) else "\\x%02X" % b for b in data)
+
+
+def entries(values):
+    lines = []
+    for value in sorted(values):
+        data = value.encode("latin-1")
+        lines.append('"%s"' % escaped(data))
+        lines.append('"%s"' % escaped(len(data).to_bytes(2, "little") + data))
+    return lines
+
+
+header = "# Made by fuzz/make-fuzz-inputs.py; do not edit.\n"
+(out / "xmat.dict").write_text(header + "\n".join(entries(names) + [
+    '"GR01"', '"GD01"', '"._xmat"', '"\\x00\\x00\\x00\\x00"', '"\\xFF\\xFF\\xFF\\xFF"',
+    '"\\x01\\x00"', '"\\xDE\\x00"']) + "\n")
+
+# The GUID editor: the characters and texts a user types or pastes.
+(out / "guid.dict").write_text(header + "\n".join([
+    '"{"', '"}"', '"-"', '"#GUID"', '"#NOGUID"',
+    '"{00000000-0000-0000-0000-000000000000}"',
+    '"{33221100-5544-7766-8899-AABBCCDDEEFF}"',
+    '"00112233445566778899aabbccddeeff"', '"abcdef"', '"ABCDEF"', '"0123456789"']) + "\n")
+
+
+def seeds(directory, named):
+    target = root / "fuzz" / directory
+    target.mkdir(exist_ok=True)
+    for old in target.iterdir():
+        old.unlink()
+    for name, data in named.items():
+        (target / name).write_bytes(data)
+
+
+# GUID editor: 16 start bytes, then steps (see fuzz/fuzz_guid.cpp).
+start = bytes(range(0x10, 0x20))
+seeds("seeds-guid", {
+    "type-digits": start + b"\x00\x10\x00\x11\x00\x2A\x00\x45",
+    "type-and-delete": start + b"\x05\x04\x04\x00\x41\x01\x01\x02\x02\x03\x00\x5A",
+    "paste-whole-guid": start + b"\x07\x06\x26{00112233-4455-6677-8899-AABBCCDDEEFF}",
+    "paste-in-the-middle": start + b"\x04\x04\x04\x04\x06\x08deadBEEF\x06\x03x-y",
+    "select-cut-click": start + b"\x07\x09\x08\x20\x00\x47\x85\x83\x83\x01",
+})
+
+# File streams: mode byte (high bit: output), then the file length or the first step.
+seeds("seeds-filestream", {
+    "small-window-reads": b"\x0E\x00\x10" + b"\x00\x05\x01\x40\x00\x04\x05\x07\x02\x00\x01",
+    "seeks-and-skips": b"\x01\x00\x04" + b"\x02\x00\x02\x03\x10\x00\x03\xF0\xFF\x00\x20",
+    "past-the-end": b"\x03\x20\x00" + b"\x02\x20\x00\x00\x01\x86\xFF\xFF\xFF\x7F\x04",
+    "writes": b"\x83" + b"\x00\x10\x01\x00\x02\x02\x04\x00\x00\x08\x03\xFC\xFF\x02\xFF\x00",
+})
