@@ -83,10 +83,18 @@ MaterialDocument::open(const QString &path, QString *error,
     }
     vxClearLastErrorMessage();
     bool opened = false;
+    QString openFailureText;
     try {
         vxInFileStream stream(QFile::encodeName(path).toStdString(), StreamBufferSize,
                               std::ios_base::in | std::ios_base::binary);
         opened = stream.isOpen();
+        if (!opened) {
+            // The stream's own warning names the reason (a folder, a pipe, too big, missing).
+            openFailureText = QFile::decodeName(QByteArray::fromStdString(stream.openFailure()));
+            if (!openFailureText.endsWith(QLatin1Char('.'))) {
+                openFailureText += QLatin1Char('.');
+            }
+        }
         // A closed stream's first read reports (and logs) the failure; the reason shown is
         // that the file could not be opened.
         file->read(stream);
@@ -95,8 +103,7 @@ MaterialDocument::open(const QString &path, QString *error,
         document->m_trailingBytes = stream.size() - stream.tell();
         return document;
     } catch (const std::exception &exception) {
-        setError(error, opened ? failureReason(exception)
-                               : QStringLiteral("Unable to open \"%1\".").arg(path));
+        setError(error, opened ? failureReason(exception) : openFailureText);
         return nullptr;
     }
 }
