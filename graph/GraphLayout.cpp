@@ -110,6 +110,8 @@ GraphPlacement placeNodes(const ShaderGraph &graph, const std::vector<GraphRect>
         return layered(graph, defaultSizes);
     }
 
+    // Nodes without a rectangle take their place in the columns.
+    const GraphPlacement columns = layered(graph, defaultSizes);
     GraphPlacement placement;
     placement.rects.resize(count);
     double right = 0;
@@ -117,11 +119,7 @@ GraphPlacement placeNodes(const ShaderGraph &graph, const std::vector<GraphRect>
     double bottom = 0;
     bool outputCovers = count > 0 && stored[0].isEmpty();
     for (std::size_t i = 0; i < count; ++i) {
-        GraphRect rect = stored[i];
-        if (rect.isEmpty()) {
-            rect.width = defaultSizes[i].width;
-            rect.height = defaultSizes[i].height;
-        }
+        const GraphRect rect = stored[i].isEmpty() ? columns.rects[i] : stored[i];
         placement.rects[i] = rect;
         if (i == 0) {
             continue;

@@ -25,9 +25,10 @@ struct GraphPlacement
     bool laidOut = false;         // the stored rectangles were not used
 };
 
-// Where each node goes. A node with a stored layout rectangle sits on it; one without gets
-// `defaultSizes[i]` at the rectangle's corner. When the stored rectangles are all empty or
-// all the same, every node is laid out in columns instead, by its distance from the output
-// node (the output on the right, its inputs to the left). An output node whose own
-// rectangle is empty or covers an element goes to the right of the elements.
+// Where each node goes. Nodes are laid out in columns by their distance from the output
+// node (the output on the right, its inputs to the left, each node `defaultSizes[i]`
+// large) when the stored layout rectangles are all empty or all the same. Otherwise a node
+// sits on its stored rectangle, and one without a rectangle takes its place in the
+// columns. An output node whose own rectangle is empty or covers an element goes to the
+// right of the elements.
 GraphPlacement placeNodes(const ShaderGraph &graph, const std::vector<GraphRect> &defaultSizes);

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QGraphicsView>
+
+// The graph's view: wheel, Ctrl++ and Ctrl+- zoom, dragging the background pans, F fits
+// the whole graph into the view.
+class GraphView : public QGraphicsView
+{
+    Q_OBJECT
+
+public:
+    explicit GraphView(QWidget *parent = nullptr);
+
+    void zoomBy(qreal factor);
+    void fitToView();
+    qreal zoom() const { return transform().m11(); }
+
+    static constexpr qreal MinimumZoom = 0.05;
+    static constexpr qreal MaximumZoom = 8;
+
+protected:
+    void wheelEvent(QWheelEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+};
