@@ -1,6 +1,10 @@
 #include "mainwindow.h"
 
 #include "Glazewright.h"
+#include "GraphDock.h"
+#include "GraphDot.h"
+#include "GraphScene.h"
+#include "GraphView.h"
 #include "MainWindowDialogs.h"
 #include "qtpropertymanager.h"
 #include "qttreepropertybrowser.h"
@@ -13,7 +17,10 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QIcon>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QSaveFile>
 #include <QSettings>
@@ -62,6 +69,7 @@ MainWindow::MainWindow()
 {
     ui->setupUi(this);
     connectFormSlots();
+    setupGraphDock();
     restoreSettings();
     applyLanguage();
 }
@@ -125,6 +133,8 @@ void MainWindow::restoreSettings()
     settings.beginGroup(QStringLiteral("MainWindow"));
     resize(settings.value(QStringLiteral("size"), size()).toSize());
     move(settings.value(QStringLiteral("pos"), QPoint(400, 200)).toPoint());
+    // Where the graph dock sits; whether it shows is decided when a file opens.
+    restoreState(settings.value(QStringLiteral("state")).toByteArray());
     settings.endGroup();
 }
 
@@ -136,6 +146,7 @@ void MainWindow::saveSettings()
     settings.beginGroup(QStringLiteral("MainWindow"));
     settings.setValue(QStringLiteral("size"), size());
     settings.setValue(QStringLiteral("pos"), pos());
+    settings.setValue(QStringLiteral("state"), saveState());
     settings.endGroup();
 }
 
@@ -179,6 +190,8 @@ void MainWindow::on_actionOpen_triggered()
         setCurrentLinker(linker.get());
         connect(linker.get(), &vxPropertyLinker::modified, this, &MainWindow::on_linker_modified);
 
+        // The graph points into the document, so it lets go first.
+        m_graphDock->showFile(nullptr, nullptr, nullptr);
         document.reset();
         document = createDocument();
         document->read(stream);
@@ -199,12 +212,14 @@ void MainWindow::on_actionOpen_triggered()
         collectImageFilePathItems();
         ui->actionSkip->setEnabled(!imageFilePathItems.isEmpty());
         imageFilePathIndex = 0;
+        showGraph();
     } catch (const std::exception &) {
         xmatFilePath = previousPath;
         ui->actionSave->setEnabled(false);
         ui->actionSaveAs->setEnabled(false);
         ui->actionSkip->setEnabled(false);
         imageFilePathItems.clear();
+        m_graphDock->showFile(nullptr, nullptr, nullptr);
         linker.reset();
         document.reset();
         vxReport(SourceName, __LINE__, 16, -1, "Message", toBytes(tr("Error reading file")));
@@ -331,6 +346,75 @@ void MainWindow::on_linker_modified()
 {
     ui->actionSave->setEnabled(true);
     ui->actionSaveAs->setEnabled(true);
+    // A token, a proxy or a setting the nodes show may have changed.
+    m_graphDock->refresh();
+}
+
+void MainWindow::setupGraphDock()
+{
+    m_graphDock = new GraphDock(this);
+    addDockWidget(Qt::RightDockWidgetArea, m_graphDock);
+    m_graphDock->hide();
+    auto *viewMenu = new QMenu(this);
+    viewMenu->setObjectName(QStringLiteral("menuView"));
+    viewMenu->addAction(m_graphDock->toggleViewAction());
+    ui->menuBar->insertMenu(ui->menuHelp->menuAction(), viewMenu);
+    m_graphDock->setViewMenu(viewMenu);
+    ui->menuFile->insertAction(ui->actionExit, m_graphDock->exportAction());
+    ui->menuFile->insertSeparator(ui->actionExit);
+    connect(m_graphDock, &GraphDock::exportRequested, this, &MainWindow::exportGraph);
+    // Until the document carries the undo stack, a drag writes the layout straight into the
+    // model and counts as an unsaved change.
+    connect(m_graphDock, &GraphDock::layoutWritten, this, [this] {
+        ui->actionSave->setEnabled(true);
+        ui->actionSaveAs->setEnabled(true);
+    });
+    // Once the user shows or hides the graph, that choice holds for every file.
+    connect(m_graphDock->toggleViewAction(), &QAction::triggered, this, [](bool visible) {
+        QSettings().setValue(QStringLiteral("GraphDock/visible"), visible);
+    });
+    connect(m_graphDock, &GraphDock::closedByUser, this,
+            [] { QSettings().setValue(QStringLiteral("GraphDock/visible"), false); });
+}
+
+void MainWindow::showGraph()
+{
+    m_graphDock->showFile(document.get(), browser.get(), linker.get());
+    const QVariant chosen = QSettings().value(QStringLiteral("GraphDock/visible"));
+    m_graphDock->setVisible(chosen.isValid() ? chosen.toBool() : m_graphDock->hasElements());
+    m_graphDock->view()->fitToView();
+}
+
+void MainWindow::exportGraph()
+{
+    const QFileInfo material(xmatFilePath);
+    QString path = dialogs->saveFileName(
+        this, tr("Export graph"), material.path() + QLatin1Char('/') + material.completeBaseName(),
+        tr("SVG pictures (*.svg);;PNG pictures (*.png);;Graphviz text (*.dot)"));
+    if (path.isEmpty()) {
+        return;
+    }
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix != QLatin1String("svg") && suffix != QLatin1String("png") &&
+        suffix != QLatin1String("dot")) {
+        path += QStringLiteral(".svg");
+    }
+    QString error;
+    bool written = false;
+    if (path.endsWith(QLatin1String(".dot"), Qt::CaseInsensitive)) {
+        const std::string text = graphToDot(m_graphDock->scene()->graph());
+        QSaveFile file(path);
+        written = file.open(QIODevice::WriteOnly) &&
+                  file.write(text.data(), qint64(text.size())) == qint64(text.size()) &&
+                  file.commit();
+        error = file.errorString();
+    } else {
+        written = m_graphDock->exportPicture(path, &error);
+    }
+    if (!written) {
+        vxReport(SourceName, __LINE__, 16, -1, toBytes(path),
+                 toBytes(tr("The graph could not be exported: %1").arg(error)));
+    }
 }
 
 void MainWindow::on_actionExit_triggered()

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 
+class GraphDock;
 class MainWindowDialogs;
 class QCloseEvent;
 class QtBrowserItem;
@@ -42,6 +43,7 @@ public:
     Ui::MainWindow *form() const { return ui.get(); }
     QtTreePropertyBrowser *propertyBrowser() const { return browser.get(); }
     vxPropertyLinker *propertyLinker() const { return linker.get(); }
+    GraphDock *graphDock() const { return m_graphDock; }
     const QString &filePath() const { return xmatFilePath; }
     const QString &locale() const { return localeStr; }
 
@@ -68,6 +70,10 @@ private:
     void collectImageFilePathItems();
     void dropLinker();
     bool askToDropChanges(const QString &question);
+    // The shader graph beside the tree: its dock, View menu and File > Export graph...
+    void setupGraphDock();
+    void showGraph();
+    void exportGraph();
 
     std::unique_ptr<Ui::MainWindow> ui;
     std::unique_ptr<vxPropertyLinker> linker;
@@ -78,4 +84,5 @@ private:
     QString localeStr;
     QList<QtBrowserItem *> imageFilePathItems;
     std::int32_t imageFilePathIndex = 0;
+    GraphDock *m_graphDock = nullptr;
 };

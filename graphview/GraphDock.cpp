@@ -54,6 +54,12 @@ void GraphDock::changeEvent(QEvent *event)
     QDockWidget::changeEvent(event);
 }
 
+void GraphDock::closeEvent(QCloseEvent *event)
+{
+    QDockWidget::closeEvent(event);
+    emit closedByUser();
+}
+
 void GraphDock::showFile(vxDummyClass::xmatFile *file, QtTreePropertyBrowser *browser,
                          vxPropertyLinker *linker)
 {
@@ -66,7 +72,7 @@ void GraphDock::showFile(vxDummyClass::xmatFile *file, QtTreePropertyBrowser *br
                                       &GraphDock::onCurrentRowChanged);
     }
     m_scene->setGraph(file ? ShaderGraph::extract(*file) : ShaderGraph());
-    m_exportAction->setEnabled(hasElements() || (file && m_scene->graph().isShader()));
+    m_exportAction->setEnabled(m_scene->graph().isShader());
     m_view->resetTransform();
     m_view->fitToView();
 }

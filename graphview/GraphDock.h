@@ -59,9 +59,12 @@ signals:
     void layoutWritten();
     // File > Export graph... was chosen.
     void exportRequested();
+    // The dock's own close button was pressed.
+    void closedByUser();
 
 protected:
     void changeEvent(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     void retranslate();
