@@ -21,6 +21,7 @@ GraphDock::GraphDock(QWidget *parent)
     m_view->setScene(m_scene);
     setWidget(m_view);
     m_exportAction->setObjectName(QStringLiteral("actionExportGraph"));
+    toggleViewAction()->setObjectName(QStringLiteral("actionShowGraph"));
     m_exportAction->setEnabled(false);
     connect(m_exportAction, &QAction::triggered, this, &GraphDock::exportRequested);
     connect(m_scene, &GraphScene::nodeClicked, this, &GraphDock::onNodeClicked);

@@ -150,11 +150,17 @@ void MainWindowTest::formAsBuilt()
         }
         return lines;
     };
-    QCOMPARE(describe(ui.menuBar), (QStringList{"menuFile \"File\"", "menuEdit \"Edit\"",
-                                                "menuHelp \"Help\"", "menuLanguage \"\" icon"}));
-    QCOMPARE(describe(ui.menuFile),
-             (QStringList{"actionOpen \"Open...\"", "actionSave \"Save\" off",
-                          "actionSaveAs \"Save As...\" off", "-", "actionExit \"Exit\""}));
+    QCOMPARE(describe(ui.menuBar),
+             (QStringList{"menuFile \"File\"", "menuEdit \"Edit\"", "menuView \"&View\"",
+                          "menuHelp \"Help\"", "menuLanguage \"\" icon"}));
+    QCOMPARE(
+        describe(ui.menuFile),
+        (QStringList{"actionOpen \"Open...\"", "actionSave \"Save\" off",
+                     "actionSaveAs \"Save As...\" off", "-",
+                     "actionExportGraph \"Export graph...\" off", "-", "actionExit \"Exit\""}));
+    QMenu *viewMenu = t.w().findChild<QMenu *>(QStringLiteral("menuView"));
+    QVERIFY(viewMenu);
+    QCOMPARE(describe(viewMenu), (QStringList{"actionShowGraph \"Shader graph\""}));
     QCOMPARE(describe(ui.menuEdit),
              (QStringList{"actionSkip \"Goto next 'ImageFilePath'\" F3 off"}));
     QCOMPARE(describe(ui.menuHelp), (QStringList{"actionAbout \"About Glazewright...\""}));
