@@ -66,9 +66,22 @@ bool exportScenePicture(QGraphicsScene &scene, const QString &path, QString *err
     // The picture shows the graph, not what happens to be selected.
     const QList<QGraphicsItem *> selected = scene.selectedItems();
     scene.clearSelection();
+    // Cached items would land in the picture as bitmaps; drawn afresh they stay shapes and
+    // text (and sharp at any scale).
+    QList<std::pair<QGraphicsItem *, QGraphicsItem::CacheMode>> cached;
+    const QList<QGraphicsItem *> items = scene.items();
+    for (QGraphicsItem *item : items) {
+        if (item->cacheMode() != QGraphicsItem::NoCache) {
+            cached.append({item, item->cacheMode()});
+            item->setCacheMode(QGraphicsItem::NoCache);
+        }
+    }
     const QRectF source = scene.itemsBoundingRect().adjusted(-20, -20, 20, 20);
     QByteArray bytes;
     const bool drawn = renderPicture(scene, suffix, source, bytes);
+    for (const auto &[item, mode] : cached) {
+        item->setCacheMode(mode);
+    }
     for (QGraphicsItem *item : selected) {
         item->setSelected(true);
     }

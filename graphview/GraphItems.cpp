@@ -243,6 +243,12 @@ void GraphEdgeLabelItem::paint(QPainter *painter, const QStyleOptionGraphicsItem
     painter->drawText(m_rect, Qt::AlignCenter, m_text);
 }
 
+void GraphEdgeLabelItem::mousePressEvent(QGraphicsSceneMouseEvent *event)
+{
+    // Taken here, so a click on a label never reaches the node beneath it.
+    event->accept();
+}
+
 void GraphEdgeLabelItem::mouseDoubleClickEvent(QGraphicsSceneMouseEvent *event)
 {
     event->accept();

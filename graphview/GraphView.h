@@ -14,6 +14,8 @@ public:
     void zoomBy(qreal factor);
     void fitToView();
     qreal zoom() const { return transform().m11(); }
+    // Room for a few nodes side by side when the dock first opens.
+    QSize sizeHint() const override { return QSize(560, 420); }
 
     static constexpr qreal MinimumZoom = 0.05;
     static constexpr qreal MaximumZoom = 8;
