@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QGraphicsSceneMouseEvent>
+#include <QHash>
 #include <QPainter>
 #include <QStyleOptionGraphicsItem>
 
@@ -17,12 +18,31 @@ namespace {
 const QColor WarningColor(200, 30, 30);
 const QColor EdgeColor(90, 90, 100);
 
-QFont textFont(qreal pixels, bool bold = false)
+// Fonts are looked up once per size: resolving one is dearer than drawing with it.
+const QFont &textFont(qreal pixels, bool bold = false)
 {
-    QFont font(QStringLiteral("Sans Serif"));
-    font.setPixelSize(std::max(1, int(std::lround(pixels))));
-    font.setBold(bold);
-    return font;
+    static QHash<int, QFont> fonts;
+    const int size = std::max(1, int(std::lround(pixels)));
+    const int key = size * 2 + (bold ? 1 : 0);
+    auto found = fonts.find(key);
+    if (found == fonts.end()) {
+        QFont font(QStringLiteral("Sans Serif"));
+        font.setPixelSize(size);
+        font.setBold(bold);
+        found = fonts.insert(key, font);
+    }
+    return *found;
+}
+
+const QFontMetricsF &metricsOf(const QFont &font)
+{
+    static QHash<QString, QFontMetricsF> metrics;
+    const QString key = font.key();
+    auto found = metrics.find(key);
+    if (found == metrics.end()) {
+        found = metrics.insert(key, QFontMetricsF(font));
+    }
+    return *found;
 }
 
 QColor titleColor(const GraphNode &node)
@@ -138,7 +158,7 @@ void GraphNodeItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, Q
     const QRectF titleText = title.adjusted(4, 0, -4, 0);
     painter->drawText(
         titleText, Qt::AlignVCenter | Qt::AlignLeft,
-        QFontMetricsF(font).elidedText(latin1(node.className), Qt::ElideRight, titleText.width()));
+        metricsOf(font).elidedText(latin1(node.className), Qt::ElideRight, titleText.width()));
 
     qreal y = titleHeight;
     font = textFont(10);
@@ -159,7 +179,7 @@ void GraphNodeItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, Q
             painter->setPen(QColor(40, 40, 40));
             painter->drawText(
                 line, Qt::AlignVCenter | Qt::AlignLeft,
-                QFontMetricsF(font).elidedText(latin1(node.detail), Qt::ElideMiddle, line.width()));
+                metricsOf(font).elidedText(latin1(node.detail), Qt::ElideMiddle, line.width()));
         }
         y += DetailHeight;
     }
@@ -168,7 +188,7 @@ void GraphNodeItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, Q
     const qreal spacing = std::min(PortSpacing, (m_size.height() - y) / qreal(count));
     font = textFont(std::min<qreal>(10, spacing - 1));
     painter->setFont(font);
-    const QFontMetricsF metrics(font);
+    const QFontMetricsF &metrics = metricsOf(font);
     for (std::size_t k = 0; k < node.inputs.size(); ++k) {
         const GraphInput &input = node.inputs[k];
         const qreal cy = y + spacing * (qreal(k) + 0.5);
@@ -223,7 +243,8 @@ GraphEdgeLabelItem::GraphEdgeLabelItem(GraphEdgeItem *edge, const QString &text,
     : m_edge(edge), m_text(text), m_warning(warning)
 {
     setZValue(2);
-    QRectF rect = QFontMetricsF(textFont(9)).boundingRect(m_text);
+    setCacheMode(DeviceCoordinateCache);
+    QRectF rect = metricsOf(textFont(9)).boundingRect(m_text);
     rect.moveCenter(QPointF(0, 0));
     m_rect = rect.adjusted(-2, 0, 2, 0);
 }
@@ -262,6 +283,8 @@ GraphEdgeItem::GraphEdgeItem(GraphScene *scene, GraphNodeItem *from, GraphNodeIt
 {
     setZValue(-1);
     QPen pen(warning ? WarningColor : EdgeColor, warning ? 1.8 : 1.4);
+    // A cosmetic curve is drawn by the raster engine's fast stroker, which panning feels.
+    pen.setCosmetic(true);
     if (!from) {
         pen.setStyle(Qt::DashLine);
     }
