@@ -15,7 +15,7 @@ public:
     void fitToView();
     qreal zoom() const { return transform().m11(); }
     // Room for a few nodes side by side when the dock first opens.
-    QSize sizeHint() const override { return QSize(560, 420); }
+    QSize sizeHint() const override { return QSize(320, 240); }
 
     static constexpr qreal MinimumZoom = 0.05;
     static constexpr qreal MaximumZoom = 8;

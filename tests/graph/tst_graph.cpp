@@ -437,9 +437,9 @@ void TestGraph::placement_data()
     // The output's own rectangle covers an element: it moves right of the elements.
     QTest::newRow("output covering")
         << QByteArray("0 0 120 80  200 30 300 90  10 30 110 90") << false << "360,20 200,30 10,30";
-    // An element without a rectangle keeps its corner and gets the default size.
+    // An element without a rectangle takes its place in the columns.
     QTest::newRow("one empty") << QByteArray("400 0 500 50  200 30 200 30  10 30 110 90") << false
-                               << "400,0 200,30 10,30";
+                               << "400,0 160,0 10,30";
 }
 
 void TestGraph::placement()
