@@ -6,10 +6,12 @@
 #include "GraphScene.h"
 #include "GraphView.h"
 #include "MainWindowDialogs.h"
+#include "MaterialDocument.h"
+#include "ShaderClasses.h"
+#include "ShaderGraph.h"
 #include "qtpropertymanager.h"
 #include "qttreepropertybrowser.h"
 #include "ui_mainwindow.h"
-#include "vxFileStream.h"
 #include "vxPropertyLinker.h"
 #include "vxReport.h"
 #include "xmatFile.h"
@@ -24,15 +26,17 @@
 #include <QMessageBox>
 #include <QSaveFile>
 #include <QSettings>
+#include <QStatusBar>
+#include <QUndoGroup>
+#include <QUndoStack>
 
 #include <exception>
-#include <ios>
+#include <stdexcept>
 #include <string>
 
 namespace {
 
 const std::string SourceName = "mainwindow";
-constexpr std::uint32_t StreamBufferSize = 200000;
 
 #ifdef Q_OS_WIN
 const QString DefaultMaterialsFolder = QStringLiteral("\\data\\common\\materials\\");
@@ -55,12 +59,6 @@ std::string toBytes(const QString &text)
     return text.toLatin1().toStdString();
 }
 
-// The bytes the file system knows the path by.
-std::string fileSystemPath(const QString &path)
-{
-    return QFile::encodeName(path).toStdString();
-}
-
 } // namespace
 
 MainWindow::MainWindow()
@@ -68,6 +66,7 @@ MainWindow::MainWindow()
       dialogs(std::make_unique<MainWindowDialogs>())
 {
     ui->setupUi(this);
+    setupDocumentActions();
     connectFormSlots();
     setupGraphDock();
     restoreSettings();
@@ -98,6 +97,68 @@ void MainWindow::connectFormSlots()
     connect(ui->actionGerman, &QAction::triggered, this, &MainWindow::on_actionGerman_triggered);
 }
 
+void MainWindow::setupDocumentActions()
+{
+    // The form leaves out the usual key sequences; these are the platform's own, where the
+    // platform names one.
+    const auto standard = [](QKeySequence::StandardKey key, const QKeySequence &fallback) {
+        const QList<QKeySequence> bound = QKeySequence::keyBindings(key);
+        return bound.isEmpty() ? QList<QKeySequence>{fallback} : bound;
+    };
+    ui->actionOpen->setShortcuts(standard(QKeySequence::Open, QKeySequence(Qt::CTRL | Qt::Key_O)));
+    ui->actionSave->setShortcuts(standard(QKeySequence::Save, QKeySequence(Qt::CTRL | Qt::Key_S)));
+    ui->actionSaveAs->setShortcuts(
+        standard(QKeySequence::SaveAs, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)));
+    ui->actionExit->setShortcuts(standard(QKeySequence::Quit, QKeySequence(Qt::CTRL | Qt::Key_Q)));
+
+    undoGroup = new QUndoGroup(this);
+    actionUndo = new QAction(this);
+    actionUndo->setObjectName(QStringLiteral("actionUndo"));
+    actionUndo->setShortcut(QKeySequence::Undo);
+    actionUndo->setEnabled(false);
+    actionRedo = new QAction(this);
+    actionRedo->setObjectName(QStringLiteral("actionRedo"));
+    actionRedo->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    actionRedo->setEnabled(false);
+    ui->menuEdit->insertAction(ui->actionSkip, actionUndo);
+    ui->menuEdit->insertAction(ui->actionSkip, actionRedo);
+    ui->menuEdit->insertSeparator(ui->actionSkip);
+    connect(actionUndo, &QAction::triggered, undoGroup, &QUndoGroup::undo);
+    connect(actionRedo, &QAction::triggered, undoGroup, &QUndoGroup::redo);
+    connect(undoGroup, &QUndoGroup::canUndoChanged, actionUndo, &QAction::setEnabled);
+    connect(undoGroup, &QUndoGroup::canRedoChanged, actionRedo, &QAction::setEnabled);
+    connect(undoGroup, &QUndoGroup::undoTextChanged, this, &MainWindow::updateUndoTexts);
+    connect(undoGroup, &QUndoGroup::redoTextChanged, this, &MainWindow::updateUndoTexts);
+
+    actionRevert = new QAction(this);
+    actionRevert->setObjectName(QStringLiteral("actionRevert"));
+    actionRevert->setEnabled(false);
+    ui->menuFile->insertAction(ui->actionExit, actionRevert);
+    ui->menuFile->insertSeparator(ui->actionExit);
+    connect(actionRevert, &QAction::triggered, this, &MainWindow::on_actionRevert_triggered);
+}
+
+void MainWindow::retranslateDocumentActions()
+{
+    actionRevert->setText(tr("Revert"));
+    updateUndoTexts();
+}
+
+void MainWindow::updateUndoTexts()
+{
+    const QString undoText = undoGroup->undoText();
+    const QString redoText = undoGroup->redoText();
+    actionUndo->setText(undoText.isEmpty() ? tr("Undo") : tr("Undo %1").arg(undoText));
+    actionRedo->setText(redoText.isEmpty() ? tr("Redo") : tr("Redo %1").arg(redoText));
+}
+
+void MainWindow::documentModifiedChanged(bool modified)
+{
+    ui->actionSave->setEnabled(modified);
+    setWindowModified(modified);
+}
+
 void MainWindow::setDialogs(std::unique_ptr<MainWindowDialogs> newDialogs)
 {
     dialogs = std::move(newDialogs);
@@ -114,6 +175,7 @@ void MainWindow::applyLanguage()
     const QString flag = localeStr == QLatin1String("en") ? QStringLiteral("gb") : localeStr;
     ui->menuLanguage->setIcon(QIcon(QStringLiteral(":/flags/") + flag + QStringLiteral(".png")));
     ui->retranslateUi(this);
+    retranslateDocumentActions();
 }
 
 void MainWindow::restoreSettings()
@@ -167,24 +229,27 @@ void MainWindow::dropLinker()
 
 void MainWindow::on_actionOpen_triggered()
 {
-    const QString previousPath = xmatFilePath;
-    try {
-        if (ui->actionSave->isEnabled() &&
-            !askToDropChanges(tr("Open file without saving your changes?"))) {
-            return;
-        }
-        const QString chosen =
-            dialogs->openFileName(this, tr("Select Kelmora material file to open"), xmatFilePath,
-                                  tr("Kelmora material files (*._xmat)"));
-        xmatFilePath = QString::fromLatin1(chosen.toLatin1());
-        if (xmatFilePath.isEmpty()) {
-            xmatFilePath = previousPath;
-            return;
-        }
+    if (ui->actionSave->isEnabled() &&
+        !askToDropChanges(tr("Open file without saving your changes?"))) {
+        return;
+    }
+    const QString chosen =
+        dialogs->openFileName(this, tr("Select Kelmora material file to open"), xmatFilePath,
+                              tr("Kelmora material files (*._xmat)"));
+    const QString path = QString::fromLatin1(chosen.toLatin1());
+    if (path.isEmpty()) {
+        return;
+    }
+    openPath(path);
+}
 
+bool MainWindow::openPath(const QString &path)
+{
+    const QString previousPath = xmatFilePath;
+    QString reason;
+    try {
+        xmatFilePath = path;
         imageFilePathItems.clear();
-        vxInFileStream stream(fileSystemPath(xmatFilePath), StreamBufferSize,
-                              std::ios_base::in | std::ios_base::binary);
         dropLinker();
         linker = std::make_unique<vxPropertyLinker>();
         setCurrentLinker(linker.get());
@@ -193,9 +258,12 @@ void MainWindow::on_actionOpen_triggered()
         // The graph points into the document, so it lets go first.
         m_graphDock->showFile(nullptr, nullptr, nullptr);
         document.reset();
-        document = createDocument();
-        document->read(stream);
-        document->assignMemberProperties();
+        document = MaterialDocument::open(xmatFilePath, &reason, createDocument());
+        if (!document) {
+            throw std::runtime_error(reason.toStdString());
+        }
+        linker->setDocument(document.get());
+        document->file().assignMemberProperties();
 
         browser.reset();
         browser = std::make_unique<QtTreePropertyBrowser>();
@@ -205,25 +273,59 @@ void MainWindow::on_actionOpen_triggered()
         browser->setResizeMode(QtTreePropertyBrowser::ResizeToContents);
         ui->qttreepropertybrowser->hide();
         browser->show();
+        // Keystrokes into one editor are one undo step; closing it ends the step.
+        MaterialDocument *opened = document.get();
+        connect(browser.get(), &QtTreePropertyBrowser::editorClosed, opened,
+                &MaterialDocument::endEdit);
+        connect(opened, &MaterialDocument::modifiedChanged, this,
+                &MainWindow::documentModifiedChanged);
+        undoGroup->addStack(opened->undoStack());
+        undoGroup->setActiveStack(opened->undoStack());
 
         updateWindowTitle();
-        ui->actionSave->setEnabled(false);
+        documentModifiedChanged(false);
         ui->actionSaveAs->setEnabled(true);
+        actionRevert->setEnabled(true);
         collectImageFilePathItems();
         ui->actionSkip->setEnabled(!imageFilePathItems.isEmpty());
         imageFilePathIndex = 0;
         showGraph();
-    } catch (const std::exception &) {
+        statusBar()->clearMessage();
+        return true;
+    } catch (const std::exception &exception) {
+        if (reason.isEmpty()) {
+            const std::string &message = vxLastErrorMessage();
+            reason = QString::fromLatin1(message.empty() ? exception.what() : message);
+        }
         xmatFilePath = previousPath;
-        ui->actionSave->setEnabled(false);
+        documentModifiedChanged(false);
         ui->actionSaveAs->setEnabled(false);
         ui->actionSkip->setEnabled(false);
+        actionRevert->setEnabled(false);
         imageFilePathItems.clear();
         m_graphDock->showFile(nullptr, nullptr, nullptr);
         linker.reset();
         document.reset();
+        // No file is open any more, so the title names none.
+        const QString title = windowTitle();
+        const qsizetype dash = title.indexOf(QLatin1String(" - "));
+        setWindowTitle(dash < 0 ? title : title.left(dash));
+        statusBar()->showMessage(QFileInfo(path).fileName() + QStringLiteral(": ") + reason);
         vxReport(SourceName, __LINE__, 16, -1, "Message", toBytes(tr("Error reading file")));
+        return false;
     }
+}
+
+void MainWindow::on_actionRevert_triggered()
+{
+    if (!document) {
+        return;
+    }
+    if (document->isModified() &&
+        !askToDropChanges(tr("Revert to the saved file and lose your changes?"))) {
+        return;
+    }
+    openPath(document->path());
 }
 
 void MainWindow::collectImageFilePathItems()
@@ -244,23 +346,20 @@ void MainWindow::collectImageFilePathItems()
         }
     }
 
+    // The rows say which property they belong to; the path is the first row of its Data.
     const QString wanted = QStringLiteral("ImageFilePath");
     for (QtBrowserItem *item : std::as_const(items)) {
-        if (linker->stringManager()->value(item->property()) != wanted) {
+        if (linker->namedPropertyName(item->property()) != wanted) {
             continue;
         }
-        QtBrowserItem *parent = item->parent();
-        QtBrowserItem *grandparent = parent ? parent->parent() : nullptr;
-        if (!grandparent) {
-            continue;
-        }
-        const QList<QtBrowserItem *> siblings = grandparent->children();
-        if (siblings.size() < 4) {
-            continue;
-        }
-        const QList<QtBrowserItem *> dataRows = siblings.at(3)->children();
-        if (!dataRows.isEmpty()) {
-            imageFilePathItems.append(dataRows.first());
+        const QList<QtBrowserItem *> rows = item->children();
+        for (QtBrowserItem *row : rows) {
+            if (row->property()->propertyName() == QLatin1String("Data")) {
+                if (!row->children().isEmpty()) {
+                    imageFilePathItems.append(row->children().first());
+                }
+                break;
+            }
         }
     }
 }
@@ -285,33 +384,16 @@ void MainWindow::on_actionSave_triggered()
 
 bool MainWindow::writeFile()
 {
-    try {
-        if (!document) {
-            vxReport(SourceName, __LINE__, 7, 0, "Error (/s)", "No document to write.");
-        }
-        // The whole file is made in memory first and replaces the old one only once every
-        // byte is on disk, so a failure part-way leaves the user's file as it was.
-        vxOutFileStream stream;
-        stream.openMemory(toBytes(xmatFilePath), StreamBufferSize);
-        document->write(stream);
-        const std::string bytes = stream.memoryBytes();
-
-        QSaveFile file(xmatFilePath);
-        const auto size = static_cast<qint64>(bytes.size());
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes.data(), size) != size ||
-            !file.commit()) {
-            vxReport(SourceName, __LINE__, 7, 0, "Error (/s)",
-                     "Unable to write \"" + toBytes(xmatFilePath) +
-                         "\": " + toBytes(file.errorString()) + ".");
-        }
-        ui->actionSave->setEnabled(false);
+    QString reason = QStringLiteral("No document to write.");
+    if (document && document->save(xmatFilePath, &reason)) {
+        statusBar()->clearMessage();
         return true;
-    } catch (const std::exception &) {
-        vxReport(SourceName, __LINE__, 16, -1, toBytes(xmatFilePath),
-                 toBytes(tr("Error writing to file. This might be due to write-protection or "
-                            "another application having it open.")));
-        return false;
     }
+    statusBar()->showMessage(QFileInfo(xmatFilePath).fileName() + QStringLiteral(": ") + reason);
+    vxReport(SourceName, __LINE__, 16, -1, toBytes(xmatFilePath),
+             toBytes(tr("Error writing to file. This might be due to write-protection or "
+                        "another application having it open.")));
+    return false;
 }
 
 void MainWindow::on_actionSaveAs_triggered()
@@ -339,15 +421,15 @@ void MainWindow::updateWindowTitle()
     const QString title = windowTitle();
     const qsizetype dash = title.indexOf(QLatin1String(" - "));
     const QString base = dash < 0 ? title : title.left(dash);
-    setWindowTitle(base + QStringLiteral(" - ") + fileName);
+    // "[*]" marks unsaved changes, shown only while the window is modified.
+    setWindowTitle(base + QStringLiteral(" - ") + fileName + QStringLiteral("[*]"));
 }
 
 void MainWindow::on_linker_modified()
 {
-    ui->actionSave->setEnabled(true);
+    // An edit that changed nothing, or typed back what was there, leaves Save as it was.
+    documentModifiedChanged(document && document->isModified());
     ui->actionSaveAs->setEnabled(true);
-    // A token, a proxy or a setting the nodes show may have changed.
-    m_graphDock->refresh();
 }
 
 void MainWindow::setupGraphDock()
@@ -363,12 +445,21 @@ void MainWindow::setupGraphDock()
     ui->menuFile->insertAction(ui->actionExit, m_graphDock->exportAction());
     ui->menuFile->insertSeparator(ui->actionExit);
     connect(m_graphDock, &GraphDock::exportRequested, this, &MainWindow::exportGraph);
-    // Until the document carries the undo stack, a drag writes the layout straight into the
-    // model and counts as an unsaved change.
-    connect(m_graphDock, &GraphDock::layoutWritten, this, [this] {
-        ui->actionSave->setEnabled(true);
-        ui->actionSaveAs->setEnabled(true);
-    });
+    // A drag is one undoable step of the open document.
+    m_graphDock->setLayoutWriter(
+        [this](const GraphNode &node, const std::array<std::uint32_t, 4> &layout) {
+            vxDummyClass::bCRect &rect = node.base->EditorLayout;
+            if (!document || (rect.Unknown1 == layout[0] && rect.Unknown2 == layout[1] &&
+                              rect.Unknown3 == layout[2] && rect.Unknown4 == layout[3])) {
+                return;
+            }
+            document->beginMacro(tr("Move '%1'").arg(QString::fromLatin1(node.className.c_str())));
+            document->changeValue(rect.Unknown1, layout[0], QStringLiteral("Unknown1"));
+            document->changeValue(rect.Unknown2, layout[1], QStringLiteral("Unknown2"));
+            document->changeValue(rect.Unknown3, layout[2], QStringLiteral("Unknown3"));
+            document->changeValue(rect.Unknown4, layout[3], QStringLiteral("Unknown4"));
+            document->endMacro();
+        });
     // Once the user shows or hides the graph, that choice holds for every file.
     connect(m_graphDock->toggleViewAction(), &QAction::triggered, this, [](bool visible) {
         QSettings().setValue(QStringLiteral("GraphDock/visible"), visible);
@@ -379,7 +470,10 @@ void MainWindow::setupGraphDock()
 
 void MainWindow::showGraph()
 {
-    m_graphDock->showFile(document.get(), browser.get(), linker.get());
+    m_graphDock->showFile(&document->file(), browser.get(), linker.get());
+    // Edits from the tree, drags, undo and redo: the graph follows every change.
+    connect(document.get(), &MaterialDocument::memberChanged, m_graphDock,
+            &GraphDock::followChange);
     const QVariant chosen = QSettings().value(QStringLiteral("GraphDock/visible"));
     m_graphDock->setVisible(chosen.isValid() ? chosen.toBool() : m_graphDock->hasElements());
     m_graphDock->view()->fitToView();

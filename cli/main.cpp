@@ -1,21 +1,16 @@
 // glazewright-cli: reads, describes, checks and rewrites material files without a window.
-#include "vxFileStream.h"
-#include "vxReport.h"
-#ifdef GLAZEWRIGHT_CLI_GRAPH
 #include "GraphCommand.h"
-#endif
-#include "xmatFile.h"
-
-#ifdef GLAZEWRIGHT_CLI_ROWS
+#include "MaterialDocument.h"
+#include "vxFileStream.h"
 #include "vxPropertyLinker.h"
 #include "vxPropertyRowsText.h"
-#endif
+#include "vxReport.h"
+#include "xmatFile.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringList>
 
 #include <cstdio>
@@ -53,15 +48,6 @@ const char *const HelpText =
     "\n"
     "Wrong commands or arguments exit with 64.";
 
-// The message of the last error report; the report that aborts a read is the last one.
-std::string lastErrorMessage;
-
-void rememberError(std::uint32_t, std::uint32_t, const std::string &, const std::string &,
-                   const std::string &message)
-{
-    lastErrorMessage = message;
-}
-
 void writeOut(const std::string &bytes)
 {
     std::fwrite(bytes.data(), 1, bytes.size(), stdout);
@@ -73,106 +59,106 @@ void writeError(const QString &text)
     std::fwrite(bytes.constData(), 1, bytes.size(), stderr);
 }
 
-struct Document
+QString lastErrorText(const std::exception &exception)
 {
-    std::unique_ptr<vxDummyClass::xmatFile> file;
-    std::string bytes;
-    std::string error;
-};
+    const std::string &message = vxLastErrorMessage();
+    return QString::fromLatin1(message.empty() ? exception.what() : message);
+}
 
-Document readDocument(const QString &path)
+// Bytes after the material are not part of it and are not written back: say so.
+void warnAboutTrailingBytes(const QString &path, const MaterialDocument &document)
 {
-    Document document;
-    QFile input(path);
-    if (QFileInfo(path).isDir() || !input.open(QIODevice::ReadOnly)) {
-        document.error = "Unable to open \"" + path.toStdString() + "\".";
-        return document;
+    if (document.trailingBytes() != 0) {
+        writeError(QStringLiteral("%1: warning: %2 bytes after the end of the material are not "
+                                  "part of it and are not written")
+                       .arg(path)
+                       .arg(document.trailingBytes()));
     }
-    const QByteArray bytes = input.readAll();
-    document.bytes.assign(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-    lastErrorMessage.clear();
-    try {
-        vxInFileStream stream;
-        if (!stream.openMemory(path.toStdString(), document.bytes, StreamBufferSize)) {
-            document.error = "Unable to open \"" + path.toStdString() + "\".";
-            return document;
+}
+
+// The offset of the first byte where `written` and the file at `path` differ, or -1 when
+// they are equal. The file is read in pieces, never whole.
+qint64 firstDifference(const QString &path, const std::string &written, QString *error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = file.errorString();
+        return 0;
+    }
+    constexpr qint64 PieceSize = 1 << 16;
+    QByteArray piece(PieceSize, Qt::Uninitialized);
+    qint64 offset = 0;
+    const auto writtenSize = static_cast<qint64>(written.size());
+    for (;;) {
+        const qint64 count = file.read(piece.data(), PieceSize);
+        if (count < 0) {
+            *error = file.errorString();
+            return 0;
         }
-        auto file = std::make_unique<vxDummyClass::xmatFile>();
-        file->read(stream);
-        document.file = std::move(file);
-    } catch (const std::exception &exception) {
-        document.error = lastErrorMessage.empty() ? exception.what() : lastErrorMessage;
-    }
-    return document;
-}
-
-// The bytes `write` produces, or the error that stopped it.
-bool writeToMemory(vxDummyClass::xmatFile &file, std::string &bytes, std::string &error)
-{
-    lastErrorMessage.clear();
-    try {
-        vxOutFileStream stream;
-        stream.openMemory("memory", StreamBufferSize);
-        file.write(stream);
-        bytes = stream.memoryBytes();
-        return true;
-    } catch (const std::exception &exception) {
-        error = lastErrorMessage.empty() ? exception.what() : lastErrorMessage;
-        return false;
+        if (count == 0) {
+            return offset == writtenSize ? -1 : offset;
+        }
+        const qint64 comparable = std::min(count, writtenSize - offset);
+        for (qint64 index = 0; index < comparable; ++index) {
+            if (piece[index] != written[static_cast<std::size_t>(offset + index)]) {
+                return offset + index;
+            }
+        }
+        if (comparable < count) {
+            return writtenSize;
+        }
+        offset += count;
     }
 }
 
-int unreadable(const QString &path, const std::string &message)
+int unreadable(const QString &path, const QString &message)
 {
-    writeError(path + ": " + QString::fromStdString(message));
+    writeError(path + QStringLiteral(": ") + message);
     return Unreadable;
 }
 
 int describeCommand(const QString &path)
 {
-    Document document = readDocument(path);
-    if (!document.file) {
-        return unreadable(path, document.error);
+    QString error;
+    const std::unique_ptr<MaterialDocument> document = MaterialDocument::open(path, &error);
+    if (!document) {
+        return unreadable(path, error);
     }
+    vxClearLastErrorMessage();
     try {
         vxOutFileStream stream;
         stream.openMemory("description", StreamBufferSize);
-        document.file->describe(stream, std::string());
+        document->file().describe(stream, std::string());
         writeOut(stream.memoryBytes());
     } catch (const std::exception &exception) {
-        return unreadable(path, lastErrorMessage.empty() ? exception.what() : lastErrorMessage);
+        return unreadable(path, lastErrorText(exception));
     }
     return Success;
 }
 
 int rowsCommand(const QString &path)
 {
-#ifdef GLAZEWRIGHT_CLI_ROWS
-    Document document = readDocument(path);
-    if (!document.file) {
-        return unreadable(path, document.error);
+    QString error;
+    const std::unique_ptr<MaterialDocument> document = MaterialDocument::open(path, &error);
+    if (!document) {
+        return unreadable(path, error);
     }
     vxPropertyLinker *previous = currentLinker;
     int result = Success;
     {
         vxPropertyLinker linker;
         setCurrentLinker(&linker);
+        vxClearLastErrorMessage();
         try {
-            document.file->assignMemberProperties();
+            document->file().assignMemberProperties();
             const QByteArray text = rowsText(linker.topLevelProperties());
             std::fwrite(text.constData(), 1, text.size(), stdout);
         } catch (const std::exception &exception) {
-            result =
-                unreadable(path, lastErrorMessage.empty() ? exception.what() : lastErrorMessage);
+            result = unreadable(path, lastErrorText(exception));
         }
         setCurrentLinker(previous);
     }
     return result;
-#else
-    writeError(QStringLiteral("glazewright-cli: this build has no property rows"));
-    (void)path;
-    return Unreadable;
-#endif
 }
 
 int checkCommand(const QStringList &paths)
@@ -180,29 +166,35 @@ int checkCommand(const QStringList &paths)
     bool someDiffer = false;
     bool someUnreadable = false;
     for (const QString &path : paths) {
-        Document document = readDocument(path);
+        QString error;
+        std::unique_ptr<MaterialDocument> document = MaterialDocument::open(path, &error);
         std::string written;
-        std::string error = document.error;
-        if (document.file && !writeToMemory(*document.file, written, error)) {
-            document.file.reset();
+        if (document && !document->writeToMemory(written, &error)) {
+            document.reset();
+        }
+        qint64 difference = -1;
+        if (document) {
+            difference = firstDifference(path, written, &error);
+            if (!error.isEmpty()) {
+                document.reset();
+            }
         }
         QString line = path + QStringLiteral(": ");
-        if (!document.file) {
+        if (!document) {
             someUnreadable = true;
-            line += QStringLiteral("unreadable: ") + QString::fromStdString(error);
-        } else if (written == document.bytes) {
+            line += QStringLiteral("unreadable: ") + error;
+        } else if (difference < 0) {
             line += QStringLiteral("identical");
         } else {
             someDiffer = true;
-            const std::size_t common = std::min(written.size(), document.bytes.size());
-            std::size_t offset = 0;
-            while (offset < common && written[offset] == document.bytes[offset]) {
-                ++offset;
-            }
-            line += QStringLiteral("differs at byte %1").arg(offset);
+            line += QStringLiteral("differs at byte %1").arg(difference);
         }
         const QByteArray bytes = line.toUtf8() + '\n';
         std::fwrite(bytes.constData(), 1, bytes.size(), stdout);
+        if (document) {
+            std::fflush(stdout);
+            warnAboutTrailingBytes(path, *document);
+        }
     }
     std::fflush(stdout);
     if (someUnreadable) {
@@ -213,22 +205,16 @@ int checkCommand(const QStringList &paths)
 
 int resaveCommand(const QString &inPath, const QString &outPath)
 {
-    Document document = readDocument(inPath);
-    if (!document.file) {
-        return unreadable(inPath, document.error);
-    }
-    std::string written;
-    std::string error;
-    if (!writeToMemory(*document.file, written, error)) {
+    QString error;
+    const std::unique_ptr<MaterialDocument> document = MaterialDocument::open(inPath, &error);
+    if (!document) {
         return unreadable(inPath, error);
     }
-    // Through a temporary file and a rename, so OUT is never left half written.
-    QSaveFile output(outPath);
-    if (!output.open(QIODevice::WriteOnly) ||
-        output.write(written.data(), static_cast<qint64>(written.size())) !=
-            static_cast<qint64>(written.size()) ||
-        !output.commit()) {
-        writeError(outPath + QStringLiteral(": ") + output.errorString());
+    warnAboutTrailingBytes(inPath, *document);
+    // The document's save goes through a temporary file and a rename, so OUT is never
+    // left half written.
+    if (!document->save(outPath, &error)) {
+        writeError(outPath + QStringLiteral(": ") + error);
         return Unreadable;
     }
     return Success;
@@ -245,21 +231,12 @@ int usageError(const QCommandLineParser &parser, const QString &message)
 
 int main(int argc, char **argv)
 {
-#ifdef GLAZEWRIGHT_CLI_GRAPH
     // Pictures need their own (GUI) application object, so this command starts first.
     if (argc >= 2 && std::string(argv[1]) == "graph") {
         return runGraphCommand(argc, argv);
     }
-#endif
     QCoreApplication application(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("glazewright-cli"));
-
-    vxReportHandler handler;
-    handler.kind = AllFields;
-    handler.lowestLevel = 7;
-    handler.highestLevel = 7;
-    handler.allFields = &rememberError;
-    vxAddReportHandler(handler);
 
     QCommandLineParser parser;
     parser.setApplicationDescription(

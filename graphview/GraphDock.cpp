@@ -96,6 +96,22 @@ void GraphDock::syncLayouts()
     m_scene->syncLayouts();
 }
 
+void GraphDock::followChange(const void *member)
+{
+    const auto *byte = static_cast<const unsigned char *>(member);
+    for (const GraphNode &node : m_scene->graph().nodes) {
+        if (!node.base) {
+            continue;
+        }
+        const auto *rect = reinterpret_cast<const unsigned char *>(&node.base->EditorLayout);
+        if (byte >= rect && byte < rect + sizeof(vxDummyClass::bCRect)) {
+            m_scene->syncLayouts();
+            return;
+        }
+    }
+    refresh();
+}
+
 bool GraphDock::hasElements() const
 {
     return m_scene->graph().isShader() && m_scene->graph().elementCount() > 0;

@@ -48,6 +48,8 @@ public:
     // Moves the nodes to their stored layouts (after an undo or redo).
     void syncLayouts();
     bool hasElements() const;
+    // The bytes of `member` changed: a layout moves its node, anything else rebuilds the graph.
+    void followChange(const void *member);
 
     // Without a writer the layout is written straight into the model.
     void setLayoutWriter(LayoutWriter writer) { m_writer = std::move(writer); }

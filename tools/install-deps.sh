@@ -8,6 +8,8 @@ packages=(
     qt6-l10n-tools qt6-translations-l10n qt6-svg-dev libgl-dev
     clang libclang-rt-14-dev
     xvfb xauth xdotool x11-apps
+    desktop-file-utils appstream shared-mime-info xdg-utils libfile-mimeinfo-perl dpkg-dev
+    groff-base
 )
 missing=()
 for p in "${packages[@]}"; do

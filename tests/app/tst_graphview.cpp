@@ -7,12 +7,14 @@
 #include "GraphScene.h"
 #include "GraphView.h"
 #include "MainWindowTestSupport.h"
+#include "MaterialDocument.h"
 #include "ShaderClasses.h"
 #include "ShaderGraph.h"
 
 #include <QImage>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QUndoStack>
 
 class GraphViewTest : public QObject
 {
@@ -293,6 +295,10 @@ void GraphViewTest::dragRewritesOnlyThatLayout()
     QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, end);
 
     QCOMPARE(scene->graph().nodes[1].layout(), (std::array<std::uint32_t, 4>{50, 30, 150, 80}));
+    // One undo step for the whole drag, named after the element's class.
+    QUndoStack *undo = t.w().materialDocument()->undoStack();
+    QCOMPARE(undo->count(), 1);
+    QCOMPARE(undo->undoText(), QStringLiteral("Move 'eCColorSrcSampler'"));
     QVERIFY(t.ui().actionSave->isEnabled());
     t.ui().actionSave->trigger();
     const QByteArray after = readAll(path);
@@ -305,6 +311,21 @@ void GraphViewTest::dragRewritesOnlyThatLayout()
     QCOMPARE(after.mid(offset + 16), before.mid(offset + 16));
     // The node stays where it was dropped.
     QCOMPARE(scene->nodeItem(1)->pos(), QPointF(50, 30) * GraphScene::LayoutScale);
+
+    // Undo puts the node and every byte back; redo moves it again.
+    t.w().undoAction()->trigger();
+    QCOMPARE(scene->nodeItem(1)->pos(), QPointF(10, 10) * GraphScene::LayoutScale);
+    t.ui().actionSave->trigger();
+    QCOMPARE(readAll(path), before);
+    t.w().redoAction()->trigger();
+    QCOMPARE(scene->nodeItem(1)->pos(), QPointF(50, 30) * GraphScene::LayoutScale);
+    QCOMPARE(scene->graph().nodes[1].layout(), (std::array<std::uint32_t, 4>{50, 30, 150, 80}));
+
+    // A click without a move writes nothing.
+    undo->clear();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                      viewPointOf(view, nodeCenter(scene, 2)));
+    QCOMPARE(undo->count(), 0);
 }
 
 void GraphViewTest::zoomAndFit()

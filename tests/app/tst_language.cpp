@@ -63,6 +63,7 @@ void LanguageTest::catalogue_data()
     row("GraphScene", "Unknown picture type \"%1\": use .svg or .png.",
         "Unbekannte Bildart \"%1\": bitte .svg oder .png verwenden.");
     row("MainWindow", "Export graph", "Graph exportieren");
+    row("MainWindow", "Move '%1'", "'%1' verschieben");
     row("MainWindow", "SVG pictures (*.svg);;PNG pictures (*.png);;Graphviz text (*.dot)",
         "SVG-Bilder (*.svg);;PNG-Bilder (*.png);;Graphviz-Text (*.dot)");
     row("MainWindow", "The graph could not be exported: %1",
@@ -95,6 +96,14 @@ void LanguageTest::catalogue_data()
     const QByteArray aboutGerman =
         QByteArray(AboutEnglish).replace("(March 26th 2011)", "(26. März 2011)");
     row("MainWindow", AboutEnglish, aboutGerman.constData());
+    row("MainWindow", "Undo", "Rückgängig");
+    row("MainWindow", "Redo", "Wiederholen");
+    row("MainWindow", "Undo %1", "Rückgängig: %1");
+    row("MainWindow", "Redo %1", "Wiederholen: %1");
+    row("MainWindow", "Revert", "Zurücksetzen");
+    row("MainWindow", "Revert to the saved file and lose your changes?",
+        "Zur gespeicherten Datei zurückkehren und Ihre Änderungen verwerfen?");
+    row("MaterialDocument", "Change '%1'", "'%1' ändern");
     row("QApplication", "Error", "Fehler");
     row("QApplication", "Message", "Mitteilung");
     row("QApplication", "Warning", "Warnung");
