@@ -1,8 +1,14 @@
 #include "mainwindow.h"
 
 #include "Glazewright.h"
+#include "GraphDock.h"
+#include "GraphDot.h"
+#include "GraphScene.h"
+#include "GraphView.h"
 #include "MainWindowDialogs.h"
 #include "MaterialDocument.h"
+#include "ShaderClasses.h"
+#include "ShaderGraph.h"
 #include "qtpropertymanager.h"
 #include "qttreepropertybrowser.h"
 #include "ui_mainwindow.h"
@@ -15,7 +21,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QIcon>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
+#include <QSaveFile>
 #include <QSettings>
 #include <QStatusBar>
 #include <QUndoGroup>
@@ -59,6 +68,7 @@ MainWindow::MainWindow()
     ui->setupUi(this);
     setupDocumentActions();
     connectFormSlots();
+    setupGraphDock();
     restoreSettings();
     applyLanguage();
 }
@@ -185,6 +195,8 @@ void MainWindow::restoreSettings()
     settings.beginGroup(QStringLiteral("MainWindow"));
     resize(settings.value(QStringLiteral("size"), size()).toSize());
     move(settings.value(QStringLiteral("pos"), QPoint(400, 200)).toPoint());
+    // Where the graph dock sits; whether it shows is decided when a file opens.
+    restoreState(settings.value(QStringLiteral("state")).toByteArray());
     settings.endGroup();
 }
 
@@ -196,6 +208,7 @@ void MainWindow::saveSettings()
     settings.beginGroup(QStringLiteral("MainWindow"));
     settings.setValue(QStringLiteral("size"), size());
     settings.setValue(QStringLiteral("pos"), pos());
+    settings.setValue(QStringLiteral("state"), saveState());
     settings.endGroup();
 }
 
@@ -242,6 +255,8 @@ bool MainWindow::openPath(const QString &path)
         setCurrentLinker(linker.get());
         connect(linker.get(), &vxPropertyLinker::modified, this, &MainWindow::on_linker_modified);
 
+        // The graph points into the document, so it lets go first.
+        m_graphDock->showFile(nullptr, nullptr, nullptr);
         document.reset();
         document = MaterialDocument::open(xmatFilePath, &reason, createDocument());
         if (!document) {
@@ -274,6 +289,7 @@ bool MainWindow::openPath(const QString &path)
         collectImageFilePathItems();
         ui->actionSkip->setEnabled(!imageFilePathItems.isEmpty());
         imageFilePathIndex = 0;
+        showGraph();
         statusBar()->clearMessage();
         return true;
     } catch (const std::exception &exception) {
@@ -287,6 +303,7 @@ bool MainWindow::openPath(const QString &path)
         ui->actionSkip->setEnabled(false);
         actionRevert->setEnabled(false);
         imageFilePathItems.clear();
+        m_graphDock->showFile(nullptr, nullptr, nullptr);
         linker.reset();
         document.reset();
         // No file is open any more, so the title names none.
@@ -413,6 +430,85 @@ void MainWindow::on_linker_modified()
     // An edit that changed nothing, or typed back what was there, leaves Save as it was.
     documentModifiedChanged(document && document->isModified());
     ui->actionSaveAs->setEnabled(true);
+}
+
+void MainWindow::setupGraphDock()
+{
+    m_graphDock = new GraphDock(this);
+    addDockWidget(Qt::RightDockWidgetArea, m_graphDock);
+    m_graphDock->hide();
+    auto *viewMenu = new QMenu(this);
+    viewMenu->setObjectName(QStringLiteral("menuView"));
+    viewMenu->addAction(m_graphDock->toggleViewAction());
+    ui->menuBar->insertMenu(ui->menuHelp->menuAction(), viewMenu);
+    m_graphDock->setViewMenu(viewMenu);
+    ui->menuFile->insertAction(ui->actionExit, m_graphDock->exportAction());
+    ui->menuFile->insertSeparator(ui->actionExit);
+    connect(m_graphDock, &GraphDock::exportRequested, this, &MainWindow::exportGraph);
+    // A drag is one undoable step of the open document.
+    m_graphDock->setLayoutWriter(
+        [this](const GraphNode &node, const std::array<std::uint32_t, 4> &layout) {
+            vxDummyClass::bCRect &rect = node.base->EditorLayout;
+            if (!document || (rect.Unknown1 == layout[0] && rect.Unknown2 == layout[1] &&
+                              rect.Unknown3 == layout[2] && rect.Unknown4 == layout[3])) {
+                return;
+            }
+            document->beginMacro(tr("Move '%1'").arg(QString::fromLatin1(node.className.c_str())));
+            document->changeValue(rect.Unknown1, layout[0], QStringLiteral("Unknown1"));
+            document->changeValue(rect.Unknown2, layout[1], QStringLiteral("Unknown2"));
+            document->changeValue(rect.Unknown3, layout[2], QStringLiteral("Unknown3"));
+            document->changeValue(rect.Unknown4, layout[3], QStringLiteral("Unknown4"));
+            document->endMacro();
+        });
+    // Once the user shows or hides the graph, that choice holds for every file.
+    connect(m_graphDock->toggleViewAction(), &QAction::triggered, this, [](bool visible) {
+        QSettings().setValue(QStringLiteral("GraphDock/visible"), visible);
+    });
+    connect(m_graphDock, &GraphDock::closedByUser, this,
+            [] { QSettings().setValue(QStringLiteral("GraphDock/visible"), false); });
+}
+
+void MainWindow::showGraph()
+{
+    m_graphDock->showFile(&document->file(), browser.get(), linker.get());
+    // Edits from the tree, drags, undo and redo: the graph follows every change.
+    connect(document.get(), &MaterialDocument::memberChanged, m_graphDock,
+            &GraphDock::followChange);
+    const QVariant chosen = QSettings().value(QStringLiteral("GraphDock/visible"));
+    m_graphDock->setVisible(chosen.isValid() ? chosen.toBool() : m_graphDock->hasElements());
+    m_graphDock->view()->fitToView();
+}
+
+void MainWindow::exportGraph()
+{
+    const QFileInfo material(xmatFilePath);
+    QString path = dialogs->saveFileName(
+        this, tr("Export graph"), material.path() + QLatin1Char('/') + material.completeBaseName(),
+        tr("SVG pictures (*.svg);;PNG pictures (*.png);;Graphviz text (*.dot)"));
+    if (path.isEmpty()) {
+        return;
+    }
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix != QLatin1String("svg") && suffix != QLatin1String("png") &&
+        suffix != QLatin1String("dot")) {
+        path += QStringLiteral(".svg");
+    }
+    QString error;
+    bool written = false;
+    if (path.endsWith(QLatin1String(".dot"), Qt::CaseInsensitive)) {
+        const std::string text = graphToDot(m_graphDock->scene()->graph());
+        QSaveFile file(path);
+        written = file.open(QIODevice::WriteOnly) &&
+                  file.write(text.data(), qint64(text.size())) == qint64(text.size()) &&
+                  file.commit();
+        error = file.errorString();
+    } else {
+        written = m_graphDock->exportPicture(path, &error);
+    }
+    if (!written) {
+        vxReport(SourceName, __LINE__, 16, -1, toBytes(path),
+                 toBytes(tr("The graph could not be exported: %1").arg(error)));
+    }
 }
 
 void MainWindow::on_actionExit_triggered()

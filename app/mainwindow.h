@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 
+class GraphDock;
 class MainWindowDialogs;
 class MaterialDocument;
 class QAction;
@@ -45,6 +46,7 @@ public:
     Ui::MainWindow *form() const { return ui.get(); }
     QtTreePropertyBrowser *propertyBrowser() const { return browser.get(); }
     vxPropertyLinker *propertyLinker() const { return linker.get(); }
+    GraphDock *graphDock() const { return m_graphDock; }
     MaterialDocument *materialDocument() const { return document.get(); }
     QAction *undoAction() const { return actionUndo; }
     QAction *redoAction() const { return actionRedo; }
@@ -84,6 +86,10 @@ private:
     void collectImageFilePathItems();
     void dropLinker();
     bool askToDropChanges(const QString &question);
+    // The shader graph beside the tree: its dock, View menu and File > Export graph...
+    void setupGraphDock();
+    void showGraph();
+    void exportGraph();
 
     std::unique_ptr<Ui::MainWindow> ui;
     std::unique_ptr<vxPropertyLinker> linker;
@@ -98,4 +104,5 @@ private:
     QAction *actionRevert = nullptr;
     QList<QtBrowserItem *> imageFilePathItems;
     std::int32_t imageFilePathIndex = 0;
+    GraphDock *m_graphDock = nullptr;
 };

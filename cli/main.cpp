@@ -1,4 +1,5 @@
 // glazewright-cli: reads, describes, checks and rewrites material files without a window.
+#include "GraphCommand.h"
 #include "MaterialDocument.h"
 #include "vxFileStream.h"
 #include "vxPropertyLinker.h"
@@ -42,6 +43,8 @@ const char *const HelpText =
     "  resave IN OUT       Read IN and write it to OUT (replaced whole, never half\n"
     "                      written). Exit 0, or 2 when IN cannot be read or OUT cannot\n"
     "                      be written.\n"
+    "  graph FILE OUT      Write the shader graph of FILE to OUT: .dot (Graphviz text),\n"
+    "                      .svg or .png (drawn without a display). Exit 0, or 2.\n"
     "\n"
     "Wrong commands or arguments exit with 64.";
 
@@ -228,6 +231,10 @@ int usageError(const QCommandLineParser &parser, const QString &message)
 
 int main(int argc, char **argv)
 {
+    // Pictures need their own (GUI) application object, so this command starts first.
+    if (argc >= 2 && std::string(argv[1]) == "graph") {
+        return runGraphCommand(argc, argv);
+    }
     QCoreApplication application(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("glazewright-cli"));
 

@@ -13,7 +13,61 @@
     </message>
 </context>
 <context>
+    <name>GraphDock</name>
+    <message>
+        <source>&amp;View</source>
+        <translation>&amp;Ansicht</translation>
+    </message>
+    <message>
+        <source>Export graph...</source>
+        <translation>Graph exportieren...</translation>
+    </message>
+    <message>
+        <source>Shader graph</source>
+        <translation>Shader-Graph</translation>
+    </message>
+</context>
+<context>
+    <name>GraphScene</name>
+    <message>
+        <source>Another element carries the same token %1.</source>
+        <translation>Ein anderes Element trägt dasselbe Token %1.</translation>
+    </message>
+    <message>
+        <source>More than one element carries the token %1.</source>
+        <translation>Mehr als ein Element trägt das Token %1.</translation>
+    </message>
+    <message>
+        <source>No element carries the token %1.</source>
+        <translation>Kein Element trägt das Token %1.</translation>
+    </message>
+    <message>
+        <source>The picture could not be drawn.</source>
+        <translation>Das Bild konnte nicht gezeichnet werden.</translation>
+    </message>
+    <message>
+        <source>Unknown picture type &quot;%1&quot;: use .svg or .png.</source>
+        <translation>Unbekannte Bildart &quot;%1&quot;: bitte .svg oder .png verwenden.</translation>
+    </message>
+</context>
+<context>
     <name>MainWindow</name>
+    <message>
+        <source>Move '%1'</source>
+        <translation>'%1' verschieben</translation>
+    </message>
+    <message>
+        <source>Export graph</source>
+        <translation>Graph exportieren</translation>
+    </message>
+    <message>
+        <source>SVG pictures (*.svg);;PNG pictures (*.png);;Graphviz text (*.dot)</source>
+        <translation>SVG-Bilder (*.svg);;PNG-Bilder (*.png);;Graphviz-Text (*.dot)</translation>
+    </message>
+    <message>
+        <source>The graph could not be exported: %1</source>
+        <translation>Der Graph konnte nicht exportiert werden: %1</translation>
+    </message>
     <message>
         <source>Undo</source>
         <translation>Rückgängig</translation>

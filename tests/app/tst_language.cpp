@@ -50,6 +50,24 @@ void LanguageTest::catalogue_data()
         QTest::addRow("%s: %.40s", context, english)
             << QByteArray(context) << QByteArray(english) << QString::fromUtf8(germanUtf8);
     };
+    row("GraphDock", "&View", "&Ansicht");
+    row("GraphDock", "Export graph...", "Graph exportieren...");
+    row("GraphDock", "Shader graph", "Shader-Graph");
+    row("GraphScene", "Another element carries the same token %1.",
+        "Ein anderes Element trägt dasselbe Token %1.");
+    row("GraphScene", "More than one element carries the token %1.",
+        "Mehr als ein Element trägt das Token %1.");
+    row("GraphScene", "No element carries the token %1.", "Kein Element trägt das Token %1.");
+    row("GraphScene", "The picture could not be drawn.",
+        "Das Bild konnte nicht gezeichnet werden.");
+    row("GraphScene", "Unknown picture type \"%1\": use .svg or .png.",
+        "Unbekannte Bildart \"%1\": bitte .svg oder .png verwenden.");
+    row("MainWindow", "Export graph", "Graph exportieren");
+    row("MainWindow", "Move '%1'", "'%1' verschieben");
+    row("MainWindow", "SVG pictures (*.svg);;PNG pictures (*.png);;Graphviz text (*.dot)",
+        "SVG-Bilder (*.svg);;PNG-Bilder (*.png);;Graphviz-Text (*.dot)");
+    row("MainWindow", "The graph could not be exported: %1",
+        "Der Graph konnte nicht exportiert werden: %1");
     row("MainWindow", "About Glazewright", "Über Glazewright");
     row("MainWindow", "About Glazewright...", "Über Glazewright...");
     row("MainWindow", "Error reading file", "Fehler beim Lesen der Datei");

@@ -150,12 +150,18 @@ void MainWindowTest::formAsBuilt()
         }
         return lines;
     };
-    QCOMPARE(describe(ui.menuBar), (QStringList{"menuFile \"File\"", "menuEdit \"Edit\"",
-                                                "menuHelp \"Help\"", "menuLanguage \"\" icon"}));
+    QCOMPARE(describe(ui.menuBar),
+             (QStringList{"menuFile \"File\"", "menuEdit \"Edit\"", "menuView \"&View\"",
+                          "menuHelp \"Help\"", "menuLanguage \"\" icon"}));
     QCOMPARE(describe(ui.menuFile),
              (QStringList{"actionOpen \"Open...\" Ctrl+O", "actionSave \"Save\" Ctrl+S off",
                           "actionSaveAs \"Save As...\" Ctrl+Shift+S off", "-",
-                          "actionRevert \"Revert\" off", "-", "actionExit \"Exit\" Ctrl+Q"}));
+                          "actionRevert \"Revert\" off", "-",
+                          "actionExportGraph \"Export graph...\" off", "-",
+                          "actionExit \"Exit\" Ctrl+Q"}));
+    QMenu *viewMenu = t.w().findChild<QMenu *>(QStringLiteral("menuView"));
+    QVERIFY(viewMenu);
+    QCOMPARE(describe(viewMenu), (QStringList{"actionShowGraph \"Shader graph\""}));
     QCOMPARE(describe(ui.menuEdit),
              (QStringList{"actionUndo \"Undo\" Ctrl+Z off", "actionRedo \"Redo\" Ctrl+Shift+Z off",
                           "-", "actionSkip \"Goto next 'ImageFilePath'\" F3 off"}));

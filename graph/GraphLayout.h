@@ -1,0 +1,34 @@
+#pragma once
+
+#include <vector>
+
+class ShaderGraph;
+
+struct GraphRect
+{
+    double x = 0;
+    double y = 0;
+    double width = 0;
+    double height = 0;
+
+    bool isEmpty() const { return width <= 0 || height <= 0; }
+    bool intersects(const GraphRect &other) const
+    {
+        return x < other.x + other.width && other.x < x + width && y < other.y + other.height &&
+               other.y < y + height;
+    }
+};
+
+struct GraphPlacement
+{
+    std::vector<GraphRect> rects; // one per node, in node order
+    bool laidOut = false;         // the stored rectangles were not used
+};
+
+// Where each node goes. Nodes are laid out in columns by their distance from the output
+// node (the output on the right, its inputs to the left, each node `defaultSizes[i]`
+// large) when the stored layout rectangles are all empty or all the same. Otherwise a node
+// sits on its stored rectangle, and one without a rectangle takes its place in the
+// columns. An output node whose own rectangle is empty or covers an element goes to the
+// right of the elements.
+GraphPlacement placeNodes(const ShaderGraph &graph, const std::vector<GraphRect> &defaultSizes);

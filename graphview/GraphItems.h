@@ -1,0 +1,92 @@
+#pragma once
+
+#include <QGraphicsItem>
+#include <QGraphicsPathItem>
+#include <QVector>
+
+class GraphEdgeItem;
+class GraphScene;
+struct GraphNode;
+
+// One node: title (the class), what identifies it, inputs on the left, the output on the
+// right. Movable; a finished drag is announced to the scene.
+class GraphNodeItem : public QGraphicsItem
+{
+public:
+    GraphNodeItem(GraphScene *scene, int node, const QSizeF &size);
+
+    int node() const { return m_node; }
+    QRectF boundingRect() const override;
+    void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
+    // Scene positions of the ports.
+    QPointF inputPoint(int input) const;
+    QPointF outputPoint() const;
+    void addEdge(GraphEdgeItem *edge) { m_edges.append(edge); }
+    void setSize(const QSizeF &size);
+
+    static constexpr qreal TitleHeight = 16;
+    static constexpr qreal DetailHeight = 13;
+    static constexpr qreal PortSpacing = 14;
+    // The size a node needs when nothing says how large it is.
+    static QSizeF naturalSize(const GraphNode &node);
+
+protected:
+    QVariant itemChange(GraphicsItemChange change, const QVariant &value) override;
+    void mousePressEvent(QGraphicsSceneMouseEvent *event) override;
+    void mouseReleaseEvent(QGraphicsSceneMouseEvent *event) override;
+
+private:
+    const GraphNode &data() const;
+    qreal portsTop() const;
+
+    GraphScene *m_scene;
+    int m_node;
+    QSizeF m_size;
+    QPointF m_pressPos;
+    QVector<GraphEdgeItem *> m_edges;
+};
+
+// The label of an edge, drawn above the nodes so they never hide it.
+class GraphEdgeLabelItem : public QGraphicsItem
+{
+public:
+    GraphEdgeLabelItem(GraphEdgeItem *edge, const QString &text, bool warning);
+    QRectF boundingRect() const override;
+    void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
+
+protected:
+    void mousePressEvent(QGraphicsSceneMouseEvent *event) override;
+    void mouseDoubleClickEvent(QGraphicsSceneMouseEvent *event) override;
+
+private:
+    GraphEdgeItem *m_edge;
+    QString m_text;
+    bool m_warning;
+    QRectF m_rect;
+};
+
+// A curve from an element's output to an input of another node, with the proxy's label;
+// without a source it is a short stub of a dangling input.
+class GraphEdgeItem : public QGraphicsPathItem
+{
+public:
+    GraphEdgeItem(GraphScene *scene, GraphNodeItem *from, GraphNodeItem *to, int input,
+                  const QString &label, bool warning, const QString &toolTip);
+    void updatePath();
+    int input() const { return m_input; }
+    GraphNodeItem *target() const { return m_to; }
+    // Added to the scene by whoever adds the edge.
+    GraphEdgeLabelItem *labelItem() const { return m_label; }
+    void activate();
+    QPainterPath shape() const override;
+
+protected:
+    void mouseDoubleClickEvent(QGraphicsSceneMouseEvent *event) override;
+
+private:
+    GraphScene *m_scene;
+    GraphNodeItem *m_from;
+    GraphNodeItem *m_to;
+    int m_input;
+    GraphEdgeLabelItem *m_label;
+};

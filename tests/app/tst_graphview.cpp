@@ -1,0 +1,401 @@
+// The shader graph in the window: the dock appears for a material with elements, clicks on
+// nodes and edges make the tree's rows current and the tree's current row highlights its
+// node, a drag rewrites only the dragged element's layout, zoom and fit follow the keys,
+// and the picture export writes what it says.
+#include "GraphDock.h"
+#include "GraphItems.h"
+#include "GraphScene.h"
+#include "GraphView.h"
+#include "MainWindowTestSupport.h"
+#include "MaterialDocument.h"
+#include "ShaderClasses.h"
+#include "ShaderGraph.h"
+
+#include <QImage>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QUndoStack>
+
+class GraphViewTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void dockFollowsTheFileAndTheUsersChoice();
+    void nodeClickMakesItsRowCurrent_data();
+    void nodeClickMakesItsRowCurrent();
+    void currentRowHighlightsItsNode_data();
+    void currentRowHighlightsItsNode();
+    void edgeDoubleClickMakesTheProxyRowCurrent_data();
+    void edgeDoubleClickMakesTheProxyRowCurrent();
+    void dragRewritesOnlyThatLayout();
+    void zoomAndFit();
+    void exportPictures_data();
+    void exportPictures();
+
+private:
+    GraphDock *openTypical(WindowUnderTest &t);
+    QTemporaryDir m_dir;
+};
+
+namespace {
+
+QPoint viewPointOf(GraphView *view, const QPointF &scenePoint)
+{
+    return view->mapFromScene(scenePoint);
+}
+
+// A point of the node that no label or other item covers.
+QPointF nodeCenter(GraphScene *scene, int node)
+{
+    QGraphicsItem *item = scene->nodeItem(node);
+    const QRectF rect = item->sceneBoundingRect().adjusted(8, 4, -8, -4);
+    for (qreal y = rect.top(); y < rect.bottom(); y += 6) {
+        for (qreal x = rect.center().x(); x < rect.right(); x += 6) {
+            const QList<QGraphicsItem *> under = scene->items(QPointF(x, y));
+            if (!under.isEmpty() && under.first() == item) {
+                return QPointF(x, y);
+            }
+        }
+    }
+    return rect.center();
+}
+
+QByteArray layoutBytes(std::uint32_t left, std::uint32_t top, std::uint32_t right,
+                       std::uint32_t bottom)
+{
+    QByteArray bytes;
+    for (std::uint32_t value : {left, top, right, bottom}) {
+        for (int i = 0; i < 4; ++i) {
+            bytes.append(char((value >> (8 * i)) & 0xFF));
+        }
+    }
+    return bytes;
+}
+
+// The element index in a "ShaderElements[i]" row's name, or -1.
+int elementIndexOf(QtBrowserItem *row)
+{
+    if (!row || !row->property()->propertyName().startsWith(QLatin1String("ShaderElements["))) {
+        return -1;
+    }
+    const QString name = row->property()->propertyName();
+    return name.mid(15, name.size() - 16).toInt();
+}
+
+} // namespace
+
+void GraphViewTest::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    recordHandlerBoxes();
+    installReportHandlers("", false);
+}
+
+void GraphViewTest::init()
+{
+    clearAllSettings();
+    handlerBoxes().clear();
+}
+
+GraphDock *GraphViewTest::openTypical(WindowUnderTest &t)
+{
+    t.w().resize(1400, 800);
+    t.w().show();
+    if (!QTest::qWaitForWindowExposed(&t.w())) {
+        return nullptr;
+    }
+    t.open(copyExample(m_dir, QStringLiteral("typical._xmat")));
+    GraphDock *dock = t.w().graphDock();
+    if (dock && dock->isVisible()) {
+        dock->view()->fitToView();
+    }
+    return dock;
+}
+
+void GraphViewTest::dockFollowsTheFileAndTheUsersChoice()
+{
+    WindowUnderTest t;
+    GraphDock *dock = openTypical(t);
+    QVERIFY(dock);
+    QVERIFY(dock->isVisible());
+    QCOMPARE(t.w().dockWidgetArea(dock), Qt::RightDockWidgetArea);
+    QCOMPARE(dock->scene()->graph().nodes.size(), std::size_t(8));
+    QVERIFY(dock->exportAction()->isEnabled());
+
+    // A shader without elements shows no graph unless asked to.
+    const QString empty =
+        QStringLiteral(GLAZEWRIGHT_SOURCE_DIR "/tests/material/data/smallest-shapes._xmat");
+    t.open(empty);
+    QCOMPARE(t.w().filePath(), empty);
+    QVERIFY(!dock->isVisible());
+    QCOMPARE(dock->scene()->graph().elementCount(), 0);
+
+    // The user's choice holds for the next file and the next start.
+    dock->toggleViewAction()->trigger();
+    QVERIFY(dock->isVisible());
+    t.open(copyExample(m_dir, QStringLiteral("typical._xmat")));
+    QVERIFY(dock->isVisible());
+    dock->toggleViewAction()->trigger();
+    QVERIFY(!dock->isVisible());
+    t.open(copyExample(m_dir, QStringLiteral("typical._xmat")));
+    QVERIFY(!dock->isVisible());
+    t.w().saveSettings();
+
+    WindowUnderTest next;
+    next.w().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&next.w()));
+    next.open(copyExample(m_dir, QStringLiteral("typical._xmat")));
+    QVERIFY(!next.w().graphDock()->isVisible());
+}
+
+void GraphViewTest::nodeClickMakesItsRowCurrent_data()
+{
+    QTest::addColumn<int>("node");
+    for (int node = 0; node < 8; ++node) {
+        QTest::addRow("node %d", node) << node;
+    }
+}
+
+void GraphViewTest::nodeClickMakesItsRowCurrent()
+{
+    QFETCH(int, node);
+    WindowUnderTest t;
+    GraphDock *dock = openTypical(t);
+    QVERIFY(dock);
+    QtTreePropertyBrowser *browser = t.w().propertyBrowser();
+    browser->setCurrentItem(nullptr);
+
+    QTest::mouseClick(dock->view()->viewport(), Qt::LeftButton, {},
+                      viewPointOf(dock->view(), nodeCenter(dock->scene(), node)));
+    QtBrowserItem *current = browser->currentItem();
+    QVERIFY(current);
+    const GraphNode &graphNode = dock->scene()->graph().nodes[std::size_t(node)];
+    if (node == 0) {
+        // The shader's own group: it holds the shader's proxies.
+        QCOMPARE(current->children().at(1)->property()->propertyName(),
+                 QStringLiteral("ColorSrcDiffuse"));
+    } else {
+        QCOMPARE(elementIndexOf(current), graphNode.elementIndex);
+        QVERIFY(current->parent()->property()->propertyName().startsWith("ShaderElements["));
+    }
+    // Opened up to the row, so the user sees it.
+    for (QtBrowserItem *item = current->parent(); item; item = item->parent()) {
+        QVERIFY(browser->isExpanded(item));
+    }
+    QCOMPARE(dock->scene()->highlightedNode(), node);
+    // A click changes nothing in the file.
+    QVERIFY(!t.ui().actionSave->isEnabled());
+}
+
+void GraphViewTest::currentRowHighlightsItsNode_data()
+{
+    QTest::addColumn<QString>("rowPath"); // names from the top, '/' between
+    QTest::addColumn<int>("node");
+    const QString element =
+        QStringLiteral("Data/ClassData/Inherited/ShaderElements[7]/ShaderElements[%1]");
+    QTest::newRow("element row") << element.arg(2) << 3;
+    QTest::newRow("deep in an element") << element.arg(5) + "/ClassData/ColorSrc2/Token/Guid" << 6;
+    QTest::newRow("an element's property") << element.arg(0) + "/Properties[4]" << 1;
+    QTest::newRow("the shader's proxy") << QStringLiteral("Data/ClassData/ColorSrcNormal") << 0;
+    QTest::newRow("the header") << QStringLiteral("Header/ClassData") << -1;
+}
+
+void GraphViewTest::currentRowHighlightsItsNode()
+{
+    QFETCH(QString, rowPath);
+    QFETCH(int, node);
+    WindowUnderTest t;
+    GraphDock *dock = openTypical(t);
+    QVERIFY(dock);
+    QtTreePropertyBrowser *browser = t.w().propertyBrowser();
+    dock->scene()->highlightNode(4);
+
+    QList<QtBrowserItem *> level = browser->topLevelItems();
+    QtBrowserItem *row = nullptr;
+    for (const QString &name : rowPath.split('/')) {
+        row = nullptr;
+        for (QtBrowserItem *item : std::as_const(level)) {
+            if (item->property()->propertyName() == name) {
+                row = item;
+                break;
+            }
+        }
+        QVERIFY2(row, qPrintable(name));
+        level = row->children();
+    }
+    browser->setCurrentItem(row);
+    QCOMPARE(dock->scene()->highlightedNode(), node);
+}
+
+void GraphViewTest::edgeDoubleClickMakesTheProxyRowCurrent_data()
+{
+    QTest::addColumn<int>("edge");
+    QTest::addColumn<QString>("proxy");
+    QTest::addColumn<int>("element"); // -1: the shader's own proxy
+    // Edges in the order of the nodes' inputs: the shader's five, then the elements'.
+    QTest::newRow("shader diffuse") << 0 << "ColorSrcDiffuse" << -1;
+    QTest::newRow("sampler coordinates") << 6 << "TexCoord" << 1;
+    QTest::newRow("combiner second") << 9 << "ColorSrc2" << 5;
+}
+
+void GraphViewTest::edgeDoubleClickMakesTheProxyRowCurrent()
+{
+    QFETCH(int, edge);
+    QFETCH(QString, proxy);
+    QFETCH(int, element);
+    WindowUnderTest t;
+    GraphDock *dock = openTypical(t);
+    QVERIFY(dock);
+    auto *item = dynamic_cast<GraphEdgeItem *>(dock->scene()->edgeItem(edge));
+    QVERIFY(item);
+    dock->view()->centerOn(item->labelItem());
+    const QPoint at = viewPointOf(dock->view(), item->labelItem()->scenePos());
+    QTest::mouseDClick(dock->view()->viewport(), Qt::LeftButton, {}, at);
+
+    QtBrowserItem *current = t.w().propertyBrowser()->currentItem();
+    QVERIFY(current);
+    QCOMPARE(current->property()->propertyName(), proxy);
+    int found = -1;
+    for (QtBrowserItem *up = current; up; up = up->parent()) {
+        if (elementIndexOf(up) >= 0 && elementIndexOf(up->parent()) >= 0) {
+            found = elementIndexOf(up);
+            break;
+        }
+    }
+    QCOMPARE(found, element);
+}
+
+void GraphViewTest::dragRewritesOnlyThatLayout()
+{
+    WindowUnderTest t;
+    GraphDock *dock = openTypical(t);
+    QVERIFY(dock);
+    const QString path = t.w().filePath();
+    const QByteArray before = readAll(path);
+    GraphView *view = dock->view();
+    view->resetTransform();
+    GraphScene *scene = dock->scene();
+    // The first sampler: 10, 10, 110, 60.
+    const QPointF from = nodeCenter(scene, 1);
+    view->centerOn(from);
+    const QPointF to = from + QPointF(40 * GraphScene::LayoutScale, 20 * GraphScene::LayoutScale);
+    const QPoint start = viewPointOf(view, from);
+    const QPoint end = viewPointOf(view, to);
+
+    QTest::mousePress(view->viewport(), Qt::LeftButton, {}, start);
+    for (int step = 1; step <= 4; ++step) {
+        const QPoint at = start + (end - start) * step / 4;
+        QMouseEvent move(QEvent::MouseMove, at, view->viewport()->mapToGlobal(at), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view->viewport(), &move);
+    }
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, end);
+
+    QCOMPARE(scene->graph().nodes[1].layout(), (std::array<std::uint32_t, 4>{50, 30, 150, 80}));
+    // One undo step for the whole drag, named after the element's class.
+    QUndoStack *undo = t.w().materialDocument()->undoStack();
+    QCOMPARE(undo->count(), 1);
+    QCOMPARE(undo->undoText(), QStringLiteral("Move 'eCColorSrcSampler'"));
+    QVERIFY(t.ui().actionSave->isEnabled());
+    t.ui().actionSave->trigger();
+    const QByteArray after = readAll(path);
+    QCOMPARE(after.size(), before.size());
+    const qsizetype offset = before.indexOf(layoutBytes(10, 10, 110, 60));
+    QVERIFY(offset > 0);
+    QCOMPARE(before.indexOf(layoutBytes(10, 10, 110, 60), offset + 1), qsizetype(-1));
+    QCOMPARE(after.mid(offset, 16), layoutBytes(50, 30, 150, 80));
+    QCOMPARE(after.left(offset), before.left(offset));
+    QCOMPARE(after.mid(offset + 16), before.mid(offset + 16));
+    // The node stays where it was dropped.
+    QCOMPARE(scene->nodeItem(1)->pos(), QPointF(50, 30) * GraphScene::LayoutScale);
+
+    // Undo puts the node and every byte back; redo moves it again.
+    t.w().undoAction()->trigger();
+    QCOMPARE(scene->nodeItem(1)->pos(), QPointF(10, 10) * GraphScene::LayoutScale);
+    t.ui().actionSave->trigger();
+    QCOMPARE(readAll(path), before);
+    t.w().redoAction()->trigger();
+    QCOMPARE(scene->nodeItem(1)->pos(), QPointF(50, 30) * GraphScene::LayoutScale);
+    QCOMPARE(scene->graph().nodes[1].layout(), (std::array<std::uint32_t, 4>{50, 30, 150, 80}));
+
+    // A click without a move writes nothing.
+    undo->clear();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                      viewPointOf(view, nodeCenter(scene, 2)));
+    QCOMPARE(undo->count(), 0);
+}
+
+void GraphViewTest::zoomAndFit()
+{
+    WindowUnderTest t;
+    GraphDock *dock = openTypical(t);
+    QVERIFY(dock);
+    GraphView *view = dock->view();
+    view->setFocus();
+    const qreal fitted = view->zoom();
+    QTest::keyClick(view, Qt::Key_Plus, Qt::ControlModifier);
+    QVERIFY(view->zoom() > fitted * 1.2);
+    QTest::keyClick(view, Qt::Key_Minus, Qt::ControlModifier);
+    QTest::keyClick(view, Qt::Key_Minus, Qt::ControlModifier);
+    QVERIFY(view->zoom() < fitted);
+    for (int i = 0; i < 40; ++i) {
+        QTest::keyClick(view, Qt::Key_Minus, Qt::ControlModifier);
+    }
+    QCOMPARE(view->zoom(), GraphView::MinimumZoom);
+    QTest::keyClick(view, Qt::Key_F);
+    QCOMPARE(view->zoom(), fitted);
+    const QRectF shown = view->mapToScene(view->viewport()->rect()).boundingRect();
+    for (int node = 0; node < 8; ++node) {
+        QVERIFY(shown.contains(dock->scene()->nodeItem(node)->sceneBoundingRect()));
+    }
+}
+
+void GraphViewTest::exportPictures_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("written");
+    QTest::newRow("svg") << "graph.svg" << true;
+    QTest::newRow("png") << "graph.png" << true;
+    QTest::newRow("dot") << "graph.dot" << true;
+    QTest::newRow("no extension") << "graph" << true;
+    QTest::newRow("missing folder") << "missing/graph.svg" << false;
+}
+
+void GraphViewTest::exportPictures()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, written);
+    WindowUnderTest t;
+    GraphDock *dock = openTypical(t);
+    QVERIFY(dock);
+    const QString path = m_dir.filePath(name);
+    t.script->saveAnswers.append(path);
+    dock->exportAction()->trigger();
+    QCOMPARE(t.script->saveDialogs.size(), std::size_t(1));
+    QVERIFY(t.script->saveDialogs[0].filter.contains(QLatin1String("*.svg")));
+
+    const QString file = name.contains('.') ? path : path + QStringLiteral(".svg");
+    QCOMPARE(QFile::exists(file), written);
+    QCOMPARE(handlerBoxes().size(), std::size_t(written ? 0 : 1));
+    if (!written) {
+        return;
+    }
+    const QByteArray bytes = readAll(file);
+    if (file.endsWith(QLatin1String(".png"))) {
+        const QImage image = QImage::fromData(bytes, "PNG");
+        QVERIFY(image.width() > 800);
+        QVERIFY(image.height() > 300);
+    } else {
+        for (const char *text : {"eCColorSrcSampler", "eCShaderDefault", "ColorSrc1 (RGB)"}) {
+            QVERIFY2(bytes.contains(text), text);
+        }
+    }
+    // The picture leaves the file unchanged and the selection as it was.
+    QVERIFY(!t.ui().actionSave->isEnabled());
+}
+
+GLAZEWRIGHT_APP_TEST_MAIN(GraphViewTest)
+#include "tst_graphview.moc"
