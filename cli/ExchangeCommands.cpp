@@ -1,0 +1,376 @@
+#include "ExchangeCommands.h"
+
+#include "BatchRunner.h"
+#include "MaterialFiles.h"
+#include "MaterialJson.h"
+#include "MaterialRows.h"
+
+#include "xmatFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstdio>
+#include <map>
+
+namespace commands {
+
+namespace {
+
+enum ExitCode {
+    Success = 0,
+    Differ = 1,
+    Failed = 2,
+    Usage = 64,
+};
+
+void printOut(const std::string &text)
+{
+    std::fwrite(text.data(), 1, text.size(), stdout);
+}
+
+void printError(const std::string &text)
+{
+    std::fwrite(text.data(), 1, text.size(), stderr);
+    std::fputc('\n', stderr);
+}
+
+std::string local(const QString &text)
+{
+    return text.toLocal8Bit().toStdString();
+}
+
+// The bytes `write` gives now, or the reason it cannot; the one save of a batch edit.
+bool saveMaterial(vxDummyClass::xmatFile &file, const QString &path, std::string &error)
+{
+    std::string bytes;
+    if (!exchange::materialBytes(file, bytes, error)) {
+        return false;
+    }
+    QString reason;
+    if (!exchange::replaceFile(path, bytes, reason)) {
+        error = local(reason);
+        return false;
+    }
+    return true;
+}
+
+batch::FileResult checkOne(const QString &path)
+{
+    batch::FileResult result;
+    exchange::LoadedMaterial material = exchange::loadMaterial(path);
+    std::string written;
+    std::string error = material.error;
+    if (material.file && !exchange::materialBytes(*material.file, written, error)) {
+        material.file.reset();
+    }
+    std::string line = path.toStdString() + ": ";
+    if (!material.file) {
+        result.exitCode = Failed;
+        line += "unreadable: " + error;
+    } else if (written == material.bytes) {
+        line += "identical";
+    } else {
+        result.exitCode = Differ;
+        const std::size_t common = std::min(written.size(), material.bytes.size());
+        std::size_t offset = 0;
+        while (offset < common && written[offset] == material.bytes[offset]) {
+            ++offset;
+        }
+        line += "differs at byte " + std::to_string(offset);
+    }
+    result.out = line + "\n";
+    return result;
+}
+
+// The JSON of a file, or false and the message.
+bool jsonOf(const QString &path, std::string &json, std::string &error)
+{
+    exchange::LoadedMaterial material = exchange::loadMaterial(path);
+    if (!material.file) {
+        error = material.error;
+        return false;
+    }
+    try {
+        json = exchange::materialToJson(*material.file);
+    } catch (const std::exception &exception) {
+        error = exception.what();
+        return false;
+    }
+    return true;
+}
+
+batch::FileResult exportOne(const QString &path, const QString &outPath)
+{
+    batch::FileResult result;
+    std::string json;
+    std::string error;
+    QString writeError;
+    if (!jsonOf(path, json, error)) {
+        result.exitCode = Failed;
+        result.err = local(path) + ": " + error + "\n";
+    } else if (!exchange::replaceFile(outPath, json, writeError)) {
+        result.exitCode = Failed;
+        result.err = local(outPath) + ": " + local(writeError) + "\n";
+    } else {
+        result.out = local(path) + ": exported to " + local(outPath) + "\n";
+    }
+    return result;
+}
+
+struct Assignment
+{
+    std::string path;
+    std::string value;
+};
+
+batch::FileResult setOne(const QString &path, const std::vector<Assignment> &assignments,
+                         const BatchOptions &options)
+{
+    batch::FileResult result;
+    const std::string name = local(path);
+    exchange::LoadedMaterial material = exchange::loadMaterial(path);
+    if (!material.file) {
+        result.exitCode = Failed;
+        result.err = name + ": " + material.error + "\n";
+        return result;
+    }
+    try {
+        exchange::MaterialRows rows(*material.file);
+        // Every value is checked before any is stored, so a bad one changes nothing.
+        std::vector<std::pair<int, exchange::RowValue>> changes;
+        for (const Assignment &assignment : assignments) {
+            std::string reason;
+            const int row = rows.find(assignment.path, reason);
+            exchange::RowValue value;
+            if (row < 0 || !rows.parseValue(row, assignment.value, value, reason)) {
+                result.exitCode = Failed;
+                result.err = name + ": " + assignment.path + ": " + reason + "\n";
+                return result;
+            }
+            changes.emplace_back(row, value);
+        }
+        std::string report;
+        bool changed = false;
+        for (const auto &[row, value] : changes) {
+            if (!rows.differs(row, value)) {
+                continue;
+            }
+            const std::string before = rows.valueText(row);
+            exchange::applyRowValue(rows.rows()[static_cast<std::size_t>(row)], value);
+            report +=
+                name + ": " + rows.path(row) + ": " + before + " -> " + rows.valueText(row) + "\n";
+            changed = true;
+        }
+        result.out = report.empty() ? name + ": unchanged\n" : report;
+        const QString target = options.output.isEmpty() ? path : options.output;
+        std::string error;
+        if (!options.dryRun && (changed || target != path) &&
+            !saveMaterial(*material.file, target, error)) {
+            result.exitCode = Failed;
+            result.err = local(target) + ": " + error + "\n";
+        }
+    } catch (const std::exception &exception) {
+        result.exitCode = Failed;
+        result.err = name + ": " + exception.what() + "\n";
+    }
+    return result;
+}
+
+} // namespace
+
+int check(const QStringList &targets, const BatchOptions &options)
+{
+    bool hadFolder = false;
+    const QStringList files = batch::expandTargets(targets, &hadFolder);
+    return batch::runBatch(files, options.jobs, checkOne, QStringLiteral("check"),
+                           {"identical", "differ", "unreadable"}, hadFolder || files.size() > 1);
+}
+
+int exportJson(const QStringList &arguments, const BatchOptions &options)
+{
+    // One file, to standard output or to OUT.json.
+    const bool single =
+        arguments.size() == 1 || (arguments.size() == 2 && QFileInfo(arguments[0]).isFile() &&
+                                  arguments[1].endsWith(QLatin1String(".json")));
+    if (single && !QFileInfo(arguments[0]).isDir()) {
+        const QString out = arguments.size() == 2 ? arguments[1] : options.output;
+        if (out.isEmpty()) {
+            std::string json;
+            std::string error;
+            if (!jsonOf(arguments[0], json, error)) {
+                printError(local(arguments[0]) + ": " + error);
+                return Failed;
+            }
+            printOut(json);
+            return Success;
+        }
+        const batch::FileResult result = exportOne(arguments[0], out);
+        if (!result.err.empty()) {
+            std::fwrite(result.err.data(), 1, result.err.size(), stderr);
+        }
+        return result.exitCode;
+    }
+    if (!options.output.isEmpty()) {
+        printError("glazewright-cli: export of several files writes each beside its file; "
+                   "-o names one output file");
+        return Usage;
+    }
+    bool hadFolder = false;
+    const QStringList files = batch::expandTargets(arguments, &hadFolder);
+    return batch::runBatch(
+        files, options.jobs,
+        [](const QString &file) { return exportOne(file, file + QStringLiteral(".json")); },
+        QStringLiteral("export"), {"exported", "-", "failed"}, true);
+}
+
+int importJson(const QString &inPath, const QString &outPath)
+{
+    QFile input(inPath);
+    if (QFileInfo(inPath).isDir() || !input.open(QIODevice::ReadOnly)) {
+        printError(local(inPath) + ": Unable to open \"" + local(inPath) + "\".");
+        return Failed;
+    }
+    const QByteArray text = input.readAll();
+    std::unique_ptr<vxDummyClass::xmatFile> file;
+    try {
+        file = exchange::materialFromJson(text.toStdString());
+    } catch (const exchange::JsonError &error) {
+        printError(local(inPath) + ": " + error.path() + ": " + error.reason());
+        return Failed;
+    }
+    std::string error;
+    if (!saveMaterial(*file, outPath, error)) {
+        printError(local(outPath) + ": " + error);
+        return Failed;
+    }
+    return Success;
+}
+
+int get(const QString &path, const QStringList &paths)
+{
+    exchange::LoadedMaterial material = exchange::loadMaterial(path);
+    if (!material.file) {
+        printError(local(path) + ": " + material.error);
+        return Failed;
+    }
+    try {
+        exchange::MaterialRows rows(*material.file);
+        std::string out;
+        for (const QString &rowPath : paths) {
+            std::string reason;
+            const int row = rows.find(rowPath.toStdString(), reason);
+            if (row < 0) {
+                printError(local(path) + ": " + rowPath.toStdString() + ": " + reason);
+                return Failed;
+            }
+            if (rows.rows()[static_cast<std::size_t>(row)].kind ==
+                exchange::MaterialRow::Kind::Group) {
+                printError(local(path) + ": " + rowPath.toStdString() +
+                           ": is a group of rows, not a value");
+                return Failed;
+            }
+            out += rows.valueText(row) + "\n";
+        }
+        printOut(out);
+    } catch (const std::exception &exception) {
+        printError(local(path) + ": " + exception.what());
+        return Failed;
+    }
+    return Success;
+}
+
+int set(const QStringList &arguments, const BatchOptions &options)
+{
+    QStringList targets;
+    std::vector<Assignment> assignments;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString &argument = arguments[i];
+        const qsizetype equals = argument.indexOf(QLatin1Char('='));
+        if (i == 0 || equals <= 0 || QFileInfo::exists(argument)) {
+            targets.append(argument);
+        } else {
+            assignments.push_back(
+                {argument.left(equals).toStdString(), argument.mid(equals + 1).toStdString()});
+        }
+    }
+    if (assignments.empty()) {
+        printError("glazewright-cli: set takes FILE... and PATH=VALUE...");
+        return Usage;
+    }
+    bool hadFolder = false;
+    const QStringList files = batch::expandTargets(targets, &hadFolder);
+    if (!options.output.isEmpty() && (hadFolder || files.size() != 1)) {
+        printError("glazewright-cli: -o OUT takes one FILE");
+        return Usage;
+    }
+    return batch::runBatch(
+        files, options.jobs,
+        [&](const QString &file) { return setOne(file, assignments, options); },
+        QStringLiteral("set"), {"done", "-", "failed"}, hadFolder || files.size() > 1);
+}
+
+int diff(const QString &a, const QString &b)
+{
+    exchange::LoadedMaterial first = exchange::loadMaterial(a);
+    exchange::LoadedMaterial second = exchange::loadMaterial(b);
+    for (const auto *material : {&first, &second}) {
+        if (!material->file) {
+            printError(local(material == &first ? a : b) + ": " + material->error);
+            return Failed;
+        }
+    }
+    try {
+        const exchange::MaterialRows rowsA(*first.file);
+        const exchange::MaterialRows rowsB(*second.file);
+        // Rows pair up by path; a path that occurs twice pairs by its occurrence.
+        auto keyed = [](const exchange::MaterialRows &rows) {
+            std::map<std::pair<std::string, int>, int> keys;
+            std::map<std::string, int> seen;
+            std::vector<std::pair<std::string, int>> order;
+            for (std::size_t i = 0; i < rows.rows().size(); ++i) {
+                const std::string path = rows.path(static_cast<int>(i));
+                const auto key = std::make_pair(path, seen[path]++);
+                keys[key] = static_cast<int>(i);
+                order.push_back(key);
+            }
+            return std::make_pair(keys, order);
+        };
+        const auto [keysA, orderA] = keyed(rowsA);
+        const auto [keysB, orderB] = keyed(rowsB);
+        std::string out;
+        for (const auto &key : orderA) {
+            const int rowA = keysA.at(key);
+            const auto found = keysB.find(key);
+            const std::string valueA = rowsA.valueText(rowA);
+            const bool isGroup = rowsA.rows()[static_cast<std::size_t>(rowA)].kind ==
+                                 exchange::MaterialRow::Kind::Group;
+            if (found == keysB.end()) {
+                out += key.first + ": " + (isGroup ? "(group)" : valueA) + " -> (missing)\n";
+                continue;
+            }
+            const std::string valueB = rowsB.valueText(found->second);
+            const bool kindsDiffer = rowsA.rows()[static_cast<std::size_t>(rowA)].kind !=
+                                     rowsB.rows()[static_cast<std::size_t>(found->second)].kind;
+            if (valueA != valueB || kindsDiffer) {
+                out += key.first + ": " + valueA + " -> " + valueB + "\n";
+            }
+        }
+        for (const auto &key : orderB) {
+            if (keysA.find(key) == keysA.end()) {
+                const int rowB = keysB.at(key);
+                const bool isGroup = rowsB.rows()[static_cast<std::size_t>(rowB)].kind ==
+                                     exchange::MaterialRow::Kind::Group;
+                out += key.first + ": (missing) -> " +
+                       (isGroup ? std::string("(group)") : rowsB.valueText(rowB)) + "\n";
+            }
+        }
+        printOut(out);
+        return out.empty() ? Success : Differ;
+    } catch (const std::exception &exception) {
+        printError(exception.what());
+        return Failed;
+    }
+}
+
+} // namespace commands
