@@ -77,7 +77,7 @@ bool parseFloat(const std::string &text, float &value, std::string &reason, bool
             value = std::bit_cast<float>(std::uint32_t(0x7FC00000));
             return true;
         }
-        if (text.size() == 17 && text.compare(0, 6, "nan(0x") == 0 && text.back() == ')') {
+        if (text.size() == 15 && text.compare(0, 6, "nan(0x") == 0 && text.back() == ')') {
             std::uint32_t bits = 0;
             bool digits = true;
             for (std::size_t i = 6; i < 14; ++i) {
