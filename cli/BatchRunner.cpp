@@ -17,7 +17,7 @@
 
 namespace batch {
 
-QStringList expandTargets(const QStringList &targets, bool *hadFolder)
+QStringList expandTargets(const QStringList &targets, bool *hadFolder, const QString &pattern)
 {
     QStringList files;
     for (const QString &target : targets) {
@@ -29,7 +29,7 @@ QStringList expandTargets(const QStringList &targets, bool *hadFolder)
             *hadFolder = true;
         }
         QStringList found;
-        QDirIterator it(target, {QStringLiteral("*._xmat")}, QDir::Files | QDir::Hidden,
+        QDirIterator it(target, {pattern}, QDir::Files | QDir::Hidden,
                         QDirIterator::Subdirectories);
         while (it.hasNext()) {
             found.append(it.next());

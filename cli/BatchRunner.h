@@ -21,7 +21,8 @@ struct FileResult
 
 // Files stand for themselves; a folder for every "*._xmat" below it, in name order.
 // A path that does not exist stays in the list, so that its job reports it.
-QStringList expandTargets(const QStringList &targets, bool *hadFolder = nullptr);
+QStringList expandTargets(const QStringList &targets, bool *hadFolder = nullptr,
+                          const QString &pattern = QStringLiteral("*._xmat"));
 
 // 0 means one thread per core.
 int jobCount(int requested);

@@ -109,7 +109,7 @@ batch::FileResult exportOne(const QString &path, const QString &outPath)
     if (!jsonOf(path, json, error)) {
         result.exitCode = Failed;
         result.err = local(path) + ": " + error + "\n";
-    } else if (!exchange::replaceFile(outPath, json, writeError)) {
+    } else if (!exchange::replaceFileQuickly(outPath, json, writeError)) {
         result.exitCode = Failed;
         result.err = local(outPath) + ": " + local(writeError) + "\n";
     } else {
@@ -224,27 +224,63 @@ int exportJson(const QStringList &arguments, const BatchOptions &options)
         QStringLiteral("export"), {"exported", "-", "failed"}, true);
 }
 
-int importJson(const QString &inPath, const QString &outPath)
+namespace {
+
+batch::FileResult importOne(const QString &inPath, const QString &outPath)
 {
+    batch::FileResult result;
+    result.exitCode = Failed;
     QFile input(inPath);
     if (QFileInfo(inPath).isDir() || !input.open(QIODevice::ReadOnly)) {
-        printError(local(inPath) + ": Unable to open \"" + local(inPath) + "\".");
-        return Failed;
+        result.err = local(inPath) + ": Unable to open \"" + local(inPath) + "\".\n";
+        return result;
     }
     const QByteArray text = input.readAll();
     std::unique_ptr<vxDummyClass::xmatFile> file;
     try {
         file = exchange::materialFromJson(text.toStdString());
     } catch (const exchange::JsonError &error) {
-        printError(local(inPath) + ": " + error.path() + ": " + error.reason());
-        return Failed;
+        result.err = local(inPath) + ": " + error.path() + ": " + error.reason() + "\n";
+        return result;
     }
     std::string error;
     if (!saveMaterial(*file, outPath, error)) {
-        printError(local(outPath) + ": " + error);
-        return Failed;
+        result.err = local(outPath) + ": " + error + "\n";
+        return result;
     }
-    return Success;
+    result.exitCode = Success;
+    return result;
+}
+
+} // namespace
+
+int importJson(const QString &inPath, const QString &outPath)
+{
+    const batch::FileResult result = importOne(inPath, outPath);
+    std::fwrite(result.err.data(), 1, result.err.size(), stderr);
+    return result.exitCode;
+}
+
+int importJsonFiles(const QStringList &targets, const BatchOptions &options)
+{
+    bool hadFolder = false;
+    QStringList files = batch::expandTargets(targets, &hadFolder, QStringLiteral("*._xmat.json"));
+    return batch::runBatch(
+        files, options.jobs,
+        [](const QString &file) {
+            if (!file.endsWith(QLatin1String(".json"))) {
+                batch::FileResult result;
+                result.exitCode = Failed;
+                result.err = local(file) + ": not a .json file\n";
+                return result;
+            }
+            batch::FileResult result = importOne(file, file.chopped(5));
+            if (result.exitCode == Success) {
+                result.out = local(file) + ": imported to " + local(file.chopped(5)) + "\n";
+            }
+            return result;
+        },
+        QStringLiteral("import"), {"imported", "-", "failed"}, true);
 }
 
 int get(const QString &path, const QStringList &paths)

@@ -16,6 +16,9 @@ struct BatchOptions
 int check(const QStringList &targets, const BatchOptions &options);
 int exportJson(const QStringList &arguments, const BatchOptions &options);
 int importJson(const QString &inPath, const QString &outPath);
+// Several JSON files or folders: each NAME.json (below a folder: each *._xmat.json)
+// becomes NAME beside it.
+int importJsonFiles(const QStringList &targets, const BatchOptions &options);
 int get(const QString &file, const QStringList &paths);
 int set(const QStringList &arguments, const BatchOptions &options);
 int diff(const QString &a, const QString &b);

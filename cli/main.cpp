@@ -51,7 +51,9 @@ const char *const HelpText =
     "                      The whole file as JSON, to standard output or OUT.json. With\n"
     "                      several files or folders each FILE gets FILE.json beside it.\n"
     "  import IN.json OUT  Build a material from JSON alone. An error names the JSON\n"
-    "                      path and the reason, exits 2 and writes nothing.\n"
+    "                      path and the reason, exits 2 and writes nothing. With\n"
+    "                      several files or folders each NAME.json (in folders each\n"
+    "                      *._xmat.json) becomes NAME beside it.\n"
     "  get FILE PATH...    Print the value of each row, one a line. PATH is the row's\n"
     "                      labels joined by \"/\" (\"Data/Properties[13]/Properties[0]/\n"
     "                      Data/Value\") or goes through property names and list\n"
@@ -301,10 +303,14 @@ int main(int argc, char **argv)
         return commands::exportJson(arguments, options);
     }
     if (command == QLatin1String("import")) {
-        if (arguments.size() != 2) {
+        if (arguments.isEmpty()) {
             return usageError(parser, QStringLiteral("import takes IN.json and OUT"));
         }
-        return commands::importJson(arguments[0], arguments[1]);
+        if (arguments.size() == 2 && !arguments[1].endsWith(QLatin1String(".json")) &&
+            !QFileInfo(arguments[1]).isDir()) {
+            return commands::importJson(arguments[0], arguments[1]);
+        }
+        return commands::importJsonFiles(arguments, options);
     }
     if (command == QLatin1String("get")) {
         if (arguments.size() < 2) {

@@ -25,5 +25,8 @@ LoadedMaterial loadMaterialBytes(const QString &name, std::string bytes);
 bool materialBytes(vxDummyClass::xmatFile &file, std::string &bytes, std::string &error);
 // Replaces `path` whole through a temporary file, so it is never left half written.
 bool replaceFile(const QString &path, const std::string &bytes, QString &error);
+// The same without waiting for the disk: for derived files (exports) written by the
+// thousand, where a lost file after a power cut costs only a rerun.
+bool replaceFileQuickly(const QString &path, const std::string &bytes, QString &error);
 
 } // namespace exchange
