@@ -155,7 +155,7 @@ private:
                 std::string name = parseString(path);
                 const std::string inner = memberPath(path, name);
                 for (const auto &member : value.members) {
-                    if (member.first == name) {
+                    if (member.name == name) {
                         fail(inner, "member given twice");
                     }
                 }
@@ -166,7 +166,7 @@ private:
                 ++m_position;
                 skipSpace();
                 JsonValue element = parseValue(inner, depth + 1);
-                value.members.emplace_back(std::move(name), std::move(element));
+                value.members.push_back(JsonMember{std::move(name), std::move(element)});
                 skipSpace();
                 if (peek() == ',') {
                     ++m_position;

@@ -27,6 +27,8 @@ private:
     std::string m_reason;
 };
 
+struct JsonMember;
+
 // One parsed JSON value. Numbers keep their text, so that integers of any width and
 // floats reach their readers digit for digit; strings hold UTF-8; objects keep their
 // members in the order they were written.
@@ -37,9 +39,15 @@ struct JsonValue
     bool boolean = false;
     std::string text; // a number's text or a string's UTF-8
     std::vector<JsonValue> elements;
-    std::vector<std::pair<std::string, JsonValue>> members;
+    std::vector<JsonMember> members;
 
     const char *kindName() const;
+};
+
+struct JsonMember
+{
+    std::string name;
+    JsonValue value;
 };
 
 // Parses a whole JSON text. Fails with the line and column, and the path of the value

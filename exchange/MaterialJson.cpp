@@ -257,7 +257,7 @@ public:
         const Frame &frame = m_frames.back();
         for (std::size_t i = 0; i < frame.used.size(); ++i) {
             if (!frame.used[i]) {
-                throw JsonError(memberPath(frame.path, frame.object->members[i].first),
+                throw JsonError(memberPath(frame.path, frame.object->members[i].name),
                                 "unknown member; this object has no such field");
             }
         }
@@ -269,9 +269,9 @@ public:
         Frame &frame = m_frames.back();
         m_name = name;
         for (std::size_t i = 0; i < frame.object->members.size(); ++i) {
-            if (frame.object->members[i].first == name) {
+            if (frame.object->members[i].name == name) {
                 frame.used[i] = true;
-                return frame.object->members[i].second;
+                return frame.object->members[i].value;
             }
         }
         throw JsonError(frame.path, std::string("missing member \"") + name + "\"");
