@@ -2,6 +2,8 @@
 #include "MessageBoxes.h"
 #include "mainwindow.h"
 
+#include <QIcon>
+
 #include <memory>
 
 int main(int argc, char *argv[])
@@ -9,6 +11,9 @@ int main(int argc, char *argv[])
     Glazewright application(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Fennwick"));
     QCoreApplication::setApplicationName(QStringLiteral("Glazewright Varor"));
+    // Lets the desktop match the window to the installed entry and its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.fennwick.glazewright"));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("org.fennwick.glazewright")));
 
     int exitCode = 0;
     {

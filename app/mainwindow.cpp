@@ -5,10 +5,10 @@
 
 #include "Glazewright.h"
 #include "MainWindowDialogs.h"
+#include "MaterialDocument.h"
 #include "qtpropertymanager.h"
 #include "qttreepropertybrowser.h"
 #include "ui_mainwindow.h"
-#include "vxFileStream.h"
 #include "vxPropertyLinker.h"
 #include "vxReport.h"
 #include "xmatFile.h"
@@ -16,19 +16,21 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QIcon>
 #include <QMessageBox>
-#include <QSaveFile>
 #include <QSettings>
+#include <QStatusBar>
+#include <QUndoGroup>
+#include <QUndoStack>
 
 #include <exception>
-#include <ios>
+#include <stdexcept>
 #include <string>
 
 namespace {
 
 const std::string SourceName = "mainwindow";
-constexpr std::uint32_t StreamBufferSize = 200000;
 
 #ifdef Q_OS_WIN
 const QString DefaultMaterialsFolder = QStringLiteral("\\data\\common\\materials\\");
@@ -51,12 +53,6 @@ std::string toBytes(const QString &text)
     return text.toLatin1().toStdString();
 }
 
-// The bytes the file system knows the path by.
-std::string fileSystemPath(const QString &path)
-{
-    return QFile::encodeName(path).toStdString();
-}
-
 } // namespace
 
 MainWindow::MainWindow()
@@ -64,6 +60,7 @@ MainWindow::MainWindow()
       dialogs(std::make_unique<MainWindowDialogs>())
 {
     ui->setupUi(this);
+    setupDocumentActions();
     connectFormSlots();
     restoreSettings();
     applyLanguage();
@@ -97,6 +94,68 @@ void MainWindow::connectFormSlots()
     connect(ui->actionGerman, &QAction::triggered, this, &MainWindow::on_actionGerman_triggered);
 }
 
+void MainWindow::setupDocumentActions()
+{
+    // The form leaves out the usual key sequences; these are the platform's own, where the
+    // platform names one.
+    const auto standard = [](QKeySequence::StandardKey key, const QKeySequence &fallback) {
+        const QList<QKeySequence> bound = QKeySequence::keyBindings(key);
+        return bound.isEmpty() ? QList<QKeySequence>{fallback} : bound;
+    };
+    ui->actionOpen->setShortcuts(standard(QKeySequence::Open, QKeySequence(Qt::CTRL | Qt::Key_O)));
+    ui->actionSave->setShortcuts(standard(QKeySequence::Save, QKeySequence(Qt::CTRL | Qt::Key_S)));
+    ui->actionSaveAs->setShortcuts(
+        standard(QKeySequence::SaveAs, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)));
+    ui->actionExit->setShortcuts(standard(QKeySequence::Quit, QKeySequence(Qt::CTRL | Qt::Key_Q)));
+
+    undoGroup = new QUndoGroup(this);
+    actionUndo = new QAction(this);
+    actionUndo->setObjectName(QStringLiteral("actionUndo"));
+    actionUndo->setShortcut(QKeySequence::Undo);
+    actionUndo->setEnabled(false);
+    actionRedo = new QAction(this);
+    actionRedo->setObjectName(QStringLiteral("actionRedo"));
+    actionRedo->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    actionRedo->setEnabled(false);
+    ui->menuEdit->insertAction(ui->actionSkip, actionUndo);
+    ui->menuEdit->insertAction(ui->actionSkip, actionRedo);
+    ui->menuEdit->insertSeparator(ui->actionSkip);
+    connect(actionUndo, &QAction::triggered, undoGroup, &QUndoGroup::undo);
+    connect(actionRedo, &QAction::triggered, undoGroup, &QUndoGroup::redo);
+    connect(undoGroup, &QUndoGroup::canUndoChanged, actionUndo, &QAction::setEnabled);
+    connect(undoGroup, &QUndoGroup::canRedoChanged, actionRedo, &QAction::setEnabled);
+    connect(undoGroup, &QUndoGroup::undoTextChanged, this, &MainWindow::updateUndoTexts);
+    connect(undoGroup, &QUndoGroup::redoTextChanged, this, &MainWindow::updateUndoTexts);
+
+    actionRevert = new QAction(this);
+    actionRevert->setObjectName(QStringLiteral("actionRevert"));
+    actionRevert->setEnabled(false);
+    ui->menuFile->insertAction(ui->actionExit, actionRevert);
+    ui->menuFile->insertSeparator(ui->actionExit);
+    connect(actionRevert, &QAction::triggered, this, &MainWindow::on_actionRevert_triggered);
+}
+
+void MainWindow::retranslateDocumentActions()
+{
+    actionRevert->setText(tr("Revert"));
+    updateUndoTexts();
+}
+
+void MainWindow::updateUndoTexts()
+{
+    const QString undoText = undoGroup->undoText();
+    const QString redoText = undoGroup->redoText();
+    actionUndo->setText(undoText.isEmpty() ? tr("Undo") : tr("Undo %1").arg(undoText));
+    actionRedo->setText(redoText.isEmpty() ? tr("Redo") : tr("Redo %1").arg(redoText));
+}
+
+void MainWindow::documentModifiedChanged(bool modified)
+{
+    ui->actionSave->setEnabled(modified);
+    setWindowModified(modified);
+}
+
 void MainWindow::setDialogs(std::unique_ptr<MainWindowDialogs> newDialogs)
 {
     dialogs = std::move(newDialogs);
@@ -113,6 +172,7 @@ void MainWindow::applyLanguage()
     const QString flag = localeStr == QLatin1String("en") ? QStringLiteral("gb") : localeStr;
     ui->menuLanguage->setIcon(QIcon(QStringLiteral(":/flags/") + flag + QStringLiteral(".png")));
     ui->retranslateUi(this);
+    retranslateDocumentActions();
 }
 
 void MainWindow::restoreSettings()
@@ -163,33 +223,39 @@ void MainWindow::dropLinker()
 
 void MainWindow::on_actionOpen_triggered()
 {
-    const QString previousPath = xmatFilePath;
-    try {
-        if (ui->actionSave->isEnabled() &&
-            !askToDropChanges(tr("Open file without saving your changes?"))) {
-            return;
-        }
-        const QString chosen =
-            dialogs->openFileName(this, tr("Select Kelmora material file to open"), xmatFilePath,
-                                  tr("Kelmora material files (*._xmat)"));
-        xmatFilePath = QString::fromLatin1(chosen.toLatin1());
-        if (xmatFilePath.isEmpty()) {
-            xmatFilePath = previousPath;
-            return;
-        }
+    if (ui->actionSave->isEnabled() &&
+        !askToDropChanges(tr("Open file without saving your changes?"))) {
+        return;
+    }
+    const QString chosen =
+        dialogs->openFileName(this, tr("Select Kelmora material file to open"), xmatFilePath,
+                              tr("Kelmora material files (*._xmat)"));
+    const QString path = QString::fromLatin1(chosen.toLatin1());
+    if (path.isEmpty()) {
+        return;
+    }
+    openPath(path);
+}
 
+bool MainWindow::openPath(const QString &path)
+{
+    const QString previousPath = xmatFilePath;
+    QString reason;
+    try {
+        xmatFilePath = path;
         imageFilePathItems.clear();
-        vxInFileStream stream(fileSystemPath(xmatFilePath), StreamBufferSize,
-                              std::ios_base::in | std::ios_base::binary);
         dropLinker();
         linker = std::make_unique<vxPropertyLinker>();
         setCurrentLinker(linker.get());
         connect(linker.get(), &vxPropertyLinker::modified, this, &MainWindow::on_linker_modified);
 
         document.reset();
-        document = createDocument();
-        document->read(stream);
-        document->assignMemberProperties();
+        document = MaterialDocument::open(xmatFilePath, &reason, createDocument());
+        if (!document) {
+            throw std::runtime_error(reason.toStdString());
+        }
+        linker->setDocument(document.get());
+        document->file().assignMemberProperties();
 
         browser.reset();
         browser = std::make_unique<QtTreePropertyBrowser>();
@@ -199,23 +265,57 @@ void MainWindow::on_actionOpen_triggered()
         browser->setResizeMode(QtTreePropertyBrowser::ResizeToContents);
         ui->qttreepropertybrowser->hide();
         browser->show();
+        // Keystrokes into one editor are one undo step; closing it ends the step.
+        MaterialDocument *opened = document.get();
+        connect(browser.get(), &QtTreePropertyBrowser::editorClosed, opened,
+                &MaterialDocument::endEdit);
+        connect(opened, &MaterialDocument::modifiedChanged, this,
+                &MainWindow::documentModifiedChanged);
+        undoGroup->addStack(opened->undoStack());
+        undoGroup->setActiveStack(opened->undoStack());
 
         updateWindowTitle();
-        ui->actionSave->setEnabled(false);
+        documentModifiedChanged(false);
         ui->actionSaveAs->setEnabled(true);
+        actionRevert->setEnabled(true);
         collectImageFilePathItems();
         ui->actionSkip->setEnabled(!imageFilePathItems.isEmpty());
         imageFilePathIndex = 0;
-    } catch (const std::exception &) {
+        statusBar()->clearMessage();
+        return true;
+    } catch (const std::exception &exception) {
+        if (reason.isEmpty()) {
+            const std::string &message = vxLastErrorMessage();
+            reason = QString::fromLatin1(message.empty() ? exception.what() : message);
+        }
         xmatFilePath = previousPath;
-        ui->actionSave->setEnabled(false);
+        documentModifiedChanged(false);
         ui->actionSaveAs->setEnabled(false);
         ui->actionSkip->setEnabled(false);
+        actionRevert->setEnabled(false);
         imageFilePathItems.clear();
         linker.reset();
         document.reset();
+        // No file is open any more, so the title names none.
+        const QString title = windowTitle();
+        const qsizetype dash = title.indexOf(QLatin1String(" - "));
+        setWindowTitle(dash < 0 ? title : title.left(dash));
+        statusBar()->showMessage(QFileInfo(path).fileName() + QStringLiteral(": ") + reason);
         vxReport(SourceName, __LINE__, 16, -1, "Message", toBytes(tr("Error reading file")));
+        return false;
     }
+}
+
+void MainWindow::on_actionRevert_triggered()
+{
+    if (!document) {
+        return;
+    }
+    if (document->isModified() &&
+        !askToDropChanges(tr("Revert to the saved file and lose your changes?"))) {
+        return;
+    }
+    openPath(document->path());
 }
 
 void MainWindow::collectImageFilePathItems()
@@ -236,23 +336,20 @@ void MainWindow::collectImageFilePathItems()
         }
     }
 
+    // The rows say which property they belong to; the path is the first row of its Data.
     const QString wanted = QStringLiteral("ImageFilePath");
     for (QtBrowserItem *item : std::as_const(items)) {
-        if (linker->stringManager()->value(item->property()) != wanted) {
+        if (linker->namedPropertyName(item->property()) != wanted) {
             continue;
         }
-        QtBrowserItem *parent = item->parent();
-        QtBrowserItem *grandparent = parent ? parent->parent() : nullptr;
-        if (!grandparent) {
-            continue;
-        }
-        const QList<QtBrowserItem *> siblings = grandparent->children();
-        if (siblings.size() < 4) {
-            continue;
-        }
-        const QList<QtBrowserItem *> dataRows = siblings.at(3)->children();
-        if (!dataRows.isEmpty()) {
-            imageFilePathItems.append(dataRows.first());
+        const QList<QtBrowserItem *> rows = item->children();
+        for (QtBrowserItem *row : rows) {
+            if (row->property()->propertyName() == QLatin1String("Data")) {
+                if (!row->children().isEmpty()) {
+                    imageFilePathItems.append(row->children().first());
+                }
+                break;
+            }
         }
     }
 }
@@ -277,33 +374,16 @@ void MainWindow::on_actionSave_triggered()
 
 bool MainWindow::writeFile()
 {
-    try {
-        if (!document) {
-            vxReport(SourceName, __LINE__, 7, 0, "Error (/s)", "No document to write.");
-        }
-        // The whole file is made in memory first and replaces the old one only once every
-        // byte is on disk, so a failure part-way leaves the user's file as it was.
-        vxOutFileStream stream;
-        stream.openMemory(toBytes(xmatFilePath), StreamBufferSize);
-        document->write(stream);
-        const std::string bytes = stream.memoryBytes();
-
-        QSaveFile file(xmatFilePath);
-        const auto size = static_cast<qint64>(bytes.size());
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes.data(), size) != size ||
-            !file.commit()) {
-            vxReport(SourceName, __LINE__, 7, 0, "Error (/s)",
-                     "Unable to write \"" + toBytes(xmatFilePath) +
-                         "\": " + toBytes(file.errorString()) + ".");
-        }
-        ui->actionSave->setEnabled(false);
+    QString reason = QStringLiteral("No document to write.");
+    if (document && document->save(xmatFilePath, &reason)) {
+        statusBar()->clearMessage();
         return true;
-    } catch (const std::exception &) {
-        vxReport(SourceName, __LINE__, 16, -1, toBytes(xmatFilePath),
-                 toBytes(tr("Error writing to file. This might be due to write-protection or "
-                            "another application having it open.")));
-        return false;
     }
+    statusBar()->showMessage(QFileInfo(xmatFilePath).fileName() + QStringLiteral(": ") + reason);
+    vxReport(SourceName, __LINE__, 16, -1, toBytes(xmatFilePath),
+             toBytes(tr("Error writing to file. This might be due to write-protection or "
+                        "another application having it open.")));
+    return false;
 }
 
 void MainWindow::on_actionSaveAs_triggered()
@@ -337,7 +417,7 @@ void MainWindow::on_actionExportJson_triggered()
     QString error;
     bool written = false;
     try {
-        written = exchange::replaceFile(chosen, exchange::materialToJson(*document), error);
+        written = exchange::replaceFile(chosen, exchange::materialToJson(document->file()), error);
     } catch (const std::exception &) {
         written = false;
     }
@@ -356,12 +436,14 @@ void MainWindow::updateWindowTitle()
     const QString title = windowTitle();
     const qsizetype dash = title.indexOf(QLatin1String(" - "));
     const QString base = dash < 0 ? title : title.left(dash);
-    setWindowTitle(base + QStringLiteral(" - ") + fileName);
+    // "[*]" marks unsaved changes, shown only while the window is modified.
+    setWindowTitle(base + QStringLiteral(" - ") + fileName + QStringLiteral("[*]"));
 }
 
 void MainWindow::on_linker_modified()
 {
-    ui->actionSave->setEnabled(true);
+    // An edit that changed nothing, or typed back what was there, leaves Save as it was.
+    documentModifiedChanged(document && document->isModified());
     ui->actionSaveAs->setEnabled(true);
 }
 

@@ -8,7 +8,10 @@
 #include <memory>
 
 class MainWindowDialogs;
+class MaterialDocument;
+class QAction;
 class QCloseEvent;
+class QUndoGroup;
 class QtBrowserItem;
 class QtTreePropertyBrowser;
 class vxPropertyLinker;
@@ -42,6 +45,14 @@ public:
     Ui::MainWindow *form() const { return ui.get(); }
     QtTreePropertyBrowser *propertyBrowser() const { return browser.get(); }
     vxPropertyLinker *propertyLinker() const { return linker.get(); }
+    MaterialDocument *materialDocument() const { return document.get(); }
+    QAction *undoAction() const { return actionUndo; }
+    QAction *redoAction() const { return actionRedo; }
+    QAction *revertAction() const { return actionRevert; }
+
+    // Opens `path` without asking or showing a file dialog (the caller has done both).
+    // False, after the failure was shown, when it cannot be read.
+    bool openPath(const QString &path);
     const QString &filePath() const { return xmatFilePath; }
     const QString &locale() const { return localeStr; }
 
@@ -56,6 +67,8 @@ private slots:
     void on_actionExit_triggered();
     void on_actionAbout_triggered();
     void on_linker_modified();
+    void on_actionRevert_triggered();
+    void updateUndoTexts();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -64,6 +77,9 @@ protected:
 
 private:
     void connectFormSlots();
+    void setupDocumentActions();
+    void retranslateDocumentActions();
+    void documentModifiedChanged(bool modified);
     bool writeFile();
     void updateWindowTitle();
     void collectImageFilePathItems();
@@ -72,11 +88,15 @@ private:
 
     std::unique_ptr<Ui::MainWindow> ui;
     std::unique_ptr<vxPropertyLinker> linker;
-    std::unique_ptr<vxDummyClass::xmatFile> document;
+    std::unique_ptr<MaterialDocument> document;
     std::unique_ptr<QtTreePropertyBrowser> browser;
     std::unique_ptr<MainWindowDialogs> dialogs;
     QString xmatFilePath;
     QString localeStr;
+    QUndoGroup *undoGroup = nullptr;
+    QAction *actionUndo = nullptr;
+    QAction *actionRedo = nullptr;
+    QAction *actionRevert = nullptr;
     QList<QtBrowserItem *> imageFilePathItems;
     std::int32_t imageFilePathIndex = 0;
 };

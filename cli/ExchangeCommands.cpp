@@ -1,6 +1,7 @@
 #include "ExchangeCommands.h"
 
 #include "BatchRunner.h"
+#include "MaterialDocument.h"
 #include "MaterialFiles.h"
 #include "MaterialJson.h"
 #include "MaterialRows.h"
@@ -55,31 +56,76 @@ bool saveMaterial(vxDummyClass::xmatFile &file, const QString &path, std::string
     return true;
 }
 
+// The offset of the first byte where `written` and the file at `path` differ, or -1 when
+// they are equal. The file is read in pieces, never whole.
+qint64 firstDifference(const QString &path, const std::string &written, QString *error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = file.errorString();
+        return 0;
+    }
+    constexpr qint64 PieceSize = 1 << 16;
+    QByteArray piece(PieceSize, Qt::Uninitialized);
+    qint64 offset = 0;
+    const auto writtenSize = static_cast<qint64>(written.size());
+    for (;;) {
+        const qint64 count = file.read(piece.data(), PieceSize);
+        if (count < 0) {
+            *error = file.errorString();
+            return 0;
+        }
+        if (count == 0) {
+            return offset == writtenSize ? -1 : offset;
+        }
+        const qint64 comparable = std::min(count, writtenSize - offset);
+        for (qint64 index = 0; index < comparable; ++index) {
+            if (piece[index] != written[static_cast<std::size_t>(offset + index)]) {
+                return offset + index;
+            }
+        }
+        if (comparable < count) {
+            return writtenSize;
+        }
+        offset += count;
+    }
+}
+
 batch::FileResult checkOne(const QString &path)
 {
     batch::FileResult result;
-    exchange::LoadedMaterial material = exchange::loadMaterial(path);
+    QString error;
+    std::unique_ptr<MaterialDocument> document = MaterialDocument::open(path, &error);
     std::string written;
-    std::string error = material.error;
-    if (material.file && !exchange::materialBytes(*material.file, written, error)) {
-        material.file.reset();
+    if (document && !document->writeToMemory(written, &error)) {
+        document.reset();
     }
-    std::string line = path.toStdString() + ": ";
-    if (!material.file) {
+    qint64 difference = -1;
+    if (document) {
+        difference = firstDifference(path, written, &error);
+        if (!error.isEmpty()) {
+            document.reset();
+        }
+    }
+    QString line = path + QStringLiteral(": ");
+    if (!document) {
         result.exitCode = Failed;
-        line += "unreadable: " + error;
-    } else if (written == material.bytes) {
-        line += "identical";
+        line += QStringLiteral("unreadable: ") + error;
+    } else if (difference < 0) {
+        line += QStringLiteral("identical");
     } else {
         result.exitCode = Differ;
-        const std::size_t common = std::min(written.size(), material.bytes.size());
-        std::size_t offset = 0;
-        while (offset < common && written[offset] == material.bytes[offset]) {
-            ++offset;
-        }
-        line += "differs at byte " + std::to_string(offset);
+        line += QStringLiteral("differs at byte %1").arg(difference);
     }
-    result.out = line + "\n";
+    result.out = line.toUtf8().toStdString() + "\n";
+    // Bytes after the material are not part of it and are not written back: say so.
+    if (document && document->trailingBytes() != 0) {
+        result.err = local(QStringLiteral("%1: warning: %2 bytes after the end of the material "
+                                          "are not part of it and are not written")
+                               .arg(path)
+                               .arg(document->trailingBytes())) +
+                     "\n";
+    }
     return result;
 }
 
@@ -124,19 +170,62 @@ struct Assignment
     std::string value;
 };
 
+// Stores a checked value through the document, as one undoable change like an edit in
+// the tree.
+void applyValue(MaterialDocument &document, const exchange::MaterialRow &row,
+                const exchange::RowValue &value)
+{
+    using Kind = exchange::MaterialRow::Kind;
+    const QString label = QString::fromLatin1(row.label);
+    switch (row.kind) {
+    case Kind::Char:
+        document.changeValue(*static_cast<std::uint8_t *>(row.member),
+                             static_cast<std::uint8_t>(value.unsignedValue), label);
+        break;
+    case Kind::U16:
+        document.changeValue(*static_cast<std::uint16_t *>(row.member),
+                             static_cast<std::uint16_t>(value.unsignedValue), label);
+        break;
+    case Kind::U32:
+    case Kind::Enum:
+        document.changeValue(*static_cast<std::uint32_t *>(row.member),
+                             static_cast<std::uint32_t>(value.unsignedValue), label);
+        break;
+    case Kind::Int:
+        document.changeValue(*static_cast<std::int32_t *>(row.member), value.intValue, label);
+        break;
+    case Kind::Float:
+        document.changeValue(*static_cast<float *>(row.member), value.floatValue, label);
+        break;
+    case Kind::Bool:
+        document.changeValue(*static_cast<bool *>(row.member), value.boolValue, label);
+        break;
+    case Kind::String:
+        document.changeString(*static_cast<std::string *>(row.member), value.bytes, label);
+        break;
+    case Kind::Guid:
+        document.changeGuid(static_cast<std::uint8_t *>(row.member), value.guid, label);
+        break;
+    case Kind::Group:
+    case Kind::DateTime:
+        break;
+    }
+}
+
 batch::FileResult setOne(const QString &path, const std::vector<Assignment> &assignments,
                          const BatchOptions &options)
 {
     batch::FileResult result;
     const std::string name = local(path);
-    exchange::LoadedMaterial material = exchange::loadMaterial(path);
-    if (!material.file) {
+    QString openError;
+    std::unique_ptr<MaterialDocument> document = MaterialDocument::open(path, &openError);
+    if (!document) {
         result.exitCode = Failed;
-        result.err = name + ": " + material.error + "\n";
+        result.err = name + ": " + local(openError) + "\n";
         return result;
     }
     try {
-        exchange::MaterialRows rows(*material.file);
+        exchange::MaterialRows rows(document->file());
         // Every value is checked before any is stored, so a bad one changes nothing.
         std::vector<std::pair<int, exchange::RowValue>> changes;
         for (const Assignment &assignment : assignments) {
@@ -151,24 +240,24 @@ batch::FileResult setOne(const QString &path, const std::vector<Assignment> &ass
             changes.emplace_back(row, value);
         }
         std::string report;
-        bool changed = false;
+        document->beginMacro(QStringLiteral("Set"));
         for (const auto &[row, value] : changes) {
             if (!rows.differs(row, value)) {
                 continue;
             }
             const std::string before = rows.valueText(row);
-            exchange::applyRowValue(rows.rows()[static_cast<std::size_t>(row)], value);
+            applyValue(*document, rows.rows()[static_cast<std::size_t>(row)], value);
             report +=
                 name + ": " + rows.path(row) + ": " + before + " -> " + rows.valueText(row) + "\n";
-            changed = true;
         }
+        document->endMacro();
         result.out = report.empty() ? name + ": unchanged\n" : report;
         const QString target = options.output.isEmpty() ? path : options.output;
-        std::string error;
-        if (!options.dryRun && (changed || target != path) &&
-            !saveMaterial(*material.file, target, error)) {
+        QString error;
+        if (!options.dryRun && (document->isModified() || target != path) &&
+            !document->save(target, &error)) {
             result.exitCode = Failed;
-            result.err = local(target) + ": " + error + "\n";
+            result.err = local(target) + ": " + local(error) + "\n";
         }
     } catch (const std::exception &exception) {
         result.exitCode = Failed;

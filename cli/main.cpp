@@ -1,19 +1,16 @@
 // glazewright-cli: reads, describes, checks and rewrites material files without a window.
 #include "ExchangeCommands.h"
+#include "MaterialDocument.h"
 #include "vxFileStream.h"
-#include "vxReport.h"
-#include "xmatFile.h"
-
-#ifdef GLAZEWRIGHT_CLI_ROWS
 #include "vxPropertyLinker.h"
 #include "vxPropertyRowsText.h"
-#endif
+#include "vxReport.h"
+#include "xmatFile.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringList>
 
 #include <cstdio>
@@ -67,21 +64,11 @@ const char *const HelpText =
     "                      the files have the same rows and values, 1 when they differ,\n"
     "                      2 when one cannot be read.\n"
     "\n"
-    "check, export and set take many files and folders, work on --jobs N threads (all\n"
-    "cores by default), show a progress bar on a terminal and end with a summary line\n"
-    "on standard error; the exit code is the worst of the files'.\n"
+    "check, export, import and set take many files and folders, work on --jobs N threads\n"
+    "(all cores by default), show a progress bar on a terminal and end with a summary\n"
+    "line on standard error; the exit code is the worst of the files'.\n"
     "\n"
     "Wrong commands or arguments exit with 64.";
-
-// The message of the last error report; the report that aborts a read is the last one.
-// One per thread: batch commands read files on several threads.
-thread_local std::string lastErrorMessage;
-
-void rememberError(std::uint32_t, std::uint32_t, const std::string &, const std::string &,
-                   const std::string &message)
-{
-    lastErrorMessage = message;
-}
 
 void writeOut(const std::string &bytes)
 {
@@ -94,126 +81,85 @@ void writeError(const QString &text)
     std::fwrite(bytes.constData(), 1, bytes.size(), stderr);
 }
 
-struct Document
+QString lastErrorText(const std::exception &exception)
 {
-    std::unique_ptr<vxDummyClass::xmatFile> file;
-    std::string bytes;
-    std::string error;
-};
-
-Document readDocument(const QString &path)
-{
-    Document document;
-    QFile input(path);
-    if (QFileInfo(path).isDir() || !input.open(QIODevice::ReadOnly)) {
-        document.error = "Unable to open \"" + path.toStdString() + "\".";
-        return document;
-    }
-    const QByteArray bytes = input.readAll();
-    document.bytes.assign(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-    lastErrorMessage.clear();
-    try {
-        vxInFileStream stream;
-        if (!stream.openMemory(path.toStdString(), document.bytes, StreamBufferSize)) {
-            document.error = "Unable to open \"" + path.toStdString() + "\".";
-            return document;
-        }
-        auto file = std::make_unique<vxDummyClass::xmatFile>();
-        file->read(stream);
-        document.file = std::move(file);
-    } catch (const std::exception &exception) {
-        document.error = lastErrorMessage.empty() ? exception.what() : lastErrorMessage;
-    }
-    return document;
+    const std::string &message = vxLastErrorMessage();
+    return QString::fromLatin1(message.empty() ? exception.what() : message);
 }
 
-// The bytes `write` produces, or the error that stopped it.
-bool writeToMemory(vxDummyClass::xmatFile &file, std::string &bytes, std::string &error)
+// Bytes after the material are not part of it and are not written back: say so.
+void warnAboutTrailingBytes(const QString &path, const MaterialDocument &document)
 {
-    lastErrorMessage.clear();
-    try {
-        vxOutFileStream stream;
-        stream.openMemory("memory", StreamBufferSize);
-        file.write(stream);
-        bytes = stream.memoryBytes();
-        return true;
-    } catch (const std::exception &exception) {
-        error = lastErrorMessage.empty() ? exception.what() : lastErrorMessage;
-        return false;
+    if (document.trailingBytes() != 0) {
+        writeError(QStringLiteral("%1: warning: %2 bytes after the end of the material are not "
+                                  "part of it and are not written")
+                       .arg(path)
+                       .arg(document.trailingBytes()));
     }
 }
 
-int unreadable(const QString &path, const std::string &message)
+int unreadable(const QString &path, const QString &message)
 {
-    writeError(path + ": " + QString::fromStdString(message));
+    writeError(path + QStringLiteral(": ") + message);
     return Unreadable;
 }
 
 int describeCommand(const QString &path)
 {
-    Document document = readDocument(path);
-    if (!document.file) {
-        return unreadable(path, document.error);
+    QString error;
+    const std::unique_ptr<MaterialDocument> document = MaterialDocument::open(path, &error);
+    if (!document) {
+        return unreadable(path, error);
     }
+    vxClearLastErrorMessage();
     try {
         vxOutFileStream stream;
         stream.openMemory("description", StreamBufferSize);
-        document.file->describe(stream, std::string());
+        document->file().describe(stream, std::string());
         writeOut(stream.memoryBytes());
     } catch (const std::exception &exception) {
-        return unreadable(path, lastErrorMessage.empty() ? exception.what() : lastErrorMessage);
+        return unreadable(path, lastErrorText(exception));
     }
     return Success;
 }
 
 int rowsCommand(const QString &path)
 {
-#ifdef GLAZEWRIGHT_CLI_ROWS
-    Document document = readDocument(path);
-    if (!document.file) {
-        return unreadable(path, document.error);
+    QString error;
+    const std::unique_ptr<MaterialDocument> document = MaterialDocument::open(path, &error);
+    if (!document) {
+        return unreadable(path, error);
     }
     vxPropertyLinker *previous = currentLinker;
     int result = Success;
     {
         vxPropertyLinker linker;
         setCurrentLinker(&linker);
+        vxClearLastErrorMessage();
         try {
-            document.file->assignMemberProperties();
+            document->file().assignMemberProperties();
             const QByteArray text = rowsText(linker.topLevelProperties());
             std::fwrite(text.constData(), 1, text.size(), stdout);
         } catch (const std::exception &exception) {
-            result =
-                unreadable(path, lastErrorMessage.empty() ? exception.what() : lastErrorMessage);
+            result = unreadable(path, lastErrorText(exception));
         }
         setCurrentLinker(previous);
     }
     return result;
-#else
-    writeError(QStringLiteral("glazewright-cli: this build has no property rows"));
-    (void)path;
-    return Unreadable;
-#endif
 }
 
 int resaveCommand(const QString &inPath, const QString &outPath)
 {
-    Document document = readDocument(inPath);
-    if (!document.file) {
-        return unreadable(inPath, document.error);
-    }
-    std::string written;
-    std::string error;
-    if (!writeToMemory(*document.file, written, error)) {
+    QString error;
+    const std::unique_ptr<MaterialDocument> document = MaterialDocument::open(inPath, &error);
+    if (!document) {
         return unreadable(inPath, error);
     }
-    // Through a temporary file and a rename, so OUT is never left half written.
-    QSaveFile output(outPath);
-    if (!output.open(QIODevice::WriteOnly) ||
-        output.write(written.data(), static_cast<qint64>(written.size())) !=
-            static_cast<qint64>(written.size()) ||
-        !output.commit()) {
-        writeError(outPath + QStringLiteral(": ") + output.errorString());
+    warnAboutTrailingBytes(inPath, *document);
+    // The document's save goes through a temporary file and a rename, so OUT is never
+    // left half written.
+    if (!document->save(outPath, &error)) {
+        writeError(outPath + QStringLiteral(": ") + error);
         return Unreadable;
     }
     return Success;
@@ -232,13 +178,6 @@ int main(int argc, char **argv)
 {
     QCoreApplication application(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("glazewright-cli"));
-
-    vxReportHandler handler;
-    handler.kind = AllFields;
-    handler.lowestLevel = 7;
-    handler.highestLevel = 7;
-    handler.allFields = &rememberError;
-    vxAddReportHandler(handler);
 
     QCommandLineParser parser;
     parser.setApplicationDescription(

@@ -393,41 +393,4 @@ bool MaterialRows::differs(int index, const RowValue &value) const
     return false;
 }
 
-void applyRowValue(const MaterialRow &row, const RowValue &value)
-{
-    switch (row.kind) {
-    case MaterialRow::Kind::Char:
-        *static_cast<std::uint8_t *>(row.member) = static_cast<std::uint8_t>(value.unsignedValue);
-        break;
-    case MaterialRow::Kind::U16:
-        *static_cast<std::uint16_t *>(row.member) = static_cast<std::uint16_t>(value.unsignedValue);
-        break;
-    case MaterialRow::Kind::U32:
-    case MaterialRow::Kind::Enum:
-        *static_cast<std::uint32_t *>(row.member) = static_cast<std::uint32_t>(value.unsignedValue);
-        break;
-    case MaterialRow::Kind::Int:
-        *static_cast<std::int32_t *>(row.member) = value.intValue;
-        break;
-    case MaterialRow::Kind::Float:
-        *static_cast<float *>(row.member) = value.floatValue;
-        break;
-    case MaterialRow::Kind::Bool: {
-        // Stored as a whole byte, as the tree's check box stores it.
-        const unsigned char byte = value.boolValue ? 1 : 0;
-        std::memcpy(row.member, &byte, 1);
-        break;
-    }
-    case MaterialRow::Kind::String:
-        *static_cast<std::string *>(row.member) = value.bytes;
-        break;
-    case MaterialRow::Kind::Guid:
-        std::memcpy(row.member, value.guid, 16);
-        break;
-    case MaterialRow::Kind::Group:
-    case MaterialRow::Kind::DateTime:
-        break;
-    }
-}
-
 } // namespace exchange

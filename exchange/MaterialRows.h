@@ -89,8 +89,4 @@ private:
     std::vector<int> m_parents;
 };
 
-// Stores a checked value into the row's member. The one place a batch edit touches the
-// model.
-void applyRowValue(const MaterialRow &row, const RowValue &value);
-
 } // namespace exchange

@@ -31,6 +31,8 @@ public:
     void setEnabled(bool enabled);
 
     QList<QtProperty *> subProperties() const { return m_subProperties; }
+    // The row this one is a child of (the first, should it have several); null at the top.
+    QtProperty *parentProperty() const { return m_parents.isEmpty() ? nullptr : m_parents.first(); }
     // Appends `property` as the last child.
     void addSubProperty(QtProperty *property);
     // Inserts `property` after `afterProperty` (first when `afterProperty` is null).

@@ -171,11 +171,15 @@ public:
 
     void destroyEditor(QWidget *editor, const QModelIndex &index) const override
     {
-        if (editor == m_editor) {
+        const bool wasCurrent = editor == m_editor;
+        if (wasCurrent) {
             m_editor = nullptr;
             m_editedProperty = nullptr;
         }
         QStyledItemDelegate::destroyEditor(editor, index);
+        if (wasCurrent) {
+            emit m_browser->editorClosed();
+        }
     }
 
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override

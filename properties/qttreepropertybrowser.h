@@ -36,6 +36,10 @@ public:
     QModelIndex indexOf(const QtBrowserItem *item, int column = 0) const;
     QtBrowserItem *itemOf(const QModelIndex &index) const;
 
+signals:
+    // The editor of a value cell went away (committed, cancelled or left).
+    void editorClosed();
+
 protected:
     void itemsAboutToBeInserted(QtBrowserItem *parent, int row, int count) override;
     void itemsInserted() override;

@@ -1,5 +1,6 @@
 #include "vxPropertyLinker.h"
 
+#include "MaterialDocument.h"
 #include "formatGuid.h"
 #include "vxReport.h"
 
@@ -344,25 +345,153 @@ void vxPropertyLinker::addEnumRow(std::uint32_t &value, const std::vector<std::s
     registerProperty(property, &value, editable);
 }
 
+void vxPropertyLinker::setDocument(MaterialDocument *document)
+{
+    if (m_document != nullptr) {
+        disconnect(m_document, nullptr, this, nullptr);
+    }
+    m_document = document;
+    if (document != nullptr) {
+        connect(document, &MaterialDocument::memberChanged, this, &vxPropertyLinker::refreshMember);
+    }
+}
+
+QList<QtProperty *> vxPropertyLinker::propertiesOf(const void *member)
+{
+    if (m_rowsByMember.size() != m_registrations.size()) {
+        m_rowsByMember.clear();
+        m_rowsByMember.reserve(m_registrations.size());
+        for (const Registration &entry : m_registrations) {
+            m_rowsByMember.emplace_back(entry.second, entry.first);
+        }
+        std::sort(m_rowsByMember.begin(), m_rowsByMember.end(), [](const auto &a, const auto &b) {
+            return std::less<const void *>()(a.first, b.first);
+        });
+    }
+    QList<QtProperty *> rows;
+    auto found = std::lower_bound(m_rowsByMember.begin(), m_rowsByMember.end(), member,
+                                  [](const auto &entry, const void *wanted) {
+                                      return std::less<const void *>()(entry.first, wanted);
+                                  });
+    for (; found != m_rowsByMember.end() && found->first == member; ++found) {
+        rows.append(found->second);
+    }
+    return rows;
+}
+
+QString vxPropertyLinker::namedPropertyName(QtProperty *property) const
+{
+    // A named property's rows: Name (a text group with its Value row), Type, Version, Data.
+    const QList<QtProperty *> rows = property->subProperties();
+    if (rows.size() != 4 || rows[0]->propertyName() != QLatin1String("Name") ||
+        rows[3]->propertyName() != QLatin1String("Data")) {
+        return QString();
+    }
+    const QList<QtProperty *> nameRows = rows[0]->subProperties();
+    if (nameRows.isEmpty() || nameRows[0]->propertyManager() != m_stringManager) {
+        return QString();
+    }
+    return m_stringManager->value(nameRows[0]);
+}
+
+QString vxPropertyLinker::editName(QtProperty *property) const
+{
+    QtProperty *child = property;
+    for (QtProperty *parent = property->parentProperty(); parent != nullptr;
+         child = parent, parent = parent->parentProperty()) {
+        if (child->propertyName() != QLatin1String("Data")) {
+            continue;
+        }
+        const QString name = namedPropertyName(parent);
+        if (!name.isEmpty()) {
+            return name;
+        }
+    }
+    return property->propertyName();
+}
+
+void vxPropertyLinker::writeMember(QtProperty *property, void *member, const void *value,
+                                   std::size_t size)
+{
+    if (m_document == nullptr) {
+        std::memcpy(member, value, size);
+        return;
+    }
+    m_writing = true;
+    m_document->changeBytes(member, value, size, editName(property), true);
+    m_writing = false;
+}
+
+void vxPropertyLinker::refreshMember(const void *member)
+{
+    if (m_writing) {
+        return;
+    }
+    m_writing = true;
+    for (QtProperty *property : propertiesOf(member)) {
+        refreshProperty(property, member);
+    }
+    m_writing = false;
+}
+
+void vxPropertyLinker::refreshProperty(QtProperty *property, const void *member)
+{
+    QtAbstractPropertyManager *manager = property->propertyManager();
+    if (manager == m_intManager) {
+        const int maximum = m_intManager->maximum(property);
+        int value = 0;
+        if (maximum == 255) {
+            value = *static_cast<const std::uint8_t *>(member);
+        } else if (maximum == 65535) {
+            std::uint16_t word = 0;
+            std::memcpy(&word, member, sizeof word);
+            value = word;
+        } else {
+            std::int32_t whole = 0;
+            std::memcpy(&whole, member, sizeof whole);
+            value = whole;
+        }
+        m_intManager->setValue(property, value);
+    } else if (manager == m_enumManager) {
+        std::uint32_t whole = 0;
+        std::memcpy(&whole, member, sizeof whole);
+        m_enumManager->setValue(property, static_cast<int>(whole));
+    } else if (manager == m_boolManager) {
+        m_boolManager->setValue(property, *static_cast<const unsigned char *>(member) != 0);
+    } else if (manager == m_doubleManager) {
+        float single = 0;
+        std::memcpy(&single, member, sizeof single);
+        m_doubleManager->setValue(property, static_cast<double>(single));
+    } else if (manager == m_stringManager) {
+        m_stringManager->setValue(property, displayText(*static_cast<const std::string *>(member)));
+    } else if (manager == m_guidManager) {
+        m_guidManager->setValue(
+            property, QString::fromLatin1(formatGuid(static_cast<const std::uint8_t *>(member))));
+    }
+}
+
 void vxPropertyLinker::setValue(QtProperty *property, int value)
 {
+    if (m_writing) {
+        return;
+    }
     void *member = memberAddress(property);
     if (property->propertyManager() == m_intManager) {
         const int maximum = m_intManager->maximum(property);
         if (maximum == 255) {
             if (member != nullptr) {
                 const auto byte = static_cast<std::uint8_t>(value);
-                std::memcpy(member, &byte, sizeof byte);
+                writeMember(property, member, &byte, sizeof byte);
             }
         } else if (maximum == 65535) {
             if (member != nullptr) {
                 const auto word = static_cast<std::uint16_t>(value);
-                std::memcpy(member, &word, sizeof word);
+                writeMember(property, member, &word, sizeof word);
             }
         } else if (maximum == 2147483647) {
             if (member != nullptr) {
                 const auto whole = static_cast<std::int32_t>(value);
-                std::memcpy(member, &whole, sizeof whole);
+                writeMember(property, member, &whole, sizeof whole);
             }
         } else {
             vxReport(sourceName, __LINE__, 7, 0, "Error (/s)", "Range not supported");
@@ -371,7 +500,7 @@ void vxPropertyLinker::setValue(QtProperty *property, int value)
     } else if (property->propertyManager() == m_enumManager) {
         if (member != nullptr) {
             const auto whole = static_cast<std::uint32_t>(value);
-            std::memcpy(member, &whole, sizeof whole);
+            writeMember(property, member, &whole, sizeof whole);
         }
     }
     emit modified();
@@ -379,6 +508,9 @@ void vxPropertyLinker::setValue(QtProperty *property, int value)
 
 void vxPropertyLinker::setValue(QtProperty *property, const QString &value)
 {
+    if (m_writing) {
+        return;
+    }
     void *member = memberAddress(property);
     if (property->propertyManager() == m_stringManager && member != nullptr) {
         // Characters outside Latin-1 become '?'.
@@ -387,14 +519,24 @@ void vxPropertyLinker::setValue(QtProperty *property, const QString &value)
         if (bytes.size() > vxMaxStringRowBytes) {
             return;
         }
-        static_cast<std::string *>(member)->assign(bytes.constData(),
-                                                   static_cast<std::size_t>(bytes.size()));
+        auto &text = *static_cast<std::string *>(member);
+        const std::string newText(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+        if (m_document == nullptr) {
+            text = newText;
+        } else {
+            m_writing = true;
+            m_document->changeString(text, newText, editName(property), true);
+            m_writing = false;
+        }
     }
     emit modified();
 }
 
 void vxPropertyLinker::setGuidValue(QtProperty *property, const QString &value)
 {
+    if (m_writing) {
+        return;
+    }
     void *member = memberAddress(property);
     const QByteArray text = value.toLatin1();
     if (member != nullptr && text.size() == guidTextLength) {
@@ -409,7 +551,7 @@ void vxPropertyLinker::setGuidValue(QtProperty *property, const QString &value)
         }
         // The editor only hands over hex digits; anything else keeps the stored GUID.
         if (valid) {
-            std::memcpy(member, bytes.data(), bytes.size());
+            writeMember(property, member, bytes.data(), bytes.size());
         }
     }
     emit modified();
@@ -417,20 +559,26 @@ void vxPropertyLinker::setGuidValue(QtProperty *property, const QString &value)
 
 void vxPropertyLinker::setValue(QtProperty *property, bool value)
 {
+    if (m_writing) {
+        return;
+    }
     void *member = memberAddress(property);
     if (member != nullptr) {
         const unsigned char byte = value ? 1 : 0;
-        std::memcpy(member, &byte, 1);
+        writeMember(property, member, &byte, 1);
     }
     emit modified();
 }
 
 void vxPropertyLinker::setValue(QtProperty *property, double value)
 {
+    if (m_writing) {
+        return;
+    }
     void *member = memberAddress(property);
     if (member != nullptr) {
         const auto single = static_cast<float>(value);
-        std::memcpy(member, &single, sizeof single);
+        writeMember(property, member, &single, sizeof single);
     }
     emit modified();
 }

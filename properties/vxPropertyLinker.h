@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MaterialDocument.h"
 #include "vxPropertySink.h"
 
 #include <QList>
@@ -42,6 +43,21 @@ public:
     void *memberAddress(QtProperty *property);
     void registerProperty(QtProperty *property, void *member, bool editable);
     QtStringPropertyManager *stringManager() const { return m_stringManager; }
+
+    // Edits then go to the document as undoable commands, and rows follow the document's
+    // changes (undo, redo, other views). Without a document edits are written straight in.
+    void setDocument(MaterialDocument *document);
+    MaterialDocument *document() const { return m_document; }
+    // The rows showing `member` (usually one).
+    QList<QtProperty *> propertiesOf(const void *member);
+    // The name an edit of `property` goes by: the name of the innermost named property
+    // whose data holds the row, else the row's own label.
+    QString editName(QtProperty *property) const;
+    // The name of the named property `property` is the row of ("Properties[n]" with its
+    // Name, Type, Version and Data rows); empty for any other row.
+    QString namedPropertyName(QtProperty *property) const;
+    // Sets every row of `member` to the member's value, as a change made elsewhere.
+    void refreshMember(const void *member);
     // Rows registered while no parent was open, in registration order.
     const QList<QtProperty *> &topLevelProperties() const { return m_topLevelProperties; }
 
@@ -74,6 +90,9 @@ public slots:
 private:
     using Registration = std::pair<QtProperty *, void *>;
 
+    // Writes `size` bytes into `member`, through the document when there is one.
+    void writeMember(QtProperty *property, void *member, const void *value, std::size_t size);
+    void refreshProperty(QtProperty *property, const void *member);
     void addIntegerRow(void *member, int value, int minimum, int maximum, const std::string &name,
                        bool editable);
     void sortRegistrations();
@@ -91,6 +110,11 @@ private:
     QtGuidPropertyManager *m_guidManager = nullptr;
     QtEnumPropertyManager *m_enumManager = nullptr;
     Registration m_cache{nullptr, nullptr};
+    // Member to row, sorted by member; made when first needed.
+    std::vector<std::pair<const void *, QtProperty *>> m_rowsByMember;
+    QPointer<MaterialDocument> m_document;
+    // Set while the linker itself changes the document or a row, so neither echoes back.
+    bool m_writing = false;
 };
 
 // The linker the add operations fill. A start-up linker is current until a file is shown.

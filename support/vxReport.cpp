@@ -23,6 +23,13 @@ std::string locationText(const std::string &sourceName, std::uint32_t line)
     return sourceName + ", line " + std::to_string(line) + ": ";
 }
 
+// The message of the last report that threw on this thread: the reason an operation failed.
+std::string &lastErrorMessageOfThread()
+{
+    thread_local std::string message;
+    return message;
+}
+
 } // namespace
 
 void vxAddReportHandler(const vxReportHandler &handler)
@@ -69,8 +76,19 @@ void vxReport(const std::string &sourceName, std::uint32_t line, std::uint32_t l
         }
     }
     if (code >= 0) {
+        lastErrorMessageOfThread() = message;
         throw vxException(code);
     }
+}
+
+const std::string &vxLastErrorMessage()
+{
+    return lastErrorMessageOfThread();
+}
+
+void vxClearLastErrorMessage()
+{
+    lastErrorMessageOfThread().clear();
 }
 
 vxException::vxException(std::int32_t code) : m_code(code) {}

@@ -36,6 +36,11 @@ void vxAddReportHandler(const vxReportHandler &handler);
 void vxReport(const std::string &sourceName, std::uint32_t line, std::uint32_t level,
               std::int32_t code, std::string category, std::string message);
 
+// The message of the last report on this thread that threw (the reason an operation
+// stopped), until cleared; empty when none did.
+const std::string &vxLastErrorMessage();
+void vxClearLastErrorMessage();
+
 class vxException : public std::exception
 {
 public:

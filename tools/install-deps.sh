@@ -5,9 +5,11 @@ set -euo pipefail
 packages=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools
-    qt6-l10n-tools qt6-translations-l10n libgl-dev
+    qt6-l10n-tools qt6-translations-l10n qt6-svg-dev libgl-dev
     clang libclang-rt-14-dev
     xvfb xauth xdotool x11-apps
+    desktop-file-utils appstream shared-mime-info xdg-utils libfile-mimeinfo-perl dpkg-dev
+    groff-base
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -4,6 +4,30 @@
 <context>
     <name>MainWindow</name>
     <message>
+        <source>Undo</source>
+        <translation>Rückgängig</translation>
+    </message>
+    <message>
+        <source>Redo</source>
+        <translation>Wiederholen</translation>
+    </message>
+    <message>
+        <source>Undo %1</source>
+        <translation>Rückgängig: %1</translation>
+    </message>
+    <message>
+        <source>Redo %1</source>
+        <translation>Wiederholen: %1</translation>
+    </message>
+    <message>
+        <source>Revert</source>
+        <translation>Zurücksetzen</translation>
+    </message>
+    <message>
+        <source>Revert to the saved file and lose your changes?</source>
+        <translation>Zur gespeicherten Datei zurückkehren und Ihre Änderungen verwerfen?</translation>
+    </message>
+    <message>
         <source>About Glazewright</source>
         <translation>Über Glazewright</translation>
     </message>
@@ -116,6 +140,13 @@
     <message>
         <source>Value</source>
         <translation>Wert</translation>
+    </message>
+</context>
+<context>
+    <name>MaterialDocument</name>
+    <message>
+        <source>Change &apos;%1&apos;</source>
+        <translation>&apos;%1&apos; ändern</translation>
     </message>
 </context>
 </TS>

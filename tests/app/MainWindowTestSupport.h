@@ -4,11 +4,13 @@
 // folder, and finding rows of the tree by the property they belong to.
 
 #include "AppTestSupport.h"
+#include "MaterialDocument.h"
 #include "mainwindow.h"
 #include "qtpropertymanager.h"
 #include "qttreepropertybrowser.h"
 #include "ui_mainwindow.h"
 #include "vxPropertyLinker.h"
+#include "xmatFile.h"
 
 #include <QTreeView>
 
@@ -28,6 +30,23 @@ inline QString copyExample(const QTemporaryDir &dir, const QString &example,
     }
     QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
     return target;
+}
+
+// The title as the window shows it: "[*]" becomes "*" while something is unsaved.
+inline QString shownTitle(const QWidget &window)
+{
+    QString title = window.windowTitle();
+    title.replace(QStringLiteral("[*]"),
+                  window.isWindowModified() ? QStringLiteral("*") : QString());
+    return title;
+}
+
+// A real change of a value through the open document, as an editor would make it.
+inline void changeSomething(MainWindow &window)
+{
+    MaterialDocument *document = window.materialDocument();
+    std::uint64_t &time = document->file().RawModificationTime;
+    document->changeValue(time, time + 1, QStringLiteral("RawModificationTime"));
 }
 
 struct WindowUnderTest

@@ -78,6 +78,14 @@ void LanguageTest::catalogue_data()
     const QByteArray aboutGerman =
         QByteArray(AboutEnglish).replace("(March 26th 2011)", "(26. März 2011)");
     row("MainWindow", AboutEnglish, aboutGerman.constData());
+    row("MainWindow", "Undo", "Rückgängig");
+    row("MainWindow", "Redo", "Wiederholen");
+    row("MainWindow", "Undo %1", "Rückgängig: %1");
+    row("MainWindow", "Redo %1", "Wiederholen: %1");
+    row("MainWindow", "Revert", "Zurücksetzen");
+    row("MainWindow", "Revert to the saved file and lose your changes?",
+        "Zur gespeicherten Datei zurückkehren und Ihre Änderungen verwerfen?");
+    row("MaterialDocument", "Change '%1'", "'%1' ändern");
     row("QApplication", "Error", "Fehler");
     row("QApplication", "Message", "Mitteilung");
     row("QApplication", "Warning", "Warnung");

@@ -116,7 +116,7 @@ void MainWindowTest::formAsBuilt()
 {
     WindowUnderTest t;
     Ui::MainWindow &ui = t.ui();
-    QCOMPARE(t.w().windowTitle(), BaseTitle);
+    QCOMPARE(shownTitle(t.w()), BaseTitle);
     QCOMPARE(t.w().sizePolicy(), QSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred));
     QCOMPARE(t.w().minimumSize(), QSize(0, 0));
     QCOMPARE(t.w().maximumSize(), QSize(10000, 10000));
@@ -153,13 +153,14 @@ void MainWindowTest::formAsBuilt()
     };
     QCOMPARE(describe(ui.menuBar), (QStringList{"menuFile \"File\"", "menuEdit \"Edit\"",
                                                 "menuHelp \"Help\"", "menuLanguage \"\" icon"}));
-    QCOMPARE(
-        describe(ui.menuFile),
-        (QStringList{"actionOpen \"Open...\"", "actionSave \"Save\" off",
-                     "actionSaveAs \"Save As...\" off",
-                     "actionExportJson \"Export as JSON...\" off", "-", "actionExit \"Exit\""}));
+    QCOMPARE(describe(ui.menuFile),
+             (QStringList{"actionOpen \"Open...\" Ctrl+O", "actionSave \"Save\" Ctrl+S off",
+                          "actionSaveAs \"Save As...\" Ctrl+Shift+S off",
+                          "actionExportJson \"Export as JSON...\" off", "-",
+                          "actionRevert \"Revert\" off", "-", "actionExit \"Exit\" Ctrl+Q"}));
     QCOMPARE(describe(ui.menuEdit),
-             (QStringList{"actionSkip \"Goto next 'ImageFilePath'\" F3 off"}));
+             (QStringList{"actionUndo \"Undo\" Ctrl+Z off", "actionRedo \"Redo\" Ctrl+Shift+Z off",
+                          "-", "actionSkip \"Goto next 'ImageFilePath'\" F3 off"}));
     QCOMPARE(describe(ui.menuHelp), (QStringList{"actionAbout \"About Glazewright...\""}));
     QCOMPARE(describe(ui.menuLanguage),
              (QStringList{"actionEnglish \"English\" icon", "actionGerman \"Deutsch\" icon"}));
@@ -181,7 +182,8 @@ void MainWindowTest::noWarningsFromBuildingOrOpening()
         t.open(copyExample(m_dir, "typical._xmat", "quiet._xmat"));
         QVERIFY(t.w().propertyBrowser());
         // The explicit connection still reaches the slot.
-        emit t.w().propertyLinker()->modified();
+        changeSomething(t.w());
+        changeSomething(t.w());
         QVERIFY(t.ui().actionSave->isEnabled());
     }
     qInstallMessageHandler(previous);
@@ -235,13 +237,13 @@ void MainWindowTest::firstRunDefaults()
     QCOMPARE(t.ui().menuFile->title(), fileMenu);
     QCOMPARE(t.w().pos(), QPoint(400, 200));
     QCOMPARE(t.w().size(), QSize(674, 499));
-    QCOMPARE(t.w().windowTitle(), BaseTitle);
+    QCOMPARE(shownTitle(t.w()), BaseTitle);
 
     t.ui().actionOpen->trigger(); // the dialog is cancelled
     QCOMPARE(t.script->openDialogs.size(), std::size_t(1));
     QCOMPARE(t.script->openDialogs[0].start, openStart);
     QCOMPARE(t.w().filePath(), openStart);
-    QCOMPARE(t.w().windowTitle(), BaseTitle);
+    QCOMPARE(shownTitle(t.w()), BaseTitle);
     QVERIFY(!t.ui().actionSaveAs->isEnabled());
 
     // The shared store is only read.
@@ -292,7 +294,7 @@ void MainWindowTest::closeWithChangesAsksFirst()
     const QString path = copyExample(m_dir, "typical._xmat", "close._xmat");
     WindowUnderTest t;
     t.open(path);
-    emit t.w().propertyLinker()->modified();
+    changeSomething(t.w());
     QVERIFY(t.ui().actionSave->isEnabled());
 
     t.script->boxAnswers = {QMessageBox::Cancel};
@@ -359,7 +361,7 @@ void MainWindowTest::cancelledOpenDialogKeepsEverything()
     t.ui().actionOpen->trigger(); // cancelled
     QCOMPARE(t.script->openDialogs.back().start, path);
     QCOMPARE(t.w().filePath(), path);
-    QCOMPARE(t.w().windowTitle(), BaseTitle + " - kept._xmat");
+    QCOMPARE(shownTitle(t.w()), BaseTitle + " - kept._xmat");
     QCOMPARE(t.w().propertyBrowser(), browser);
     QCOMPARE(t.w().propertyLinker(), linker);
     QCOMPARE(allItems(browser).size(), rows);
@@ -396,7 +398,7 @@ void MainWindowTest::openingWhatIsNotAMaterial()
 
     WindowUnderTest t;
     t.open(good);
-    emit t.w().propertyLinker()->modified();
+    changeSomething(t.w());
     t.script->boxAnswers = {QMessageBox::Ok};
     t.open(bad);
 
@@ -409,7 +411,8 @@ void MainWindowTest::openingWhatIsNotAMaterial()
     QVERIFY(!t.ui().actionSaveAs->isEnabled());
     QVERIFY(!t.ui().actionSkip->isEnabled());
     QVERIFY(!t.w().propertyLinker());
-    QCOMPARE(t.w().windowTitle(), BaseTitle + " - good._xmat");
+    // No file is open any more, so the title names none.
+    QCOMPARE(shownTitle(t.w()), BaseTitle);
     QCOMPARE(t.w().filePath(), good);
 
     // F3 after the failure must not reach rows of the deleted document.
@@ -531,7 +534,8 @@ void MainWindowTest::failedSaveLeavesTheFileAsItWas()
     QCOMPARE(handlerBoxes()[1].title, other);
     QVERIFY(!QFile::exists(other));
     QCOMPARE(t.w().filePath(), path);
-    QCOMPARE(t.w().windowTitle(), BaseTitle + " - precious._xmat");
+    // Still unsaved.
+    QCOMPARE(shownTitle(t.w()), BaseTitle + " - precious._xmat*");
     QVERIFY(t.ui().actionSave->isEnabled());
 }
 
@@ -587,7 +591,7 @@ void MainWindowTest::saveAsThenOpenStartsAtTheNewName()
     QVERIFY(handlerBoxes().empty());
     // An unchanged document is written back byte for byte.
     QCOMPARE(readAll(renamed), readAll(path));
-    QCOMPARE(t.w().windowTitle(), BaseTitle + " - after._xmat");
+    QCOMPARE(shownTitle(t.w()), BaseTitle + " - after._xmat");
     QVERIFY(!t.ui().actionSave->isEnabled());
 
     t.ui().actionOpen->trigger(); // cancelled
@@ -655,11 +659,11 @@ void MainWindowTest::windowTitle()
 
     WindowUnderTest t;
     t.open(m_dir.filePath("first._xmat"));
-    QCOMPARE(t.w().windowTitle(), BaseTitle + " - first._xmat");
+    QCOMPARE(shownTitle(t.w()), BaseTitle + " - first._xmat");
     QVERIFY(QDir::setCurrent(m_dir.path()));
     t.open(relative ? fileName : m_dir.filePath(fileName));
     QVERIFY(handlerBoxes().empty());
-    QCOMPARE(t.w().windowTitle(), title);
+    QCOMPARE(shownTitle(t.w()), title);
 }
 
 void MainWindowTest::languageSwitch()
@@ -669,7 +673,7 @@ void MainWindowTest::languageSwitch()
     QCOMPARE(headerLabels(t.ui().qttreepropertybrowser), (QStringList{"Property", "Value"}));
     t.open(path);
     QtTreePropertyBrowser *browser = t.w().propertyBrowser();
-    const QString title = t.w().windowTitle();
+    const QString title = shownTitle(t.w());
     const QString descriptionText = textOf(dataRowOf(t.w(), "Description"));
     const int rows = allItems(browser).size();
     const QImage germanFlag = QImage(":/flags/de.png").convertToFormat(QImage::Format_ARGB32);
@@ -711,7 +715,7 @@ void MainWindowTest::languageSwitch()
                      QStringLiteral("Abbrechen"));
         }
         // Not the title, the rows or the headers of the tree already shown.
-        QCOMPARE(t.w().windowTitle(), title);
+        QCOMPARE(shownTitle(t.w()), title);
         QCOMPARE(t.w().propertyBrowser(), browser);
         QCOMPARE(allItems(browser).size(), rows);
         QCOMPARE(textOf(dataRowOf(t.w(), "Description")), descriptionText);

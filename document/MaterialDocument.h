@@ -1,0 +1,98 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <type_traits>
+
+class QUndoStack;
+
+namespace vxDummyClass {
+class xmatFile;
+}
+
+// One opened material: the file's objects, its path and its undo stack, and the one way
+// to open and save it. Every change of a member's value goes through changeValue (and its
+// string and GUID forms) as one undoable command, so every view can follow it through
+// memberChanged, and "modified" is simply the undo stack not being clean.
+class MaterialDocument : public QObject
+{
+    Q_OBJECT
+
+public:
+    ~MaterialDocument() override;
+    MaterialDocument(const MaterialDocument &) = delete;
+    MaterialDocument &operator=(const MaterialDocument &) = delete;
+
+    // Reads the material at `path`. Null, with the reason in *error (the message of the report
+    // that stopped the read, e.g. "Read over end of file."), when it cannot be read. `file`
+    // lets a caller hand in the object to read into (tests use one that fails on purpose).
+    static std::unique_ptr<MaterialDocument>
+    open(const QString &path, QString *error,
+         std::unique_ptr<vxDummyClass::xmatFile> file = nullptr);
+
+    // Writes the whole file into memory first, then replaces `path` through a temporary file
+    // that is synced before it is renamed, and syncs the folder after: a failure anywhere
+    // leaves the old file as it was. On success the document is clean and has this path.
+    bool save(const QString &path, QString *error);
+    bool writeToMemory(std::string &bytes, QString *error);
+
+    vxDummyClass::xmatFile &file() const { return *m_file; }
+    const QString &path() const { return m_path; }
+    QUndoStack *undoStack() const { return m_undoStack.get(); }
+    bool isModified() const;
+    // Bytes of the opened file after the material's end; the writer does not keep them.
+    std::uint64_t trailingBytes() const { return m_trailingBytes; }
+    std::uint64_t openedSize() const { return m_openedSize; }
+
+    // One undoable change of a member's value, named "Change 'label'". Nothing is pushed
+    // when the new value equals the member's bytes. With `merge`, consecutive changes of the
+    // same member within one edit (see endEdit) fold into one step.
+    template <class T>
+    bool changeValue(T &member, const std::type_identity_t<T> &value, const QString &label,
+                     bool merge = false)
+    {
+        static_assert(std::is_trivially_copyable_v<T>);
+        return changeBytes(&member, &value, sizeof(T), label, merge);
+    }
+    bool changeBytes(void *member, const void *value, std::size_t size, const QString &label,
+                     bool merge = false);
+    bool changeString(std::string &member, const std::string &value, const QString &label,
+                      bool merge = false);
+    bool changeGuid(std::uint8_t *guid16, const std::uint8_t *value, const QString &label,
+                    bool merge = false);
+
+    // Ends the edit in progress: the next change starts a new undo step even if it is of the
+    // same member (an editor closed, another row became current).
+    void endEdit() { ++m_editNumber; }
+    int editNumber() const { return m_editNumber; }
+
+    // Several changes as one undo step (the four numbers of a moved node, an import).
+    void beginMacro(const QString &text);
+    void endMacro();
+
+    // Makes the current state the saved one (after a save).
+    void markSaved();
+
+    // Called by the commands: the bytes of `member` changed.
+    void announceChange(const void *member);
+
+signals:
+    // After any change, undo or redo: the value of `member` changed.
+    void memberChanged(const void *member);
+    void modifiedChanged(bool modified);
+
+private:
+    MaterialDocument(QString path, std::unique_ptr<vxDummyClass::xmatFile> file);
+
+    QString m_path;
+    std::unique_ptr<vxDummyClass::xmatFile> m_file;
+    std::unique_ptr<QUndoStack> m_undoStack;
+    std::uint64_t m_trailingBytes = 0;
+    std::uint64_t m_openedSize = 0;
+    int m_editNumber = 0;
+};
