@@ -1,5 +1,8 @@
 #include "mainwindow.h"
 
+#include "MaterialFiles.h"
+#include "MaterialJson.h"
+
 #include "Glazewright.h"
 #include "GraphDock.h"
 #include "GraphDot.h"
@@ -90,6 +93,10 @@ void MainWindow::connectFormSlots()
     connect(ui->actionOpen, &QAction::triggered, this, &MainWindow::on_actionOpen_triggered);
     connect(ui->actionSave, &QAction::triggered, this, &MainWindow::on_actionSave_triggered);
     connect(ui->actionSaveAs, &QAction::triggered, this, &MainWindow::on_actionSaveAs_triggered);
+    // Export is there whenever Save As is: while a document is open.
+    connect(ui->actionSaveAs, &QAction::enabledChanged, ui->actionExportJson, &QAction::setEnabled);
+    connect(ui->actionExportJson, &QAction::triggered, this,
+            &MainWindow::on_actionExportJson_triggered);
     connect(ui->actionExit, &QAction::triggered, this, &MainWindow::on_actionExit_triggered);
     connect(ui->actionSkip, &QAction::triggered, this, &MainWindow::on_actionSkip_triggered);
     connect(ui->actionAbout, &QAction::triggered, this, &MainWindow::on_actionAbout_triggered);
@@ -410,6 +417,31 @@ void MainWindow::on_actionSaveAs_triggered()
         updateWindowTitle();
     } else {
         xmatFilePath = previousPath;
+    }
+}
+
+void MainWindow::on_actionExportJson_triggered()
+{
+    if (!document) {
+        return;
+    }
+    const QString chosen =
+        dialogs->saveFileName(this, tr("Select JSON file to export to"),
+                              xmatFilePath + QStringLiteral(".json"), tr("JSON files (*.json)"));
+    if (chosen.isEmpty()) {
+        return;
+    }
+    QString error;
+    bool written = false;
+    try {
+        written = exchange::replaceFile(chosen, exchange::materialToJson(document->file()), error);
+    } catch (const std::exception &) {
+        written = false;
+    }
+    if (!written) {
+        vxReport(SourceName, __LINE__, 16, -1, toBytes(chosen),
+                 toBytes(tr("Error writing to file. This might be due to write-protection or "
+                            "another application having it open.")));
     }
 }
 

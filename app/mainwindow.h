@@ -61,6 +61,7 @@ public:
 private slots:
     void on_actionSkip_triggered();
     void on_actionSaveAs_triggered();
+    void on_actionExportJson_triggered();
     void on_actionGerman_triggered();
     void on_actionEnglish_triggered();
     void on_actionSave_triggered();

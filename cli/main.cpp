@@ -1,4 +1,5 @@
 // glazewright-cli: reads, describes, checks and rewrites material files without a window.
+#include "ExchangeCommands.h"
 #include "GraphCommand.h"
 #include "MaterialDocument.h"
 #include "vxFileStream.h"
@@ -39,12 +40,36 @@ const char *const HelpText =
     "  check FILE...       Read each file, write it back in memory and compare: prints\n"
     "                      \"FILE: identical\", \"FILE: differs at byte N\" or\n"
     "                      \"FILE: unreadable: MESSAGE\". Exit 0 when all are identical,\n"
-    "                      1 when some differ, 2 when some cannot be read.\n"
+    "                      1 when some differ, 2 when some cannot be read. A folder\n"
+    "                      stands for every *._xmat below it.\n"
     "  resave IN OUT       Read IN and write it to OUT (replaced whole, never half\n"
     "                      written). Exit 0, or 2 when IN cannot be read or OUT cannot\n"
     "                      be written.\n"
+    "  export FILE [OUT.json]\n"
+    "                      The whole file as JSON, to standard output or OUT.json. With\n"
+    "                      several files or folders each FILE gets FILE.json beside it.\n"
+    "  import IN.json OUT  Build a material from JSON alone. An error names the JSON\n"
+    "                      path and the reason, exits 2 and writes nothing. With\n"
+    "                      several files or folders each NAME.json (in folders each\n"
+    "                      *._xmat.json) becomes NAME beside it.\n"
+    "  get FILE PATH...    Print the value of each row, one a line. PATH is the row's\n"
+    "                      labels joined by \"/\" (\"Data/Properties[13]/Properties[0]/\n"
+    "                      Data/Value\") or goes through property names and list\n"
+    "                      elements (\"Data/BlendMode\", \"Data/ShaderElements[2]/\n"
+    "                      ImageFilePath\").\n"
+    "  set FILE... PATH=VALUE... [-o OUT] [--dry-run]\n"
+    "                      Change values, checked as the editor checks an edit, and\n"
+    "                      save each file in place (or to OUT) through a temporary file.\n"
+    "                      Prints \"FILE: PATH: OLD -> NEW\" per change.\n"
     "  graph FILE OUT      Write the shader graph of FILE to OUT: .dot (Graphviz text),\n"
     "                      .svg or .png (drawn without a display). Exit 0, or 2.\n"
+    "  diff A B            The rows that differ, by path: \"PATH: A -> B\". Exit 0 when\n"
+    "                      the files have the same rows and values, 1 when they differ,\n"
+    "                      2 when one cannot be read.\n"
+    "\n"
+    "check, export, import and set take many files and folders, work on --jobs N threads\n"
+    "(all cores by default), show a progress bar on a terminal and end with a summary\n"
+    "line on standard error; the exit code is the worst of the files'.\n"
     "\n"
     "Wrong commands or arguments exit with 64.";
 
@@ -73,41 +98,6 @@ void warnAboutTrailingBytes(const QString &path, const MaterialDocument &documen
                                   "part of it and are not written")
                        .arg(path)
                        .arg(document.trailingBytes()));
-    }
-}
-
-// The offset of the first byte where `written` and the file at `path` differ, or -1 when
-// they are equal. The file is read in pieces, never whole.
-qint64 firstDifference(const QString &path, const std::string &written, QString *error)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        *error = file.errorString();
-        return 0;
-    }
-    constexpr qint64 PieceSize = 1 << 16;
-    QByteArray piece(PieceSize, Qt::Uninitialized);
-    qint64 offset = 0;
-    const auto writtenSize = static_cast<qint64>(written.size());
-    for (;;) {
-        const qint64 count = file.read(piece.data(), PieceSize);
-        if (count < 0) {
-            *error = file.errorString();
-            return 0;
-        }
-        if (count == 0) {
-            return offset == writtenSize ? -1 : offset;
-        }
-        const qint64 comparable = std::min(count, writtenSize - offset);
-        for (qint64 index = 0; index < comparable; ++index) {
-            if (piece[index] != written[static_cast<std::size_t>(offset + index)]) {
-                return offset + index;
-            }
-        }
-        if (comparable < count) {
-            return writtenSize;
-        }
-        offset += count;
     }
 }
 
@@ -161,48 +151,6 @@ int rowsCommand(const QString &path)
     return result;
 }
 
-int checkCommand(const QStringList &paths)
-{
-    bool someDiffer = false;
-    bool someUnreadable = false;
-    for (const QString &path : paths) {
-        QString error;
-        std::unique_ptr<MaterialDocument> document = MaterialDocument::open(path, &error);
-        std::string written;
-        if (document && !document->writeToMemory(written, &error)) {
-            document.reset();
-        }
-        qint64 difference = -1;
-        if (document) {
-            difference = firstDifference(path, written, &error);
-            if (!error.isEmpty()) {
-                document.reset();
-            }
-        }
-        QString line = path + QStringLiteral(": ");
-        if (!document) {
-            someUnreadable = true;
-            line += QStringLiteral("unreadable: ") + error;
-        } else if (difference < 0) {
-            line += QStringLiteral("identical");
-        } else {
-            someDiffer = true;
-            line += QStringLiteral("differs at byte %1").arg(difference);
-        }
-        const QByteArray bytes = line.toUtf8() + '\n';
-        std::fwrite(bytes.constData(), 1, bytes.size(), stdout);
-        if (document) {
-            std::fflush(stdout);
-            warnAboutTrailingBytes(path, *document);
-        }
-    }
-    std::fflush(stdout);
-    if (someUnreadable) {
-        return Unreadable;
-    }
-    return someDiffer ? SomeDiffer : Success;
-}
-
 int resaveCommand(const QString &inPath, const QString &outPath)
 {
     QString error;
@@ -244,8 +192,18 @@ int main(int argc, char **argv)
             "Reads, describes, checks and rewrites Kelmora material files (._xmat).\n\n") +
         QString::fromLatin1(HelpText));
     const QCommandLineOption helpOption = parser.addHelpOption();
-    parser.addPositionalArgument(QStringLiteral("command"),
-                                 QStringLiteral("describe, rows, check or resave"));
+    const QCommandLineOption jobsOption(QStringLiteral("jobs"),
+                                        QStringLiteral("Threads for many files (all cores)."),
+                                        QStringLiteral("N"));
+    const QCommandLineOption outputOption({QStringLiteral("o"), QStringLiteral("output")},
+                                          QStringLiteral("Output file of export and set."),
+                                          QStringLiteral("OUT"));
+    const QCommandLineOption dryRunOption(QStringLiteral("dry-run"),
+                                          QStringLiteral("set: print what would change."));
+    parser.addOptions({jobsOption, outputOption, dryRunOption});
+    parser.addPositionalArgument(
+        QStringLiteral("command"),
+        QStringLiteral("describe, rows, check, resave, export, import, get, set or diff"));
     parser.addPositionalArgument(QStringLiteral("files"), QStringLiteral("The command's files."),
                                  QStringLiteral("FILE..."));
     if (!parser.parse(QCoreApplication::arguments())) {
@@ -268,11 +226,56 @@ int main(int argc, char **argv)
         return command == QLatin1String("describe") ? describeCommand(arguments[0])
                                                     : rowsCommand(arguments[0]);
     }
+    commands::BatchOptions options;
+    if (parser.isSet(jobsOption)) {
+        bool ok = false;
+        options.jobs = parser.value(jobsOption).toInt(&ok);
+        if (!ok || options.jobs < 1) {
+            return usageError(parser, QStringLiteral("--jobs takes a number of 1 or more"));
+        }
+    }
+    options.output = parser.value(outputOption);
+    options.dryRun = parser.isSet(dryRunOption);
     if (command == QLatin1String("check")) {
         if (arguments.isEmpty()) {
             return usageError(parser, QStringLiteral("check takes one or more FILEs"));
         }
-        return checkCommand(arguments);
+        return commands::check(arguments, options);
+    }
+    if (command == QLatin1String("export")) {
+        if (arguments.isEmpty()) {
+            return usageError(parser, QStringLiteral("export takes FILE [OUT.json]"));
+        }
+        return commands::exportJson(arguments, options);
+    }
+    if (command == QLatin1String("import")) {
+        if (arguments.isEmpty()) {
+            return usageError(parser, QStringLiteral("import takes IN.json and OUT"));
+        }
+        if (arguments.size() == 2 && !arguments[1].endsWith(QLatin1String(".json")) &&
+            !QFileInfo(arguments[1]).isDir()) {
+            return commands::importJson(arguments[0], arguments[1]);
+        }
+        return commands::importJsonFiles(arguments, options);
+    }
+    if (command == QLatin1String("get")) {
+        if (arguments.size() < 2) {
+            return usageError(parser, QStringLiteral("get takes FILE and PATH..."));
+        }
+        return commands::get(arguments[0], arguments.mid(1));
+    }
+    if (command == QLatin1String("set")) {
+        if (arguments.size() < 2) {
+            return usageError(parser, QStringLiteral("set takes FILE... and PATH=VALUE..."));
+        }
+        const int result = commands::set(arguments, options);
+        return result == 64 ? usageError(parser, QStringLiteral("wrong arguments to set")) : result;
+    }
+    if (command == QLatin1String("diff")) {
+        if (arguments.size() != 2) {
+            return usageError(parser, QStringLiteral("diff takes A and B"));
+        }
+        return commands::diff(arguments[0], arguments[1]);
     }
     if (command == QLatin1String("resave")) {
         if (arguments.size() != 2) {

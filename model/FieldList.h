@@ -679,6 +679,149 @@ public:
     }
 };
 
+// A pass written outside the model (the JSON exchange): one virtual per field kind, so a
+// layer above the model walks any object through its field list without knowing its
+// class. Blocks are opened and closed around their fields; a list first asks how many
+// elements it is to hold (a reading pass answers with the count it found, others with
+// `size`), then visits each.
+class FieldVisitor
+{
+public:
+    virtual ~FieldVisitor();
+    virtual bool reading() const = 0;
+    virtual void u8(const char *type, const char *name, std::uint8_t &v, bool editable) = 0;
+    virtual void ch(const char *type, const char *name, std::uint8_t &v, bool editable) = 0;
+    virtual void u16(const char *type, const char *name, std::uint16_t &v, bool editable) = 0;
+    virtual void u32(const char *type, const char *name, std::uint32_t &v, bool editable) = 0;
+    virtual void i32(const char *type, const char *name, std::int32_t &v, bool editable) = 0;
+    virtual void f32(const char *type, const char *name, float &v, bool editable) = 0;
+    virtual void boolean(const char *type, const char *name, bool &v, bool editable) = 0;
+    virtual void byteFlag(const char *type, const char *name, bool &flag, std::uint8_t &byte,
+                          bool editable) = 0;
+    virtual void string(const char *type, const char *name, std::string &v, bool editable) = 0;
+    virtual void fixedBytes(const char *type, const char *name, std::string &v, std::uint32_t width,
+                            bool editable) = 0;
+    virtual void guid(const char *type, const char *name, std::uint8_t *guid16, bool editable) = 0;
+    virtual void charList(const char *type, const char *name, std::uint8_t *values,
+                          std::size_t count) = 0;
+    virtual void hex(const char *label, std::string &bytes) = 0;
+    virtual void fileTime(const char *type, const char *name, std::uint64_t &v, bool editable) = 0;
+    virtual void object(const char *name, WrittenClassBase &object, bool editable) = 0;
+    virtual void beginBlock(const char *label) = 0;
+    virtual void endBlock() = 0;
+    virtual std::size_t beginList(const ListText &text, std::size_t size) = 0;
+    virtual void listObject(std::size_t index, WrittenClassBase &element) = 0;
+    virtual void listColorScaleItem(std::size_t index, float *values) = 0;
+    virtual void endList() = 0;
+};
+
+// Hands a field list to a FieldVisitor. The reading form makes what the visitor asks
+// for: list elements, and (through the class's own `F::reading` code) owned objects.
+template <bool Reading> class VisitorPass
+{
+public:
+    static constexpr bool reading = Reading, writing = false, sizing = false, describing = false,
+                          rowing = false;
+    explicit VisitorPass(FieldVisitor &v) : visitor(v) {}
+
+    void u8(const char *t, const char *n, std::uint8_t &v, bool e) { visitor.u8(t, n, v, e); }
+    void ch(const char *t, const char *n, std::uint8_t &v, bool e) { visitor.ch(t, n, v, e); }
+    void u16(const char *t, const char *n, std::uint16_t &v, bool e) { visitor.u16(t, n, v, e); }
+    void u32(const char *t, const char *n, std::uint32_t &v, bool e) { visitor.u32(t, n, v, e); }
+    void i32(const char *t, const char *n, std::int32_t &v, bool e) { visitor.i32(t, n, v, e); }
+    void f32(const char *t, const char *n, float &v, bool e) { visitor.f32(t, n, v, e); }
+    void boolean(const char *t, const char *n, bool &v, bool e) { visitor.boolean(t, n, v, e); }
+    void byteFlag(const char *t, const char *n, bool &flag, std::uint8_t &byte, bool e)
+    {
+        visitor.byteFlag(t, n, flag, byte, e);
+    }
+    void string(const char *t, const char *n, std::string &v, bool e)
+    {
+        visitor.string(t, n, v, e);
+    }
+    void fixedBytes(const char *t, const char *n, std::string &v, std::uint32_t width, bool e)
+    {
+        visitor.fixedBytes(t, n, v, width, e);
+    }
+    void guid(const char *t, const char *n, std::uint8_t *guid16, bool e)
+    {
+        visitor.guid(t, n, guid16, e);
+    }
+    template <std::size_t N>
+    void charList(const char *t, const char *n, std::array<std::uint8_t, N> &v)
+    {
+        visitor.charList(t, n, v.data(), N);
+    }
+    void hex(const char *label, std::string &bytes, std::uint32_t) { visitor.hex(label, bytes); }
+    void fileTime(const char *t, const char *n, std::uint64_t &v, bool e)
+    {
+        visitor.fileTime(t, n, v, e);
+    }
+    // Sizes written before the data they measure follow from that data.
+    void rawU32(std::uint32_t &) {}
+    void member(const char *name, WrittenClassBase &object, bool editable = Editable)
+    {
+        visitor.object(name, object, editable);
+    }
+    template <class T> void owned(const char *name, Owned<T> &object, bool editable = Editable)
+    {
+        if (object) {
+            detail::NestingGuard level;
+            visitor.object(name, *object, editable);
+        }
+    }
+    template <class T> void enumValue(const char *name, Owned<T> &object) { owned(name, object); }
+    template <class Body> void block(const char *label, Body &&body)
+    {
+        visitor.beginBlock(label);
+        body();
+        visitor.endBlock();
+    }
+    template <class E>
+    void list(const ListText &text, std::vector<E> &elements, std::uint32_t &count)
+    {
+        const std::size_t size = visitor.beginList(text, elements.size());
+        if constexpr (Reading) {
+            elements.clear();
+            elements.reserve(size);
+            for (std::size_t i = 0; i < size; ++i) {
+                if constexpr (detail::IsOwned<E>::value) {
+                    using T = std::remove_reference_t<decltype(*std::declval<E>())>;
+                    elements.emplace_back(new T());
+                } else {
+                    elements.emplace_back();
+                }
+            }
+            // A count stored before its list is what the list holds.
+            count = static_cast<std::uint32_t>(size);
+        }
+        for (std::size_t i = 0; i < elements.size(); ++i) {
+            if constexpr (std::is_same_v<E, ColorScaleItem>) {
+                visitor.listColorScaleItem(i, elements[i].Value);
+            } else if constexpr (detail::IsOwned<E>::value) {
+                detail::NestingGuard level;
+                visitor.listObject(i, *elements[i]);
+            } else {
+                visitor.listObject(i, elements[i]);
+            }
+        }
+        visitor.endList();
+    }
+
+    FieldVisitor &visitor;
+};
+
+template <class C> void visitFieldList(C &self, FieldVisitor &visitor)
+{
+    if (visitor.reading()) {
+        VisitorPass<true> pass(visitor);
+        self.fields(pass);
+    } else {
+        VisitorPass<false> pass(visitor);
+        self.fields(pass);
+    }
+}
+
 // Marks the time one write runs. Nothing is edited while a write runs, so a size worked
 // out during it stays right until it ends; a container that has to write its own size
 // first then reuses what its owner already summed instead of walking its members again.
@@ -821,6 +964,10 @@ public:                                                                         
     bool assignAsProperty(std::string name) override                                               \
     {                                                                                              \
         return ::vxDummyClass::assignFieldsAsProperty(*this, name);                                \
+    }                                                                                              \
+    void visitFields(::vxDummyClass::FieldVisitor &visitor) override                               \
+    {                                                                                              \
+        ::vxDummyClass::visitFieldList(*this, visitor);                                            \
     }
 
 // The common case: the eight overrides plus a constructor that names the class after

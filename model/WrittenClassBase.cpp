@@ -75,6 +75,10 @@ bool WrittenClassBase::assignAsProperty(std::string)
     return false;
 }
 
+void WrittenClassBase::visitFields(FieldVisitor &) {}
+
+FieldVisitor::~FieldVisitor() = default;
+
 void describeMember(WrittenClassBase &object, vxOutFileStream &stream, const std::string &indent,
                     const std::string &memberName)
 {

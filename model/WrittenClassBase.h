@@ -10,6 +10,8 @@ class vxOutFileStream;
 
 namespace vxDummyClass {
 
+class FieldVisitor;
+
 // Every serialized engine class is mirrored by one of these: it reads its bytes once,
 // writes them back, describes itself as text and shows its members as rows.
 class WrittenClassBase
@@ -24,6 +26,8 @@ public:
     virtual std::uint32_t getWriteSize();
     virtual void assignMemberProperties();
     virtual bool assignAsProperty(std::string name);
+    // Walks the field list with a pass from outside the model; the base has no fields.
+    virtual void visitFields(FieldVisitor &visitor);
 
     std::string className;
     bool singleLine = false;

@@ -1,8 +1,9 @@
 #include "vxPropertySink.h"
 
 namespace {
-// Constant-initialized, so start-up code in other libraries may set it safely.
-vxPropertySink *currentSink = nullptr;
+// Constant-initialized, so start-up code in other libraries may set it safely. One per
+// thread: batch commands collect the rows of several files at once.
+thread_local vxPropertySink *currentSink = nullptr;
 } // namespace
 
 vxPropertySink::~vxPropertySink() = default;

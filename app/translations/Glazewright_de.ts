@@ -157,6 +157,18 @@
         <translation>Speichern unter...</translation>
     </message>
     <message>
+        <source>Export as JSON...</source>
+        <translation>Als JSON exportieren...</translation>
+    </message>
+    <message>
+        <source>Select JSON file to export to</source>
+        <translation>Wählen Sie die JSON-Datei für den Export aus</translation>
+    </message>
+    <message>
+        <source>JSON files (*.json)</source>
+        <translation>JSON-Dateien (*.json)</translation>
+    </message>
+    <message>
         <source>Select Kelmora material file to open</source>
         <translation>Wählen Sie die zu öffnende Kelmora-Materialdatei aus</translation>
     </message>

@@ -78,6 +78,7 @@ private slots:
     void saveToUnwritableTarget();
     void failedSaveLeavesTheFileAsItWas();
     void saveAsThenOpenStartsAtTheNewName();
+    void exportAsJsonWritesTheOpenDocument();
 
     void gotoNextImageFilePath();
     void gotoNextDisabledWithoutImages();
@@ -155,7 +156,8 @@ void MainWindowTest::formAsBuilt()
                           "menuHelp \"Help\"", "menuLanguage \"\" icon"}));
     QCOMPARE(describe(ui.menuFile),
              (QStringList{"actionOpen \"Open...\" Ctrl+O", "actionSave \"Save\" Ctrl+S off",
-                          "actionSaveAs \"Save As...\" Ctrl+Shift+S off", "-",
+                          "actionSaveAs \"Save As...\" Ctrl+Shift+S off",
+                          "actionExportJson \"Export as JSON...\" off", "-",
                           "actionRevert \"Revert\" off", "-",
                           "actionExportGraph \"Export graph...\" off", "-",
                           "actionExit \"Exit\" Ctrl+Q"}));
@@ -541,6 +543,38 @@ void MainWindowTest::failedSaveLeavesTheFileAsItWas()
     // Still unsaved.
     QCOMPARE(shownTitle(t.w()), BaseTitle + " - precious._xmat*");
     QVERIFY(t.ui().actionSave->isEnabled());
+}
+
+void MainWindowTest::exportAsJsonWritesTheOpenDocument()
+{
+    const QString path = copyExample(m_dir, "typical._xmat", "exported._xmat");
+    const QString json = m_dir.filePath("exported.json");
+    WindowUnderTest t;
+    QVERIFY(!t.ui().actionExportJson->isEnabled());
+    t.open(path);
+    QVERIFY(t.ui().actionExportJson->isEnabled());
+
+    t.ui().actionExportJson->trigger(); // cancelled
+    QCOMPARE(t.script->saveDialogs.back().caption, QStringLiteral("Select JSON file to export to"));
+    QCOMPARE(t.script->saveDialogs.back().start, path + ".json");
+    QCOMPARE(t.script->saveDialogs.back().filter, QStringLiteral("JSON files (*.json)"));
+    QVERIFY(!QFile::exists(json));
+
+    t.script->saveAnswers.append(json);
+    t.ui().actionExportJson->trigger();
+    QVERIFY(handlerBoxes().empty());
+    const QByteArray text = readAll(json);
+    QVERIFY(text.startsWith("{\n  \"format\": \"glazewright-material\",\n"));
+    QVERIFY(text.contains("\"Value\": \"eEShaderMaterialBlendMode_Masked\""));
+    // Exporting is no save: the material is untouched and nothing counts as changed.
+    QVERIFY(!t.ui().actionSave->isEnabled());
+
+    // A folder that does not exist cannot take the file: the user is told, nothing is left.
+    const QString nowhere = m_dir.filePath("missing/exported.json");
+    t.script->saveAnswers.append(nowhere);
+    t.ui().actionExportJson->trigger();
+    QCOMPARE(handlerBoxes().size(), std::size_t(1));
+    QVERIFY(!QFile::exists(nowhere));
 }
 
 void MainWindowTest::saveAsThenOpenStartsAtTheNewName()

@@ -1,0 +1,178 @@
+#include "BatchRunner.h"
+
+#include "ModelErrors.h"
+
+#include <QDirIterator>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace batch {
+
+QStringList expandTargets(const QStringList &targets, bool *hadFolder, const QString &pattern)
+{
+    QStringList files;
+    for (const QString &target : targets) {
+        if (!QFileInfo(target).isDir()) {
+            files.append(target);
+            continue;
+        }
+        if (hadFolder != nullptr) {
+            *hadFolder = true;
+        }
+        QStringList found;
+        QDirIterator it(target, {pattern}, QDir::Files | QDir::Hidden,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            found.append(it.next());
+        }
+        found.sort();
+        files.append(found);
+    }
+    return files;
+}
+
+int jobCount(int requested)
+{
+    if (requested > 0) {
+        return requested;
+    }
+    return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+}
+
+namespace {
+
+class ProgressBar
+{
+public:
+    explicit ProgressBar(int total) : m_total(total), m_shown(isatty(fileno(stderr)) != 0) {}
+
+    void update(int done)
+    {
+        if (!m_shown) {
+            return;
+        }
+        const auto now = std::chrono::steady_clock::now();
+        if (done != m_total && now - m_last < std::chrono::milliseconds(100)) {
+            return;
+        }
+        m_last = now;
+        constexpr int Width = 40;
+        const int filled = m_total == 0 ? Width : done * Width / m_total;
+        std::fprintf(stderr, "\r[%s%s] %d/%d", std::string(filled, '#').c_str(),
+                     std::string(Width - filled, ' ').c_str(), done, m_total);
+        std::fflush(stderr);
+    }
+    void clear()
+    {
+        if (m_shown) {
+            std::fprintf(stderr, "\r%*s\r", 60 + 2 * 10, "");
+            std::fflush(stderr);
+        }
+    }
+
+private:
+    int m_total;
+    bool m_shown;
+    std::chrono::steady_clock::time_point m_last{};
+};
+
+void print(std::FILE *stream, const std::string &text)
+{
+    if (!text.empty()) {
+        std::fwrite(text.data(), 1, text.size(), stream);
+    }
+}
+
+} // namespace
+
+int runBatch(const QStringList &files, int jobs,
+             const std::function<FileResult(const QString &file)> &job, const QString &command,
+             const std::array<const char *, 3> &summaryWords, bool summary)
+{
+    // The report handler is registered before any thread may report.
+    exchange::captureModelErrors();
+    const int total = static_cast<int>(files.size());
+    std::vector<FileResult> results(static_cast<std::size_t>(total));
+    std::vector<char> finished(static_cast<std::size_t>(total), 0);
+    std::atomic<int> next{0};
+    std::mutex mutex;
+    std::condition_variable changed;
+
+    auto work = [&] {
+        while (true) {
+            const int index = next.fetch_add(1);
+            if (index >= total) {
+                return;
+            }
+            FileResult result;
+            try {
+                result = job(files[index]);
+            } catch (const std::exception &exception) {
+                result.exitCode = 2;
+                result.err = files[index].toStdString() + ": " + exception.what() + "\n";
+            }
+            std::lock_guard<std::mutex> lock(mutex);
+            results[index] = std::move(result);
+            finished[index] = 1;
+            changed.notify_one();
+        }
+    };
+    const int threads = std::min(jobCount(jobs), std::max(1, total));
+    std::vector<std::thread> workers;
+    workers.reserve(static_cast<std::size_t>(threads));
+    for (int i = 0; i < threads; ++i) {
+        workers.emplace_back(work);
+    }
+
+    ProgressBar bar(total);
+    std::array<int, 3> counts{};
+    int worst = 0;
+    int printed = 0;
+    while (printed < total) {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait_for(lock, std::chrono::milliseconds(100),
+                         [&] { return finished[static_cast<std::size_t>(printed)] != 0; });
+        std::vector<FileResult> ready;
+        while (printed < total && finished[static_cast<std::size_t>(printed)] != 0) {
+            ready.push_back(std::move(results[static_cast<std::size_t>(printed)]));
+            ++printed;
+        }
+        lock.unlock();
+        if (!ready.empty()) {
+            bar.clear();
+        }
+        for (const FileResult &result : ready) {
+            print(stdout, result.out);
+            print(stderr, result.err);
+            const int code = std::clamp(result.exitCode, 0, 2);
+            ++counts[static_cast<std::size_t>(code)];
+            worst = std::max(worst, code);
+        }
+        std::fflush(stdout);
+        bar.update(printed);
+    }
+    for (std::thread &worker : workers) {
+        worker.join();
+    }
+    bar.clear();
+    if (summary) {
+        std::string line = command.toStdString() + ": " + std::to_string(total) +
+                           (total == 1 ? " file" : " files");
+        for (std::size_t i = 0; i < counts.size(); ++i) {
+            line += (i == 0 ? ", " : ", ") + std::to_string(counts[i]) + " " + summaryWords[i];
+        }
+        std::fprintf(stderr, "%s\n", line.c_str());
+    }
+    return worst;
+}
+
+} // namespace batch

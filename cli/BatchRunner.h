@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <functional>
+#include <string>
+
+// Runs one job per material file on several threads, prints each file's output in the
+// order of the files, shows a progress bar on a terminal and ends with a summary line.
+namespace batch {
+
+// What one file's job printed and how it ended (0, 1 or 2).
+struct FileResult
+{
+    int exitCode = 0;
+    std::string out;
+    std::string err;
+};
+
+// Files stand for themselves; a folder for every "*._xmat" below it, in name order.
+// A path that does not exist stays in the list, so that its job reports it.
+QStringList expandTargets(const QStringList &targets, bool *hadFolder = nullptr,
+                          const QString &pattern = QStringLiteral("*._xmat"));
+
+// 0 means one thread per core.
+int jobCount(int requested);
+
+// The worst exit code of all files. `summaryWords` name the exit codes 0, 1 and 2 in the
+// summary ("identical", "differ", "unreadable"); the summary is written to standard error
+// when `summary` is set.
+int runBatch(const QStringList &files, int jobs,
+             const std::function<FileResult(const QString &file)> &job, const QString &command,
+             const std::array<const char *, 3> &summaryWords, bool summary);
+
+} // namespace batch

@@ -1,0 +1,501 @@
+#include "ExchangeCommands.h"
+
+#include "BatchRunner.h"
+#include "MaterialDocument.h"
+#include "MaterialFiles.h"
+#include "MaterialJson.h"
+#include "MaterialRows.h"
+
+#include "xmatFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstdio>
+#include <map>
+
+namespace commands {
+
+namespace {
+
+enum ExitCode {
+    Success = 0,
+    Differ = 1,
+    Failed = 2,
+    Usage = 64,
+};
+
+void printOut(const std::string &text)
+{
+    std::fwrite(text.data(), 1, text.size(), stdout);
+}
+
+void printError(const std::string &text)
+{
+    std::fwrite(text.data(), 1, text.size(), stderr);
+    std::fputc('\n', stderr);
+}
+
+std::string local(const QString &text)
+{
+    return text.toLocal8Bit().toStdString();
+}
+
+// The bytes `write` gives now, or the reason it cannot; the one save of a batch edit.
+bool saveMaterial(vxDummyClass::xmatFile &file, const QString &path, std::string &error)
+{
+    std::string bytes;
+    if (!exchange::materialBytes(file, bytes, error)) {
+        return false;
+    }
+    QString reason;
+    if (!exchange::replaceFile(path, bytes, reason)) {
+        error = local(reason);
+        return false;
+    }
+    return true;
+}
+
+// The offset of the first byte where `written` and the file at `path` differ, or -1 when
+// they are equal. The file is read in pieces, never whole.
+qint64 firstDifference(const QString &path, const std::string &written, QString *error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = file.errorString();
+        return 0;
+    }
+    constexpr qint64 PieceSize = 1 << 16;
+    QByteArray piece(PieceSize, Qt::Uninitialized);
+    qint64 offset = 0;
+    const auto writtenSize = static_cast<qint64>(written.size());
+    for (;;) {
+        const qint64 count = file.read(piece.data(), PieceSize);
+        if (count < 0) {
+            *error = file.errorString();
+            return 0;
+        }
+        if (count == 0) {
+            return offset == writtenSize ? -1 : offset;
+        }
+        const qint64 comparable = std::min(count, writtenSize - offset);
+        for (qint64 index = 0; index < comparable; ++index) {
+            if (piece[index] != written[static_cast<std::size_t>(offset + index)]) {
+                return offset + index;
+            }
+        }
+        if (comparable < count) {
+            return writtenSize;
+        }
+        offset += count;
+    }
+}
+
+batch::FileResult checkOne(const QString &path)
+{
+    batch::FileResult result;
+    QString error;
+    std::unique_ptr<MaterialDocument> document = MaterialDocument::open(path, &error);
+    std::string written;
+    if (document && !document->writeToMemory(written, &error)) {
+        document.reset();
+    }
+    qint64 difference = -1;
+    if (document) {
+        difference = firstDifference(path, written, &error);
+        if (!error.isEmpty()) {
+            document.reset();
+        }
+    }
+    QString line = path + QStringLiteral(": ");
+    if (!document) {
+        result.exitCode = Failed;
+        line += QStringLiteral("unreadable: ") + error;
+    } else if (difference < 0) {
+        line += QStringLiteral("identical");
+    } else {
+        result.exitCode = Differ;
+        line += QStringLiteral("differs at byte %1").arg(difference);
+    }
+    result.out = line.toUtf8().toStdString() + "\n";
+    // Bytes after the material are not part of it and are not written back: say so.
+    if (document && document->trailingBytes() != 0) {
+        result.err = local(QStringLiteral("%1: warning: %2 bytes after the end of the material "
+                                          "are not part of it and are not written")
+                               .arg(path)
+                               .arg(document->trailingBytes())) +
+                     "\n";
+    }
+    return result;
+}
+
+// The JSON of a file, or false and the message.
+bool jsonOf(const QString &path, std::string &json, std::string &error)
+{
+    exchange::LoadedMaterial material = exchange::loadMaterial(path);
+    if (!material.file) {
+        error = material.error;
+        return false;
+    }
+    try {
+        json = exchange::materialToJson(*material.file);
+    } catch (const std::exception &exception) {
+        error = exception.what();
+        return false;
+    }
+    return true;
+}
+
+batch::FileResult exportOne(const QString &path, const QString &outPath)
+{
+    batch::FileResult result;
+    std::string json;
+    std::string error;
+    QString writeError;
+    if (!jsonOf(path, json, error)) {
+        result.exitCode = Failed;
+        result.err = local(path) + ": " + error + "\n";
+    } else if (!exchange::replaceFileQuickly(outPath, json, writeError)) {
+        result.exitCode = Failed;
+        result.err = local(outPath) + ": " + local(writeError) + "\n";
+    } else {
+        result.out = local(path) + ": exported to " + local(outPath) + "\n";
+    }
+    return result;
+}
+
+struct Assignment
+{
+    std::string path;
+    std::string value;
+};
+
+// Stores a checked value through the document, as one undoable change like an edit in
+// the tree.
+void applyValue(MaterialDocument &document, const exchange::MaterialRow &row,
+                const exchange::RowValue &value)
+{
+    using Kind = exchange::MaterialRow::Kind;
+    const QString label = QString::fromLatin1(row.label);
+    switch (row.kind) {
+    case Kind::Char:
+        document.changeValue(*static_cast<std::uint8_t *>(row.member),
+                             static_cast<std::uint8_t>(value.unsignedValue), label);
+        break;
+    case Kind::U16:
+        document.changeValue(*static_cast<std::uint16_t *>(row.member),
+                             static_cast<std::uint16_t>(value.unsignedValue), label);
+        break;
+    case Kind::U32:
+    case Kind::Enum:
+        document.changeValue(*static_cast<std::uint32_t *>(row.member),
+                             static_cast<std::uint32_t>(value.unsignedValue), label);
+        break;
+    case Kind::Int:
+        document.changeValue(*static_cast<std::int32_t *>(row.member), value.intValue, label);
+        break;
+    case Kind::Float:
+        document.changeValue(*static_cast<float *>(row.member), value.floatValue, label);
+        break;
+    case Kind::Bool:
+        document.changeValue(*static_cast<bool *>(row.member), value.boolValue, label);
+        break;
+    case Kind::String:
+        document.changeString(*static_cast<std::string *>(row.member), value.bytes, label);
+        break;
+    case Kind::Guid:
+        document.changeGuid(static_cast<std::uint8_t *>(row.member), value.guid, label);
+        break;
+    case Kind::Group:
+    case Kind::DateTime:
+        break;
+    }
+}
+
+batch::FileResult setOne(const QString &path, const std::vector<Assignment> &assignments,
+                         const BatchOptions &options)
+{
+    batch::FileResult result;
+    const std::string name = local(path);
+    QString openError;
+    std::unique_ptr<MaterialDocument> document = MaterialDocument::open(path, &openError);
+    if (!document) {
+        result.exitCode = Failed;
+        result.err = name + ": " + local(openError) + "\n";
+        return result;
+    }
+    try {
+        exchange::MaterialRows rows(document->file());
+        // Every value is checked before any is stored, so a bad one changes nothing.
+        std::vector<std::pair<int, exchange::RowValue>> changes;
+        for (const Assignment &assignment : assignments) {
+            std::string reason;
+            const int row = rows.find(assignment.path, reason);
+            exchange::RowValue value;
+            if (row < 0 || !rows.parseValue(row, assignment.value, value, reason)) {
+                result.exitCode = Failed;
+                result.err = name + ": " + assignment.path + ": " + reason + "\n";
+                return result;
+            }
+            changes.emplace_back(row, value);
+        }
+        std::string report;
+        document->beginMacro(QStringLiteral("Set"));
+        for (const auto &[row, value] : changes) {
+            if (!rows.differs(row, value)) {
+                continue;
+            }
+            const std::string before = rows.valueText(row);
+            applyValue(*document, rows.rows()[static_cast<std::size_t>(row)], value);
+            report +=
+                name + ": " + rows.path(row) + ": " + before + " -> " + rows.valueText(row) + "\n";
+        }
+        document->endMacro();
+        result.out = report.empty() ? name + ": unchanged\n" : report;
+        const QString target = options.output.isEmpty() ? path : options.output;
+        QString error;
+        if (!options.dryRun && (document->isModified() || target != path) &&
+            !document->save(target, &error)) {
+            result.exitCode = Failed;
+            result.err = local(target) + ": " + local(error) + "\n";
+        }
+    } catch (const std::exception &exception) {
+        result.exitCode = Failed;
+        result.err = name + ": " + exception.what() + "\n";
+    }
+    return result;
+}
+
+} // namespace
+
+int check(const QStringList &targets, const BatchOptions &options)
+{
+    bool hadFolder = false;
+    const QStringList files = batch::expandTargets(targets, &hadFolder);
+    return batch::runBatch(files, options.jobs, checkOne, QStringLiteral("check"),
+                           {"identical", "differ", "unreadable"}, hadFolder || files.size() > 1);
+}
+
+int exportJson(const QStringList &arguments, const BatchOptions &options)
+{
+    // One file, to standard output or to OUT.json.
+    const bool single =
+        arguments.size() == 1 || (arguments.size() == 2 && QFileInfo(arguments[0]).isFile() &&
+                                  arguments[1].endsWith(QLatin1String(".json")));
+    if (single && !QFileInfo(arguments[0]).isDir()) {
+        const QString out = arguments.size() == 2 ? arguments[1] : options.output;
+        if (out.isEmpty()) {
+            std::string json;
+            std::string error;
+            if (!jsonOf(arguments[0], json, error)) {
+                printError(local(arguments[0]) + ": " + error);
+                return Failed;
+            }
+            printOut(json);
+            return Success;
+        }
+        const batch::FileResult result = exportOne(arguments[0], out);
+        if (!result.err.empty()) {
+            std::fwrite(result.err.data(), 1, result.err.size(), stderr);
+        }
+        return result.exitCode;
+    }
+    if (!options.output.isEmpty()) {
+        printError("glazewright-cli: export of several files writes each beside its file; "
+                   "-o names one output file");
+        return Usage;
+    }
+    bool hadFolder = false;
+    const QStringList files = batch::expandTargets(arguments, &hadFolder);
+    return batch::runBatch(
+        files, options.jobs,
+        [](const QString &file) { return exportOne(file, file + QStringLiteral(".json")); },
+        QStringLiteral("export"), {"exported", "-", "failed"}, true);
+}
+
+namespace {
+
+batch::FileResult importOne(const QString &inPath, const QString &outPath)
+{
+    batch::FileResult result;
+    result.exitCode = Failed;
+    QFile input(inPath);
+    if (QFileInfo(inPath).isDir() || !input.open(QIODevice::ReadOnly)) {
+        result.err = local(inPath) + ": Unable to open \"" + local(inPath) + "\".\n";
+        return result;
+    }
+    const QByteArray text = input.readAll();
+    std::unique_ptr<vxDummyClass::xmatFile> file;
+    try {
+        file = exchange::materialFromJson(text.toStdString());
+    } catch (const exchange::JsonError &error) {
+        result.err = local(inPath) + ": " + error.path() + ": " + error.reason() + "\n";
+        return result;
+    }
+    std::string error;
+    if (!saveMaterial(*file, outPath, error)) {
+        result.err = local(outPath) + ": " + error + "\n";
+        return result;
+    }
+    result.exitCode = Success;
+    return result;
+}
+
+} // namespace
+
+int importJson(const QString &inPath, const QString &outPath)
+{
+    const batch::FileResult result = importOne(inPath, outPath);
+    std::fwrite(result.err.data(), 1, result.err.size(), stderr);
+    return result.exitCode;
+}
+
+int importJsonFiles(const QStringList &targets, const BatchOptions &options)
+{
+    bool hadFolder = false;
+    QStringList files = batch::expandTargets(targets, &hadFolder, QStringLiteral("*._xmat.json"));
+    return batch::runBatch(
+        files, options.jobs,
+        [](const QString &file) {
+            if (!file.endsWith(QLatin1String(".json"))) {
+                batch::FileResult result;
+                result.exitCode = Failed;
+                result.err = local(file) + ": not a .json file\n";
+                return result;
+            }
+            batch::FileResult result = importOne(file, file.chopped(5));
+            if (result.exitCode == Success) {
+                result.out = local(file) + ": imported to " + local(file.chopped(5)) + "\n";
+            }
+            return result;
+        },
+        QStringLiteral("import"), {"imported", "-", "failed"}, true);
+}
+
+int get(const QString &path, const QStringList &paths)
+{
+    exchange::LoadedMaterial material = exchange::loadMaterial(path);
+    if (!material.file) {
+        printError(local(path) + ": " + material.error);
+        return Failed;
+    }
+    try {
+        exchange::MaterialRows rows(*material.file);
+        std::string out;
+        for (const QString &rowPath : paths) {
+            std::string reason;
+            const int row = rows.find(rowPath.toStdString(), reason);
+            if (row < 0) {
+                printError(local(path) + ": " + rowPath.toStdString() + ": " + reason);
+                return Failed;
+            }
+            if (rows.rows()[static_cast<std::size_t>(row)].kind ==
+                exchange::MaterialRow::Kind::Group) {
+                printError(local(path) + ": " + rowPath.toStdString() +
+                           ": is a group of rows, not a value");
+                return Failed;
+            }
+            out += rows.valueText(row) + "\n";
+        }
+        printOut(out);
+    } catch (const std::exception &exception) {
+        printError(local(path) + ": " + exception.what());
+        return Failed;
+    }
+    return Success;
+}
+
+int set(const QStringList &arguments, const BatchOptions &options)
+{
+    QStringList targets;
+    std::vector<Assignment> assignments;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString &argument = arguments[i];
+        const qsizetype equals = argument.indexOf(QLatin1Char('='));
+        if (i == 0 || equals <= 0 || QFileInfo::exists(argument)) {
+            targets.append(argument);
+        } else {
+            assignments.push_back(
+                {argument.left(equals).toStdString(), argument.mid(equals + 1).toStdString()});
+        }
+    }
+    if (assignments.empty()) {
+        printError("glazewright-cli: set takes FILE... and PATH=VALUE...");
+        return Usage;
+    }
+    bool hadFolder = false;
+    const QStringList files = batch::expandTargets(targets, &hadFolder);
+    if (!options.output.isEmpty() && (hadFolder || files.size() != 1)) {
+        printError("glazewright-cli: -o OUT takes one FILE");
+        return Usage;
+    }
+    return batch::runBatch(
+        files, options.jobs,
+        [&](const QString &file) { return setOne(file, assignments, options); },
+        QStringLiteral("set"), {"done", "-", "failed"}, hadFolder || files.size() > 1);
+}
+
+int diff(const QString &a, const QString &b)
+{
+    exchange::LoadedMaterial first = exchange::loadMaterial(a);
+    exchange::LoadedMaterial second = exchange::loadMaterial(b);
+    for (const auto *material : {&first, &second}) {
+        if (!material->file) {
+            printError(local(material == &first ? a : b) + ": " + material->error);
+            return Failed;
+        }
+    }
+    try {
+        const exchange::MaterialRows rowsA(*first.file);
+        const exchange::MaterialRows rowsB(*second.file);
+        // Rows pair up by path; a path that occurs twice pairs by its occurrence.
+        auto keyed = [](const exchange::MaterialRows &rows) {
+            std::map<std::pair<std::string, int>, int> keys;
+            std::map<std::string, int> seen;
+            std::vector<std::pair<std::string, int>> order;
+            for (std::size_t i = 0; i < rows.rows().size(); ++i) {
+                const std::string path = rows.path(static_cast<int>(i));
+                const auto key = std::make_pair(path, seen[path]++);
+                keys[key] = static_cast<int>(i);
+                order.push_back(key);
+            }
+            return std::make_pair(keys, order);
+        };
+        const auto [keysA, orderA] = keyed(rowsA);
+        const auto [keysB, orderB] = keyed(rowsB);
+        std::string out;
+        for (const auto &key : orderA) {
+            const int rowA = keysA.at(key);
+            const auto found = keysB.find(key);
+            const std::string valueA = rowsA.valueText(rowA);
+            const bool isGroup = rowsA.rows()[static_cast<std::size_t>(rowA)].kind ==
+                                 exchange::MaterialRow::Kind::Group;
+            if (found == keysB.end()) {
+                out += key.first + ": " + (isGroup ? "(group)" : valueA) + " -> (missing)\n";
+                continue;
+            }
+            const std::string valueB = rowsB.valueText(found->second);
+            const bool kindsDiffer = rowsA.rows()[static_cast<std::size_t>(rowA)].kind !=
+                                     rowsB.rows()[static_cast<std::size_t>(found->second)].kind;
+            if (valueA != valueB || kindsDiffer) {
+                out += key.first + ": " + valueA + " -> " + valueB + "\n";
+            }
+        }
+        for (const auto &key : orderB) {
+            if (keysA.find(key) == keysA.end()) {
+                const int rowB = keysB.at(key);
+                const bool isGroup = rowsB.rows()[static_cast<std::size_t>(rowB)].kind ==
+                                     exchange::MaterialRow::Kind::Group;
+                out += key.first + ": (missing) -> " +
+                       (isGroup ? std::string("(group)") : rowsB.valueText(rowB)) + "\n";
+            }
+        }
+        printOut(out);
+        return out.empty() ? Success : Differ;
+    } catch (const std::exception &exception) {
+        printError(exception.what());
+        return Failed;
+    }
+}
+
+} // namespace commands

@@ -1,0 +1,113 @@
+#include "MaterialFiles.h"
+
+#include "ModelErrors.h"
+
+#include "vxFileStream.h"
+#include "xmatFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QTemporaryFile>
+
+#include <cstdio>
+
+#include <exception>
+
+namespace exchange {
+
+namespace {
+constexpr std::uint32_t StreamBufferSize = 200000;
+
+std::string errorText(const std::exception &exception)
+{
+    return lastModelError().empty() ? exception.what() : lastModelError();
+}
+} // namespace
+
+LoadedMaterial loadMaterial(const QString &path)
+{
+    QFile input(path);
+    if (QFileInfo(path).isDir() || !input.open(QIODevice::ReadOnly)) {
+        LoadedMaterial material;
+        material.error = "Unable to open \"" + path.toStdString() + "\".";
+        return material;
+    }
+    const QByteArray bytes = input.readAll();
+    return loadMaterialBytes(
+        path, std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+}
+
+LoadedMaterial loadMaterialBytes(const QString &name, std::string bytes)
+{
+    LoadedMaterial material;
+    material.bytes = std::move(bytes);
+    captureModelErrors();
+    clearModelError();
+    try {
+        vxInFileStream stream;
+        if (!stream.openMemory(name.toStdString(), material.bytes, StreamBufferSize)) {
+            material.error = "Unable to open \"" + name.toStdString() + "\".";
+            return material;
+        }
+        auto file = std::make_unique<vxDummyClass::xmatFile>();
+        file->read(stream);
+        material.file = std::move(file);
+    } catch (const std::exception &exception) {
+        material.error = errorText(exception);
+    }
+    return material;
+}
+
+bool materialBytes(vxDummyClass::xmatFile &file, std::string &bytes, std::string &error)
+{
+    captureModelErrors();
+    clearModelError();
+    try {
+        vxOutFileStream stream;
+        stream.openMemory("memory", StreamBufferSize);
+        file.write(stream);
+        bytes = stream.memoryBytes();
+        return true;
+    } catch (const std::exception &exception) {
+        error = errorText(exception);
+        return false;
+    }
+}
+
+bool replaceFile(const QString &path, const std::string &bytes, QString &error)
+{
+    QSaveFile output(path);
+    if (!output.open(QIODevice::WriteOnly) ||
+        output.write(bytes.data(), static_cast<qint64>(bytes.size())) !=
+            static_cast<qint64>(bytes.size()) ||
+        !output.commit()) {
+        error = output.errorString();
+        return false;
+    }
+    return true;
+}
+
+bool replaceFileQuickly(const QString &path, const std::string &bytes, QString &error)
+{
+    QTemporaryFile temporary(path + QStringLiteral(".XXXXXX"));
+    if (!temporary.open() ||
+        temporary.write(bytes.data(), static_cast<qint64>(bytes.size())) !=
+            static_cast<qint64>(bytes.size()) ||
+        !temporary.flush()) {
+        error = temporary.errorString();
+        return false;
+    }
+    temporary.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                             QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    // rename() replaces an existing file in one step, so readers see the old or the new.
+    if (std::rename(QFile::encodeName(temporary.fileName()).constData(),
+                    QFile::encodeName(path).constData()) != 0) {
+        error = QStringLiteral("Cannot replace the file");
+        return false;
+    }
+    temporary.setAutoRemove(false);
+    return true;
+}
+
+} // namespace exchange

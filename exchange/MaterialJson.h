@@ -1,0 +1,27 @@
+#pragma once
+
+#include "JsonValue.h"
+
+#include <memory>
+#include <string>
+
+namespace vxDummyClass {
+class xmatFile;
+}
+
+// A material as JSON and back, through the same field lists that read and write the
+// binary form. The layout is described in docs/json-format.md.
+namespace exchange {
+
+inline constexpr const char *JsonFormatName = "glazewright-material";
+inline constexpr int JsonFormatVersion = 1;
+
+// The whole file: two-space indentation, one value a line, members in file order.
+std::string materialToJson(vxDummyClass::xmatFile &file);
+
+// Builds a file from JSON alone. Every value is checked for its member's width and
+// form; counts of lists are taken from the lists. Fails with JsonError (the JSON path
+// and the reason).
+std::unique_ptr<vxDummyClass::xmatFile> materialFromJson(const std::string &text);
+
+} // namespace exchange

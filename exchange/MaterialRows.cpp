@@ -1,0 +1,396 @@
+#include "MaterialRows.h"
+
+#include "ValueText.h"
+
+#include "WrittenClassBase.h"
+#include "formatGuid.h"
+
+#include <cstring>
+#include <deque>
+#include <limits>
+
+namespace exchange {
+
+namespace {
+
+// Restores the thread's previous sink also when the model throws.
+class SinkScope
+{
+public:
+    explicit SinkScope(vxPropertySink *sink) : m_previous(currentPropertySink())
+    {
+        setCurrentPropertySink(sink);
+    }
+    ~SinkScope() { setCurrentPropertySink(m_previous); }
+    SinkScope(const SinkScope &) = delete;
+    SinkScope &operator=(const SinkScope &) = delete;
+
+private:
+    vxPropertySink *m_previous;
+};
+
+std::vector<std::string> splitPath(const std::string &path)
+{
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t slash = path.find('/', start);
+        parts.push_back(path.substr(start, slash - start));
+        if (slash == std::string::npos) {
+            return parts;
+        }
+        start = slash + 1;
+    }
+}
+
+std::string escapedText(const std::string &utf8)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(utf8.size());
+    for (const char c : utf8) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) {
+            out += "\\x";
+            out += digits[byte >> 4];
+            out += digits[byte & 15];
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+MaterialRows::MaterialRows(vxDummyClass::WrittenClassBase &root)
+{
+    SinkScope scope(this);
+    root.assignMemberProperties();
+}
+
+void MaterialRows::addRow(MaterialRow::Kind kind, const std::string &name, bool editable,
+                          void *member)
+{
+    MaterialRow row;
+    row.kind = kind;
+    row.label = name;
+    row.member = member;
+    row.parent = m_parents.empty() ? -1 : m_parents.back();
+    row.editable = editable && (row.parent < 0 || m_rows[row.parent].editable);
+    const int index = static_cast<int>(m_rows.size());
+    if (row.parent < 0) {
+        m_topLevel.push_back(index);
+    } else {
+        m_rows[row.parent].children.push_back(index);
+    }
+    m_rows.push_back(std::move(row));
+}
+
+void MaterialRows::addGroupProperty(const std::string &name, bool editable)
+{
+    addRow(MaterialRow::Kind::Group, name, editable, nullptr);
+}
+
+void MaterialRows::pushParent()
+{
+    if (!m_rows.empty()) {
+        m_parents.push_back(static_cast<int>(m_rows.size()) - 1);
+    }
+}
+
+void MaterialRows::popParent()
+{
+    if (!m_parents.empty()) {
+        m_parents.pop_back();
+    }
+}
+
+void MaterialRows::addCharProperty(std::uint8_t &member, const std::string &name, bool editable)
+{
+    addRow(MaterialRow::Kind::Char, name, editable, &member);
+}
+
+void MaterialRows::addU16Property(std::uint16_t &member, const std::string &name, bool editable)
+{
+    addRow(MaterialRow::Kind::U16, name, editable, &member);
+}
+
+void MaterialRows::addU32Property(std::uint32_t &member, const std::string &name, bool editable)
+{
+    addRow(MaterialRow::Kind::U32, name, editable, &member);
+}
+
+void MaterialRows::addIntProperty(std::int32_t &member, const std::string &name, bool editable)
+{
+    addRow(MaterialRow::Kind::Int, name, editable, &member);
+}
+
+void MaterialRows::addFloatProperty(float &member, const std::string &name, bool editable)
+{
+    addRow(MaterialRow::Kind::Float, name, editable, &member);
+}
+
+void MaterialRows::addBoolProperty(bool &member, const std::string &name, bool editable)
+{
+    addRow(MaterialRow::Kind::Bool, name, editable, &member);
+}
+
+void MaterialRows::addStringProperty(std::string &member, const std::string &name, bool editable)
+{
+    addRow(MaterialRow::Kind::String, name, editable, &member);
+}
+
+void MaterialRows::addGuidProperty(std::uint8_t *guid16, const std::string &name, bool editable)
+{
+    addRow(MaterialRow::Kind::Guid, name, editable, guid16);
+}
+
+void MaterialRows::addDateTimeProperty(std::uint64_t &fileTime, const std::string &name,
+                                       bool editable)
+{
+    addRow(MaterialRow::Kind::DateTime, name, editable, &fileTime);
+}
+
+void MaterialRows::addEnumRow(std::uint32_t &value, const std::vector<std::string> &names,
+                              const std::string &name, bool editable)
+{
+    addRow(MaterialRow::Kind::Enum, name, editable, &value);
+    m_rows.back().enumNames = names;
+}
+
+std::string MaterialRows::path(int row) const
+{
+    std::vector<int> chain;
+    for (int at = row; at >= 0; at = m_rows[at].parent) {
+        chain.push_back(at);
+    }
+    std::string text;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        if (!text.empty()) {
+            text += '/';
+        }
+        text += latin1ToUtf8(m_rows[*it].label);
+    }
+    return text;
+}
+
+int MaterialRows::child(int parent, const std::string &label) const
+{
+    const std::vector<int> &candidates = parent < 0 ? m_topLevel : m_rows[parent].children;
+    for (const int index : candidates) {
+        if (latin1ToUtf8(m_rows[index].label) == label) {
+            return index;
+        }
+    }
+    return -1;
+}
+
+// Among the property list of the object shown by group `object`, the datum of the
+// property called `name`.
+int MaterialRows::propertyNamed(int object, const std::string &name) const
+{
+    if (object < 0) {
+        return -1;
+    }
+    for (const int list : m_rows[object].children) {
+        const std::string &label = m_rows[list].label;
+        if (m_rows[list].kind != MaterialRow::Kind::Group || label.rfind("Properties[", 0) != 0) {
+            continue;
+        }
+        for (const int property : m_rows[list].children) {
+            const int nameGroup = child(property, "Name");
+            const int nameRow = nameGroup < 0 ? -1 : child(nameGroup, "Value");
+            if (nameRow >= 0 && m_rows[nameRow].kind == MaterialRow::Kind::String &&
+                latin1ToUtf8(*static_cast<const std::string *>(m_rows[nameRow].member)) == name) {
+                return child(property, "Data");
+            }
+        }
+    }
+    return -1;
+}
+
+// The first row labelled `label` below `parent`, nearest levels first.
+int MaterialRows::descendant(int parent, const std::string &label) const
+{
+    std::deque<int> queue(m_rows[parent].children.begin(), m_rows[parent].children.end());
+    while (!queue.empty()) {
+        const int at = queue.front();
+        queue.pop_front();
+        if (latin1ToUtf8(m_rows[at].label) == label) {
+            return at;
+        }
+        queue.insert(queue.end(), m_rows[at].children.begin(), m_rows[at].children.end());
+    }
+    return -1;
+}
+
+int MaterialRows::find(const std::string &path, std::string &reason) const
+{
+    int at = -1;
+    std::string walked;
+    for (const std::string &part : splitPath(path)) {
+        int next = child(at, part);
+        if (next < 0 && at >= 0) {
+            next = propertyNamed(at, part);
+        }
+        if (next < 0 && at >= 0 && !part.empty() && part.back() == ']') {
+            next = descendant(at, part);
+        }
+        if (next < 0) {
+            reason = walked.empty()
+                         ? "no row \"" + part + "\" at the top"
+                         : "no row or property \"" + part + "\" under \"" + walked + "\"";
+            return -1;
+        }
+        walked += (walked.empty() ? "" : "/") + part;
+        at = next;
+    }
+    if (m_rows[at].kind == MaterialRow::Kind::Group) {
+        const int value = child(at, "Value");
+        if (value >= 0 && m_rows[value].kind != MaterialRow::Kind::Group) {
+            return value;
+        }
+    }
+    return at;
+}
+
+std::string MaterialRows::valueText(int index) const
+{
+    const MaterialRow &row = m_rows[index];
+    switch (row.kind) {
+    case MaterialRow::Kind::Group:
+        return std::string();
+    case MaterialRow::Kind::Char:
+        return std::to_string(*static_cast<const std::uint8_t *>(row.member));
+    case MaterialRow::Kind::U16:
+        return std::to_string(*static_cast<const std::uint16_t *>(row.member));
+    case MaterialRow::Kind::U32:
+        return std::to_string(*static_cast<const std::uint32_t *>(row.member));
+    case MaterialRow::Kind::Int:
+        return std::to_string(*static_cast<const std::int32_t *>(row.member));
+    case MaterialRow::Kind::Float:
+        return floatText(*static_cast<const float *>(row.member));
+    case MaterialRow::Kind::Bool: {
+        unsigned char byte = 0;
+        std::memcpy(&byte, row.member, 1);
+        return byte != 0 ? "true" : "false";
+    }
+    case MaterialRow::Kind::String:
+        return escapedText(latin1ToUtf8(*static_cast<const std::string *>(row.member)));
+    case MaterialRow::Kind::Guid:
+        return formatGuid(static_cast<const std::uint8_t *>(row.member));
+    case MaterialRow::Kind::DateTime:
+        return std::to_string(*static_cast<const std::uint64_t *>(row.member));
+    case MaterialRow::Kind::Enum: {
+        const std::uint32_t value = *static_cast<const std::uint32_t *>(row.member);
+        if (value < row.enumNames.size() && !row.enumNames[value].empty()) {
+            return latin1ToUtf8(row.enumNames[value]);
+        }
+        return std::to_string(value);
+    }
+    }
+    return std::string();
+}
+
+bool MaterialRows::parseValue(int index, const std::string &text, RowValue &value,
+                              std::string &reason) const
+{
+    const MaterialRow &row = m_rows[index];
+    if (row.kind == MaterialRow::Kind::Group) {
+        reason = "is a group of rows, not a value";
+        return false;
+    }
+    if (!row.editable || row.kind == MaterialRow::Kind::DateTime) {
+        reason = "is read-only";
+        return false;
+    }
+    std::int64_t whole = 0;
+    switch (row.kind) {
+    case MaterialRow::Kind::Char:
+        return parseUnsigned(text, 0xFF, value.unsignedValue, reason);
+    case MaterialRow::Kind::U16:
+        return parseUnsigned(text, 0xFFFF, value.unsignedValue, reason);
+    case MaterialRow::Kind::U32:
+        // The tree's number field stops at the largest signed 32-bit value.
+        return parseUnsigned(text, std::numeric_limits<std::int32_t>::max(), value.unsignedValue,
+                             reason);
+    case MaterialRow::Kind::Int:
+        if (!parseSigned(text, std::numeric_limits<std::int32_t>::min(),
+                         std::numeric_limits<std::int32_t>::max(), whole, reason)) {
+            return false;
+        }
+        value.intValue = static_cast<std::int32_t>(whole);
+        return true;
+    case MaterialRow::Kind::Float:
+        return parseFloat(text, value.floatValue, reason, true);
+    case MaterialRow::Kind::Bool:
+        if (text == "true" || text == "True" || text == "1") {
+            value.boolValue = true;
+            return true;
+        }
+        if (text == "false" || text == "False" || text == "0") {
+            value.boolValue = false;
+            return true;
+        }
+        reason = "expected true or false, got \"" + text + "\"";
+        return false;
+    case MaterialRow::Kind::String:
+        return utf8ToLatin1(text, value.bytes, reason);
+    case MaterialRow::Kind::Guid:
+        return parseGuid(text, value.guid, reason);
+    case MaterialRow::Kind::Enum: {
+        std::string known;
+        for (std::size_t i = 0; i < row.enumNames.size(); ++i) {
+            const std::string name = latin1ToUtf8(row.enumNames[i]);
+            if (name.empty()) {
+                continue;
+            }
+            if (name == text) {
+                value.unsignedValue = i;
+                return true;
+            }
+            known += (known.empty() ? "" : ", ") + name;
+        }
+        reason = "unknown name \"" + text + "\" (known: " + known + ")";
+        return false;
+    }
+    case MaterialRow::Kind::Group:
+    case MaterialRow::Kind::DateTime:
+        break;
+    }
+    return false;
+}
+
+bool MaterialRows::differs(int index, const RowValue &value) const
+{
+    const MaterialRow &row = m_rows[index];
+    switch (row.kind) {
+    case MaterialRow::Kind::Char:
+        return *static_cast<const std::uint8_t *>(row.member) != value.unsignedValue;
+    case MaterialRow::Kind::U16:
+        return *static_cast<const std::uint16_t *>(row.member) != value.unsignedValue;
+    case MaterialRow::Kind::U32:
+    case MaterialRow::Kind::Enum:
+        return *static_cast<const std::uint32_t *>(row.member) != value.unsignedValue;
+    case MaterialRow::Kind::Int:
+        return *static_cast<const std::int32_t *>(row.member) != value.intValue;
+    case MaterialRow::Kind::Float:
+        return std::memcmp(row.member, &value.floatValue, sizeof(float)) != 0;
+    case MaterialRow::Kind::Bool: {
+        unsigned char byte = 0;
+        std::memcpy(&byte, row.member, 1);
+        return (byte != 0) != value.boolValue;
+    }
+    case MaterialRow::Kind::String:
+        return *static_cast<const std::string *>(row.member) != value.bytes;
+    case MaterialRow::Kind::Guid:
+        return std::memcmp(row.member, value.guid, 16) != 0;
+    case MaterialRow::Kind::Group:
+    case MaterialRow::Kind::DateTime:
+        break;
+    }
+    return false;
+}
+
+} // namespace exchange

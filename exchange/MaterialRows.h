@@ -1,0 +1,92 @@
+#pragma once
+
+#include "vxPropertySink.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vxDummyClass {
+class WrittenClassBase;
+}
+
+namespace exchange {
+
+// One row of a material's property tree, as the editor builds it.
+struct MaterialRow
+{
+    enum class Kind { Group, Char, U16, U32, Int, Float, Bool, String, Guid, DateTime, Enum };
+    Kind kind = Kind::Group;
+    std::string label; // the row's label, Latin-1 bytes as the model names it
+    int parent = -1;
+    bool editable = true; // false when the row or one of its groups is read-only
+    void *member = nullptr;
+    std::vector<std::string> enumNames;
+    std::vector<int> children;
+};
+
+// A value checked for a row, ready to be stored into its member.
+struct RowValue
+{
+    std::uint64_t unsignedValue = 0;
+    std::int32_t intValue = 0;
+    float floatValue = 0;
+    bool boolValue = false;
+    std::string bytes;
+    std::uint8_t guid[16] = {};
+};
+
+// The rows of one object tree, collected through the model's row operations, so that
+// labels and nesting are exactly what the tree shows; with paths to find them by.
+class MaterialRows : private vxPropertySink
+{
+public:
+    // Throws what the model throws when an object cannot show its rows.
+    explicit MaterialRows(vxDummyClass::WrittenClassBase &root);
+
+    const std::vector<MaterialRow> &rows() const { return m_rows; }
+    const std::vector<int> &topLevel() const { return m_topLevel; }
+    // The labels from the top down joined by "/", as UTF-8.
+    std::string path(int row) const;
+
+    // A row by its labels ("Data/Properties[13]/Properties[0]/Data/Value") or through the
+    // names of properties and list elements ("Data/BlendMode",
+    // "Data/ShaderElements[2]/ImageFilePath"); a group with a "Value" row stands for it.
+    // -1 and the reason when nothing matches.
+    int find(const std::string &path, std::string &reason) const;
+
+    // The value as get and diff print it; empty for a group.
+    std::string valueText(int row) const;
+    // Checks `text` as the editor checks an edit of the row.
+    bool parseValue(int row, const std::string &text, RowValue &value, std::string &reason) const;
+    // Whether storing `value` would change the member's bytes.
+    bool differs(int row, const RowValue &value) const;
+
+private:
+    void addRow(MaterialRow::Kind kind, const std::string &name, bool editable, void *member);
+    int child(int parent, const std::string &label) const;
+    int propertyNamed(int object, const std::string &name) const;
+    int descendant(int parent, const std::string &label) const;
+
+    void addGroupProperty(const std::string &name, bool editable) override;
+    void pushParent() override;
+    void popParent() override;
+    void addCharProperty(std::uint8_t &member, const std::string &name, bool editable) override;
+    void addU16Property(std::uint16_t &member, const std::string &name, bool editable) override;
+    void addU32Property(std::uint32_t &member, const std::string &name, bool editable) override;
+    void addIntProperty(std::int32_t &member, const std::string &name, bool editable) override;
+    void addFloatProperty(float &member, const std::string &name, bool editable) override;
+    void addBoolProperty(bool &member, const std::string &name, bool editable) override;
+    void addStringProperty(std::string &member, const std::string &name, bool editable) override;
+    void addGuidProperty(std::uint8_t *guid16, const std::string &name, bool editable) override;
+    void addDateTimeProperty(std::uint64_t &fileTime, const std::string &name,
+                             bool editable) override;
+    void addEnumRow(std::uint32_t &value, const std::vector<std::string> &names,
+                    const std::string &name, bool editable) override;
+
+    std::vector<MaterialRow> m_rows;
+    std::vector<int> m_topLevel;
+    std::vector<int> m_parents;
+};
+
+} // namespace exchange
