@@ -153,7 +153,8 @@ void MainWindowTest::formAsBuilt()
     QCOMPARE(describe(ui.menuBar), (QStringList{"menuFile \"File\"", "menuEdit \"Edit\"",
                                                 "menuHelp \"Help\"", "menuLanguage \"\" icon"}));
     QCOMPARE(describe(ui.menuFile),
-             (QStringList{"actionOpen \"Open...\" Ctrl+O", "actionSave \"Save\" Ctrl+S off",
+             (QStringList{"actionOpen \"Open...\" Ctrl+O", "menuRecent \"Open Recent\" off",
+                          "actionSave \"Save\" Ctrl+S off",
                           "actionSaveAs \"Save As...\" Ctrl+Shift+S off", "-",
                           "actionRevert \"Revert\" off", "-", "actionExit \"Exit\" Ctrl+Q"}));
     QCOMPARE(describe(ui.menuEdit),
