@@ -522,6 +522,7 @@ void MainWindow::dropEvent(QDropEvent *event)
 
 void MainWindow::setupRecentFiles()
 {
+    // Materials dropped onto the window open as from the recent list: asking first.
     setAcceptDrops(true);
     menuRecent = new QMenu(this);
     menuRecent->setObjectName(QStringLiteral("menuRecent"));
