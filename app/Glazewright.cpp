@@ -1,5 +1,7 @@
 #include "Glazewright.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QLibraryInfo>
 #include <QTranslator>
 
@@ -67,4 +69,14 @@ void Glazewright::setLanguage(const QString &locale)
 bool isLogSwitchOn(int argc, const char *const *argv)
 {
     return argc >= 2 && argv[1] != nullptr && std::strcmp(argv[1], "log") == 0;
+}
+
+QString startupFilePath(int argc, const char *const *argv)
+{
+    const int index = isLogSwitchOn(argc, argv) ? 2 : 1;
+    if (argc <= index || argv[index] == nullptr || argv[index][0] == '\0') {
+        return {};
+    }
+    // Relative to where the program was started, and kept whole in the recent files.
+    return QFileInfo(QFile::decodeName(argv[index])).absoluteFilePath();
 }

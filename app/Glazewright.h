@@ -25,3 +25,7 @@ public slots:
 
 // The log switch: on exactly when the first argument is "log", byte for byte.
 bool isLogSwitchOn(int argc, const char *const *argv);
+
+// The material named on the command line (`glazewright [log] [FILE]`) as an absolute path,
+// or an empty text when there is none.
+QString startupFilePath(int argc, const char *const *argv);

@@ -21,6 +21,10 @@ int main(int argc, char *argv[])
         const bool writeLog = isLogSwitchOn(argc, argv);
         installReportHandlers(argc > 0 ? argv[0] : "", writeLog);
         window.show();
+        const QString startFile = startupFilePath(argc, argv);
+        if (!startFile.isEmpty()) {
+            window.openPath(startFile);
+        }
         exitCode = application.exec();
     }
     return exitCode;

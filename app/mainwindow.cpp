@@ -21,12 +21,16 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QIcon>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QSaveFile>
 #include <QSettings>
 #include <QStatusBar>
@@ -46,6 +50,9 @@ const QString DefaultMaterialsFolder = QStringLiteral("\\data\\common\\materials
 #else
 const QString DefaultMaterialsFolder = QStringLiteral("/data/common/materials/");
 #endif
+
+const QString MaterialExtension = QStringLiteral("._xmat");
+const QString RecentFilesKey = QStringLiteral("recentFiles");
 
 const char *const AboutText = QT_TRANSLATE_NOOP(
     "MainWindow",
@@ -72,6 +79,7 @@ MainWindow::MainWindow()
     setupDocumentActions();
     connectFormSlots();
     setupGraphDock();
+    setupRecentFiles();
     restoreSettings();
     applyLanguage();
 }
@@ -183,6 +191,7 @@ void MainWindow::applyLanguage()
     ui->menuLanguage->setIcon(QIcon(QStringLiteral(":/flags/") + flag + QStringLiteral(".png")));
     ui->retranslateUi(this);
     retranslateDocumentActions();
+    rebuildRecentFilesMenu();
 }
 
 void MainWindow::restoreSettings()
@@ -212,6 +221,7 @@ void MainWindow::saveSettings()
     QSettings settings;
     settings.setValue(QStringLiteral("xmatFilePath"), xmatFilePath);
     settings.setValue(QStringLiteral("localeStr"), localeStr);
+    settings.setValue(RecentFilesKey, recentPaths);
     settings.beginGroup(QStringLiteral("MainWindow"));
     settings.setValue(QStringLiteral("size"), size());
     settings.setValue(QStringLiteral("pos"), pos());
@@ -298,6 +308,7 @@ bool MainWindow::openPath(const QString &path)
         imageFilePathIndex = 0;
         showGraph();
         statusBar()->clearMessage();
+        rememberRecentFile(xmatFilePath);
         return true;
     } catch (const std::exception &exception) {
         if (reason.isEmpty()) {
@@ -413,8 +424,23 @@ void MainWindow::on_actionSaveAs_triggered()
         xmatFilePath = previousPath;
         return;
     }
+    if (!QFileInfo(xmatFilePath).fileName().contains(QLatin1Char('.'))) {
+        // The dialog confirmed replacing the name as typed, not the one with the extension.
+        xmatFilePath += MaterialExtension;
+        if (QFileInfo::exists(xmatFilePath)) {
+            QMessageBox box(QMessageBox::Warning, xmatFilePath,
+                            tr("%1 already exists.\nDo you want to replace it?")
+                                .arg(QFileInfo(xmatFilePath).fileName()),
+                            QMessageBox::Yes | QMessageBox::No, this);
+            if (dialogs->execMessageBox(box) != QMessageBox::Yes) {
+                xmatFilePath = previousPath;
+                return;
+            }
+        }
+    }
     if (writeFile()) {
         updateWindowTitle();
+        rememberRecentFile(xmatFilePath);
     } else {
         xmatFilePath = previousPath;
     }
@@ -576,4 +602,121 @@ void MainWindow::on_actionGerman_triggered()
 {
     localeStr = QStringLiteral("de");
     applyLanguage();
+}
+
+bool MainWindow::openAfterAsking(const QString &path)
+{
+    if (ui->actionSave->isEnabled() &&
+        !askToDropChanges(tr("Open file without saving your changes?"))) {
+        return false;
+    }
+    return openPath(path);
+}
+
+QString MainWindow::droppedMaterial(const QMimeData *data)
+{
+    if (!data || !data->hasUrls()) {
+        return {};
+    }
+    const QList<QUrl> urls = data->urls();
+    for (const QUrl &url : urls) {
+        const QString path = url.toLocalFile();
+        if (!path.isEmpty() && path.endsWith(MaterialExtension, Qt::CaseInsensitive)) {
+            return path;
+        }
+    }
+    return {};
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (!droppedMaterial(event->mimeData()).isEmpty()) {
+        event->acceptProposedAction();
+    }
+}
+
+void MainWindow::dropEvent(QDropEvent *event)
+{
+    const QString path = droppedMaterial(event->mimeData());
+    if (path.isEmpty()) {
+        return;
+    }
+    event->acceptProposedAction();
+    // The drag source waits for the drop to finish; the question and the open run after it.
+    QMetaObject::invokeMethod(
+        this, [this, path] { openAfterAsking(path); }, Qt::QueuedConnection);
+}
+
+void MainWindow::setupRecentFiles()
+{
+    // Materials dropped onto the window open as from the recent list: asking first.
+    setAcceptDrops(true);
+    menuRecent = new QMenu(this);
+    menuRecent->setObjectName(QStringLiteral("menuRecent"));
+    ui->menuFile->insertMenu(ui->actionSave, menuRecent);
+    // A fixed set of entries, relabelled in place: an entry may change the list while its
+    // own triggered signal is running, so none is ever deleted.
+    for (qsizetype i = 0; i < MaxRecentFiles; ++i) {
+        QAction *entry = menuRecent->addAction(QString());
+        connect(entry, &QAction::triggered, this,
+                [this, entry] { openRecentFile(entry->data().toString()); });
+    }
+    menuRecent->addSeparator();
+    actionClearRecent = menuRecent->addAction(QString());
+    actionClearRecent->setObjectName(QStringLiteral("actionClearRecent"));
+    connect(actionClearRecent, &QAction::triggered, this, &MainWindow::clearRecentFiles);
+
+    recentPaths = QSettings().value(RecentFilesKey).toStringList();
+    recentPaths.removeAll(QString());
+    recentPaths.removeDuplicates();
+    if (recentPaths.size() > MaxRecentFiles) {
+        recentPaths.resize(MaxRecentFiles);
+    }
+    rebuildRecentFilesMenu();
+}
+
+void MainWindow::rebuildRecentFilesMenu()
+{
+    menuRecent->setTitle(tr("Open Recent"));
+    actionClearRecent->setText(tr("Clear List"));
+    const QList<QAction *> entries = menuRecent->actions();
+    for (qsizetype i = 0; i < MaxRecentFiles; ++i) {
+        QAction *entry = entries.at(i);
+        const bool used = i < recentPaths.size();
+        const QString path = used ? recentPaths.at(i) : QString();
+        QString label = QDir::toNativeSeparators(path);
+        label.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        entry->setText(QStringLiteral("&%1 %2").arg(i + 1).arg(label));
+        entry->setData(path);
+        entry->setVisible(used);
+    }
+    menuRecent->setEnabled(!recentPaths.isEmpty());
+}
+
+void MainWindow::rememberRecentFile(const QString &path)
+{
+    recentPaths.removeAll(path);
+    recentPaths.prepend(path);
+    if (recentPaths.size() > MaxRecentFiles) {
+        recentPaths.resize(MaxRecentFiles);
+    }
+    rebuildRecentFilesMenu();
+}
+
+void MainWindow::openRecentFile(const QString &path)
+{
+    if (!QFileInfo::exists(path)) {
+        recentPaths.removeAll(path);
+        rebuildRecentFilesMenu();
+        statusBar()->showMessage(tr("%1 no longer exists and was removed from the recent files.")
+                                     .arg(QDir::toNativeSeparators(path)));
+        return;
+    }
+    openAfterAsking(path);
+}
+
+void MainWindow::clearRecentFiles()
+{
+    recentPaths.clear();
+    rebuildRecentFilesMenu();
 }

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QMainWindow>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <memory>
@@ -12,6 +13,10 @@ class MainWindowDialogs;
 class MaterialDocument;
 class QAction;
 class QCloseEvent;
+class QDragEnterEvent;
+class QDropEvent;
+class QMenu;
+class QMimeData;
 class QUndoGroup;
 class QtBrowserItem;
 class QtTreePropertyBrowser;
@@ -58,6 +63,11 @@ public:
     const QString &filePath() const { return xmatFilePath; }
     const QString &locale() const { return localeStr; }
 
+    // File > Open Recent: the last files opened or saved, newest first.
+    static constexpr qsizetype MaxRecentFiles = 8;
+    QMenu *recentFilesMenu() const { return menuRecent; }
+    const QStringList &recentFiles() const { return recentPaths; }
+
 private slots:
     void on_actionSkip_triggered();
     void on_actionSaveAs_triggered();
@@ -74,6 +84,8 @@ private slots:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
     // The document an open reads into; a test may hand out one that fails on purpose.
     virtual std::unique_ptr<vxDummyClass::xmatFile> createDocument();
 
@@ -91,6 +103,13 @@ private:
     void setupGraphDock();
     void showGraph();
     void exportGraph();
+    bool openAfterAsking(const QString &path);
+    static QString droppedMaterial(const QMimeData *data);
+    void setupRecentFiles();
+    void rebuildRecentFilesMenu();
+    void rememberRecentFile(const QString &path);
+    void openRecentFile(const QString &path);
+    void clearRecentFiles();
 
     std::unique_ptr<Ui::MainWindow> ui;
     std::unique_ptr<vxPropertyLinker> linker;
@@ -103,6 +122,9 @@ private:
     QAction *actionUndo = nullptr;
     QAction *actionRedo = nullptr;
     QAction *actionRevert = nullptr;
+    QMenu *menuRecent = nullptr;
+    QAction *actionClearRecent = nullptr;
+    QStringList recentPaths;
     QList<QtBrowserItem *> imageFilePathItems;
     std::int32_t imageFilePathIndex = 0;
     GraphDock *m_graphDock = nullptr;

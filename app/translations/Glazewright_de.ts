@@ -93,6 +93,24 @@
         <translation>Zur gespeicherten Datei zurückkehren und Ihre Änderungen verwerfen?</translation>
     </message>
     <message>
+        <source>Open Recent</source>
+        <translation>Zuletzt geöffnet</translation>
+    </message>
+    <message>
+        <source>Clear List</source>
+        <translation>Liste leeren</translation>
+    </message>
+    <message>
+        <source>%1 no longer exists and was removed from the recent files.</source>
+        <translation>%1 ist nicht mehr vorhanden und wurde aus den zuletzt geöffneten Dateien entfernt.</translation>
+    </message>
+    <message>
+        <source>%1 already exists.
+Do you want to replace it?</source>
+        <translation>%1 ist bereits vorhanden.
+Möchten Sie die Datei ersetzen?</translation>
+    </message>
+    <message>
         <source>About Glazewright</source>
         <translation>Über Glazewright</translation>
     </message>

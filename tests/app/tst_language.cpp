@@ -103,6 +103,12 @@ void LanguageTest::catalogue_data()
     row("MainWindow", "Revert", "Zurücksetzen");
     row("MainWindow", "Revert to the saved file and lose your changes?",
         "Zur gespeicherten Datei zurückkehren und Ihre Änderungen verwerfen?");
+    row("MainWindow", "Open Recent", "Zuletzt geöffnet");
+    row("MainWindow", "Clear List", "Liste leeren");
+    row("MainWindow", "%1 no longer exists and was removed from the recent files.",
+        "%1 ist nicht mehr vorhanden und wurde aus den zuletzt geöffneten Dateien entfernt.");
+    row("MainWindow", "%1 already exists.\nDo you want to replace it?",
+        "%1 ist bereits vorhanden.\nMöchten Sie die Datei ersetzen?");
     row("MaterialDocument", "Change '%1'", "'%1' ändern");
     row("QApplication", "Error", "Fehler");
     row("QApplication", "Message", "Mitteilung");

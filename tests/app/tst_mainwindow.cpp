@@ -155,7 +155,8 @@ void MainWindowTest::formAsBuilt()
              (QStringList{"menuFile \"File\"", "menuEdit \"Edit\"", "menuView \"&View\"",
                           "menuHelp \"Help\"", "menuLanguage \"\" icon"}));
     QCOMPARE(describe(ui.menuFile),
-             (QStringList{"actionOpen \"Open...\" Ctrl+O", "actionSave \"Save\" Ctrl+S off",
+             (QStringList{"actionOpen \"Open...\" Ctrl+O", "menuRecent \"Open Recent\" off",
+                          "actionSave \"Save\" Ctrl+S off",
                           "actionSaveAs \"Save As...\" Ctrl+Shift+S off",
                           "actionExportJson \"Export as JSON...\" off", "-",
                           "actionRevert \"Revert\" off", "-",

@@ -1,6 +1,6 @@
 // The editor in a real window on an X server (Xvfb): the value is changed with real
 // pointer and key events sent by xdotool, saved through the File menu, and is there
-// after the file is opened again.
+// after the file is opened again. And the real program, started with a file to open.
 #include "MainWindowTestSupport.h"
 
 #include <QLineEdit>
@@ -57,6 +57,8 @@ class RealWindowTest : public QObject
 private slots:
     void initTestCase();
     void editSaveReopen();
+    void programStartsWithTheFileOpen_data();
+    void programStartsWithTheFileOpen();
 };
 
 void RealWindowTest::initTestCase()
@@ -111,6 +113,60 @@ void RealWindowTest::editSaveReopen()
     QTRY_VERIFY(t.w().propertyBrowser() != browser);
     QCOMPARE(textOf(dataRowOf(t.w(), "Description")), QStringLiteral("Typed for real"));
     QVERIFY(handlerBoxes().empty());
+}
+
+void RealWindowTest::programStartsWithTheFileOpen_data()
+{
+    QTest::addColumn<bool>("withLog");
+    QTest::newRow("glazewright FILE") << false;
+    QTest::newRow("glazewright log FILE") << true;
+}
+
+void RealWindowTest::programStartsWithTheFileOpen()
+{
+    QFETCH(bool, withLog);
+    const QString program = QStringLiteral(GLAZEWRIGHT_BINARY_DIR "/app/glazewright");
+    if (!QFile::exists(program)) {
+        QSKIP("the editor program is not built");
+    }
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    // A copy of the program, so that its log lands in this folder.
+    const QString copy = dir.filePath("glazewright");
+    QVERIFY(QFile::copy(program, copy));
+    const QString path = copyExample(dir, "typical._xmat", "started._xmat");
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("XDG_CONFIG_HOME", dir.filePath("config"));
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    // Relative to the folder it is started in.
+    process.setWorkingDirectory(dir.path());
+    QStringList arguments{"started._xmat"};
+    if (withLog) {
+        arguments.prepend("log");
+    }
+    process.start(copy, arguments);
+    QVERIFY(process.waitForStarted());
+
+    // The window's title on the X server names the file.
+    const bool found = xdotool({"search", "--sync", "--onlyvisible", "--name",
+                                "^Kelmora Glazewright Varor - started\\._xmat$"});
+    const bool running = process.state() == QProcess::Running;
+    process.terminate();
+    if (!process.waitForFinished(10000)) {
+        process.kill();
+        process.waitForFinished();
+    }
+    QVERIFY2(running, process.readAllStandardError().constData());
+    QVERIFY(found);
+
+    const QByteArray log = readAll(dir.filePath("log.txt"));
+    if (withLog) {
+        QVERIFY2(log.contains("Opening \"" + QFile::encodeName(path) + "\"."), log.constData());
+    } else {
+        QVERIFY(!QFile::exists(dir.filePath("log.txt")));
+    }
 }
 
 GLAZEWRIGHT_APP_TEST_MAIN(RealWindowTest)
