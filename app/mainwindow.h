@@ -9,6 +9,7 @@
 
 class MainWindowDialogs;
 class MaterialDocument;
+class PropertyFindBar;
 class QAction;
 class QCloseEvent;
 class QUndoGroup;
@@ -49,6 +50,7 @@ public:
     QAction *undoAction() const { return actionUndo; }
     QAction *redoAction() const { return actionRedo; }
     QAction *revertAction() const { return actionRevert; }
+    PropertyFindBar *findBar() const { return findBarWidget; }
 
     // Opens `path` without asking or showing a file dialog (the caller has done both).
     // False, after the failure was shown, when it cannot be read.
@@ -84,6 +86,11 @@ private:
     void collectImageFilePathItems();
     void dropLinker();
     bool askToDropChanges(const QString &question);
+    // Find, expand and collapse all, and copying rows (Edit menu and the rows' menu).
+    void setupFindActions();
+    void retranslateFindActions();
+    void attachFindToBrowser();
+    void showRowMenu(const QPoint &position);
 
     std::unique_ptr<Ui::MainWindow> ui;
     std::unique_ptr<vxPropertyLinker> linker;
@@ -98,4 +105,11 @@ private:
     QAction *actionRevert = nullptr;
     QList<QtBrowserItem *> imageFilePathItems;
     std::int32_t imageFilePathIndex = 0;
+    PropertyFindBar *findBarWidget = nullptr;
+    QAction *actionFind = nullptr;
+    QAction *actionExpandAll = nullptr;
+    QAction *actionCollapseAll = nullptr;
+    QAction *actionCopyValue = nullptr;
+    QAction *actionCopyLabel = nullptr;
+    QAction *actionCopyPath = nullptr;
 };
