@@ -67,6 +67,7 @@ private slots:
     void rowMenuOffersTheCopies();
 
     void propertyColumnFitsEveryLabel();
+    void germanTexts();
 
 private:
     void openTypical();
@@ -94,6 +95,7 @@ void FindRowsTest::init()
 
 void FindRowsTest::cleanup()
 {
+    Glazewright::setLanguage(QStringLiteral("en"));
     m_window.reset();
     m_dir.reset();
 }
@@ -487,6 +489,40 @@ void FindRowsTest::propertyColumnFitsEveryLabel()
     tree->editItem(value);
     QVERIFY(QApplication::focusWidget() != view);
     QCOMPARE(header->sectionSize(0), width + 40);
+}
+
+void FindRowsTest::germanTexts()
+{
+    openTypical();
+    m_window->ui().actionGerman->trigger();
+    MainWindow &window = m_window->w();
+    QCOMPARE(window.findChild<QAction *>("actionFind")->text(), QStringLiteral("Suchen..."));
+    QCOMPARE(window.findChild<QAction *>("actionExpandAll")->text(),
+             QStringLiteral("Alle aufklappen"));
+    QCOMPARE(window.findChild<QAction *>("actionCollapseAll")->text(),
+             QStringLiteral("Alle zuklappen"));
+    QCOMPARE(window.findChild<QAction *>("actionCopyValue")->text(),
+             QStringLiteral("Wert kopieren"));
+    QCOMPARE(window.findChild<QAction *>("actionCopyLabel")->text(),
+             QStringLiteral("Bezeichnung kopieren"));
+    QCOMPARE(window.findChild<QAction *>("actionCopyPath")->text(),
+             QStringLiteral("Pfad kopieren"));
+    QCOMPARE(hintOf(browser(), rowAt(browser(), "Data/Properties[13]")),
+             QStringLiteral("13 Einträge"));
+    QCOMPARE(hintOf(browser(), rowAt(browser(), "Header/Properties[1]")),
+             QStringLiteral("1 Eintrag"));
+    QCOMPARE(browser()
+                 ->indexOf(rowAt(browser(), "Data/Properties[13]/Properties[1]/Data/Value"), 1)
+                 .data(Qt::ToolTipRole)
+                 .toString()
+                 .section(QLatin1Char('\n'), 1),
+             QStringLiteral("8 Bit ohne Vorzeichen, 0 bis 255"));
+    PropertyFindBar *bar = window.findBar();
+    QTest::keyClick(&window, Qt::Key_F, Qt::ControlModifier);
+    QTest::keyClicks(bar->lineEdit(), QStringLiteral("SpecularIntensity"));
+    QCOMPARE(bar->statusText(), QStringLiteral("1 von 2"));
+    QTest::keyClicks(bar->lineEdit(), QStringLiteral("xyz"));
+    QCOMPARE(bar->statusText(), QStringLiteral("Keine Treffer"));
 }
 
 GLAZEWRIGHT_APP_TEST_MAIN(FindRowsTest)
