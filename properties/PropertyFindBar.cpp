@@ -69,8 +69,14 @@ void PropertyFindBar::setBrowser(QtTreePropertyBrowser *browser)
             m_search.invalidate();
             m_stale = true;
         };
+        const auto changed = [this](const QModelIndex &topLeft, const QModelIndex &bottomRight) {
+            for (int row = topLeft.row(); row <= bottomRight.row(); ++row) {
+                m_search.rowChanged(m_browser->itemOf(topLeft.siblingAtRow(row)));
+            }
+            m_stale = true;
+        };
         m_browserConnections = {
-            connect(model, &QAbstractItemModel::dataChanged, this, stale),
+            connect(model, &QAbstractItemModel::dataChanged, this, changed),
             connect(model, &QAbstractItemModel::rowsInserted, this, stale),
             connect(model, &QAbstractItemModel::rowsRemoved, this, stale),
             connect(model, &QAbstractItemModel::modelReset, this, stale),
@@ -94,9 +100,6 @@ void PropertyFindBar::activate()
 void PropertyFindBar::closeBar()
 {
     hide();
-    // The texts are gathered again when the bar comes back; big files need the memory.
-    m_search.invalidate();
-    m_stale = true;
     if (m_browser != nullptr) {
         m_browser->treeView()->setFocus(Qt::OtherFocusReason);
     }

@@ -24,6 +24,41 @@ void PropertyRowSearch::invalidate()
     m_hitPositions.clear();
 }
 
+QString PropertyRowSearch::textOf(const QtBrowserItem *item)
+{
+    const QtProperty *property = item->property();
+    QString text = property->propertyName();
+    text += QLatin1Char('\n');
+    text += property->valueText();
+    text += QLatin1Char('\n');
+    text += PropertyRowTexts::hint(property);
+    // Folded in place: the texts are mostly ASCII, and a copy per row costs more than
+    // the search itself.
+    QChar *data = text.data();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t unit = data[i].unicode();
+        if (unit < 0x80) {
+            if (unit >= u'A' && unit <= u'Z') {
+                data[i] = QChar(char16_t(unit + (u'a' - u'A')));
+            }
+        } else if (!data[i].isSurrogate()) {
+            data[i] = data[i].toCaseFolded();
+        }
+    }
+    return text;
+}
+
+void PropertyRowSearch::rowChanged(const QtBrowserItem *item)
+{
+    if (!m_gathered || item == nullptr) {
+        return;
+    }
+    const qsizetype position = rowPosition(item);
+    if (position >= 0) {
+        m_texts[std::size_t(position)] = textOf(item);
+    }
+}
+
 void PropertyRowSearch::gather()
 {
     m_gathered = true;
@@ -38,14 +73,8 @@ void PropertyRowSearch::gather()
     // Depth first without recursion: deep files must not exhaust the stack.
     while (!pending.isEmpty()) {
         QtBrowserItem *item = pending.takeLast();
-        const QtProperty *property = item->property();
-        QString text = property->propertyName();
-        text += QLatin1Char('\n');
-        text += property->valueText();
-        text += QLatin1Char('\n');
-        text += PropertyRowTexts::hint(property);
         m_rows.push_back(item);
-        m_texts.push_back(text.toCaseFolded());
+        m_texts.push_back(textOf(item));
         const QList<QtBrowserItem *> children = item->children();
         for (auto it = children.crbegin(); it != children.crend(); ++it) {
             pending.append(*it);
@@ -55,14 +84,19 @@ void PropertyRowSearch::gather()
 
 const std::vector<QtBrowserItem *> &PropertyRowSearch::find(const QString &text)
 {
-    if (!m_gathered) {
-        gather();
-    }
     m_hits.clear();
     m_hitPositions.clear();
-    const QString needle = text.toCaseFolded();
+    QString needle = text;
+    for (QChar &unit : needle) {
+        if (!unit.isSurrogate()) {
+            unit = unit.toCaseFolded();
+        }
+    }
     if (needle.isEmpty()) {
         return m_hits;
+    }
+    if (!m_gathered) {
+        gather();
     }
     for (std::size_t i = 0; i < m_texts.size(); ++i) {
         if (m_texts[i].contains(needle, Qt::CaseSensitive)) {

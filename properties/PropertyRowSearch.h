@@ -14,8 +14,10 @@ class PropertyRowSearch
 {
 public:
     void setBrowser(QtAbstractPropertyBrowser *browser);
-    // The rows or their values changed: gather again on the next search.
+    // Rows came or went: gather again on the next search.
     void invalidate();
+    // The value of `item` changed: its texts are taken again (its hint too).
+    void rowChanged(const QtBrowserItem *item);
 
     // The matching rows in tree order (pre-order, as the tree shows them expanded).
     const std::vector<QtBrowserItem *> &find(const QString &text);
@@ -28,6 +30,7 @@ public:
 
 private:
     void gather();
+    static QString textOf(const QtBrowserItem *item);
 
     QtAbstractPropertyBrowser *m_browser = nullptr;
     bool m_gathered = false;

@@ -32,8 +32,8 @@ struct Property
     std::string text;
 };
 
-const char *const propertyNames[] = {"ImageFilePath", "TexRepeatU", "TexRepeatV",
-                                     "UseMipMaps",    "BlendMode",  "MaskReference",
+const char *const propertyNames[] = {"ImageFilePath", "TexRepeatU",    "TexRepeatV",
+                                     "UseMipMaps",    "BlendMode",     "MaskReference",
                                      "Description",   "RenderPriority"};
 
 // 24 rows per element: its class name and four named properties.
@@ -52,7 +52,8 @@ void addElement(std::deque<Property> &store, int index)
         Property &property = store.emplace_back();
         property.name = propertyNames[(index + i) % 8];
         property.type = "bCImageResourceString";
-        property.text = "Textures/Stone_" + std::to_string(index) + "_" + std::to_string(i) + ".dds";
+        property.text =
+            "Textures/Stone_" + std::to_string(index) + "_" + std::to_string(i) + ".dds";
         addGroupProperty("Properties[" + std::to_string(i) + "]", true);
         pushParent();
         addGroupProperty("Name", false);
@@ -134,8 +135,7 @@ int main(int argc, char **argv)
     }
     timer.restart();
     bar.activate();
-    std::printf("open the bar (texts gathered on first use): %.1f ms\n",
-                milliseconds(timer.nsecsElapsed()));
+    std::printf("open the bar: %.1f ms\n", milliseconds(timer.nsecsElapsed()));
 
     // Gathering happens on the first keystroke after opening; time it separately.
     timer.restart();
