@@ -224,7 +224,14 @@ public:
         QStyleOptionViewItem hintOption = option;
         initStyleOption(&hintOption, index);
         hintOption.text = hint;
-        const QColor secondary = hintOption.palette.color(QPalette::PlaceholderText);
+        QColor secondary = hintOption.palette.color(QPalette::PlaceholderText);
+        const QColor text = hintOption.palette.color(QPalette::Text);
+        if (secondary == text) {
+            // Some palettes leave the placeholder colour at the text colour.
+            const QColor base = hintOption.palette.color(QPalette::Base);
+            secondary = QColor((text.red() + base.red()) / 2, (text.green() + base.green()) / 2,
+                               (text.blue() + base.blue()) / 2);
+        }
         hintOption.palette.setColor(QPalette::Text, secondary);
         const QWidget *widget = hintOption.widget;
         QStyle *style = widget != nullptr ? widget->style() : QApplication::style();

@@ -58,22 +58,9 @@ int main(int argc, char *argv[])
     QTimer::singleShot(300, [&] {
         window.form()->actionOpen->trigger();
         if (QtTreePropertyBrowser *browser = window.propertyBrowser()) {
-            // The Data object open down to its properties and shader elements, which
-            // are closed, so that their hints say what each holds.
-            const QStringList open = {"Data", "Properties[13]", "ClassData", "Inherited",
-                                      "ShaderElements[7]"};
-            QList<QtBrowserItem *> pending = browser->topLevelItems();
-            while (!pending.isEmpty()) {
-                QtBrowserItem *item = pending.takeFirst();
-                if (open.contains(item->property()->propertyName())) {
-                    browser->setExpanded(item, true);
-                    pending.append(item->children());
-                    if (item->parent() == nullptr) {
-                        browser->treeView()->scrollTo(browser->indexOf(item),
-                                                      QAbstractItemView::PositionAtTop);
-                    }
-                }
-            }
+            browser->expandAll();
+            // Scroll to the Data object's class and let F3 pick the first image path.
+            window.form()->actionSkip->trigger();
         }
         QTimer::singleShot(300, [&] {
             exitCode = window.grab().save(output, "PNG") ? 0 : 1;
