@@ -70,6 +70,15 @@ void PropertyFindBar::setBrowser(QtTreePropertyBrowser *browser)
             m_stale = true;
         };
         const auto changed = [this](const QModelIndex &topLeft, const QModelIndex &bottomRight) {
+            // Each changed row is looked up among all; past a few hundred, gathering again
+            // on the next search costs less.
+            m_changedRows += bottomRight.row() - topLeft.row() + 1;
+            if (m_changedRows > 512) {
+                m_changedRows = 0;
+                m_search.invalidate();
+                m_stale = true;
+                return;
+            }
             for (int row = topLeft.row(); row <= bottomRight.row(); ++row) {
                 m_search.rowChanged(m_browser->itemOf(topLeft.siblingAtRow(row)));
             }
@@ -111,6 +120,7 @@ bool PropertyFindBar::refreshHits()
         // Keep the place: after new hits, the step goes on from the current row.
         m_searchedText = m_edit->text();
         m_search.find(m_searchedText);
+        m_changedRows = 0;
         m_stale = false;
         m_current = -1;
     }

@@ -55,5 +55,7 @@ private:
     PropertyRowSearch m_search;
     QString m_searchedText;
     bool m_stale = true;
+    // Rows changed since the last search, each taken again one by one.
+    qsizetype m_changedRows = 0;
     qsizetype m_current = -1;
 };
