@@ -99,6 +99,8 @@ void PropertyFindBar::setBrowser(QtTreePropertyBrowser *browser)
 void PropertyFindBar::activate()
 {
     show();
+    // Opening the bar pays for gathering the texts once, so that keystrokes never do.
+    m_search.prepare();
     m_edit->setFocus(Qt::ShortcutFocusReason);
     m_edit->selectAll();
     if (m_stale || m_searchedText != m_edit->text()) {

@@ -48,6 +48,13 @@ QString PropertyRowSearch::textOf(const QtBrowserItem *item)
     return text;
 }
 
+void PropertyRowSearch::prepare()
+{
+    if (!m_gathered) {
+        gather();
+    }
+}
+
 void PropertyRowSearch::rowChanged(const QtBrowserItem *item)
 {
     if (!m_gathered || item == nullptr) {

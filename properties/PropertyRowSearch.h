@@ -16,6 +16,8 @@ public:
     void setBrowser(QtAbstractPropertyBrowser *browser);
     // Rows came or went: gather again on the next search.
     void invalidate();
+    // Gathers the rows' texts now, if they are not, so that no search has to.
+    void prepare();
     // The value of `item` changed: its texts are taken again (its hint too).
     void rowChanged(const QtBrowserItem *item);
 

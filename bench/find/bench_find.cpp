@@ -135,13 +135,12 @@ int main(int argc, char **argv)
     }
     timer.restart();
     bar.activate();
-    std::printf("open the bar: %.1f ms\n", milliseconds(timer.nsecsElapsed()));
+    std::printf("open the bar (gathers the texts): %.1f ms\n", milliseconds(timer.nsecsElapsed()));
 
-    // Gathering happens on the first keystroke after opening; time it separately.
     timer.restart();
     bar.lineEdit()->setText(QStringLiteral("S"));
-    std::printf("first keystroke, gathering the texts: %.1f ms (%lld hits)\n",
-                milliseconds(timer.nsecsElapsed()), static_cast<long long>(bar.hitCount()));
+    std::printf("first keystroke: %.1f ms (%lld hits)\n", milliseconds(timer.nsecsElapsed()),
+                static_cast<long long>(bar.hitCount()));
 
     const QString word = QStringLiteral("Textures/Stone_4000_2.dds");
     std::vector<double> times;
