@@ -12,6 +12,8 @@
 #include "MaterialDocument.h"
 #include "ShaderClasses.h"
 #include "ShaderGraph.h"
+#include "PropertyFindBar.h"
+#include "PropertyRowTexts.h"
 #include "qtpropertymanager.h"
 #include "qttreepropertybrowser.h"
 #include "ui_mainwindow.h"
@@ -20,12 +22,14 @@
 #include "xmatFile.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QMenu>
 #include <QMenuBar>
@@ -34,6 +38,7 @@
 #include <QSaveFile>
 #include <QSettings>
 #include <QStatusBar>
+#include <QTreeView>
 #include <QUndoGroup>
 #include <QUndoStack>
 
@@ -77,6 +82,7 @@ MainWindow::MainWindow()
 {
     ui->setupUi(this);
     setupDocumentActions();
+    setupFindActions();
     connectFormSlots();
     setupGraphDock();
     setupRecentFiles();
@@ -192,6 +198,7 @@ void MainWindow::applyLanguage()
     ui->retranslateUi(this);
     retranslateDocumentActions();
     rebuildRecentFilesMenu();
+    retranslateFindActions();
 }
 
 void MainWindow::restoreSettings()
@@ -287,7 +294,8 @@ bool MainWindow::openPath(const QString &path)
         linker->attachToBrowser(browser.get());
         browser->setParent(ui->centralWidget);
         ui->verticalLayout->addWidget(browser.get());
-        browser->setResizeMode(QtTreePropertyBrowser::ResizeToContents);
+        browser->setResizeMode(QtTreePropertyBrowser::Interactive);
+        attachFindToBrowser();
         ui->qttreepropertybrowser->hide();
         browser->show();
         // Keystrokes into one editor are one undo step; closing it ends the step.
@@ -719,4 +727,97 @@ void MainWindow::clearRecentFiles()
 {
     recentPaths.clear();
     rebuildRecentFilesMenu();
+}
+
+void MainWindow::setupFindActions()
+{
+    // The bar sits above the tree, which each open puts below it in the same layout.
+    findBarWidget = new PropertyFindBar(ui->centralWidget);
+    findBarWidget->setObjectName(QStringLiteral("findBar"));
+    ui->verticalLayout->insertWidget(0, findBarWidget);
+
+    const auto makeAction = [this](const char *name, const QKeySequence &shortcut) {
+        auto *action = new QAction(this);
+        action->setObjectName(QLatin1String(name));
+        action->setShortcut(shortcut);
+        return action;
+    };
+    actionFind = makeAction("actionFind", QKeySequence(Qt::CTRL | Qt::Key_F));
+    actionExpandAll = makeAction("actionExpandAll", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E));
+    actionCollapseAll =
+        makeAction("actionCollapseAll", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
+    actionCopyValue = makeAction("actionCopyValue", QKeySequence());
+    actionCopyLabel = makeAction("actionCopyLabel", QKeySequence());
+    actionCopyPath = makeAction("actionCopyPath", QKeySequence());
+    ui->menuEdit->addSeparator();
+    ui->menuEdit->addAction(actionFind);
+    ui->menuEdit->addAction(actionExpandAll);
+    ui->menuEdit->addAction(actionCollapseAll);
+    ui->menuEdit->addSeparator();
+    ui->menuEdit->addAction(actionCopyValue);
+    ui->menuEdit->addAction(actionCopyLabel);
+    ui->menuEdit->addAction(actionCopyPath);
+
+    connect(actionFind, &QAction::triggered, findBarWidget, &PropertyFindBar::activate);
+    connect(actionExpandAll, &QAction::triggered, this, [this] {
+        if (browser) {
+            browser->expandAll();
+        }
+    });
+    connect(actionCollapseAll, &QAction::triggered, this, [this] {
+        if (browser) {
+            browser->collapseAll();
+        }
+    });
+    const auto copyFromCurrent = [this](QString (*text)(QtBrowserItem *)) {
+        return [this, text] {
+            QtBrowserItem *item = browser ? browser->currentItem() : nullptr;
+            if (item != nullptr) {
+                QGuiApplication::clipboard()->setText(text(item));
+            }
+        };
+    };
+    connect(actionCopyValue, &QAction::triggered, this, copyFromCurrent([](QtBrowserItem *item) {
+                const QString value = item->property()->valueText();
+                return value.isEmpty() ? PropertyRowTexts::hint(item->property()) : value;
+            }));
+    connect(actionCopyLabel, &QAction::triggered, this,
+            copyFromCurrent([](QtBrowserItem *item) { return item->property()->propertyName(); }));
+    connect(actionCopyPath, &QAction::triggered, this,
+            copyFromCurrent([](QtBrowserItem *item) { return PropertyRowTexts::path(item); }));
+}
+
+void MainWindow::retranslateFindActions()
+{
+    actionFind->setText(tr("Find..."));
+    actionExpandAll->setText(tr("Expand all"));
+    actionCollapseAll->setText(tr("Collapse all"));
+    actionCopyValue->setText(tr("Copy value"));
+    actionCopyLabel->setText(tr("Copy label"));
+    actionCopyPath->setText(tr("Copy path"));
+}
+
+void MainWindow::attachFindToBrowser()
+{
+    browser->fitPropertyColumn();
+    findBarWidget->setBrowser(browser.get());
+    QTreeView *view = browser->treeView();
+    view->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(view, &QWidget::customContextMenuRequested, this, &MainWindow::showRowMenu);
+}
+
+void MainWindow::showRowMenu(const QPoint &position)
+{
+    QTreeView *view = browser->treeView();
+    QtBrowserItem *item = browser->itemOf(view->indexAt(position));
+    if (item == nullptr) {
+        return;
+    }
+    browser->setCurrentItem(item);
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("rowMenu"));
+    menu.addAction(actionCopyValue);
+    menu.addAction(actionCopyLabel);
+    menu.addAction(actionCopyPath);
+    menu.exec(view->viewport()->mapToGlobal(position));
 }

@@ -11,6 +11,7 @@
 class GraphDock;
 class MainWindowDialogs;
 class MaterialDocument;
+class PropertyFindBar;
 class QAction;
 class QCloseEvent;
 class QDragEnterEvent;
@@ -56,6 +57,7 @@ public:
     QAction *undoAction() const { return actionUndo; }
     QAction *redoAction() const { return actionRedo; }
     QAction *revertAction() const { return actionRevert; }
+    PropertyFindBar *findBar() const { return findBarWidget; }
 
     // Opens `path` without asking or showing a file dialog (the caller has done both).
     // False, after the failure was shown, when it cannot be read.
@@ -110,6 +112,11 @@ private:
     void rememberRecentFile(const QString &path);
     void openRecentFile(const QString &path);
     void clearRecentFiles();
+    // Find, expand and collapse all, and copying rows (Edit menu and the rows' menu).
+    void setupFindActions();
+    void retranslateFindActions();
+    void attachFindToBrowser();
+    void showRowMenu(const QPoint &position);
 
     std::unique_ptr<Ui::MainWindow> ui;
     std::unique_ptr<vxPropertyLinker> linker;
@@ -128,4 +135,11 @@ private:
     QList<QtBrowserItem *> imageFilePathItems;
     std::int32_t imageFilePathIndex = 0;
     GraphDock *m_graphDock = nullptr;
+    PropertyFindBar *findBarWidget = nullptr;
+    QAction *actionFind = nullptr;
+    QAction *actionExpandAll = nullptr;
+    QAction *actionCollapseAll = nullptr;
+    QAction *actionCopyValue = nullptr;
+    QAction *actionCopyLabel = nullptr;
+    QAction *actionCopyPath = nullptr;
 };

@@ -112,6 +112,11 @@ void QtProperty::removeSubProperty(QtProperty *property)
     emit m_manager->propertyRemoved(property, this);
 }
 
+bool QtProperty::hasValue() const
+{
+    return m_manager != nullptr && m_manager->hasValue(this);
+}
+
 QString QtProperty::valueText() const
 {
     return m_manager->valueText(this);

@@ -41,6 +41,8 @@ public:
 
     QtAbstractPropertyManager *propertyManager() const { return m_manager; }
     QString valueText() const;
+    // False for a row that only groups others (it shows no value of its own).
+    bool hasValue() const;
 
 private:
     friend class QtAbstractPropertyManager;

@@ -1,13 +1,20 @@
 #include "qttreepropertybrowser.h"
 
+#include "PropertyRowTexts.h"
+
 #include <QAbstractButton>
 #include <QAbstractItemModel>
 #include <QApplication>
+#include <QClipboard>
 #include <QCoreApplication>
+#include <QFontMetrics>
+#include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPointer>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -83,9 +90,22 @@ public:
         if (item == nullptr) {
             return QVariant();
         }
-        if (role == Qt::DisplayRole || role == Qt::ToolTipRole) {
+        if (role == Qt::DisplayRole) {
             return index.column() == 0 ? item->m_property->propertyName()
                                        : item->m_property->valueText();
+        }
+        if (role == QtTreePropertyBrowser::HintRole) {
+            return index.column() == 1 ? PropertyRowTexts::hint(item->m_property) : QString();
+        }
+        if (role == Qt::ToolTipRole) {
+            QString tip = PropertyRowTexts::path(item);
+            if (index.column() == 1 && m_browser->isItemEditable(item)) {
+                const QString description = PropertyRowTexts::valueDescription(item->m_property);
+                if (!description.isEmpty()) {
+                    tip += QLatin1Char('\n') + description;
+                }
+            }
+            return tip;
         }
         return QVariant();
     }
@@ -126,7 +146,15 @@ public:
     void endRemove() { endRemoveRows(); }
     void beginReset() { beginResetModel(); }
     void endReset() { endResetModel(); }
-    void rowChanged(QtBrowserItem *item) { emit dataChanged(indexOf(item, 0), indexOf(item, 1)); }
+    void rowChanged(QtBrowserItem *item)
+    {
+        emit dataChanged(indexOf(item, 0), indexOf(item, 1));
+        // The hints above it may be made of this row's value.
+        for (QtBrowserItem *above = item->m_parent; above != nullptr; above = above->m_parent) {
+            const QModelIndex valueCell = indexOf(above, 1);
+            emit dataChanged(valueCell, valueCell);
+        }
+    }
 
 private:
     QtTreePropertyBrowser *m_browser;
@@ -180,6 +208,35 @@ public:
         if (wasCurrent) {
             emit m_browser->editorClosed();
         }
+    }
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override
+    {
+        const QString hint = index.column() == 1
+                                 ? index.data(QtTreePropertyBrowser::HintRole).toString()
+                                 : QString();
+        if (hint.isEmpty()) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        // A row without a value says what it holds, in the secondary text colour, so it
+        // is not taken for a value.
+        QStyleOptionViewItem hintOption = option;
+        initStyleOption(&hintOption, index);
+        hintOption.text = hint;
+        QColor secondary = hintOption.palette.color(QPalette::PlaceholderText);
+        const QColor text = hintOption.palette.color(QPalette::Text);
+        if (secondary == text) {
+            // Some palettes leave the placeholder colour at the text colour.
+            const QColor base = hintOption.palette.color(QPalette::Base);
+            secondary = QColor((text.red() + base.red()) / 2, (text.green() + base.green()) / 2,
+                               (text.blue() + base.blue()) / 2);
+        }
+        hintOption.palette.setColor(QPalette::Text, secondary);
+        const QWidget *widget = hintOption.widget;
+        QStyle *style = widget != nullptr ? widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &hintOption, painter, widget);
     }
 
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
@@ -296,6 +353,13 @@ protected:
                 return;
             }
         }
+        if (event->matches(QKeySequence::Copy) && currentIndex().isValid()) {
+            // The value is what one wants elsewhere; the label is only the last resort.
+            auto *item = static_cast<QtBrowserItem *>(currentIndex().internalPointer());
+            QGuiApplication::clipboard()->setText(PropertyRowTexts::copyText(item->property()));
+            event->accept();
+            return;
+        }
         QTreeView::keyPressEvent(event);
     }
 };
@@ -382,6 +446,44 @@ void QtTreePropertyBrowser::expandAll()
 void QtTreePropertyBrowser::collapseAll()
 {
     m_view->collapseAll();
+}
+
+void QtTreePropertyBrowser::fitPropertyColumn()
+{
+    QHeaderView *header = m_view->header();
+    header->setSectionResizeMode(0, QHeaderView::Interactive);
+    header->setStretchLastSection(true);
+    header->resizeSection(0, propertyColumnWidth());
+}
+
+int QtTreePropertyBrowser::propertyColumnWidth() const
+{
+    const QFontMetrics metrics = m_view->fontMetrics();
+    const int indentation = m_view->indentation();
+    const int firstIndent = m_view->rootIsDecorated() ? indentation : 0;
+    const int frame = m_view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_view);
+    // The delegate's text margins and a little air after the longest label.
+    const int padding = 2 * (frame + 1) + 3 + metrics.averageCharWidth() * 2;
+    int widest = m_view->header()->sectionSizeHint(0);
+    // Labels repeat a lot ("Value", "Version", "Properties[0]"), so each is measured once.
+    QHash<QString, int> labelWidths;
+    QList<std::pair<QtBrowserItem *, int>> pending;
+    for (QtBrowserItem *item : topLevelItemList()) {
+        pending.append({item, 0});
+    }
+    while (!pending.isEmpty()) {
+        const auto [item, depth] = pending.takeLast();
+        const QString label = item->m_property->propertyName();
+        auto found = labelWidths.constFind(label);
+        if (found == labelWidths.cend()) {
+            found = labelWidths.insert(label, metrics.horizontalAdvance(label));
+        }
+        widest = std::max(widest, firstIndent + depth * indentation + found.value() + padding);
+        for (QtBrowserItem *child : std::as_const(item->m_children)) {
+            pending.append({child, depth + 1});
+        }
+    }
+    return widest;
 }
 
 void QtTreePropertyBrowser::editItem(QtBrowserItem *item)
@@ -516,7 +618,11 @@ void QtTreePropertyBrowser::currentItemSet(QtBrowserItem *item)
             m_view->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
                                                                  QItemSelectionModel::Rows);
         }
+        // Only the row needs to come into view: scrolling sideways to its label would move
+        // the value cell away from under a click that is just opening its editor.
+        const int horizontal = m_view->horizontalScrollBar()->value();
         m_view->scrollTo(index);
+        m_view->horizontalScrollBar()->setValue(horizontal);
     }
     m_settingCurrent = false;
 }

@@ -18,6 +18,9 @@ public:
     enum ResizeMode { Interactive, Stretch, Fixed, ResizeToContents };
     Q_ENUM(ResizeMode)
 
+    // The Value cell's hint of a row without a value of its own (a text; empty if none).
+    static constexpr int HintRole = Qt::UserRole + 1;
+
     explicit QtTreePropertyBrowser(QWidget *parent = nullptr);
     ~QtTreePropertyBrowser() override;
 
@@ -28,6 +31,10 @@ public:
     bool isExpanded(QtBrowserItem *item) const;
     void expandAll();
     void collapseAll();
+    // Makes the Property column as wide as its widest label, counting rows that are
+    // collapsed, and lets the user drag it from there.
+    void fitPropertyColumn();
+    int propertyColumnWidth() const;
 
     // Opens the editor of the item's value cell, if the row has one.
     void editItem(QtBrowserItem *item);

@@ -69,6 +69,30 @@
         <translation>Der Graph konnte nicht exportiert werden: %1</translation>
     </message>
     <message>
+        <source>Find...</source>
+        <translation>Suchen...</translation>
+    </message>
+    <message>
+        <source>Expand all</source>
+        <translation>Alle aufklappen</translation>
+    </message>
+    <message>
+        <source>Collapse all</source>
+        <translation>Alle zuklappen</translation>
+    </message>
+    <message>
+        <source>Copy value</source>
+        <translation>Wert kopieren</translation>
+    </message>
+    <message>
+        <source>Copy label</source>
+        <translation>Bezeichnung kopieren</translation>
+    </message>
+    <message>
+        <source>Copy path</source>
+        <translation>Pfad kopieren</translation>
+    </message>
+    <message>
         <source>Undo</source>
         <translation>Rückgängig</translation>
     </message>
@@ -230,6 +254,79 @@ Möchten Sie die Datei ersetzen?</translation>
     <message>
         <source>Change &apos;%1&apos;</source>
         <translation>&apos;%1&apos; ändern</translation>
+    </message>
+</context>
+<context>
+    <name>PropertyFindBar</name>
+    <message>
+        <source>No matches</source>
+        <translation>Keine Treffer</translation>
+    </message>
+    <message>
+        <source>%1 of %2</source>
+        <translation>%1 von %2</translation>
+    </message>
+    <message>
+        <source>Find in labels, values and hints</source>
+        <translation>In Bezeichnungen, Werten und Hinweisen suchen</translation>
+    </message>
+    <message>
+        <source>Previous match (Shift+Enter)</source>
+        <translation>Vorheriger Treffer (Umschalt+Eingabe)</translation>
+    </message>
+    <message>
+        <source>Next match (Enter)</source>
+        <translation>Nächster Treffer (Eingabe)</translation>
+    </message>
+    <message>
+        <source>Close the find bar (Escape)</source>
+        <translation>Suchleiste schließen (Esc)</translation>
+    </message>
+</context>
+<context>
+    <name>PropertyRowTexts</name>
+    <message>
+        <source>%1-bit signed, %2 to %3</source>
+        <translation>%1 Bit mit Vorzeichen, %2 bis %3</translation>
+    </message>
+    <message>
+        <source>%1-bit unsigned, %2 to %3</source>
+        <translation>%1 Bit ohne Vorzeichen, %2 bis %3</translation>
+    </message>
+    <message>
+        <source>Whole number, %1 to %2</source>
+        <translation>Ganze Zahl, %1 bis %2</translation>
+    </message>
+    <message>
+        <source>Enumeration</source>
+        <translation>Aufzählung</translation>
+    </message>
+    <message>
+        <source>32-bit floating point</source>
+        <translation>32-Bit-Gleitkommazahl</translation>
+    </message>
+    <message>
+        <source>True or False</source>
+        <translation>Wahr oder Falsch</translation>
+    </message>
+    <message>
+        <source>Date and time</source>
+        <translation>Datum und Uhrzeit</translation>
+    </message>
+    <message>
+        <source>GUID</source>
+        <translation>GUID</translation>
+    </message>
+    <message>
+        <source>Text</source>
+        <translation>Text</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n items</source>
+        <translation>
+            <numerusform>%n Eintrag</numerusform>
+            <numerusform>%n Einträge</numerusform>
+        </translation>
     </message>
 </context>
 </TS>

@@ -12,6 +12,7 @@
 #include "vxPropertyLinker.h"
 #include "xmatFile.h"
 
+#include <QHeaderView>
 #include <QTreeView>
 
 inline QString examplePath(const QString &name)

@@ -165,9 +165,14 @@ void MainWindowTest::formAsBuilt()
     QMenu *viewMenu = t.w().findChild<QMenu *>(QStringLiteral("menuView"));
     QVERIFY(viewMenu);
     QCOMPARE(describe(viewMenu), (QStringList{"actionShowGraph \"Shader graph\""}));
-    QCOMPARE(describe(ui.menuEdit),
-             (QStringList{"actionUndo \"Undo\" Ctrl+Z off", "actionRedo \"Redo\" Ctrl+Shift+Z off",
-                          "-", "actionSkip \"Goto next 'ImageFilePath'\" F3 off"}));
+    QCOMPARE(
+        describe(ui.menuEdit),
+        (QStringList{"actionUndo \"Undo\" Ctrl+Z off", "actionRedo \"Redo\" Ctrl+Shift+Z off", "-",
+                     "actionSkip \"Goto next 'ImageFilePath'\" F3 off", "-",
+                     "actionFind \"Find...\" Ctrl+F", "actionExpandAll \"Expand all\" Ctrl+Shift+E",
+                     "actionCollapseAll \"Collapse all\" Ctrl+Shift+C", "-",
+                     "actionCopyValue \"Copy value\"", "actionCopyLabel \"Copy label\"",
+                     "actionCopyPath \"Copy path\""}));
     QCOMPARE(describe(ui.menuHelp), (QStringList{"actionAbout \"About Glazewright...\""}));
     QCOMPARE(describe(ui.menuLanguage),
              (QStringList{"actionEnglish \"English\" icon", "actionGerman \"Deutsch\" icon"}));

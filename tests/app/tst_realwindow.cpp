@@ -3,6 +3,9 @@
 // after the file is opened again. And the real program, started with a file to open.
 #include "MainWindowTestSupport.h"
 
+#include "PropertyFindBar.h"
+
+#include <QClipboard>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QProcess>
@@ -59,6 +62,7 @@ private slots:
     void editSaveReopen();
     void programStartsWithTheFileOpen_data();
     void programStartsWithTheFileOpen();
+    void findAndCopy();
 };
 
 void RealWindowTest::initTestCase()
@@ -167,6 +171,32 @@ void RealWindowTest::programStartsWithTheFileOpen()
     } else {
         QVERIFY(!QFile::exists(dir.filePath("log.txt")));
     }
+}
+
+// Ctrl+F, a name, Enter, Escape and Ctrl+C with real keys: the clipboard has the hit.
+void RealWindowTest::findAndCopy()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    WindowUnderTest t;
+    t.w().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&t.w()));
+    t.w().activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&t.w()));
+    t.open(copyExample(dir, "typical._xmat"));
+    QVERIFY(t.w().propertyBrowser() != nullptr);
+    t.w().propertyBrowser()->treeView()->setFocus();
+    QApplication::clipboard()->setText(QStringLiteral("nothing yet"));
+
+    QVERIFY(xdotool({"key", "--delay", "20", "ctrl+f"}));
+    QTRY_VERIFY(QApplication::focusWidget() == t.w().findBar()->lineEdit());
+    QVERIFY(xdotool({"type", "--delay", "20", "SpecularIntensity"}));
+    QVERIFY(xdotool({"key", "Return"}));
+    QVERIFY(xdotool({"key", "Escape"}));
+    QTRY_VERIFY(!t.w().findBar()->isVisible());
+    QTRY_VERIFY(QApplication::focusWidget() == t.w().propertyBrowser()->treeView());
+    QVERIFY(xdotool({"key", "ctrl+c"}));
+    QTRY_VERIFY(QApplication::clipboard()->text().contains(QStringLiteral("SpecularIntensity")));
 }
 
 GLAZEWRIGHT_APP_TEST_MAIN(RealWindowTest)

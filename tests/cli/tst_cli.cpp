@@ -96,6 +96,8 @@ private slots:
     void usage();
     void describeAndRows_data();
     void describeAndRows();
+    void exampleRows_data();
+    void exampleRows();
     void unreadable_data();
     void unreadable();
     void check_data();
@@ -170,6 +172,26 @@ void CliTest::describeAndRows()
     const QByteArray golden =
         fileBytes(sourcePath("tests/material/golden/" + sample + "." +
                              (command == "describe" ? "describe" : "rows") + ".txt"));
+    QVERIFY(!golden.isEmpty());
+    QCOMPARE(result.out, golden);
+}
+
+void CliTest::exampleRows_data()
+{
+    QTest::addColumn<QString>("example");
+    for (const char *example : {"leafs", "light-streaks", "particle", "sky-dome", "typical"}) {
+        QTest::newRow(example) << example;
+    }
+}
+
+// The rows of every example stay as they were when they were reviewed, byte for byte.
+void CliTest::exampleRows()
+{
+    QFETCH(QString, example);
+    const Run result = run({"rows", sourcePath("examples/" + example + "._xmat")});
+    QCOMPARE(result.exitCode, 0);
+    QVERIFY(result.err.isEmpty());
+    const QByteArray golden = fileBytes(sourcePath("tests/cli/golden/" + example + ".rows.txt"));
     QVERIFY(!golden.isEmpty());
     QCOMPARE(result.out, golden);
 }
