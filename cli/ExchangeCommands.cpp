@@ -11,8 +11,13 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <map>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace commands {
 
@@ -60,9 +65,15 @@ bool saveMaterial(vxDummyClass::xmatFile &file, const QString &path, std::string
 // they are equal. The file is read in pieces, never whole.
 qint64 firstDifference(const QString &path, const std::string &written, QString *error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        *error = file.errorString();
+    QFile file;
+    const int descriptor =
+        ::open(MaterialDocument::nativePath(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0 ||
+        !file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        *error = descriptor < 0 ? QString::fromLocal8Bit(std::strerror(errno)) : file.errorString();
+        if (descriptor >= 0) {
+            ::close(descriptor);
+        }
         return 0;
     }
     constexpr qint64 PieceSize = 1 << 16;

@@ -185,6 +185,15 @@ int main(int argc, char **argv)
     }
     QCoreApplication application(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("glazewright-cli"));
+    // File names are the bytes the system gave; where they are no valid text the decoded
+    // argument would name another file, so the bytes are kept for it.
+    for (int index = 1; index < argc; ++index) {
+        const QByteArray bytes(argv[index]);
+        const QString decoded = QString::fromLocal8Bit(bytes);
+        if (decoded.toLocal8Bit() != bytes) {
+            MaterialDocument::rememberNativePath(decoded, bytes);
+        }
+    }
 
     QCommandLineParser parser;
     parser.setApplicationDescription(

@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QMutex>
 #include <QSaveFile>
 #include <QUndoStack>
 
@@ -59,7 +61,39 @@ void syncFolderOf(const QString &path)
 #endif
 }
 
+struct NativePaths
+{
+    QMutex mutex;
+    QHash<QString, QByteArray> bytes;
+};
+
+NativePaths &nativePaths()
+{
+    static NativePaths paths;
+    return paths;
+}
+
 } // namespace
+
+void MaterialDocument::rememberNativePath(const QString &path, const QByteArray &bytes)
+{
+    NativePaths &paths = nativePaths();
+    const QMutexLocker locker(&paths.mutex);
+    paths.bytes.insert(path, bytes);
+}
+
+QByteArray MaterialDocument::nativePath(const QString &path)
+{
+    NativePaths &paths = nativePaths();
+    {
+        const QMutexLocker locker(&paths.mutex);
+        const auto found = paths.bytes.constFind(path);
+        if (found != paths.bytes.constEnd()) {
+            return *found;
+        }
+    }
+    return QFile::encodeName(path);
+}
 
 MaterialDocument::MaterialDocument(QString path, std::unique_ptr<vxDummyClass::xmatFile> file)
     : m_path(std::move(path)), m_file(std::move(file)), m_undoStack(std::make_unique<QUndoStack>())
@@ -85,7 +119,7 @@ MaterialDocument::open(const QString &path, QString *error,
     bool opened = false;
     QString openFailureText;
     try {
-        vxInFileStream stream(QFile::encodeName(path).toStdString(), StreamBufferSize,
+        vxInFileStream stream(nativePath(path).toStdString(), StreamBufferSize,
                               std::ios_base::in | std::ios_base::binary);
         opened = stream.isOpen();
         if (!opened) {

@@ -35,6 +35,12 @@ public:
     open(const QString &path, QString *error,
          std::unique_ptr<vxDummyClass::xmatFile> file = nullptr);
 
+    // The bytes the system knows `path` by. A name whose bytes are no valid text in the
+    // locale's encoding does not survive the way through QString; a front end that was given
+    // such a name registers its bytes here, and every open of that path uses them.
+    static void rememberNativePath(const QString &path, const QByteArray &bytes);
+    static QByteArray nativePath(const QString &path);
+
     // Writes the whole file into memory first, then replaces `path` through a temporary file
     // that is synced before it is renamed, and syncs the folder after: a failure anywhere
     // leaves the old file as it was. On success the document is clean and has this path.

@@ -52,6 +52,27 @@ bool writeBytes(const QString &path, const QByteArray &bytes)
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
+// Runs a shell line; $CLI names the tool. For what QProcess cannot pass: names that are no
+// valid text, and limits set with ulimit.
+Run runShell(const QString &line, const QString &folder)
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("CLI", QStringLiteral(GLAZEWRIGHT_CLI));
+    process.setProcessEnvironment(environment);
+    process.setWorkingDirectory(folder);
+    process.start(QStringLiteral("bash"), {QStringLiteral("-c"), line});
+    Run result;
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit) {
+        process.kill();
+        return result;
+    }
+    result.exitCode = process.exitCode();
+    result.out = process.readAllStandardOutput();
+    result.err = process.readAllStandardError();
+    return result;
+}
+
 QByteArray composed(const QByteArray &description)
 {
     const std::string bytes = xmatgen::composeFile(description.toStdString());
@@ -106,6 +127,11 @@ private slots:
     void resave();
     void resaveFailures_data();
     void resaveFailures();
+    void specialFilesAreRefused_data();
+    void specialFilesAreRefused();
+    void nameThatIsNoTextOpens();
+    void trailingBytesAreNamed();
+    void bigFileUnderAMemoryLimit();
 
 private:
     QTemporaryDir m_dir;
@@ -357,6 +383,77 @@ void CliTest::resaveFailures()
     QCOMPARE(fileBytes(path("kept._xmat")), QByteArray("previous contents"));
     QVERIFY(QFileInfo(path("a-directory")).isDir());
     QVERIFY(QDir(path("a-directory")).isEmpty());
+}
+
+void CliTest::specialFilesAreRefused_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("fifo") << "fifo";
+    QTest::newRow("/dev/zero") << "/dev/zero";
+    QTest::newRow("folder") << "folder";
+}
+
+// A pipe without a writer would block any read for ever: the tool must refuse it at once.
+void CliTest::specialFilesAreRefused()
+{
+    QFETCH(QString, kind);
+    QString target = kind;
+    if (kind == "fifo") {
+        target = path("pipe._xmat");
+        QVERIFY(QProcess::execute("mkfifo", {target}) == 0);
+    } else if (kind == "folder") {
+        target = path("folder._xmat");
+        QVERIFY(QDir().mkpath(target));
+    }
+    // `check` of a folder checks the materials inside it; the others take files only.
+    const QStringList commands = kind == "folder" ? QStringList{"describe", "rows"}
+                                                  : QStringList{"check", "describe", "rows"};
+    for (const QString &command : commands) {
+        const Run result = run({command, target});
+        QCOMPARE(result.exitCode, 2);
+        QVERIFY2((result.out + result.err).contains("Unable to open"), result.err.constData());
+    }
+}
+
+// Bytes 0xFF 0xFE are no UTF-8: the name must reach the system as given.
+void CliTest::nameThatIsNoTextOpens()
+{
+    Run result = runShell(QStringLiteral("cp '%1' $'\\xff\\xfe._xmat' && \"$CLI\" check "
+                                         "$'\\xff\\xfe._xmat'")
+                              .arg(sourcePath("examples/typical._xmat")),
+                          m_dir.path());
+    QCOMPARE(result.exitCode, 0);
+    QVERIFY2(result.out.endsWith(": identical\n"), result.out.constData());
+    result =
+        runShell(QStringLiteral("\"$CLI\" describe $'\\xff\\xfe._xmat' > /dev/null"), m_dir.path());
+    QCOMPARE(result.exitCode, 0);
+}
+
+void CliTest::trailingBytesAreNamed()
+{
+    const QString tail = path("tail._xmat");
+    QVERIFY(writeBytes(tail, fileBytes(sourcePath("examples/typical._xmat")) + "12345"));
+    Run result = run({"check", tail});
+    QCOMPARE(result.exitCode, 1);
+    QVERIFY2(result.err.contains("5 bytes after the end of the material"), result.err.constData());
+    result = run({"resave", tail, path("tail-out._xmat")});
+    QCOMPARE(result.exitCode, 0);
+    QVERIFY2(result.err.contains("5 bytes after the end of the material"), result.err.constData());
+}
+
+// A 2 GB file of which only the start is a material: read through bounded buffers, never
+// whole, so a 512 MB limit on the address space is plenty.
+void CliTest::bigFileUnderAMemoryLimit()
+{
+    const QString big = path("big._xmat");
+    QVERIFY(writeBytes(big, fileBytes(sourcePath("examples/typical._xmat"))));
+    QVERIFY(QFile::resize(big, qint64(2000) * 1000 * 1000));
+    const Run result =
+        runShell(QStringLiteral("ulimit -v 524288 && \"$CLI\" check big._xmat"), m_dir.path());
+    QFile::remove(big);
+    QCOMPARE(result.exitCode, 1);
+    QVERIFY2(result.out.contains("differs at byte"), result.out.constData());
+    QVERIFY2(result.err.contains("bytes after the end of the material"), result.err.constData());
 }
 
 QTEST_GUILESS_MAIN(CliTest)
