@@ -77,6 +77,7 @@ private slots:
     void saveToUnwritableTarget_data();
     void saveToUnwritableTarget();
     void failedSaveLeavesTheFileAsItWas();
+    void saveFollowsTheUndoStack();
     void saveAsThenOpenStartsAtTheNewName();
     void exportAsJsonWritesTheOpenDocument();
 
@@ -154,14 +155,13 @@ void MainWindowTest::formAsBuilt()
     QCOMPARE(describe(ui.menuBar),
              (QStringList{"menuFile \"File\"", "menuEdit \"Edit\"", "menuView \"&View\"",
                           "menuHelp \"Help\"", "menuLanguage \"\" icon"}));
-    QCOMPARE(describe(ui.menuFile),
-             (QStringList{"actionOpen \"Open...\" Ctrl+O", "menuRecent \"Open Recent\" off",
-                          "actionSave \"Save\" Ctrl+S off",
-                          "actionSaveAs \"Save As...\" Ctrl+Shift+S off",
-                          "actionExportJson \"Export as JSON...\" off", "-",
-                          "actionRevert \"Revert\" off", "-",
-                          "actionExportGraph \"Export graph...\" off", "-",
-                          "actionExit \"Exit\" Ctrl+Q"}));
+    QCOMPARE(
+        describe(ui.menuFile),
+        (QStringList{
+            "actionOpen \"Open...\" Ctrl+O", "menuRecent \"Open Recent\" off",
+            "actionSave \"Save\" Ctrl+S off", "actionSaveAs \"Save As...\" Ctrl+Shift+S off",
+            "actionExportJson \"Export as JSON...\" off", "-", "actionRevert \"Revert\" off", "-",
+            "actionExportGraph \"Export graph...\" off", "-", "actionExit \"Exit\" Ctrl+Q"}));
     QMenu *viewMenu = t.w().findChild<QMenu *>(QStringLiteral("menuView"));
     QVERIFY(viewMenu);
     QCOMPARE(describe(viewMenu), (QStringList{"actionShowGraph \"Shader graph\""}));
@@ -775,6 +775,70 @@ void MainWindowTest::aboutBox()
     QString expected = english.text;
     expected.replace("(March 26th 2011)", QString::fromUtf8("(26. März 2011)"));
     QCOMPARE(t.script->boxes[1].text, expected);
+}
+
+// Save follows the undo stack: an edit cancelled with Escape, a value typed back, undo to the
+// saved state and Revert all leave nothing unsaved; undo after a save leaves something.
+void MainWindowTest::saveFollowsTheUndoStack()
+{
+    const QString path = copyExample(m_dir, "typical._xmat", "undo._xmat");
+    const QByteArray original = readAll(path);
+    WindowUnderTest t;
+    t.open(path);
+    QtTreePropertyBrowser *browser = t.w().propertyBrowser();
+    QtBrowserItem *row = dataRowOf(t.w(), "Description");
+    QVERIFY(row);
+    const QString before = textOf(row);
+
+    // Typed, then Escape: the value and Save are as they were.
+    t.w().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&t.w()));
+    browser->setCurrentItem(row);
+    QTest::keyClick(browser->treeView(), Qt::Key_F2);
+    QWidget *editor = QApplication::focusWidget();
+    QVERIFY(editor && editor != browser->treeView());
+    QTest::keyClicks(editor, "xyz");
+    QVERIFY(t.ui().actionSave->isEnabled());
+    QTest::keyClick(editor, Qt::Key_Escape);
+    QTRY_VERIFY(QApplication::focusWidget() == browser->treeView());
+    QCOMPARE(textOf(row), before);
+    QVERIFY(!t.ui().actionSave->isEnabled());
+    QVERIFY(!t.w().isWindowModified());
+
+    // Changed and typed back to what it was in one editor: nothing unsaved.
+    browser->setCurrentItem(row);
+    QTest::keyClick(browser->treeView(), Qt::Key_F2);
+    editor = QApplication::focusWidget();
+    QVERIFY(editor && editor != browser->treeView());
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, "Changed");
+    QVERIFY(t.ui().actionSave->isEnabled());
+    QVERIFY(t.w().isWindowModified());
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, before);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTRY_VERIFY(QApplication::focusWidget() == browser->treeView());
+    QVERIFY(!t.ui().actionSave->isEnabled());
+    QCOMPARE(t.w().undoAction()->isEnabled(), false);
+
+    // Saved, then undone: unsaved again, and the undo text names the property.
+    QVERIFY(typeIntoRow(browser, row, "Saved text"));
+    QTRY_VERIFY(t.ui().actionSave->isEnabled());
+    QCOMPARE(t.w().undoAction()->text(), QStringLiteral("Undo Change 'Description'"));
+    t.ui().actionSave->trigger();
+    QVERIFY(!t.ui().actionSave->isEnabled());
+    t.w().undoAction()->trigger();
+    QVERIFY(t.ui().actionSave->isEnabled());
+    QCOMPARE(textOf(row), before);
+
+    // Revert asks, then reads the saved file again with an empty stack.
+    t.script->boxAnswers = {QMessageBox::Ok};
+    t.w().revertAction()->trigger();
+    QCOMPARE(t.script->boxes.size(), std::size_t(1));
+    QVERIFY(!t.ui().actionSave->isEnabled());
+    QVERIFY(!t.w().undoAction()->isEnabled());
+    QCOMPARE(textOf(dataRowOf(t.w(), "Description")), QStringLiteral("Saved text"));
+    QVERIFY(readAll(path) != original);
 }
 
 GLAZEWRIGHT_APP_TEST_MAIN(MainWindowTest)

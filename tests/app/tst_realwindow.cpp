@@ -63,6 +63,7 @@ private slots:
     void programStartsWithTheFileOpen_data();
     void programStartsWithTheFileOpen();
     void findAndCopy();
+    void undoRedoThroughKeys();
 };
 
 void RealWindowTest::initTestCase()
@@ -197,6 +198,58 @@ void RealWindowTest::findAndCopy()
     QTRY_VERIFY(QApplication::focusWidget() == t.w().propertyBrowser()->treeView());
     QVERIFY(xdotool({"key", "ctrl+c"}));
     QTRY_VERIFY(QApplication::clipboard()->text().contains(QStringLiteral("SpecularIntensity")));
+}
+
+// F3 and F2 to the first two texture paths, typing, then Ctrl+Z, Ctrl+S, Ctrl+Shift+Z and
+// Ctrl+S with real keys: the file holds first one change, then both.
+void RealWindowTest::undoRedoThroughKeys()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = copyExample(dir, "typical._xmat", "undo._xmat");
+    WindowUnderTest t;
+    t.w().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&t.w()));
+    t.w().activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&t.w()));
+    t.script->openAnswers.append(path);
+    QVERIFY(chooseFromFileMenu(t.w(), t.ui().actionOpen));
+    QTRY_VERIFY(t.w().propertyBrowser() != nullptr);
+    QtTreePropertyBrowser *browser = t.w().propertyBrowser();
+    QTreeView *view = browser->treeView();
+    // Focus in the tree: a click on the first row's label.
+    const QModelIndex first = view->model()->index(0, 0);
+    QVERIFY(clickAt(view->viewport()->mapToGlobal(view->visualRect(first).center())));
+    QTRY_VERIFY(QApplication::focusWidget() == view);
+
+    for (const char *text : {"Textures/First_Change.dds", "Textures/Second_Change.dds"}) {
+        QVERIFY(xdotool({"key", "F3"}));
+        QVERIFY(xdotool({"key", "F2"}));
+        QTRY_VERIFY(qobject_cast<QLineEdit *>(QApplication::focusWidget()) != nullptr);
+        QVERIFY(xdotool({"key", "--delay", "20", "ctrl+a"}));
+        QVERIFY(xdotool({"type", "--delay", "10", text}));
+        QVERIFY(xdotool({"key", "Return"}));
+        QTRY_VERIFY(QApplication::focusWidget() == view);
+    }
+    QTRY_VERIFY(t.w().isWindowModified());
+    QVERIFY(t.w().windowTitle().endsWith(QStringLiteral("undo._xmat[*]")));
+
+    QVERIFY(xdotool({"key", "ctrl+z"}));
+    QVERIFY(xdotool({"key", "ctrl+s"}));
+    QTRY_VERIFY(!t.ui().actionSave->isEnabled());
+    QVERIFY(!t.w().isWindowModified());
+    QByteArray saved = readAll(path);
+    QVERIFY(saved.contains("Textures/First_Change.dds"));
+    QVERIFY(!saved.contains("Textures/Second_Change.dds"));
+
+    QVERIFY(xdotool({"key", "ctrl+shift+z"}));
+    QTRY_VERIFY(t.ui().actionSave->isEnabled());
+    QVERIFY(xdotool({"key", "ctrl+s"}));
+    QTRY_VERIFY(!t.ui().actionSave->isEnabled());
+    saved = readAll(path);
+    QVERIFY(saved.contains("Textures/First_Change.dds"));
+    QVERIFY(saved.contains("Textures/Second_Change.dds"));
+    QVERIFY(handlerBoxes().empty());
 }
 
 GLAZEWRIGHT_APP_TEST_MAIN(RealWindowTest)
