@@ -445,6 +445,9 @@ void CliTest::trailingBytesAreNamed()
 // whole, so a 512 MB limit on the address space is plenty.
 void CliTest::bigFileUnderAMemoryLimit()
 {
+#ifdef GLAZEWRIGHT_SANITIZED
+    QSKIP("the address sanitizer's shadow memory does not fit under an address-space limit");
+#endif
     const QString big = path("big._xmat");
     QVERIFY(writeBytes(big, fileBytes(sourcePath("examples/typical._xmat"))));
     QVERIFY(QFile::resize(big, qint64(2000) * 1000 * 1000));
