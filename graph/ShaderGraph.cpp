@@ -31,8 +31,9 @@ const std::unordered_map<std::type_index, Visit> &visitTable();
 class InputCollector
 {
 public:
-    static constexpr bool reading = false, writing = false, sizing = false, describing = false,
-                          rowing = false;
+    // The pass flags every field list asks for; a class may not ask for all of them.
+    [[maybe_unused]] static constexpr bool reading = false, writing = false, sizing = false,
+                                           describing = false, rowing = false;
 
     std::vector<GraphInput> inputs;
     eCShaderEllementBase *base = nullptr;
