@@ -17,13 +17,9 @@ struct Run
     QByteArray err;
 };
 
-Run run(const QStringList &arguments)
+// Waits for a started process and collects what it wrote; exit code -1 when it hung or crashed.
+Run finish(QProcess &process)
 {
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("TZ", "UTC");
-    process.setProcessEnvironment(environment);
-    process.start(QStringLiteral(GLAZEWRIGHT_CLI), arguments);
     Run result;
     if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit) {
         process.kill();
@@ -33,6 +29,16 @@ Run run(const QStringList &arguments)
     result.out = process.readAllStandardOutput();
     result.err = process.readAllStandardError();
     return result;
+}
+
+Run run(const QStringList &arguments)
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("TZ", "UTC");
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(GLAZEWRIGHT_CLI), arguments);
+    return finish(process);
 }
 
 QString sourcePath(const QString &relative)
@@ -62,15 +68,7 @@ Run runShell(const QString &line, const QString &folder)
     process.setProcessEnvironment(environment);
     process.setWorkingDirectory(folder);
     process.start(QStringLiteral("bash"), {QStringLiteral("-c"), line});
-    Run result;
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit) {
-        process.kill();
-        return result;
-    }
-    result.exitCode = process.exitCode();
-    result.out = process.readAllStandardOutput();
-    result.err = process.readAllStandardError();
-    return result;
+    return finish(process);
 }
 
 QByteArray composed(const QByteArray &description)
