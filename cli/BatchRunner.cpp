@@ -1,9 +1,11 @@
 #include "BatchRunner.h"
 
+#include "MaterialDocument.h"
 #include "ModelErrors.h"
 
-#include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <atomic>
@@ -12,16 +14,92 @@
 #include <cstdio>
 #include <mutex>
 #include <thread>
-#include <unistd.h>
 #include <vector>
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace batch {
 
+QString shownName(const QByteArray &bytes)
+{
+    const QString decoded = QString::fromUtf8(bytes);
+    if (decoded.toUtf8() == bytes) {
+        return decoded;
+    }
+    // Valid UTF-8 sequences stay text; every other byte is written as \xHH, so that two
+    // such names never show the same.
+    QString shown;
+    qsizetype at = 0;
+    while (at < bytes.size()) {
+        const auto lead = static_cast<unsigned char>(bytes[at]);
+        const qsizetype length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+        const QByteArray sequence = bytes.mid(at, length);
+        const QString character = QString::fromUtf8(sequence);
+        if (lead >= 0xC2 && lead <= 0xF4 && sequence.size() == length &&
+            character.toUtf8() == sequence && !character.contains(QChar::ReplacementCharacter)) {
+            shown += character;
+            at += length;
+        } else if (lead < 0x80) {
+            shown += QLatin1Char(char(lead));
+            ++at;
+        } else {
+            shown += QStringLiteral("\\x") +
+                     QString::number(lead, 16).toUpper().rightJustified(2, QLatin1Char('0'));
+            ++at;
+        }
+    }
+    return shown;
+}
+
+namespace {
+
+// Every regular file below `folder` whose name matches, walked through the bytes the system
+// knows the names by: a name that is no valid text is remembered with its bytes, so that
+// opening and saving reach that file and no other.
+void collectFiles(const QByteArray &folder, const QRegularExpression &pattern, QStringList &found)
+{
+    DIR *directory = ::opendir(folder.constData());
+    if (directory == nullptr) {
+        return;
+    }
+    while (const dirent *entry = ::readdir(directory)) {
+        const QByteArray name(entry->d_name);
+        if (name == "." || name == "..") {
+            continue;
+        }
+        const QByteArray path = folder.endsWith('/') ? folder + name : folder + '/' + name;
+        struct stat info;
+        // Folders behind symbolic links are not entered, as QDirIterator does not enter them.
+        if (::lstat(path.constData(), &info) == 0 && S_ISDIR(info.st_mode)) {
+            collectFiles(path, pattern, found);
+            continue;
+        }
+        if (::stat(path.constData(), &info) != 0 || !S_ISREG(info.st_mode) ||
+            !pattern.match(shownName(name)).hasMatch()) {
+            continue;
+        }
+        const QString shown = shownName(path);
+        if (QFile::encodeName(shown) != path) {
+            MaterialDocument::rememberNativePath(shown, path);
+        }
+        found.append(shown);
+    }
+    ::closedir(directory);
+}
+
+} // namespace
+
 QStringList expandTargets(const QStringList &targets, bool *hadFolder, const QString &pattern)
 {
+    const QRegularExpression expression(QRegularExpression::wildcardToRegularExpression(pattern),
+                                        QRegularExpression::CaseInsensitiveOption);
     QStringList files;
     for (const QString &target : targets) {
-        if (!QFileInfo(target).isDir()) {
+        const QByteArray native = MaterialDocument::nativePath(target);
+        struct stat info;
+        if (::stat(native.constData(), &info) != 0 || !S_ISDIR(info.st_mode)) {
             files.append(target);
             continue;
         }
@@ -29,11 +107,7 @@ QStringList expandTargets(const QStringList &targets, bool *hadFolder, const QSt
             *hadFolder = true;
         }
         QStringList found;
-        QDirIterator it(target, {pattern}, QDir::Files | QDir::Hidden,
-                        QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            found.append(it.next());
-        }
+        collectFiles(native, expression, found);
         found.sort();
         files.append(found);
     }

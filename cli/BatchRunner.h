@@ -19,8 +19,14 @@ struct FileResult
     std::string err;
 };
 
+// A file name as text: the name itself when its bytes are valid UTF-8, else the valid parts
+// with every other byte written as \xHH.
+QString shownName(const QByteArray &bytes);
+
 // Files stand for themselves; a folder for every "*._xmat" below it, in name order.
-// A path that does not exist stays in the list, so that its job reports it.
+// A path that does not exist stays in the list, so that its job reports it. Names found
+// in folders that are no valid text are remembered with their bytes
+// (MaterialDocument::rememberNativePath).
 QStringList expandTargets(const QStringList &targets, bool *hadFolder = nullptr,
                           const QString &pattern = QStringLiteral("*._xmat"));
 

@@ -17,6 +17,7 @@
 #include <map>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace commands {
@@ -46,6 +47,124 @@ std::string local(const QString &text)
     return text.toLocal8Bit().toStdString();
 }
 
+QString systemError(int code)
+{
+    return QString::fromLocal8Bit(std::strerror(code));
+}
+
+// A name whose bytes are no valid text (found in a folder or given as an argument): QFile
+// would reach another file by it, so such names are read and written by their bytes.
+bool hasNativeName(const QString &path)
+{
+    return MaterialDocument::nativePath(path) != QFile::encodeName(path);
+}
+
+// Names `derived` (a file beside `path` whose name adds to or takes from the end of path's)
+// by the same bytes.
+QString derivedName(const QString &path, const QString &derived)
+{
+    if (hasNativeName(path)) {
+        QByteArray bytes = MaterialDocument::nativePath(path);
+        if (derived.startsWith(path)) {
+            bytes += QFile::encodeName(derived.mid(path.size()));
+        } else {
+            bytes.chop(path.size() - derived.size());
+        }
+        MaterialDocument::rememberNativePath(derived, bytes);
+    }
+    return derived;
+}
+
+bool readNative(const QByteArray &name, std::string &bytes, QString &error)
+{
+    const int descriptor = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    struct stat info;
+    if (descriptor < 0 || ::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
+        error = descriptor < 0 ? systemError(errno) : QStringLiteral("Not a regular file");
+        if (descriptor >= 0) {
+            ::close(descriptor);
+        }
+        return false;
+    }
+    char piece[1 << 16];
+    ssize_t count;
+    while ((count = ::read(descriptor, piece, sizeof piece)) > 0) {
+        bytes.append(piece, static_cast<std::size_t>(count));
+    }
+    const int readError = errno;
+    ::close(descriptor);
+    if (count < 0) {
+        error = systemError(readError);
+        return false;
+    }
+    return true;
+}
+
+// Replaces the file named by `name`'s bytes through a temporary file beside it and a rename,
+// so it is never half written; with `sync`, the data and then the folder reach the disk first.
+bool replaceNative(const QByteArray &name, const std::string &bytes, bool sync, QString &error)
+{
+    QByteArray temporary = name + ".XXXXXX";
+    const int descriptor = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (descriptor < 0) {
+        error = systemError(errno);
+        return false;
+    }
+    std::size_t done = 0;
+    errno = 0;
+    while (done < bytes.size()) {
+        const ssize_t count = ::write(descriptor, bytes.data() + done, bytes.size() - done);
+        if (count <= 0) {
+            break;
+        }
+        done += static_cast<std::size_t>(count);
+    }
+    int failure = done == bytes.size() ? 0 : errno != 0 ? errno : EIO;
+    if (failure == 0 && sync && ::fsync(descriptor) != 0) {
+        failure = errno;
+    }
+    // The replaced file keeps its permissions; a new one is readable by everyone.
+    struct stat old;
+    ::fchmod(descriptor, ::stat(name.constData(), &old) == 0 ? old.st_mode & 07777 : 0644);
+    if (::close(descriptor) != 0 && failure == 0) {
+        failure = errno;
+    }
+    if (failure == 0 && ::rename(temporary.constData(), name.constData()) != 0) {
+        failure = errno;
+    }
+    if (failure != 0) {
+        ::unlink(temporary.constData());
+        error = systemError(failure);
+        return false;
+    }
+    if (sync) {
+        const qsizetype slash = name.lastIndexOf('/');
+        const QByteArray folder =
+            slash < 0 ? QByteArray(".") : name.left(qMax<qsizetype>(slash, 1));
+        const int folderDescriptor = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (folderDescriptor >= 0) {
+            ::fsync(folderDescriptor);
+            ::close(folderDescriptor);
+        }
+    }
+    return true;
+}
+
+exchange::LoadedMaterial loadFile(const QString &path)
+{
+    if (!hasNativeName(path)) {
+        return exchange::loadMaterial(path);
+    }
+    std::string bytes;
+    QString error;
+    if (!readNative(MaterialDocument::nativePath(path), bytes, error)) {
+        exchange::LoadedMaterial material;
+        material.error = "Unable to open \"" + local(path) + "\".";
+        return material;
+    }
+    return exchange::loadMaterialBytes(path, std::move(bytes));
+}
+
 // The bytes `write` gives now, or the reason it cannot; the one save of a batch edit.
 bool saveMaterial(vxDummyClass::xmatFile &file, const QString &path, std::string &error)
 {
@@ -54,10 +173,27 @@ bool saveMaterial(vxDummyClass::xmatFile &file, const QString &path, std::string
         return false;
     }
     QString reason;
-    if (!exchange::replaceFile(path, bytes, reason)) {
+    if (hasNativeName(path)
+            ? !replaceNative(MaterialDocument::nativePath(path), bytes, true, reason)
+            : !exchange::replaceFile(path, bytes, reason)) {
         error = local(reason);
         return false;
     }
+    return true;
+}
+
+// The document's own save, or for a name that is no text the same steps by its bytes.
+bool saveDocument(MaterialDocument &document, const QString &path, QString *error)
+{
+    if (!hasNativeName(path)) {
+        return document.save(path, error);
+    }
+    std::string bytes;
+    if (!document.writeToMemory(bytes, error) ||
+        !replaceNative(MaterialDocument::nativePath(path), bytes, true, *error)) {
+        return false;
+    }
+    document.markSaved();
     return true;
 }
 
@@ -143,7 +279,7 @@ batch::FileResult checkOne(const QString &path)
 // The JSON of a file, or false and the message.
 bool jsonOf(const QString &path, std::string &json, std::string &error)
 {
-    exchange::LoadedMaterial material = exchange::loadMaterial(path);
+    exchange::LoadedMaterial material = loadFile(path);
     if (!material.file) {
         error = material.error;
         return false;
@@ -166,7 +302,9 @@ batch::FileResult exportOne(const QString &path, const QString &outPath)
     if (!jsonOf(path, json, error)) {
         result.exitCode = Failed;
         result.err = local(path) + ": " + error + "\n";
-    } else if (!exchange::replaceFileQuickly(outPath, json, writeError)) {
+    } else if (hasNativeName(outPath)
+                   ? !replaceNative(MaterialDocument::nativePath(outPath), json, false, writeError)
+                   : !exchange::replaceFileQuickly(outPath, json, writeError)) {
         result.exitCode = Failed;
         result.err = local(outPath) + ": " + local(writeError) + "\n";
     } else {
@@ -266,7 +404,7 @@ batch::FileResult setOne(const QString &path, const std::vector<Assignment> &ass
         const QString target = options.output.isEmpty() ? path : options.output;
         QString error;
         if (!options.dryRun && (document->isModified() || target != path) &&
-            !document->save(target, &error)) {
+            !saveDocument(*document, target, &error)) {
             result.exitCode = Failed;
             result.err = local(target) + ": " + local(error) + "\n";
         }
@@ -320,7 +458,9 @@ int exportJson(const QStringList &arguments, const BatchOptions &options)
     const QStringList files = batch::expandTargets(arguments, &hadFolder);
     return batch::runBatch(
         files, options.jobs,
-        [](const QString &file) { return exportOne(file, file + QStringLiteral(".json")); },
+        [](const QString &file) {
+            return exportOne(file, derivedName(file, file + QStringLiteral(".json")));
+        },
         QStringLiteral("export"), {"exported", "-", "failed"}, true);
 }
 
@@ -330,15 +470,24 @@ batch::FileResult importOne(const QString &inPath, const QString &outPath)
 {
     batch::FileResult result;
     result.exitCode = Failed;
-    QFile input(inPath);
-    if (QFileInfo(inPath).isDir() || !input.open(QIODevice::ReadOnly)) {
-        result.err = local(inPath) + ": Unable to open \"" + local(inPath) + "\".\n";
-        return result;
+    std::string text;
+    if (hasNativeName(inPath)) {
+        QString error;
+        if (!readNative(MaterialDocument::nativePath(inPath), text, error)) {
+            result.err = local(inPath) + ": Unable to open \"" + local(inPath) + "\".\n";
+            return result;
+        }
+    } else {
+        QFile input(inPath);
+        if (QFileInfo(inPath).isDir() || !input.open(QIODevice::ReadOnly)) {
+            result.err = local(inPath) + ": Unable to open \"" + local(inPath) + "\".\n";
+            return result;
+        }
+        text = input.readAll().toStdString();
     }
-    const QByteArray text = input.readAll();
     std::unique_ptr<vxDummyClass::xmatFile> file;
     try {
-        file = exchange::materialFromJson(text.toStdString());
+        file = exchange::materialFromJson(text);
     } catch (const exchange::JsonError &error) {
         result.err = local(inPath) + ": " + error.path() + ": " + error.reason() + "\n";
         return result;
@@ -374,9 +523,10 @@ int importJsonFiles(const QStringList &targets, const BatchOptions &options)
                 result.err = local(file) + ": not a .json file\n";
                 return result;
             }
-            batch::FileResult result = importOne(file, file.chopped(5));
+            const QString out = derivedName(file, file.chopped(5));
+            batch::FileResult result = importOne(file, out);
             if (result.exitCode == Success) {
-                result.out = local(file) + ": imported to " + local(file.chopped(5)) + "\n";
+                result.out = local(file) + ": imported to " + local(out) + "\n";
             }
             return result;
         },
@@ -385,7 +535,7 @@ int importJsonFiles(const QStringList &targets, const BatchOptions &options)
 
 int get(const QString &path, const QStringList &paths)
 {
-    exchange::LoadedMaterial material = exchange::loadMaterial(path);
+    exchange::LoadedMaterial material = loadFile(path);
     if (!material.file) {
         printError(local(path) + ": " + material.error);
         return Failed;
@@ -448,8 +598,8 @@ int set(const QStringList &arguments, const BatchOptions &options)
 
 int diff(const QString &a, const QString &b)
 {
-    exchange::LoadedMaterial first = exchange::loadMaterial(a);
-    exchange::LoadedMaterial second = exchange::loadMaterial(b);
+    exchange::LoadedMaterial first = loadFile(a);
+    exchange::LoadedMaterial second = loadFile(b);
     for (const auto *material : {&first, &second}) {
         if (!material->file) {
             printError(local(material == &first ? a : b) + ": " + material->error);

@@ -3,12 +3,15 @@
 seeds of the targets that take no material files.
 
 Run after adding classes, types or enumerations:  python3 fuzz/make-fuzz-inputs.py
+The command-line target's seeds include JSON exports of the examples, made with
+build/cli/glazewright-cli when it is there (else those seeds are left as they are).
 Material files store names with a 16-bit length in front, so each name goes in twice:
 bare, and as it stands in a file. The material targets' seeds are the files that
 build/tools/xmatgen composes (examples/, tests/material/data/, fuzz/seeds/).
 """
 import pathlib
 import re
+import subprocess
 
 root = pathlib.Path(__file__).resolve().parent.parent
 out = root / "fuzz" / "dictionaries"
@@ -76,3 +79,61 @@ seeds("seeds-filestream", {
     "past-the-end": b"\x03\x20\x00" + b"\x02\x20\x00\x00\x01\x86\xFF\xFF\xFF\x7F\x04",
     "writes": b"\x83" + b"\x00\x10\x01\x00\x02\x02\x04\x00\x00\x08\x03\xFC\xFF\x02\xFF\x00",
 })
+
+
+# The command-line tool: a command byte (low three bits the command, then the flags
+# 8 folder, 16 dry run, 32 -o OUT, 64 a file name that is no text), a 16-bit length and the
+# first file, then argument lines (see fuzz/fuzz_cli.cpp).
+CHECK, SET, IMPORT, EXPORT, GET, DIFF, IMPORT_FOLDER, EXPORT_FOLDER = range(8)
+FOLDER, DRY_RUN, OUTPUT, ODD_NAME = 8, 16, 32, 64
+json_keys = ["format", "formatVersion", "glazewright-material", "PropertyData", "ClassData",
+             "Header", "Data", "Properties", "ShaderElements", "Items", "Value", "Type",
+             "ClassName", "<unknown data format>", "Time", "Red", "Green", "Blue", "Varor"]
+(out / "cli.dict").write_text(header + "\n".join(
+    ['"\\"%s\\""' % escaped(name.encode("latin-1")) for name in sorted(names | set(json_keys))] +
+    ['"%s"' % escaped(name.encode("latin-1")) for name in sorted(names)] +
+    ['"{"', '"}"', '"["', '"]"', '":"', '","', '"\\\\u00"', '"true"', '"false"', '"null"',
+     '"inf"', '"-inf"', '"nan"', '"nan(0x7FC00000)"', '"1e-45"', '"4294967295"', '"-2147483648"',
+     '"{00000000-0000-0000-0000-000000000000}"', '"/"', '"="', '"\\x0A"', '"Data/"',
+     '"Header/"', '"Properties["', '"ShaderElements["', '"]/"', '"Data/Value="',
+     '"._xmat"', '".json"']) + "\n")
+
+
+def cli_seed(command, first, lines=()):
+    return bytes([command]) + len(first).to_bytes(2, "little") + first + \
+        "\n".join(lines).encode("utf-8")
+
+
+assignments = ["Data/BlendMode=eEShaderMaterialBlendMode_Darken", "Data/MaskReference=7",
+               "Data/Properties[13]/Properties[10]/Data/Value=0.5",
+               "Data/ShaderElements[2]/ImageFilePath=Textures/Other.dds",
+               "Data/SpecularIntensity=nan", "Data/UseDepthBias=true", "Data/Description=caf\u00e9"]
+paths = ["Data/BlendMode", "Data/Properties[13]/Properties[0]/Data/Value",
+         "Data/ShaderElements[2]/ImageFilePath", "Header", "Data/Version"]
+materials = sorted((root / "examples").glob("*._xmat")) + \
+    sorted((root / "tests/material/data").glob("*._xmat")) + sorted((root / "fuzz/seeds").glob("*"))
+cli = {}
+for index, path in enumerate(materials):
+    data = path.read_bytes()
+    name = path.name.replace("._xmat", "")
+    flags = [0, FOLDER, FOLDER | ODD_NAME][index % 3]
+    cli["check-" + name] = cli_seed(CHECK | flags, data)
+    cli["set-" + name] = cli_seed(SET | [0, OUTPUT, DRY_RUN, FOLDER | ODD_NAME][index % 4], data,
+                                  assignments[index % 3:index % 3 + 4])
+    cli["export-" + name] = cli_seed([EXPORT, EXPORT_FOLDER | ODD_NAME][index % 2], data)
+    cli["get-" + name] = cli_seed(GET, data, paths)
+    cli["diff-" + name] = cli_seed(DIFF, data)
+tool = root / "build" / "cli" / "glazewright-cli"
+seed_folder = root / "fuzz" / "seeds-cli"
+if tool.exists():
+    for index, path in enumerate(sorted((root / "examples").glob("*._xmat"))):
+        json = subprocess.run([str(tool), "export", str(path)], check=True,
+                              capture_output=True).stdout
+        name = path.name.replace("._xmat", "")
+        cli["import-" + name] = cli_seed([IMPORT, IMPORT_FOLDER | ODD_NAME][index % 2], json)
+else:
+    # Keep the JSON seeds made before.
+    for old in seed_folder.glob("import-*"):
+        cli[old.name] = old.read_bytes()
+cli["import-broken"] = cli_seed(IMPORT, b'{"format": "glazewright-material", "formatVersion": 1, "Revision": [1, 2}')
+seeds("seeds-cli", cli)

@@ -1,0 +1,437 @@
+// The command-line tool's own input handling: its file and folder arguments, JSON import
+// (parser and the check of every value), export, get, diff, and set (PATH=VALUE texts
+// applied through the document and saved). Every command works on files in a private
+// temporary folder and nothing outside it: names come from a fixed set, and texts that could
+// name a file elsewhere (absolute, "..") are dropped.
+//
+// Input: a command byte (low three bits: the command; the others: flags), a 16-bit length
+// and that many bytes of the first file (a material, or JSON for import), then the
+// command's arguments, one a line (row paths for get, PATH=VALUE for set).
+//
+// Findings besides a sanitizer report: a failed command that changed or left a file; a
+// successful set, import or export whose output does not read back, or reads back to other
+// bytes than the same work done in memory.
+
+#include "BatchRunner.h"
+#include "ExchangeCommands.h"
+#include "MaterialDocument.h"
+#include "MaterialFiles.h"
+#include "MaterialJson.h"
+
+#include "xmatFile.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <sanitizer/common_interface_defs.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+enum Command { Check, Set, Import, Export, Get, Diff, ImportFolder, ExportFolder };
+enum Flag { InFolder = 8, DryRun = 16, Output = 32, OddName = 64 };
+
+// The bytes 0xFF 0xFE are no valid text: such a name is found only by walking the folder.
+const QByteArray OddFileName("\xFF\xFE._xmat");
+
+int reportFd = 2;
+bool verbose = false;
+std::unique_ptr<QTemporaryDir> workFolder;
+
+[[noreturn]] void finding(const std::string &what)
+{
+    const std::string line = what + "\n";
+    if (::write(reportFd, line.data(), line.size()) < 0) {
+        // Nothing more to say; the abort below is the finding.
+    }
+    std::abort();
+}
+
+// The commands print a line per file; silenced unless GLAZEWRIGHT_FUZZ_VERBOSE is set.
+class Quiet
+{
+public:
+    Quiet()
+    {
+        if (verbose) {
+            return;
+        }
+        std::fflush(stdout);
+        std::fflush(stderr);
+        m_out = ::dup(1);
+        m_err = ::dup(2);
+        const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        ::dup2(null, 1);
+        ::dup2(null, 2);
+        ::close(null);
+    }
+    ~Quiet()
+    {
+        if (m_out < 0) {
+            return;
+        }
+        std::fflush(stdout);
+        std::fflush(stderr);
+        ::dup2(m_out, 1);
+        ::dup2(m_err, 2);
+        ::close(m_out);
+        ::close(m_err);
+    }
+    Quiet(const Quiet &) = delete;
+    Quiet &operator=(const Quiet &) = delete;
+
+private:
+    int m_out = -1;
+    int m_err = -1;
+};
+
+std::string fileBytes(const QByteArray &nativeName)
+{
+    std::string bytes;
+    const int descriptor = ::open(nativeName.constData(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) {
+        return "<missing>";
+    }
+    char buffer[65536];
+    ssize_t count;
+    while ((count = ::read(descriptor, buffer, sizeof buffer)) > 0) {
+        bytes.append(buffer, static_cast<std::size_t>(count));
+    }
+    ::close(descriptor);
+    return bytes;
+}
+
+void writeFile(const QByteArray &nativeName, const std::string &bytes)
+{
+    const int descriptor =
+        ::open(nativeName.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (descriptor < 0 ||
+        ::write(descriptor, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
+        finding("Cannot write the input file.");
+    }
+    ::close(descriptor);
+}
+
+// Every name in the work folder and its subfolder, as the system has them.
+std::set<std::string> entries()
+{
+    std::set<std::string> names;
+    for (const char *folder : {".", "dir"}) {
+        QDir dir(QString::fromLatin1(folder));
+        const QStringList found =
+            dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+        for (const QString &name : found) {
+            names.insert(std::string(folder) + "/" + QFile::encodeName(name).toStdString());
+        }
+    }
+    return names;
+}
+
+void clearWorkFolder()
+{
+    QDir(QStringLiteral("dir")).removeRecursively();
+    for (const std::string &name : entries()) {
+        ::unlink(name.c_str());
+    }
+    // A name that is no text may not survive the way through QString above.
+    ::unlink(OddFileName.constData());
+    ::unlink(("dir/" + OddFileName).constData());
+}
+
+// The bytes the material writes when read from `bytes`, or nothing when it cannot be read.
+bool resaved(const std::string &bytes, std::string &out)
+{
+    exchange::LoadedMaterial material = exchange::loadMaterialBytes(QStringLiteral("fuzz"), bytes);
+    std::string error;
+    return material.file && exchange::materialBytes(*material.file, out, error);
+}
+
+bool imported(const std::string &json, std::string &out)
+{
+    std::unique_ptr<vxDummyClass::xmatFile> file;
+    try {
+        file = exchange::materialFromJson(json);
+    } catch (const std::exception &) {
+        return false;
+    }
+    std::string error;
+    return exchange::materialBytes(*file, out, error);
+}
+
+bool exported(const std::string &bytes, std::string &json)
+{
+    exchange::LoadedMaterial material = exchange::loadMaterialBytes(QStringLiteral("fuzz"), bytes);
+    if (!material.file) {
+        return false;
+    }
+    try {
+        json = exchange::materialToJson(*material.file);
+    } catch (const std::exception &) {
+        return false;
+    }
+    return true;
+}
+
+// A file our own commands wrote must read and write back to the same bytes.
+void expectMaterial(const std::string &written, const char *what)
+{
+    std::string again;
+    if (!resaved(written, again)) {
+        finding(std::string(what) + ": the written file does not read back.");
+    }
+    if (again != written) {
+        finding(std::string(what) + ": the written file reads back to other bytes.");
+    }
+}
+
+// Arguments as texts; none may lead out of the work folder.
+QStringList argumentLines(const std::string &text)
+{
+    QStringList lines;
+    for (const QString &line : QString::fromUtf8(text).split(QLatin1Char('\n'))) {
+        if (line.isEmpty() || line.startsWith(QLatin1Char('/')) ||
+            line.contains(QLatin1String(".."))) {
+            continue;
+        }
+        lines.append(line);
+    }
+    return lines;
+}
+
+int runSet(const std::string &material, const QStringList &lines, unsigned flags)
+{
+    const std::string name = flags & InFolder ? "dir/in._xmat" : "in._xmat";
+    if (flags & InFolder) {
+        QDir().mkdir(QStringLiteral("dir"));
+    }
+    writeFile(QByteArray::fromStdString(name), material);
+    const QByteArray odd = (flags & InFolder ? "dir/" : "") + OddFileName;
+    if (flags & OddName) {
+        writeFile(odd, material);
+    }
+    const std::set<std::string> before = entries();
+
+    QStringList arguments{flags & InFolder ? QStringLiteral("dir") : QString::fromStdString(name)};
+    for (const QString &line : lines) {
+        // Only assignments: a bare name would be one more file to save.
+        if (line.indexOf(QLatin1Char('=')) > 0) {
+            arguments.append(line);
+        }
+    }
+    commands::BatchOptions options;
+    options.jobs = 1;
+    options.dryRun = (flags & DryRun) != 0;
+    if (flags & Output) {
+        options.output = QStringLiteral("out._xmat");
+    }
+    int result;
+    {
+        const Quiet quiet;
+        result = commands::set(arguments, options);
+    }
+
+    std::set<std::string> after = entries();
+    after.erase("./out._xmat");
+    if (after != before) {
+        finding("set left another file behind or took one away.");
+    }
+    const bool wroteOutput = ::access("out._xmat", F_OK) == 0;
+    if (wroteOutput && (result != 0 || options.dryRun || options.output.isEmpty())) {
+        finding("set wrote its output although it failed, or was not asked to.");
+    }
+    for (const QByteArray &file : {QByteArray::fromStdString(name), odd}) {
+        if (!(flags & OddName) && file == odd) {
+            continue;
+        }
+        const std::string now = fileBytes(file);
+        if (now == material) {
+            continue;
+        }
+        if (result != 0 || options.dryRun || !options.output.isEmpty()) {
+            finding("set changed a file although it failed or was not to write it.");
+        }
+        expectMaterial(now, "set");
+    }
+    if (wroteOutput) {
+        expectMaterial(fileBytes("out._xmat"), "set -o");
+    }
+    return result;
+}
+
+void runImport(const std::string &json, unsigned flags)
+{
+    std::string expected;
+    const bool valid = imported(json, expected);
+    int result;
+    QByteArray out;
+    if (flags & InFolder) {
+        QDir().mkdir(QStringLiteral("dir"));
+        const QByteArray in =
+            flags & OddName ? "dir/" + OddFileName + ".json" : QByteArray("dir/in._xmat.json");
+        out = in.chopped(5);
+        writeFile(in, json);
+        const Quiet quiet;
+        result = commands::importJsonFiles({QStringLiteral("dir")}, {1, QString(), false});
+    } else {
+        out = "out._xmat";
+        writeFile("in.json", json);
+        const Quiet quiet;
+        result = commands::importJson(QStringLiteral("in.json"), QStringLiteral("out._xmat"));
+    }
+    const bool written = ::access(out.constData(), F_OK) == 0;
+    if ((result == 0) != valid || written != valid) {
+        finding("import and the same import in memory disagree.");
+    }
+    if (!valid) {
+        return;
+    }
+    const std::string bytes = fileBytes(out);
+    if (bytes != expected) {
+        finding("import wrote other bytes than the import in memory.");
+    }
+    expectMaterial(bytes, "import");
+    // What was imported exports and imports again to the same bytes.
+    std::string json2;
+    std::string again;
+    if (!exported(bytes, json2) || !imported(json2, again) || again != bytes) {
+        finding("An imported file does not survive export and import.");
+    }
+}
+
+void runExport(const std::string &material, unsigned flags)
+{
+    std::string expected;
+    const bool readable = resaved(material, expected);
+    int result;
+    QByteArray out;
+    if (flags & InFolder) {
+        QDir().mkdir(QStringLiteral("dir"));
+        const QByteArray in = flags & OddName ? "dir/" + OddFileName : QByteArray("dir/in._xmat");
+        writeFile(in, material);
+        out = in + ".json";
+        const Quiet quiet;
+        result = commands::exportJson({QStringLiteral("dir")}, {1, QString(), false});
+    } else {
+        writeFile("in._xmat", material);
+        out = "out.json";
+        const Quiet quiet;
+        result = commands::exportJson({QStringLiteral("in._xmat"), QStringLiteral("out.json")},
+                                      {1, QString(), false});
+    }
+    const bool written = ::access(out.constData(), F_OK) == 0;
+    if ((result == 0) != readable || written != readable) {
+        finding("export and the same read in memory disagree.");
+    }
+    if (!readable) {
+        return;
+    }
+    std::string rebuilt;
+    if (!imported(fileBytes(out), rebuilt)) {
+        finding("An exported file does not import.");
+    }
+    if (rebuilt != expected) {
+        finding("Export and import give other bytes than the file writes.");
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    verbose = std::getenv("GLAZEWRIGHT_FUZZ_VERBOSE") != nullptr;
+    // Reports keep a way out while the commands' own output is silenced.
+    reportFd = ::dup(2);
+    __sanitizer_set_report_fd(reinterpret_cast<void *>(static_cast<std::intptr_t>(reportFd)));
+    // Saves sync their files; a folder in memory keeps that cheap.
+    const QString base =
+        QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm") : QDir::tempPath();
+    workFolder = std::make_unique<QTemporaryDir>(base + QStringLiteral("/glazewright-fuzz-XXXXXX"));
+    if (!workFolder->isValid() || !QDir::setCurrent(workFolder->path())) {
+        finding("No temporary work folder.");
+    }
+    std::atexit([] { workFolder.reset(); });
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    if (size < 3) {
+        return 0;
+    }
+    const unsigned command = data[0];
+    const std::size_t length = std::min<std::size_t>(data[1] | data[2] << 8, size - 3);
+    const std::string first(reinterpret_cast<const char *>(data) + 3, length);
+    const std::string rest(reinterpret_cast<const char *>(data) + 3 + length, size - 3 - length);
+    const QStringList lines = argumentLines(rest);
+    clearWorkFolder();
+
+    switch (command & 7) {
+    case Check: {
+        QDir().mkdir(QStringLiteral("dir"));
+        writeFile(command & OddName ? "dir/" + OddFileName : QByteArray("dir/in._xmat"), first);
+        writeFile("in._xmat", first);
+        const std::set<std::string> before = entries();
+        {
+            const Quiet quiet;
+            commands::check(
+                {command & InFolder ? QStringLiteral("dir") : QStringLiteral("in._xmat")},
+                {1, QString(), false});
+        }
+        if (entries() != before || fileBytes("in._xmat") != first) {
+            finding("check changed the folder.");
+        }
+        break;
+    }
+    case Set:
+    case Get:
+    case Diff:
+        if ((command & 7) == Set) {
+            runSet(first, lines, command);
+        } else if ((command & 7) == Get) {
+            writeFile("in._xmat", first);
+            const Quiet quiet;
+            commands::get(QStringLiteral("in._xmat"), lines);
+        } else {
+            writeFile("a._xmat", first);
+            std::string written;
+            const bool readable = resaved(first, written);
+            writeFile("b._xmat", readable ? written : first);
+            int same;
+            {
+                const Quiet quiet;
+                same = commands::diff(QStringLiteral("a._xmat"), QStringLiteral("a._xmat"));
+                commands::diff(QStringLiteral("a._xmat"), QStringLiteral("b._xmat"));
+            }
+            if (readable && same == 1) {
+                finding("A file differs from itself.");
+            }
+        }
+        break;
+    case Import:
+        runImport(first, command & ~unsigned(InFolder));
+        break;
+    case ImportFolder:
+        runImport(first, command | InFolder);
+        break;
+    case Export:
+        runExport(first, command & ~unsigned(InFolder));
+        break;
+    case ExportFolder:
+        runExport(first, command | InFolder);
+        break;
+    }
+    return 0;
+}
