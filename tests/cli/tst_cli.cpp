@@ -128,6 +128,7 @@ private slots:
     void specialFilesAreRefused_data();
     void specialFilesAreRefused();
     void nameThatIsNoTextOpens();
+    void folderNamesThatAreNoText();
     void trailingBytesAreNamed();
     void bigFileUnderAMemoryLimit();
 
@@ -425,6 +426,47 @@ void CliTest::nameThatIsNoTextOpens()
     result =
         runShell(QStringLiteral("\"$CLI\" describe $'\\xff\\xfe._xmat' > /dev/null"), m_dir.path());
     QCOMPARE(result.exitCode, 0);
+    // QTemporaryDir cannot remove what it cannot name.
+    runShell(QStringLiteral("rm $'\\xff\\xfe._xmat'"), m_dir.path());
+}
+
+// Names found in a folder keep their bytes too. 0xFF 0xFE and 0xFE 0xFF decode to the same
+// replacement characters, so a lossy name would open one file twice or neither.
+void CliTest::folderNamesThatAreNoText()
+{
+    const QString setup =
+        QStringLiteral(
+            "mkdir odd && cp '%1' odd/$'\\xff\\xfe._xmat' && cp '%2' odd/$'\\xfe\\xff._xmat'")
+            .arg(sourcePath("examples/typical._xmat"), sourcePath("examples/leafs._xmat"));
+    Run result = runShell(setup + QStringLiteral(" && \"$CLI\" check odd"), m_dir.path());
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(result.out, QByteArray("odd/\\xFE\\xFF._xmat: identical\n"
+                                    "odd/\\xFF\\xFE._xmat: identical\n"));
+
+    // Each file gets its own value and stays the only file by its name.
+    result = runShell(
+        QStringLiteral("\"$CLI\" set odd Data/BlendMode=eEShaderMaterialBlendMode_Darken && "
+                       "\"$CLI\" get odd/$'\\xff\\xfe._xmat' Data/BlendMode && "
+                       "\"$CLI\" get odd/$'\\xfe\\xff._xmat' Data/BlendMode && ls odd | wc -l"),
+        m_dir.path());
+    QCOMPARE(result.exitCode, 0);
+    QVERIFY2(result.out.endsWith("eEShaderMaterialBlendMode_Darken\n"
+                                 "eEShaderMaterialBlendMode_Darken\n2\n"),
+             result.out.constData());
+    QVERIFY2(result.out.contains(": Data/Properties[13]/Properties[0]/Data/Value: "
+                                 "eEShaderMaterialBlendMode_Masked -> "
+                                 "eEShaderMaterialBlendMode_Darken\n"),
+             result.out.constData());
+
+    // Export writes NAME.json beside each file, import builds NAME from it again.
+    result = runShell(QStringLiteral("\"$CLI\" export odd && test -s odd/$'\\xff\\xfe._xmat.json' "
+                                     "&& test -s odd/$'\\xfe\\xff._xmat.json' && "
+                                     "rm odd/$'\\xff\\xfe._xmat' && \"$CLI\" import odd && "
+                                     "\"$CLI\" check odd/$'\\xff\\xfe._xmat' && ls odd | wc -l"),
+                      m_dir.path());
+    runShell(QStringLiteral("rm -r odd"), m_dir.path());
+    QCOMPARE(result.exitCode, 0);
+    QVERIFY2(result.out.endsWith(": identical\n4\n"), result.out.constData());
 }
 
 void CliTest::trailingBytesAreNamed()
