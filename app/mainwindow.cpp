@@ -564,7 +564,7 @@ void MainWindow::exportGraph()
     if (path.endsWith(QLatin1String(".dot"), Qt::CaseInsensitive)) {
         const std::string text = graphToDot(m_graphDock->scene()->graph());
         QSaveFile file(path);
-        written = file.open(QIODevice::WriteOnly) &&
+        written = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) &&
                   file.write(text.data(), qint64(text.size())) == qint64(text.size()) &&
                   file.commit();
         error = file.errorString();

@@ -70,7 +70,7 @@ int writeDot(const ShaderGraph &graph, const QString &outPath)
 {
     const std::string text = graphToDot(graph);
     QSaveFile output(outPath);
-    if (!output.open(QIODevice::WriteOnly) ||
+    if (!output.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
         output.write(text.data(), qint64(text.size())) != qint64(text.size()) || !output.commit()) {
         writeError(outPath + QStringLiteral(": ") + output.errorString());
         return Unreadable;

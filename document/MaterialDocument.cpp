@@ -166,8 +166,8 @@ bool MaterialDocument::save(const QString &path, QString *error)
     QSaveFile output(path);
     const auto size = static_cast<qint64>(bytes.size());
     // commit() syncs the temporary file before it takes the old file's place.
-    if (!output.open(QIODevice::WriteOnly) || output.write(bytes.data(), size) != size ||
-        !output.commit()) {
+    if (!output.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
+        output.write(bytes.data(), size) != size || !output.commit()) {
         setError(error, output.errorString());
         return false;
     }

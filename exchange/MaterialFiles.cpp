@@ -78,7 +78,7 @@ bool materialBytes(vxDummyClass::xmatFile &file, std::string &bytes, std::string
 bool replaceFile(const QString &path, const std::string &bytes, QString &error)
 {
     QSaveFile output(path);
-    if (!output.open(QIODevice::WriteOnly) ||
+    if (!output.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
         output.write(bytes.data(), static_cast<qint64>(bytes.size())) !=
             static_cast<qint64>(bytes.size()) ||
         !output.commit()) {

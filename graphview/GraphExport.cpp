@@ -90,7 +90,8 @@ bool exportScenePicture(QGraphicsScene &scene, const QString &path, QString *err
         return false;
     }
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
+        file.write(bytes) != bytes.size() || !file.commit()) {
         *error = file.errorString();
         return false;
     }
