@@ -1,5 +1,6 @@
 // The document: open and save, and every edit as one undoable step that restores the
 // file's bytes exactly.
+#include "FullDisk.h"
 #include "MaterialDocument.h"
 #include "kitTestSupport.h"
 #include "qtpropertymanager.h"
@@ -15,6 +16,8 @@
 #include <QTest>
 #include <QUndoStack>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -113,6 +116,7 @@ private slots:
     void openAndSaveGiveTheSameBytes();
     void openFailureGivesTheReason();
     void saveFailureLeavesTheOldFile();
+    void saveOnAFullDisk();
     void editOfEveryRowKindUndoesToTheOpenedBytes_data();
     void editOfEveryRowKindUndoesToTheOpenedBytes();
     void dateTimeChangeUndoes();
@@ -184,6 +188,33 @@ void DocumentTest::saveFailureLeavesTheOldFile()
     QVERIFY(QFileInfo(folder).isDir());
     QVERIFY(!document->save(dir.filePath(QStringLiteral("missing/x._xmat")), &error));
     QCOMPARE(document->path(), exampleFile("typical._xmat"));
+}
+
+// The disk fills up while the new file is written: the system's own reason, the old file as
+// it was, no temporary file left, and the document still names the file it was opened from.
+void DocumentTest::saveOnAFullDisk()
+{
+    QTemporaryDir dir;
+    const QByteArray old = fileBytes(exampleFile("typical._xmat"));
+    const FullDisk disk(dir.filePath(QStringLiteral("disk")), QStringLiteral("old._xmat"), old);
+    if (!disk.isReady()) {
+        QSKIP(qPrintable(disk.reason()));
+    }
+    const QStringList before = disk.entries();
+    QCOMPARE(before, QStringList({"filler", "old._xmat"}));
+
+    QString error;
+    auto document = MaterialDocument::open(exampleFile("leafs._xmat"), &error);
+    QVERIFY2(document, qPrintable(error));
+    QVERIFY(!document->save(disk.filePath(QStringLiteral("old._xmat")), &error));
+    QCOMPARE(error, QString::fromLocal8Bit(std::strerror(ENOSPC)));
+    QCOMPARE(fileBytes(disk.filePath(QStringLiteral("old._xmat"))), old);
+    QCOMPARE(disk.entries(), before);
+    QCOMPARE(document->path(), exampleFile("leafs._xmat"));
+    // A new file fails the same way and leaves nothing.
+    QVERIFY(!document->save(disk.filePath(QStringLiteral("new._xmat")), &error));
+    QCOMPARE(error, QString::fromLocal8Bit(std::strerror(ENOSPC)));
+    QCOMPARE(disk.entries(), before);
 }
 
 void DocumentTest::editOfEveryRowKindUndoesToTheOpenedBytes_data()
@@ -298,7 +329,8 @@ void DocumentTest::thousandRandomEditsUndoToTheOpenedBytes()
         case 0: {
             QtProperty *row = integers.at(random.bounded(int(integers.size())));
             auto *manager = static_cast<QtIntPropertyManager *>(row->propertyManager());
-            manager->setValue(row, random.bounded(0, int(std::min<qint64>(manager->maximum(row), 60000))));
+            manager->setValue(
+                row, random.bounded(0, int(std::min<qint64>(manager->maximum(row), 60000))));
             break;
         }
         case 1: {
