@@ -1,5 +1,6 @@
 // glazewright-cli as a user runs it: outputs, exit codes, usage errors, and a resave
 // that never leaves a half-written file behind.
+#include "FullDisk.h"
 #include "XmatComposer.h"
 
 #include <QDir>
@@ -125,6 +126,8 @@ private slots:
     void resave();
     void resaveFailures_data();
     void resaveFailures();
+    void fullDisk_data();
+    void fullDisk();
     void specialFilesAreRefused_data();
     void specialFilesAreRefused();
     void nameThatIsNoTextOpens();
@@ -382,6 +385,42 @@ void CliTest::resaveFailures()
     QCOMPARE(fileBytes(path("kept._xmat")), QByteArray("previous contents"));
     QVERIFY(QFileInfo(path("a-directory")).isDir());
     QVERIFY(QDir(path("a-directory")).isEmpty());
+}
+
+void CliTest::fullDisk_data()
+{
+    // DISK/ names the full disk, where OLD is the file that must stay as it was.
+    QTest::addColumn<QStringList>("arguments");
+    const QString typical = sourcePath("examples/typical._xmat");
+    const QString leafs = sourcePath("examples/leafs._xmat");
+    const QString darken = QStringLiteral("Data/BlendMode=eEShaderMaterialBlendMode_Darken");
+    QTest::newRow("resave") << QStringList{"resave", leafs, "DISK/OLD"};
+    QTest::newRow("set -o") << QStringList{"set", leafs, darken, "-o", "DISK/OLD"};
+    QTest::newRow("set in place") << QStringList{"set", "DISK/OLD", darken};
+    QTest::newRow("import") << QStringList{"import", path("leafs.json"), "DISK/OLD"};
+    QTest::newRow("export") << QStringList{"export", typical, "DISK/typical.json"};
+}
+
+// Each way of writing meets the full disk with the system's reason, keeps the old file and
+// leaves no temporary file.
+void CliTest::fullDisk()
+{
+    QFETCH(QStringList, arguments);
+    const QByteArray old = fileBytes(sourcePath("examples/typical._xmat"));
+    QCOMPARE(run({"export", sourcePath("examples/leafs._xmat"), path("leafs.json")}).exitCode, 0);
+    const FullDisk disk(path("disk"), QStringLiteral("OLD"), old);
+    if (!disk.isReady()) {
+        QSKIP(qPrintable(disk.reason()));
+    }
+    const QStringList before = disk.entries();
+    for (QString &argument : arguments) {
+        argument.replace(QLatin1String("DISK/"), disk.filePath(QString()));
+    }
+    const Run result = run(arguments);
+    QCOMPARE(result.exitCode, 2);
+    QVERIFY2(result.err.contains(": No space left on device\n"), result.err.constData());
+    QCOMPARE(fileBytes(disk.filePath(QStringLiteral("OLD"))), old);
+    QCOMPARE(disk.entries(), before);
 }
 
 void CliTest::specialFilesAreRefused_data()
