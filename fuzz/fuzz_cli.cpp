@@ -23,14 +23,17 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 #include <QTemporaryDir>
 
 #include <sanitizer/common_interface_defs.h>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -50,6 +53,19 @@ const QByteArray OddFileName("\xFF\xFE._xmat");
 int reportFd = 2;
 bool verbose = false;
 std::unique_ptr<QTemporaryDir> workFolder;
+QByteArray base; // the work folder, as the system names it
+
+// A name in the work folder; every name the commands get is absolute, so none can resolve
+// against the current folder.
+QByteArray at(const QByteArray &name)
+{
+    return base + '/' + name;
+}
+
+QString text(const QByteArray &name)
+{
+    return QFile::decodeName(at(name));
+}
 
 [[noreturn]] void finding(const std::string &what)
 {
@@ -98,10 +114,10 @@ private:
     int m_err = -1;
 };
 
-std::string fileBytes(const QByteArray &nativeName)
+std::string fileBytes(const QByteArray &name)
 {
     std::string bytes;
-    const int descriptor = ::open(nativeName.constData(), O_RDONLY | O_CLOEXEC);
+    const int descriptor = ::open(at(name).constData(), O_RDONLY | O_CLOEXEC);
     if (descriptor < 0) {
         return "<missing>";
     }
@@ -114,10 +130,10 @@ std::string fileBytes(const QByteArray &nativeName)
     return bytes;
 }
 
-void writeFile(const QByteArray &nativeName, const std::string &bytes)
+void writeFile(const QByteArray &name, const std::string &bytes)
 {
     const int descriptor =
-        ::open(nativeName.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        ::open(at(name).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (descriptor < 0 ||
         ::write(descriptor, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
         finding("Cannot write the input file.");
@@ -125,30 +141,40 @@ void writeFile(const QByteArray &nativeName, const std::string &bytes)
     ::close(descriptor);
 }
 
+bool exists(const QByteArray &name)
+{
+    return ::access(at(name).constData(), F_OK) == 0;
+}
+
 // Every name in the work folder and its subfolder, as the system has them.
 std::set<std::string> entries()
 {
     std::set<std::string> names;
     for (const char *folder : {".", "dir"}) {
-        QDir dir(QString::fromLatin1(folder));
-        const QStringList found =
-            dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
-        for (const QString &name : found) {
-            names.insert(std::string(folder) + "/" + QFile::encodeName(name).toStdString());
+        DIR *directory = ::opendir(at(folder).constData());
+        if (directory == nullptr) {
+            continue;
         }
+        while (const dirent *entry = ::readdir(directory)) {
+            const std::string name = entry->d_name;
+            if (name != "." && name != "..") {
+                names.insert(std::string(folder) + "/" + name);
+            }
+        }
+        ::closedir(directory);
     }
     return names;
 }
 
 void clearWorkFolder()
 {
-    QDir(QStringLiteral("dir")).removeRecursively();
     for (const std::string &name : entries()) {
-        ::unlink(name.c_str());
+        ::unlink(at(QByteArray::fromStdString(name)).constData());
     }
-    // A name that is no text may not survive the way through QString above.
-    ::unlink(OddFileName.constData());
-    ::unlink(("dir/" + OddFileName).constData());
+    // Empty now, unless a command made a folder in it.
+    if (::rmdir(at("dir").constData()) != 0 && errno != ENOENT) {
+        QDir(text("dir")).removeRecursively();
+    }
 }
 
 // The bytes the material writes when read from `bytes`, or nothing when it cannot be read.
@@ -202,8 +228,10 @@ QStringList argumentLines(const std::string &text)
 {
     QStringList lines;
     for (const QString &line : QString::fromUtf8(text).split(QLatin1Char('\n'))) {
-        if (line.isEmpty() || line.startsWith(QLatin1Char('/')) ||
-            line.contains(QLatin1String(".."))) {
+        // Arguments never hold a zero byte; set takes an existing name for one more file
+        // to save.
+        if (line.isEmpty() || line.contains(QChar(0)) || line.startsWith(QLatin1Char('/')) ||
+            line.contains(QLatin1String("..")) || QFileInfo::exists(line)) {
             continue;
         }
         lines.append(line);
@@ -215,7 +243,7 @@ int runSet(const std::string &material, const QStringList &lines, unsigned flags
 {
     const std::string name = flags & InFolder ? "dir/in._xmat" : "in._xmat";
     if (flags & InFolder) {
-        QDir().mkdir(QStringLiteral("dir"));
+        QDir().mkdir(text("dir"));
     }
     writeFile(QByteArray::fromStdString(name), material);
     const QByteArray odd = (flags & InFolder ? "dir/" : "") + OddFileName;
@@ -224,7 +252,7 @@ int runSet(const std::string &material, const QStringList &lines, unsigned flags
     }
     const std::set<std::string> before = entries();
 
-    QStringList arguments{flags & InFolder ? QStringLiteral("dir") : QString::fromStdString(name)};
+    QStringList arguments{flags & InFolder ? text("dir") : text(QByteArray::fromStdString(name))};
     for (const QString &line : lines) {
         // Only assignments: a bare name would be one more file to save.
         if (line.indexOf(QLatin1Char('=')) > 0) {
@@ -235,7 +263,7 @@ int runSet(const std::string &material, const QStringList &lines, unsigned flags
     options.jobs = 1;
     options.dryRun = (flags & DryRun) != 0;
     if (flags & Output) {
-        options.output = QStringLiteral("out._xmat");
+        options.output = text("out._xmat");
     }
     int result;
     {
@@ -248,7 +276,7 @@ int runSet(const std::string &material, const QStringList &lines, unsigned flags
     if (after != before) {
         finding("set left another file behind or took one away.");
     }
-    const bool wroteOutput = ::access("out._xmat", F_OK) == 0;
+    const bool wroteOutput = exists("out._xmat");
     if (wroteOutput && (result != 0 || options.dryRun || options.output.isEmpty())) {
         finding("set wrote its output although it failed, or was not asked to.");
     }
@@ -278,20 +306,20 @@ void runImport(const std::string &json, unsigned flags)
     int result;
     QByteArray out;
     if (flags & InFolder) {
-        QDir().mkdir(QStringLiteral("dir"));
+        QDir().mkdir(text("dir"));
         const QByteArray in =
             flags & OddName ? "dir/" + OddFileName + ".json" : QByteArray("dir/in._xmat.json");
         out = in.chopped(5);
         writeFile(in, json);
         const Quiet quiet;
-        result = commands::importJsonFiles({QStringLiteral("dir")}, {1, QString(), false});
+        result = commands::importJsonFiles({text("dir")}, {1, QString(), false});
     } else {
         out = "out._xmat";
         writeFile("in.json", json);
         const Quiet quiet;
-        result = commands::importJson(QStringLiteral("in.json"), QStringLiteral("out._xmat"));
+        result = commands::importJson(text("in.json"), text("out._xmat"));
     }
-    const bool written = ::access(out.constData(), F_OK) == 0;
+    const bool written = exists(out);
     if ((result == 0) != valid || written != valid) {
         finding("import and the same import in memory disagree.");
     }
@@ -318,20 +346,19 @@ void runExport(const std::string &material, unsigned flags)
     int result;
     QByteArray out;
     if (flags & InFolder) {
-        QDir().mkdir(QStringLiteral("dir"));
+        QDir().mkdir(text("dir"));
         const QByteArray in = flags & OddName ? "dir/" + OddFileName : QByteArray("dir/in._xmat");
         writeFile(in, material);
         out = in + ".json";
         const Quiet quiet;
-        result = commands::exportJson({QStringLiteral("dir")}, {1, QString(), false});
+        result = commands::exportJson({text("dir")}, {1, QString(), false});
     } else {
         writeFile("in._xmat", material);
         out = "out.json";
         const Quiet quiet;
-        result = commands::exportJson({QStringLiteral("in._xmat"), QStringLiteral("out.json")},
-                                      {1, QString(), false});
+        result = commands::exportJson({text("in._xmat"), text("out.json")}, {1, QString(), false});
     }
-    const bool written = ::access(out.constData(), F_OK) == 0;
+    const bool written = exists(out);
     if ((result == 0) != readable || written != readable) {
         finding("export and the same read in memory disagree.");
     }
@@ -356,12 +383,14 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     reportFd = ::dup(2);
     __sanitizer_set_report_fd(reinterpret_cast<void *>(static_cast<std::intptr_t>(reportFd)));
     // Saves sync their files; a folder in memory keeps that cheap.
-    const QString base =
+    const QString parent =
         QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm") : QDir::tempPath();
-    workFolder = std::make_unique<QTemporaryDir>(base + QStringLiteral("/glazewright-fuzz-XXXXXX"));
-    if (!workFolder->isValid() || !QDir::setCurrent(workFolder->path())) {
+    workFolder =
+        std::make_unique<QTemporaryDir>(parent + QStringLiteral("/glazewright-fuzz-XXXXXX"));
+    if (!workFolder->isValid()) {
         finding("No temporary work folder.");
     }
+    base = QFile::encodeName(workFolder->path());
     std::atexit([] { workFolder.reset(); });
     return 0;
 }
@@ -380,15 +409,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     switch (command & 7) {
     case Check: {
-        QDir().mkdir(QStringLiteral("dir"));
+        QDir().mkdir(text("dir"));
         writeFile(command & OddName ? "dir/" + OddFileName : QByteArray("dir/in._xmat"), first);
         writeFile("in._xmat", first);
         const std::set<std::string> before = entries();
         {
             const Quiet quiet;
-            commands::check(
-                {command & InFolder ? QStringLiteral("dir") : QStringLiteral("in._xmat")},
-                {1, QString(), false});
+            commands::check({command & InFolder ? text("dir") : text("in._xmat")},
+                            {1, QString(), false});
         }
         if (entries() != before || fileBytes("in._xmat") != first) {
             finding("check changed the folder.");
@@ -403,7 +431,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         } else if ((command & 7) == Get) {
             writeFile("in._xmat", first);
             const Quiet quiet;
-            commands::get(QStringLiteral("in._xmat"), lines);
+            commands::get(text("in._xmat"), lines);
         } else {
             writeFile("a._xmat", first);
             std::string written;
@@ -412,8 +440,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             int same;
             {
                 const Quiet quiet;
-                same = commands::diff(QStringLiteral("a._xmat"), QStringLiteral("a._xmat"));
-                commands::diff(QStringLiteral("a._xmat"), QStringLiteral("b._xmat"));
+                same = commands::diff(text("a._xmat"), text("a._xmat"));
+                commands::diff(text("a._xmat"), text("b._xmat"));
             }
             if (readable && same == 1) {
                 finding("A file differs from itself.");

@@ -104,10 +104,15 @@ def cli_seed(command, first, lines=()):
         "\n".join(lines).encode("utf-8")
 
 
-assignments = ["Data/BlendMode=eEShaderMaterialBlendMode_Darken", "Data/MaskReference=7",
-               "Data/Properties[13]/Properties[10]/Data/Value=0.5",
-               "Data/ShaderElements[2]/ImageFilePath=Textures/Other.dds",
-               "Data/SpecularIntensity=nan", "Data/UseDepthBias=true", "Data/Description=caf\u00e9"]
+assignments = ["Data/BlendMode=eEShaderMaterialBlendMode_Darken",
+               "Data/Properties[13]/Properties[1]/Data/Value=7",
+               "Data/Properties[13]/Properties[12]/Data/Value=Smooth caf\u00e9",
+               "Data/ClassData/ColorSrcDiffuse/ColorComponent=eEShaderColorSrcComponent_A",
+               "Data/Properties[13]/Properties[11]/Data/Value=-2147483648",
+               "Data/Properties[13]/Properties[10]/Data/Value=1e10",
+               "Data/Properties[13]/Properties[3]/Data/Value=true",
+               "Data/ClassData/ColorSrcDiffuse/Token/Guid={5A7E0006-0000-4000-8000-00000000C0B2}",
+               "Data/ShaderElements[2]/ImageFilePath=Textures/Other.dds"]
 paths = ["Data/BlendMode", "Data/Properties[13]/Properties[0]/Data/Value",
          "Data/ShaderElements[2]/ImageFilePath", "Header", "Data/Version"]
 materials = sorted((root / "examples").glob("*._xmat")) + \
@@ -119,7 +124,7 @@ for index, path in enumerate(materials):
     flags = [0, FOLDER, FOLDER | ODD_NAME][index % 3]
     cli["check-" + name] = cli_seed(CHECK | flags, data)
     cli["set-" + name] = cli_seed(SET | [0, OUTPUT, DRY_RUN, FOLDER | ODD_NAME][index % 4], data,
-                                  assignments[index % 3:index % 3 + 4])
+                                  assignments[index % 6:index % 6 + 4])
     cli["export-" + name] = cli_seed([EXPORT, EXPORT_FOLDER | ODD_NAME][index % 2], data)
     cli["get-" + name] = cli_seed(GET, data, paths)
     cli["diff-" + name] = cli_seed(DIFF, data)

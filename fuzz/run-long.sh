@@ -4,7 +4,7 @@
 #     bash fuzz/run-long.sh [SECONDS_PER_TARGET] [TARGET...]
 #
 # Builds the sanitizer build (build-sanitize/, clang, ASan + UBSan) if needed, then runs
-# each target (default: all four, 3600 s each, in parallel on as many cores as there are)
+# each target (default: all five, 3600 s each, in parallel on as many cores as there are)
 # over a corpus kept in build-sanitize/fuzz/long/TARGET, which grows from one session to
 # the next. Crash files land in build-sanitize/fuzz/long/TARGET-findings; the logs, with
 # libFuzzer's figures at the end, in build-sanitize/fuzz/long/TARGET.log.
@@ -14,7 +14,7 @@ seconds=${1:-3600}
 shift || true
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-    targets=(fuzz_xmat fuzz_rows fuzz_guid fuzz_filestream)
+    targets=(fuzz_xmat fuzz_rows fuzz_guid fuzz_filestream fuzz_cli)
 fi
 
 if [ ! -f build-sanitize/CMakeCache.txt ]; then
@@ -40,6 +40,9 @@ for target in "${targets[@]}"; do
         dictionary=(-dict=fuzz/dictionaries/guid.dict) ;;
     fuzz_filestream)
         cp -n fuzz/seeds-filestream/* "$corpus"/ ;;
+    fuzz_cli)
+        cp -n fuzz/seeds-cli/* "$corpus"/
+        dictionary=(-dict=fuzz/dictionaries/cli.dict) ;;
     esac
     echo "== $target for $seconds s, log in $long/$target.log"
     build-sanitize/fuzz/$target "${dictionary[@]}" -max_total_time="$seconds" -timeout=20 \
