@@ -75,6 +75,17 @@ QString derivedName(const QString &path, const QString &derived)
     return derived;
 }
 
+// What the path names, by the bytes the system knows it by: 'f' a file (or a link to one),
+// 'd' a folder, 0 nothing or something else.
+char kindOf(const QString &path)
+{
+    struct stat info;
+    if (::stat(MaterialDocument::nativePath(path).constData(), &info) != 0) {
+        return 0;
+    }
+    return S_ISREG(info.st_mode) ? 'f' : S_ISDIR(info.st_mode) ? 'd' : 0;
+}
+
 bool readNative(const QByteArray &name, std::string &bytes, QString &error)
 {
     const int descriptor = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
@@ -429,9 +440,9 @@ int exportJson(const QStringList &arguments, const BatchOptions &options)
 {
     // One file, to standard output or to OUT.json.
     const bool single =
-        arguments.size() == 1 || (arguments.size() == 2 && QFileInfo(arguments[0]).isFile() &&
+        arguments.size() == 1 || (arguments.size() == 2 && kindOf(arguments[0]) == 'f' &&
                                   arguments[1].endsWith(QLatin1String(".json")));
-    if (single && !QFileInfo(arguments[0]).isDir()) {
+    if (single && kindOf(arguments[0]) != 'd') {
         const QString out = arguments.size() == 2 ? arguments[1] : options.output;
         if (out.isEmpty()) {
             std::string json;
@@ -573,7 +584,9 @@ int set(const QStringList &arguments, const BatchOptions &options)
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString &argument = arguments[i];
         const qsizetype equals = argument.indexOf(QLatin1Char('='));
-        if (i == 0 || equals <= 0 || QFileInfo::exists(argument)) {
+        struct stat info;
+        if (i == 0 || equals <= 0 ||
+            ::stat(MaterialDocument::nativePath(argument).constData(), &info) == 0) {
             targets.append(argument);
         } else {
             assignments.push_back(

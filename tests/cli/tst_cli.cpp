@@ -497,12 +497,15 @@ void CliTest::folderNamesThatAreNoText()
                                  "eEShaderMaterialBlendMode_Darken\n"),
              result.out.constData());
 
-    // Export writes NAME.json beside each file, import builds NAME from it again.
-    result = runShell(QStringLiteral("\"$CLI\" export odd && test -s odd/$'\\xff\\xfe._xmat.json' "
-                                     "&& test -s odd/$'\\xfe\\xff._xmat.json' && "
-                                     "rm odd/$'\\xff\\xfe._xmat' && \"$CLI\" import odd && "
-                                     "\"$CLI\" check odd/$'\\xff\\xfe._xmat' && ls odd | wc -l"),
-                      m_dir.path());
+    // Export writes NAME.json beside each file, import builds NAME from it again; one
+    // file exports to the OUT.json it is given.
+    result = runShell(
+        QStringLiteral("\"$CLI\" export odd/$'\\xff\\xfe._xmat' one.json && test -s one.json && "
+                       "\"$CLI\" export odd && test -s odd/$'\\xff\\xfe._xmat.json' "
+                       "&& test -s odd/$'\\xfe\\xff._xmat.json' && "
+                       "rm odd/$'\\xff\\xfe._xmat' && \"$CLI\" import odd && "
+                       "\"$CLI\" check odd/$'\\xff\\xfe._xmat' && ls odd | wc -l"),
+        m_dir.path());
     runShell(QStringLiteral("rm -r odd"), m_dir.path());
     QCOMPARE(result.exitCode, 0);
     QVERIFY2(result.out.endsWith(": identical\n4\n"), result.out.constData());
