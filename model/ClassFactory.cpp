@@ -12,27 +12,30 @@
 
 #include <algorithm>
 #include <iterator>
+#include <mutex>
+#include <set>
 #include <string_view>
 
 namespace vxDummyClass {
 
 namespace {
 
-template <class T> WrittenClassBase *make(const std::string &)
+template <class T> WrittenClassBase *make(const char *)
 {
     return new T();
 }
 
 // The string classes keep the name they were made under.
-WrittenClassBase *makeString(const std::string &name)
+WrittenClassBase *makeString(const char *name)
 {
     return new bCString(name);
 }
 
 struct RegisteredClass
 {
+    // A literal, so its data is also the zero-terminated name objects share.
     std::string_view name;
-    WrittenClassBase *(*create)(const std::string &name);
+    WrittenClassBase *(*create)(const char *name);
 };
 
 // Every class name the factory knows, sorted byte-wise for the binary search; the one
@@ -98,11 +101,11 @@ constexpr bool registrySorted()
 }
 static_assert(registrySorted(), "ClassRegistry must be sorted byte-wise, without repeats");
 
-const RegisteredClass *findRegisteredClass(const std::string &name)
+const RegisteredClass *findRegisteredClass(std::string_view name)
 {
     const auto *end = std::end(ClassRegistry);
     const auto *found = std::lower_bound(
-        std::begin(ClassRegistry), end, std::string_view(name),
+        std::begin(ClassRegistry), end, name,
         [](const RegisteredClass &entry, std::string_view wanted) { return entry.name < wanted; });
     return found != end && found->name == name ? found : nullptr;
 }
@@ -119,31 +122,45 @@ std::vector<std::string_view> registeredClassNames()
     return names;
 }
 
-WrittenClassBase *createClass(std::string className, std::int32_t size)
+ClassName internClassName(std::string_view name)
+{
+    // Names come from a handful of classes and types, so the table stays small; every
+    // reader thread shares it.
+    static std::mutex mutex;
+    static std::set<std::string, std::less<>> names;
+    const std::lock_guard<std::mutex> lock(mutex);
+    auto found = names.find(name);
+    if (found == names.end()) {
+        found = names.emplace(name).first;
+    }
+    return found->c_str();
+}
+
+WrittenClassBase *createClass(std::string_view className, std::int32_t size)
 {
     if (!className.empty() && className.back() == '>') {
         const std::size_t open = className.find('<');
-        if (open == std::string::npos) {
-            reportModelError(__LINE__, "Malformed template class name: " + className);
+        if (open == std::string_view::npos) {
+            reportModelError(__LINE__, "Malformed template class name: " + std::string(className));
         }
-        std::string argument = className.substr(open + 1, className.size() - open - 2);
-        className.resize(open);
+        std::string_view argument = className.substr(open + 1, className.size() - open - 2);
+        className = className.substr(0, open);
         if (className == "bTPropertyContainer") {
-            if (argument.compare(0, 5, "enum ") == 0) {
-                argument.erase(0, 5);
+            if (argument.starts_with("enum ")) {
+                argument.remove_prefix(5);
             }
             return new bTPropertyContainer(argument);
         }
     } else if (const RegisteredClass *registered = findRegisteredClass(className)) {
-        return registered->create(className);
+        return registered->create(registered->name.data());
     }
-    if (findEnumType(className) >= 0) {
-        return new EnumValue(className);
+    if (const int type = findEnumType(className); type >= 0) {
+        return new EnumValue(EnumTypeNames[type]);
     }
     if (size == NoSize) {
-        reportModelError(__LINE__, "Unknown class and size: " + className);
+        reportModelError(__LINE__, "Unknown class and size: " + std::string(className));
     }
-    return new HexData(static_cast<std::uint32_t>(size), className);
+    return new HexData(static_cast<std::uint32_t>(size), internClassName(className));
 }
 
 } // namespace vxDummyClass

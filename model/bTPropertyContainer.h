@@ -9,13 +9,18 @@ class bTPropertyContainer : public WrittenClassBase
 {
     VX_WRITTEN_CLASS(bTPropertyContainer)
     // `typeName` without "enum "; an unknown type fails here already.
-    explicit bTPropertyContainer(const std::string &typeName)
+    explicit bTPropertyContainer(std::string_view typeName)
     {
-        className = "bTPropertyContainer<" + typeName + ">";
         singleLine = false;
-        // A container's type can name a container again.
-        detail::NestingGuard level;
-        Value.reset(createClass(typeName, NoSize));
+        {
+            // A container's type can name a container again.
+            detail::NestingGuard level;
+            Value.reset(createClass(typeName, NoSize));
+        }
+        // Named once the type is known to be one, so only real names are kept.
+        thread_local std::string name;
+        name.assign("bTPropertyContainer<").append(typeName).push_back('>');
+        className = internClassName(name);
     }
     template <class F> void fields(F &f)
     {

@@ -403,14 +403,24 @@ void vxInFileStream::readString(std::string &text, std::uint32_t count)
 
 struct vxOutFileStream::Sink
 {
-    std::unique_ptr<std::filebuf> file; // null when writing into memory
+    std::unique_ptr<std::filebuf> file; // null when writing into memory or to a descriptor
     std::string memory;
+    int descriptor = -1; // a pipe or terminal that only takes bytes in order
+    std::uint64_t written = 0;
 
     // On failure, `error` holds the system's error number (0 when it gave none).
     bool writeAt(std::uint32_t offset, const char *source, std::uint32_t count, int &error)
     {
         error = 0;
+        if (descriptor >= 0) {
+            return writeInOrder(offset, source, count, error);
+        }
         if (!file) {
+            if (offset == memory.size()) {
+                // Appending grows the text geometrically and copies each byte once.
+                memory.append(source, count);
+                return true;
+            }
             if (memory.size() < std::size_t(offset) + count) {
                 memory.resize(std::size_t(offset) + count);
             }
@@ -427,6 +437,29 @@ struct vxOutFileStream::Sink
         }
         error = errno;
         return false;
+    }
+
+    bool writeInOrder(std::uint32_t offset, const char *source, std::uint32_t count, int &error)
+    {
+        if (offset != written) {
+            // Such an output cannot go back; ESPIPE names the reason.
+            error = ESPIPE;
+            return false;
+        }
+        while (count != 0) {
+            const ssize_t done = ::write(descriptor, source, count);
+            if (done < 0) {
+                if (errno == EINTR) {
+                    continue;
+                }
+                error = errno;
+                return false;
+            }
+            source += done;
+            count -= static_cast<std::uint32_t>(done);
+            written += static_cast<std::uint64_t>(done);
+        }
+        return true;
     }
 };
 
@@ -492,6 +525,18 @@ bool vxOutFileStream::start(const std::string &name, std::unique_ptr<Sink> sink,
     m_cursor = m_buffer.get();
     m_bufferEnd = m_buffer.get() + m_capacity;
     return true;
+}
+
+bool vxOutFileStream::openDescriptor(const std::string &name, int descriptor,
+                                     std::uint32_t bufferSize)
+{
+    vxReport(sourceName(), __LINE__, 1, -1, "Log", "Opening " + quoted(name));
+    if (isOpen()) {
+        close();
+    }
+    auto sink = std::make_unique<Sink>();
+    sink->descriptor = descriptor;
+    return start(name, std::move(sink), 0, bufferSize);
 }
 
 std::string vxOutFileStream::memoryBytes()

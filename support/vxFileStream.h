@@ -149,6 +149,9 @@ public:
     // Writes into memory instead of a file; memoryBytes() returns what was written.
     bool openMemory(const std::string &name, std::uint32_t bufferSize);
     std::string memoryBytes();
+    // Writes to an open descriptor (standard output, a pipe) in buffer-sized pieces as the
+    // buffer fills; the stream never seeks back on it and does not close it.
+    bool openDescriptor(const std::string &name, int descriptor, std::uint32_t bufferSize);
     void close() override;
     std::uint32_t size() override;
     void seek(std::uint32_t position) override;

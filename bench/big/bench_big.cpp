@@ -148,7 +148,9 @@ void writeFile(const std::string &path, const std::string &bytes)
 
 double fileSize(const std::string &path)
 {
-    struct stat info{};
+    struct stat info
+    {
+    };
     return ::stat(path.c_str(), &info) == 0 ? double(info.st_size) : 0.0;
 }
 
@@ -169,7 +171,9 @@ bool runCommand(const std::vector<std::string> &arguments, double &seconds, doub
         _exit(127);
     }
     int status = 0;
-    struct rusage usage{};
+    struct rusage usage
+    {
+    };
     if (child < 0 || ::wait4(child, &status, 0, &usage) != child) {
         return false;
     }
@@ -244,8 +248,8 @@ int modelChild(const std::string &path, bool withRows)
         const int descriptor = ::open(path.c_str(), O_RDONLY);
         std::string bytes(std::size_t(size), '\0');
         std::size_t done = 0;
-        for (ssize_t got; done < bytes.size() &&
-                          (got = ::read(descriptor, bytes.data() + done, bytes.size() - done)) > 0;) {
+        for (ssize_t got; done < bytes.size() && (got = ::read(descriptor, bytes.data() + done,
+                                                               bytes.size() - done)) > 0;) {
             done += std::size_t(got);
         }
         ::close(descriptor);
@@ -407,8 +411,8 @@ int main(int argc, char **argv)
                 "| cli rows MB/s | peak B/B |\n");
     std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
     for (double mb : sizes) {
-        const auto copies = std::uint32_t(std::max(1.0, (mb * 1e6 - double(one.size())) /
-                                                            bytesPerCopy + 1));
+        const auto copies =
+            std::uint32_t(std::max(1.0, (mb * 1e6 - double(one.size())) / bytesPerCopy + 1));
         const std::string path = folder + "/big-" + std::to_string(int(mb)) + "._xmat";
         writeFile(path, xmatgen::composeFile(bigDescription(typical, copies)));
         const double size = fileSize(path);
@@ -419,10 +423,8 @@ int main(int argc, char **argv)
             continue;
         }
         double describeSeconds = 0, describePeak = 0, rowsSeconds = 0, rowsPeak = 0;
-        const bool described =
-            runCommand({cli, "describe", path}, describeSeconds, describePeak);
-        const bool rowed =
-            withRows && runCommand({cli, "rows", path}, rowsSeconds, rowsPeak);
+        const bool described = runCommand({cli, "describe", path}, describeSeconds, describePeak);
+        const bool rowed = withRows && runCommand({cli, "rows", path}, rowsSeconds, rowsPeak);
         const double fileMb = size / 1e6;
         std::printf("| %.1f | %.0f | %.0f | %.0f | %.1f | %.2f | %.2f | %.1f | %.1f | ", fileMb,
                     baseRows + rowsPerCopy * copies, m[0], m[1], m[2], m[3], m[4], m[5], m[6]);
@@ -448,10 +450,10 @@ int main(int argc, char **argv)
         ::unlink(path.c_str());
     }
 
-    std::printf("\n| editor open | file MB | ms | heap B/row | RSS B/row |\n|---|---|---|---|---|\n");
+    std::printf(
+        "\n| editor open | file MB | ms | heap B/row | RSS B/row |\n|---|---|---|---|---|\n");
     for (double wanted : rowCounts) {
-        const auto copies =
-            std::uint32_t(std::max(1.0, (wanted - baseRows) / rowsPerCopy + 0.5));
+        const auto copies = std::uint32_t(std::max(1.0, (wanted - baseRows) / rowsPerCopy + 0.5));
         const std::string path = folder + "/rows-" + std::to_string(copies) + "._xmat";
         writeFile(path, xmatgen::composeFile(bigDescription(typical, copies)));
         const std::vector<double> e = runChild({"--child-editor", path});

@@ -16,7 +16,7 @@ void addEnumProperty(EnumValue &value, const std::string &name, bool editable);
 class EnumValue : public WrittenClassBase
 {
     VX_WRITTEN_CLASS(EnumValue)
-    explicit EnumValue(const std::string &typeName)
+    explicit EnumValue(ClassName typeName)
     {
         className = typeName;
         singleLine = true;
