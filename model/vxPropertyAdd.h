@@ -56,7 +56,8 @@ inline void addListProperty(std::vector<std::uint8_t> &list, const std::string &
     endListProperty();
 }
 
-template <class T> void addListProperty(std::vector<T> &list, const std::string &name)
+template <class T>
+void addListProperty(std::vector<T> &list, const std::string &name)
 {
     beginListProperty(name, list.size());
     for (std::size_t i = 0; i < list.size(); ++i) {

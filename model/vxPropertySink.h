@@ -24,7 +24,8 @@ public:
     virtual void addIntProperty(std::int32_t &member, const std::string &name, bool editable) = 0;
     virtual void addFloatProperty(float &member, const std::string &name, bool editable) = 0;
     virtual void addBoolProperty(bool &member, const std::string &name, bool editable) = 0;
-    virtual void addStringProperty(std::string &member, const std::string &name, bool editable) = 0;
+    virtual void addStringProperty(std::string &member, const std::string &name,
+                                   bool editable) = 0;
     virtual void addGuidProperty(std::uint8_t *guid16, const std::string &name, bool editable) = 0;
     virtual void addDateTimeProperty(std::uint64_t &fileTime, const std::string &name,
                                      bool editable) = 0;
