@@ -15,6 +15,7 @@
 #include <mutex>
 #include <set>
 #include <string_view>
+#include <unordered_map>
 
 namespace vxDummyClass {
 
@@ -136,8 +137,23 @@ ClassName internClassName(std::string_view name)
     return found->c_str();
 }
 
-WrittenClassBase *createClass(std::string_view className, std::int32_t size)
+namespace {
+
+// How to make an object for one type name of the file; a view of the name for containers.
+struct Recipe
 {
+    enum class Kind { Registered, Enumeration, Container, Unknown } kind = Kind::Unknown;
+    const RegisteredClass *registered = nullptr;
+    int enumType = -1;
+    // Container: the type of its value. Unknown: the name the bytes are kept under.
+    std::string_view argument;
+    // Container and Unknown: the object's name once known (empty until then).
+    ClassName name;
+};
+
+Recipe planClass(std::string_view className)
+{
+    Recipe recipe;
     if (!className.empty() && className.back() == '>') {
         const std::size_t open = className.find('<');
         if (open == std::string_view::npos) {
@@ -149,18 +165,83 @@ WrittenClassBase *createClass(std::string_view className, std::int32_t size)
             if (argument.starts_with("enum ")) {
                 argument.remove_prefix(5);
             }
-            return new bTPropertyContainer(argument);
+            recipe.kind = Recipe::Kind::Container;
+            recipe.argument = argument;
+            return recipe;
         }
     } else if (const RegisteredClass *registered = findRegisteredClass(className)) {
-        return registered->create(registered->name.data());
+        recipe.kind = Recipe::Kind::Registered;
+        recipe.registered = registered;
+        return recipe;
     }
     if (const int type = findEnumType(className); type >= 0) {
-        return new EnumValue(EnumTypeNames[type]);
+        recipe.kind = Recipe::Kind::Enumeration;
+        recipe.enumType = type;
+        return recipe;
+    }
+    recipe.argument = className;
+    return recipe;
+}
+
+// Fills in the recipe's name where making the object settled it.
+WrittenClassBase *makeClass(Recipe &recipe, std::int32_t size)
+{
+    switch (recipe.kind) {
+    case Recipe::Kind::Registered:
+        return recipe.registered->create(recipe.registered->name.data());
+    case Recipe::Kind::Enumeration:
+        return new EnumValue(EnumTypeNames[recipe.enumType]);
+    case Recipe::Kind::Container: {
+        auto *container = new bTPropertyContainer(recipe.argument, recipe.name);
+        recipe.name = container->className;
+        return container;
+    }
+    case Recipe::Kind::Unknown:
+        break;
     }
     if (size == NoSize) {
-        reportModelError(__LINE__, "Unknown class and size: " + std::string(className));
+        reportModelError(__LINE__, "Unknown class and size: " + std::string(recipe.argument));
     }
-    return new HexData(static_cast<std::uint32_t>(size), internClassName(className));
+    if (recipe.name.empty()) {
+        recipe.name = internClassName(recipe.argument);
+    }
+    return new HexData(static_cast<std::uint32_t>(size), recipe.name);
+}
+
+struct NameHash
+{
+    using is_transparent = void;
+    std::size_t operator()(std::string_view name) const
+    {
+        return std::hash<std::string_view>()(name);
+    }
+};
+
+// The type names a file repeats (every property names its type), each planned once per
+// thread. Only names an object was made for are kept, and no more than a few thousand.
+thread_local std::unordered_map<std::string, Recipe, NameHash, std::equal_to<>> t_recipes;
+constexpr std::size_t MostRecipes = 4096;
+
+} // namespace
+
+WrittenClassBase *createClass(std::string_view className, std::int32_t size)
+{
+    if (const auto found = t_recipes.find(className); found != t_recipes.end()) {
+        // Nodes stay where they are while the map grows, so nested makes may add to it.
+        return makeClass(found->second, size);
+    }
+    Recipe recipe = planClass(className);
+    WrittenClassBase *object = makeClass(recipe, size);
+    if (t_recipes.size() < MostRecipes) {
+        const auto [where, added] = t_recipes.try_emplace(std::string(className), recipe);
+        if (added && !recipe.argument.empty()) {
+            // The argument views the name: let it view the kept copy, which stays put.
+            const auto offset = std::size_t(recipe.argument.data() - className.data());
+            where->second.argument =
+                std::string_view(where->first).substr(offset, recipe.argument.size());
+        }
+    }
+    return object;
 }
 
 } // namespace vxDummyClass

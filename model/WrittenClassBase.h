@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ObjectArena.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -66,6 +68,12 @@ public:
     virtual bool assignAsProperty(std::string name);
     // Walks the field list with a pass from outside the model; the base has no fields.
     virtual void visitFields(FieldVisitor &visitor);
+
+    // Objects made while a file is read come from that file's arena.
+    static void *operator new(std::size_t size) { return allocateObject(size); }
+    static void operator delete(void *object) noexcept { releaseObject(object); }
+    static void *operator new(std::size_t, void *place) noexcept { return place; }
+    static void operator delete(void *, void *) noexcept {}
 
     ClassName className;
     bool singleLine = false;

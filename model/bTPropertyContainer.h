@@ -9,7 +9,8 @@ class bTPropertyContainer : public WrittenClassBase
 {
     VX_WRITTEN_CLASS(bTPropertyContainer)
     // `typeName` without "enum "; an unknown type fails here already.
-    explicit bTPropertyContainer(std::string_view typeName)
+    // `name` is the container's own name when the caller knows it already.
+    explicit bTPropertyContainer(std::string_view typeName, ClassName name = {})
     {
         singleLine = false;
         {
@@ -17,10 +18,13 @@ class bTPropertyContainer : public WrittenClassBase
             detail::NestingGuard level;
             Value.reset(createClass(typeName, NoSize));
         }
-        // Named once the type is known to be one, so only real names are kept.
-        thread_local std::string name;
-        name.assign("bTPropertyContainer<").append(typeName).push_back('>');
-        className = internClassName(name);
+        if (name.empty()) {
+            // Named once the type is known to be one, so only real names are kept.
+            thread_local std::string text;
+            text.assign("bTPropertyContainer<").append(typeName).push_back('>');
+            name = internClassName(text);
+        }
+        className = name;
     }
     template <class F> void fields(F &f)
     {

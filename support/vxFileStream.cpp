@@ -634,16 +634,6 @@ void vxOutFileStream::writeBeyondBuffer(const void *source, std::uint32_t count)
     writeToFile(static_cast<const char *>(source), count);
 }
 
-void vxOutFileStream::writeString(const std::string &text)
-{
-    write(text.data(), static_cast<std::uint32_t>(text.size()));
-}
-
-void vxOutFileStream::writeCString(const char *text)
-{
-    write(text, static_cast<std::uint32_t>(std::strlen(text)));
-}
-
 char *vxOutFileStream::reserveForNumber()
 {
     if (m_bufferEnd - m_cursor < NumberRoom) {
@@ -682,24 +672,5 @@ vxOutFileStream &vxOutFileStream::operator<<(double value)
     // Eight significant digits like "%.8g", but with a full stop whatever the locale says.
     m_cursor =
         std::to_chars(reserveForNumber(), m_bufferEnd, value, std::chars_format::general, 8).ptr;
-    return *this;
-}
-
-vxOutFileStream &vxOutFileStream::operator<<(const std::string &text)
-{
-    writeString(text);
-    return *this;
-}
-
-vxOutFileStream &vxOutFileStream::operator<<(const char *text)
-{
-    writeCString(text);
-    return *this;
-}
-
-vxOutFileStream &vxOutFileStream::operator<<(vxNewline)
-{
-    // Carriage return and line feed as one little-endian 16-bit value.
-    writeU16(0x0A0D);
     return *this;
 }

@@ -19,6 +19,7 @@
 // hand-built tree; this one uses the generator (tools/xmatgen) on the typical example.
 //
 //   bench_big [--sizes 1,10,50] [--rows 100000,1000000] [--rows-up-to MB] [--cli PATH]
+//   bench_big --profile read|write|describe FILE TIMES   (for perf: that work alone)
 // (rows are built up to 10 MB by default: they cost several GB beyond that).
 
 #include "MaterialDocument.h"
@@ -358,6 +359,33 @@ int editorChild(int argc, char **argv, const std::string &path)
     _exit(0);
 }
 
+// For a profiler: only the read, the write or the description of one file, `times` times.
+int profileChild(const std::string &what, const std::string &path, int times)
+{
+    quietReports();
+    for (int i = 0; i < times; ++i) {
+        auto file = std::make_unique<vxDummyClass::xmatFile>();
+        {
+            vxInFileStream in(path, 200000, std::ios_base::in | std::ios_base::binary);
+            file->read(in);
+        }
+        if (what == "write") {
+            vxOutFileStream out;
+            out.openMemory("profile", 200000);
+            file->write(out);
+        } else if (what == "describe") {
+            const int null = ::open("/dev/null", O_WRONLY);
+            vxOutFileStream out;
+            out.openDescriptor("profile", null, 65536);
+            file->describe(out, std::string());
+            out.close();
+            ::close(null);
+        }
+        file.release();
+    }
+    _exit(0);
+}
+
 std::vector<double> numberList(const char *text)
 {
     std::vector<double> numbers;
@@ -378,6 +406,9 @@ int main(int argc, char **argv)
     }
     if (argc >= 3 && std::strcmp(argv[1], "--child-editor") == 0) {
         return editorChild(argc, argv, argv[2]);
+    }
+    if (argc >= 5 && std::strcmp(argv[1], "--profile") == 0) {
+        return profileChild(argv[2], argv[3], std::atoi(argv[4]));
     }
     std::vector<double> sizes = {1, 10, 50};
     std::vector<double> rowCounts = {100000, 1000000};
