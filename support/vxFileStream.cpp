@@ -395,6 +395,12 @@ void vxInFileStream::readString(std::string &text, std::uint32_t count)
         }
         reportError(__LINE__, "Read over end of file.");
     }
+    if (static_cast<std::uint32_t>(m_bufferEnd - m_cursor) >= count) {
+        // Straight from the window: one copy, nothing cleared first.
+        text.assign(m_cursor, count);
+        m_cursor += count;
+        return;
+    }
     text.resize(count);
     read(text.data(), count);
 }

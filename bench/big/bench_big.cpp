@@ -1,7 +1,8 @@
 // Big materials: the typical example with its shader elements repeated until the file
 // has 1, 10 and 50 MB (and 100,000 and 1,000,000 rows for the editor). Each figure comes
 // from a fresh child process, so every read is the first of its process ("cold" for the
-// allocator; the file itself sits in the page cache, as the plain read shows).
+// allocator; the file itself sits in the page cache, as the plain read shows). MB/s are
+// file bytes per second of the process's CPU time (user and system).
 //
 // Printed, one table to paste into a note:
 //   plain       read(2) of the whole file into memory
@@ -43,11 +44,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -56,11 +57,22 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+// Times are the CPU time of the process (user and system, so page faults count): the
+// machine is shared, and time spent waiting for a core says nothing about the work.
+struct Clock
+{
+    using time_point = double;
+    static double now()
+    {
+        timespec time{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &time);
+        return double(time.tv_sec) + double(time.tv_nsec) * 1e-9;
+    }
+};
 
 double secondsSince(Clock::time_point start)
 {
-    return std::chrono::duration<double>(Clock::now() - start).count();
+    return Clock::now() - start;
 }
 
 double heapBytes()
@@ -155,10 +167,9 @@ double fileSize(const std::string &path)
     return ::stat(path.c_str(), &info) == 0 ? double(info.st_size) : 0.0;
 }
 
-// Runs a command with its standard output going to /dev/null: wall seconds and peak RSS.
+// Runs a command with its standard output going to /dev/null: CPU seconds and peak RSS.
 bool runCommand(const std::vector<std::string> &arguments, double &seconds, double &peakBytes)
 {
-    const auto start = Clock::now();
     const pid_t child = fork();
     if (child == 0) {
         const int null = ::open("/dev/null", O_WRONLY);
@@ -178,7 +189,8 @@ bool runCommand(const std::vector<std::string> &arguments, double &seconds, doub
     if (child < 0 || ::wait4(child, &status, 0, &usage) != child) {
         return false;
     }
-    seconds = secondsSince(start);
+    seconds = double(usage.ru_utime.tv_sec) + double(usage.ru_utime.tv_usec) * 1e-6 +
+              double(usage.ru_stime.tv_sec) + double(usage.ru_stime.tv_usec) * 1e-6;
     peakBytes = double(usage.ru_maxrss) * 1024.0;
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }

@@ -2,6 +2,7 @@
 
 #include "FieldList.h"
 
+#include <concepts>
 #include <cstdint>
 #include <string>
 
@@ -21,6 +22,10 @@ class EnumValue : public WrittenClassBase
         className = typeName;
         singleLine = true;
     }
+    // A type name held elsewhere is kept once (literals take the form above).
+    template <class Text>
+    requires std::same_as<Text, std::string>
+    explicit EnumValue(const Text &typeName) : EnumValue(internClassName(typeName)) {}
     template <class F> void fields(F &f)
     {
         if constexpr (F::describing) {
