@@ -117,8 +117,7 @@ int describeCommand(const QString &path)
         // is never held whole.
         std::fflush(stdout);
         vxOutFileStream stream;
-        constexpr std::uint32_t DescribeBufferSize = 1 << 16;
-        stream.openDescriptor("standard output", STDOUT_FILENO, DescribeBufferSize);
+        stream.openDescriptor("standard output", STDOUT_FILENO, StreamBufferSize);
         document->file().describe(stream, std::string());
         stream.close();
     } catch (const std::exception &exception) {
