@@ -14,6 +14,8 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -73,11 +75,6 @@ const char *const HelpText =
     "\n"
     "Wrong commands or arguments exit with 64.";
 
-void writeOut(const std::string &bytes)
-{
-    std::fwrite(bytes.data(), 1, bytes.size(), stdout);
-}
-
 void writeError(const QString &text)
 {
     const QByteArray bytes = text.toLocal8Bit() + '\n';
@@ -110,19 +107,26 @@ int unreadable(const QString &path, const QString &message)
 int describeCommand(const QString &path)
 {
     QString error;
-    const std::unique_ptr<MaterialDocument> document = MaterialDocument::open(path, &error);
+    std::unique_ptr<MaterialDocument> document = MaterialDocument::open(path, &error);
     if (!document) {
         return unreadable(path, error);
     }
     vxClearLastErrorMessage();
     try {
+        // The text goes out as it is made, a buffer at a time: a big file's description
+        // is never held whole.
+        std::fflush(stdout);
         vxOutFileStream stream;
-        stream.openMemory("description", StreamBufferSize);
+        stream.openDescriptor("standard output", STDOUT_FILENO, StreamBufferSize);
         document->file().describe(stream, std::string());
-        writeOut(stream.memoryBytes());
+        stream.close();
     } catch (const std::exception &exception) {
         return unreadable(path, lastErrorText(exception));
     }
+    // Nothing is left to do: the process ends without taking the model apart piece by
+    // piece. Still held here at exit, it is no leak to the leak checker either.
+    [[maybe_unused]] static MaterialDocument *volatile keptUntilExit = nullptr;
+    keptUntilExit = document.release();
     return Success;
 }
 

@@ -12,27 +12,31 @@
 
 #include <algorithm>
 #include <iterator>
+#include <mutex>
+#include <set>
 #include <string_view>
+#include <unordered_map>
 
 namespace vxDummyClass {
 
 namespace {
 
-template <class T> WrittenClassBase *make(const std::string &)
+template <class T> WrittenClassBase *make(const char *)
 {
     return new T();
 }
 
 // The string classes keep the name they were made under.
-WrittenClassBase *makeString(const std::string &name)
+WrittenClassBase *makeString(const char *name)
 {
     return new bCString(name);
 }
 
 struct RegisteredClass
 {
+    // A literal, so its data is also the zero-terminated name objects share.
     std::string_view name;
-    WrittenClassBase *(*create)(const std::string &name);
+    WrittenClassBase *(*create)(const char *name);
 };
 
 // Every class name the factory knows, sorted byte-wise for the binary search; the one
@@ -98,11 +102,11 @@ constexpr bool registrySorted()
 }
 static_assert(registrySorted(), "ClassRegistry must be sorted byte-wise, without repeats");
 
-const RegisteredClass *findRegisteredClass(const std::string &name)
+const RegisteredClass *findRegisteredClass(std::string_view name)
 {
     const auto *end = std::end(ClassRegistry);
     const auto *found = std::lower_bound(
-        std::begin(ClassRegistry), end, std::string_view(name),
+        std::begin(ClassRegistry), end, name,
         [](const RegisteredClass &entry, std::string_view wanted) { return entry.name < wanted; });
     return found != end && found->name == name ? found : nullptr;
 }
@@ -119,31 +123,125 @@ std::vector<std::string_view> registeredClassNames()
     return names;
 }
 
-WrittenClassBase *createClass(std::string className, std::int32_t size)
+ClassName internClassName(std::string_view name)
 {
+    // Names come from a handful of classes and types, so the table stays small; every
+    // reader thread shares it.
+    static std::mutex mutex;
+    static std::set<std::string, std::less<>> names;
+    const std::lock_guard<std::mutex> lock(mutex);
+    auto found = names.find(name);
+    if (found == names.end()) {
+        found = names.emplace(name).first;
+    }
+    return found->c_str();
+}
+
+namespace {
+
+// How to make an object for one type name of the file; a view of the name for containers.
+struct Recipe
+{
+    enum class Kind { Registered, Enumeration, Container, Unknown } kind = Kind::Unknown;
+    const RegisteredClass *registered = nullptr;
+    int enumType = -1;
+    // Container: the type of its value. Unknown: the name the bytes are kept under.
+    std::string_view argument;
+    // Container and Unknown: the object's name once known (empty until then).
+    ClassName name;
+};
+
+Recipe planClass(std::string_view className)
+{
+    Recipe recipe;
     if (!className.empty() && className.back() == '>') {
         const std::size_t open = className.find('<');
-        if (open == std::string::npos) {
-            reportModelError(__LINE__, "Malformed template class name: " + className);
+        if (open == std::string_view::npos) {
+            reportModelError(__LINE__, "Malformed template class name: " + std::string(className));
         }
-        std::string argument = className.substr(open + 1, className.size() - open - 2);
-        className.resize(open);
+        std::string_view argument = className.substr(open + 1, className.size() - open - 2);
+        className = className.substr(0, open);
         if (className == "bTPropertyContainer") {
-            if (argument.compare(0, 5, "enum ") == 0) {
-                argument.erase(0, 5);
+            if (argument.starts_with("enum ")) {
+                argument.remove_prefix(5);
             }
-            return new bTPropertyContainer(argument);
+            recipe.kind = Recipe::Kind::Container;
+            recipe.argument = argument;
+            return recipe;
         }
     } else if (const RegisteredClass *registered = findRegisteredClass(className)) {
-        return registered->create(className);
+        recipe.kind = Recipe::Kind::Registered;
+        recipe.registered = registered;
+        return recipe;
     }
-    if (findEnumType(className) >= 0) {
-        return new EnumValue(className);
+    if (const int type = findEnumType(className); type >= 0) {
+        recipe.kind = Recipe::Kind::Enumeration;
+        recipe.enumType = type;
+        return recipe;
+    }
+    recipe.argument = className;
+    return recipe;
+}
+
+// Fills in the recipe's name where making the object settled it.
+WrittenClassBase *makeClass(Recipe &recipe, std::int32_t size)
+{
+    switch (recipe.kind) {
+    case Recipe::Kind::Registered:
+        return recipe.registered->create(recipe.registered->name.data());
+    case Recipe::Kind::Enumeration:
+        return new EnumValue(EnumTypeNames[recipe.enumType]);
+    case Recipe::Kind::Container: {
+        auto *container = new bTPropertyContainer(recipe.argument, recipe.name);
+        recipe.name = container->className;
+        return container;
+    }
+    case Recipe::Kind::Unknown:
+        break;
     }
     if (size == NoSize) {
-        reportModelError(__LINE__, "Unknown class and size: " + className);
+        reportModelError(__LINE__, "Unknown class and size: " + std::string(recipe.argument));
     }
-    return new HexData(static_cast<std::uint32_t>(size), className);
+    if (recipe.name.empty()) {
+        recipe.name = internClassName(recipe.argument);
+    }
+    return new HexData(static_cast<std::uint32_t>(size), recipe.name);
+}
+
+struct NameHash
+{
+    using is_transparent = void;
+    std::size_t operator()(std::string_view name) const
+    {
+        return std::hash<std::string_view>()(name);
+    }
+};
+
+// The type names a file repeats (every property names its type), each planned once per
+// thread. Only names an object was made for are kept, and no more than a few thousand.
+thread_local std::unordered_map<std::string, Recipe, NameHash, std::equal_to<>> t_recipes;
+constexpr std::size_t MostRecipes = 4096;
+
+} // namespace
+
+WrittenClassBase *createClass(std::string_view className, std::int32_t size)
+{
+    if (const auto found = t_recipes.find(className); found != t_recipes.end()) {
+        // Nodes stay where they are while the map grows, so nested makes may add to it.
+        return makeClass(found->second, size);
+    }
+    Recipe recipe = planClass(className);
+    WrittenClassBase *object = makeClass(recipe, size);
+    if (t_recipes.size() < MostRecipes) {
+        const auto [where, added] = t_recipes.try_emplace(std::string(className), recipe);
+        if (added && !recipe.argument.empty()) {
+            // The argument views the name: let it view the kept copy, which stays put.
+            const auto offset = std::size_t(recipe.argument.data() - className.data());
+            where->second.argument =
+                std::string_view(where->first).substr(offset, recipe.argument.size());
+        }
+    }
+    return object;
 }
 
 } // namespace vxDummyClass

@@ -53,6 +53,9 @@
 // clone is the copy constructor: Owned<T> copies deep, so plain member-wise copying is
 // right for every class built from these kinds.
 //
+// A class with an `ObjectArenaHandle objectArena;` member (a whole file) makes the
+// objects it reads in that arena; declared first, it outlives them.
+//
 // A class whose write needs its own size (a property object writes the length of what
 // follows) adds a `WriteSizeMemo writeSizeMemo;` member: during one write its size is then
 // summed once, however often it is asked for.
@@ -65,6 +68,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <charconv>
 #include <concepts>
 #include <cstdint>
 #include <cstring>
@@ -536,8 +540,13 @@ public:
         }
         stream << " {" << newline;
         const std::string inner = "\t" + indent;
+        std::string elementName;
         for (std::size_t i = 0; i < elements.size(); ++i) {
-            std::string elementName = text.element + std::to_string(i) + "]";
+            // One text for every element's name, so a long list allocates it once.
+            char digits[24];
+            const char *digitsEnd = std::to_chars(digits, digits + sizeof digits, i).ptr;
+            elementName.assign(text.element).append(digits, std::size_t(digitsEnd - digits));
+            elementName.push_back(']');
             if constexpr (std::is_same_v<E, ColorScaleItem>) {
                 stream << inner << elementName << " {" << newline;
                 const char *const *names = detail::colorScaleItemNames();
@@ -870,7 +879,13 @@ template <class C> void readFields(C &self, vxInFileStream &stream)
 {
     self.WrittenClassBase::read(stream);
     Reader reader(stream);
-    self.fields(reader);
+    if constexpr (requires { self.objectArena; }) {
+        // A whole file: what it holds is made in its own arena.
+        ObjectArenaScope scope(self.objectArena);
+        self.fields(reader);
+    } else {
+        self.fields(reader);
+    }
 }
 
 template <class C> void writeFields(C &self, vxOutFileStream &stream)

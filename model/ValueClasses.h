@@ -43,7 +43,7 @@ class GEFloat : public WrittenClassBase
 class HexData : public WrittenClassBase
 {
     VX_WRITTEN_CLASS(HexData)
-    HexData(std::uint32_t byteCount, const std::string &typeName) : m_byteCount(byteCount)
+    HexData(std::uint32_t byteCount, ClassName typeName) : m_byteCount(byteCount)
     {
         className = typeName;
         singleLine = true;
@@ -61,7 +61,7 @@ class bCString : public WrittenClassBase
 {
     VX_WRITTEN_CLASS(bCString)
     bCString() : bCString("bCString") {}
-    explicit bCString(const std::string &typeName)
+    explicit bCString(ClassName typeName)
     {
         className = typeName;
         singleLine = true;

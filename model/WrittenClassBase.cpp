@@ -82,7 +82,9 @@ FieldVisitor::~FieldVisitor() = default;
 void describeMember(WrittenClassBase &object, vxOutFileStream &stream, const std::string &indent,
                     const std::string &memberName)
 {
-    stream << indent << object.className << " " << memberName;
+    stream << indent;
+    stream.writeCString(object.className.c_str());
+    stream << " " << memberName;
     if (object.singleLine) {
         stream << " // ";
         object.describe(stream, std::string());
@@ -94,7 +96,7 @@ void describeMember(WrittenClassBase &object, vxOutFileStream &stream, const std
     }
 }
 
-int findSortedName(const std::string &name, const char *const *table, int count)
+int findSortedName(std::string_view name, const char *const *table, int count)
 {
     int lo = 0;
     int hi = count - 1;

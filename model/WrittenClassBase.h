@@ -1,8 +1,11 @@
 #pragma once
 
+#include "ObjectArena.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class vxInFileStream;
@@ -11,6 +14,43 @@ class vxOutFileStream;
 namespace vxDummyClass {
 
 class FieldVisitor;
+
+// The name of an object's class. Every object of a class shares one text that lives as
+// long as the program (a literal, or a name the factory keeps once), so an object neither
+// builds nor owns its name.
+class ClassName
+{
+public:
+    constexpr ClassName() = default;
+    // `text` must stay as long as the program: a literal or internClassName's result.
+    constexpr ClassName(const char *text) : m_text(text) {}
+
+    const char *c_str() const { return m_text; }
+    const char *data() const { return m_text; }
+    std::size_t size() const { return std::char_traits<char>::length(m_text); }
+    bool empty() const { return *m_text == 0; }
+    std::string_view view() const { return m_text; }
+    operator std::string_view() const { return m_text; }
+    operator std::string() const { return m_text; }
+    bool starts_with(std::string_view prefix) const { return view().starts_with(prefix); }
+    bool ends_with(std::string_view suffix) const { return view().ends_with(suffix); }
+
+    friend bool operator==(ClassName a, std::string_view b) { return a.view() == b; }
+    friend bool operator==(ClassName a, const std::string &b) { return a.view() == b; }
+    friend bool operator==(ClassName a, const char *b) { return a.view() == b; }
+    friend bool operator==(ClassName a, ClassName b) { return a.view() == b.view(); }
+    friend std::string operator+(const std::string &a, ClassName b) { return a + b.m_text; }
+    friend std::string operator+(std::string &&a, ClassName b) { return std::move(a) + b.m_text; }
+    friend std::string operator+(const char *a, ClassName b) { return std::string(a) + b.m_text; }
+    friend std::string operator+(ClassName a, const std::string &b) { return a.m_text + b; }
+    friend std::string operator+(ClassName a, const char *b) { return std::string(a.m_text) + b; }
+
+private:
+    const char *m_text = "";
+};
+
+// The name kept once for the program's life: the same text gives the same pointer.
+ClassName internClassName(std::string_view name);
 
 // Every serialized engine class is mirrored by one of these: it reads its bytes once,
 // writes them back, describes itself as text and shows its members as rows.
@@ -29,7 +69,13 @@ public:
     // Walks the field list with a pass from outside the model; the base has no fields.
     virtual void visitFields(FieldVisitor &visitor);
 
-    std::string className;
+    // Objects made while a file is read come from that file's arena.
+    static void *operator new(std::size_t size) { return allocateObject(size); }
+    static void operator delete(void *object) noexcept { releaseObject(object); }
+    static void *operator new(std::size_t, void *place) noexcept { return place; }
+    static void operator delete(void *, void *) noexcept {}
+
+    ClassName className;
     bool singleLine = false;
     bool hasBeenRead = false;
 
@@ -46,7 +92,7 @@ inline constexpr std::int32_t NoSize = -1;
 
 // A new, unread object for a class name from the file (never null; an unknown name
 // without a size is reported and throws).
-WrittenClassBase *createClass(std::string className, std::int32_t size);
+WrittenClassBase *createClass(std::string_view className, std::int32_t size);
 
 // Every class name createClass knows by name (templates and enumerations aside), sorted.
 std::vector<std::string_view> registeredClassNames();
@@ -56,7 +102,7 @@ void describeMember(WrittenClassBase &object, vxOutFileStream &stream, const std
                     const std::string &memberName);
 
 // Binary search over `count` names sorted byte-wise; the index or -1.
-int findSortedName(const std::string &name, const char *const *table, int count);
+int findSortedName(std::string_view name, const char *const *table, int count);
 
 // The source name of every report of the class model.
 extern const std::string DummyClassesSource;

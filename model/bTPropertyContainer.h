@@ -9,13 +9,22 @@ class bTPropertyContainer : public WrittenClassBase
 {
     VX_WRITTEN_CLASS(bTPropertyContainer)
     // `typeName` without "enum "; an unknown type fails here already.
-    explicit bTPropertyContainer(const std::string &typeName)
+    // `name` is the container's own name when the caller knows it already.
+    explicit bTPropertyContainer(std::string_view typeName, ClassName name = {})
     {
-        className = "bTPropertyContainer<" + typeName + ">";
         singleLine = false;
-        // A container's type can name a container again.
-        detail::NestingGuard level;
-        Value.reset(createClass(typeName, NoSize));
+        {
+            // A container's type can name a container again.
+            detail::NestingGuard level;
+            Value.reset(createClass(typeName, NoSize));
+        }
+        if (name.empty()) {
+            // Named once the type is known to be one, so only real names are kept.
+            thread_local std::string text;
+            text.assign("bTPropertyContainer<").append(typeName).push_back('>');
+            name = internClassName(text);
+        }
+        className = name;
     }
     template <class F> void fields(F &f)
     {

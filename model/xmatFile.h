@@ -41,6 +41,8 @@ class xmatFile : public WrittenClassBase
         f.member("Data", Data, Editable);
     }
 
+    // First, so the objects below go before their arena.
+    ObjectArenaHandle objectArena;
     std::string Revision;
     std::string DataRevision;
     std::uint32_t PropertyObjectOffset = 0;

@@ -395,6 +395,12 @@ void vxInFileStream::readString(std::string &text, std::uint32_t count)
         }
         reportError(__LINE__, "Read over end of file.");
     }
+    if (static_cast<std::uint32_t>(m_bufferEnd - m_cursor) >= count) {
+        // Straight from the window: one copy, nothing cleared first.
+        text.assign(m_cursor, count);
+        m_cursor += count;
+        return;
+    }
     text.resize(count);
     read(text.data(), count);
 }
@@ -403,14 +409,24 @@ void vxInFileStream::readString(std::string &text, std::uint32_t count)
 
 struct vxOutFileStream::Sink
 {
-    std::unique_ptr<std::filebuf> file; // null when writing into memory
+    std::unique_ptr<std::filebuf> file; // null when writing into memory or to a descriptor
     std::string memory;
+    int descriptor = -1; // a pipe or terminal that only takes bytes in order
+    std::uint64_t written = 0;
 
     // On failure, `error` holds the system's error number (0 when it gave none).
     bool writeAt(std::uint32_t offset, const char *source, std::uint32_t count, int &error)
     {
         error = 0;
+        if (descriptor >= 0) {
+            return writeInOrder(offset, source, count, error);
+        }
         if (!file) {
+            if (offset == memory.size()) {
+                // Appending grows the text geometrically and copies each byte once.
+                memory.append(source, count);
+                return true;
+            }
             if (memory.size() < std::size_t(offset) + count) {
                 memory.resize(std::size_t(offset) + count);
             }
@@ -427,6 +443,29 @@ struct vxOutFileStream::Sink
         }
         error = errno;
         return false;
+    }
+
+    bool writeInOrder(std::uint32_t offset, const char *source, std::uint32_t count, int &error)
+    {
+        if (offset != written) {
+            // Such an output cannot go back; ESPIPE names the reason.
+            error = ESPIPE;
+            return false;
+        }
+        while (count != 0) {
+            const ssize_t done = ::write(descriptor, source, count);
+            if (done < 0) {
+                if (errno == EINTR) {
+                    continue;
+                }
+                error = errno;
+                return false;
+            }
+            source += done;
+            count -= static_cast<std::uint32_t>(done);
+            written += static_cast<std::uint64_t>(done);
+        }
+        return true;
     }
 };
 
@@ -492,6 +531,18 @@ bool vxOutFileStream::start(const std::string &name, std::unique_ptr<Sink> sink,
     m_cursor = m_buffer.get();
     m_bufferEnd = m_buffer.get() + m_capacity;
     return true;
+}
+
+bool vxOutFileStream::openDescriptor(const std::string &name, int descriptor,
+                                     std::uint32_t bufferSize)
+{
+    vxReport(sourceName(), __LINE__, 1, -1, "Log", "Opening " + quoted(name));
+    if (isOpen()) {
+        close();
+    }
+    auto sink = std::make_unique<Sink>();
+    sink->descriptor = descriptor;
+    return start(name, std::move(sink), 0, bufferSize);
 }
 
 std::string vxOutFileStream::memoryBytes()
@@ -589,16 +640,6 @@ void vxOutFileStream::writeBeyondBuffer(const void *source, std::uint32_t count)
     writeToFile(static_cast<const char *>(source), count);
 }
 
-void vxOutFileStream::writeString(const std::string &text)
-{
-    write(text.data(), static_cast<std::uint32_t>(text.size()));
-}
-
-void vxOutFileStream::writeCString(const char *text)
-{
-    write(text, static_cast<std::uint32_t>(std::strlen(text)));
-}
-
 char *vxOutFileStream::reserveForNumber()
 {
     if (m_bufferEnd - m_cursor < NumberRoom) {
@@ -637,24 +678,5 @@ vxOutFileStream &vxOutFileStream::operator<<(double value)
     // Eight significant digits like "%.8g", but with a full stop whatever the locale says.
     m_cursor =
         std::to_chars(reserveForNumber(), m_bufferEnd, value, std::chars_format::general, 8).ptr;
-    return *this;
-}
-
-vxOutFileStream &vxOutFileStream::operator<<(const std::string &text)
-{
-    writeString(text);
-    return *this;
-}
-
-vxOutFileStream &vxOutFileStream::operator<<(const char *text)
-{
-    writeCString(text);
-    return *this;
-}
-
-vxOutFileStream &vxOutFileStream::operator<<(vxNewline)
-{
-    // Carriage return and line feed as one little-endian 16-bit value.
-    writeU16(0x0A0D);
     return *this;
 }

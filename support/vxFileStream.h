@@ -149,6 +149,9 @@ public:
     // Writes into memory instead of a file; memoryBytes() returns what was written.
     bool openMemory(const std::string &name, std::uint32_t bufferSize);
     std::string memoryBytes();
+    // Writes to an open descriptor (standard output, a pipe) in buffer-sized pieces as the
+    // buffer fills; the stream never seeks back on it and does not close it.
+    bool openDescriptor(const std::string &name, int descriptor, std::uint32_t bufferSize);
     void close() override;
     std::uint32_t size() override;
     void seek(std::uint32_t position) override;
@@ -188,8 +191,15 @@ public:
         }
         write(&value, 4);
     }
-    void writeString(const std::string &text);
-    void writeCString(const char *text);
+    // Texts are written where they are used, so a literal's length is known when compiled.
+    void writeString(const std::string &text)
+    {
+        write(text.data(), static_cast<std::uint32_t>(text.size()));
+    }
+    void writeCString(const char *text)
+    {
+        write(text, static_cast<std::uint32_t>(std::strlen(text)));
+    }
 
     vxOutFileStream &operator<<(bool value);
     vxOutFileStream &operator<<(std::uint16_t value);
@@ -203,9 +213,22 @@ public:
     }
     vxOutFileStream &operator<<(float value);
     vxOutFileStream &operator<<(double value);
-    vxOutFileStream &operator<<(const std::string &text);
-    vxOutFileStream &operator<<(const char *text);
-    vxOutFileStream &operator<<(vxNewline);
+    vxOutFileStream &operator<<(const std::string &text)
+    {
+        writeString(text);
+        return *this;
+    }
+    vxOutFileStream &operator<<(const char *text)
+    {
+        writeCString(text);
+        return *this;
+    }
+    vxOutFileStream &operator<<(vxNewline)
+    {
+        // Carriage return and line feed as one little-endian 16-bit value.
+        writeU16(0x0A0D);
+        return *this;
+    }
 
 private:
     vxOutFileStream &writeInteger(std::int64_t value);

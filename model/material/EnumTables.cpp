@@ -74,7 +74,7 @@ const char *const EnumValueNames[EnumTypeCount][EnumMaxValueCount] = {
      "eETexCoordSrcRotatorType_Oscillate"},
 };
 
-int findEnumType(const std::string &name)
+int findEnumType(std::string_view name)
 {
     return findSortedName(name, EnumTypeNames, EnumTypeCount);
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 // The sixteen enumeration types of the material data and the names of their values.
 namespace vxDummyClass {
@@ -16,7 +17,7 @@ extern const std::uint32_t EnumValueCounts[EnumTypeCount];
 extern const char *const EnumValueNames[EnumTypeCount][EnumMaxValueCount];
 
 // The type index 0..15, or -1 for any other name (exact, case-sensitive).
-int findEnumType(const std::string &name);
+int findEnumType(std::string_view name);
 
 // The name of `value` of type `typeIndex`, or null when it is out of range or unnamed.
 const char *enumValueName(int typeIndex, std::uint32_t value);

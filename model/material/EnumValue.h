@@ -2,6 +2,7 @@
 
 #include "FieldList.h"
 
+#include <concepts>
 #include <cstdint>
 #include <string>
 
@@ -16,11 +17,15 @@ void addEnumProperty(EnumValue &value, const std::string &name, bool editable);
 class EnumValue : public WrittenClassBase
 {
     VX_WRITTEN_CLASS(EnumValue)
-    explicit EnumValue(const std::string &typeName)
+    explicit EnumValue(ClassName typeName)
     {
         className = typeName;
         singleLine = true;
     }
+    // A type name held elsewhere is kept once (literals take the form above).
+    template <class Text>
+    requires std::same_as<Text, std::string>
+    explicit EnumValue(const Text &typeName) : EnumValue(internClassName(typeName)) {}
     template <class F> void fields(F &f)
     {
         if constexpr (F::describing) {

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <ctime>
 #include <memory>
+#include <thread>
 #include <vector>
 
 using namespace vxDummyClass;
@@ -206,6 +207,10 @@ private slots:
     void nesting();
     void examplesRoundTrip();
     void examplesCutAtEveryOffset();
+    void sharedClassNames_data();
+    void sharedClassNames();
+    void filesOutliveEachOther_data();
+    void filesOutliveEachOther();
 };
 
 void ModelTest::roundTrip_data()
@@ -1002,6 +1007,117 @@ void ModelTest::examplesCutAtEveryOffset()
                 qPrintable(QStringLiteral("%1 cut at %2: %3").arg(path).arg(length).arg(failure)));
         }
     }
+}
+
+void ModelTest::sharedClassNames_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<int>("size");
+    QTest::addColumn<QString>("className");
+    QTest::addColumn<QString>("valueClassName"); // a container's value; empty otherwise
+
+    QTest::newRow("container") << "bTPropertyContainer<enum eEFresnelTerm>" << NoSize
+                               << "bTPropertyContainer<eEFresnelTerm>"
+                               << "eEFresnelTerm";
+    QTest::newRow("container in a container")
+        << "bTPropertyContainer<bTPropertyContainer<enum eEReflectType>>" << NoSize
+        << "bTPropertyContainer<bTPropertyContainer<enum eEReflectType>>"
+        << "bTPropertyContainer<eEReflectType>";
+    QTest::newRow("container of a class")
+        << "bTPropertyContainer<bCVector2>" << NoSize << "bTPropertyContainer<bCVector2>"
+        << "bCVector2";
+    QTest::newRow("string class") << "bCImageOrMaterialResourceString" << NoSize
+                                  << "bCImageOrMaterialResourceString"
+                                  << "";
+    QTest::newRow("unknown type") << "eCNotBuiltYet" << 3 << "eCNotBuiltYet"
+                                  << "";
+    QTest::newRow("unknown template") << "bTObjArray<int>" << 3 << "bTObjArray"
+                                      << "";
+}
+
+// Objects of one type share one name, whether the first or a later object of it, on
+// any thread; a container's own name and its value's stay apart.
+void ModelTest::sharedClassNames()
+{
+    QFETCH(QString, type);
+    QFETCH(int, size);
+    QFETCH(QString, className);
+    QFETCH(QString, valueClassName);
+
+    const auto check = [&](WrittenClassBase &object) {
+        QCOMPARE(QString::fromStdString(object.className), className);
+        if (!valueClassName.isEmpty()) {
+            auto &container = dynamic_cast<bTPropertyContainer &>(object);
+            QCOMPARE(QString::fromStdString(container.Value->className), valueClassName);
+        }
+    };
+    const auto first = made(type.toStdString(), size);
+    const auto second = made(type.toStdString(), size);
+    check(*first);
+    check(*second);
+    QCOMPARE(static_cast<const void *>(second->className.c_str()),
+             static_cast<const void *>(first->className.c_str()));
+    std::unique_ptr<WrittenClassBase> copy(first->clone());
+    check(*copy);
+
+    const void *elsewhere = nullptr;
+    std::thread other([&] { elsewhere = made(type.toStdString(), size)->className.c_str(); });
+    other.join();
+    QCOMPARE(elsewhere, static_cast<const void *>(first->className.c_str()));
+}
+
+void ModelTest::filesOutliveEachOther_data()
+{
+    QTest::addColumn<QString>("order");
+    QTest::newRow("first read goes first") << "first";
+    QTest::newRow("second read goes first") << "second";
+    QTest::newRow("copy outlives its file") << "copy";
+    QTest::newRow("file moved onto a read one") << "move";
+    QTest::newRow("file copied onto a read one") << "assign";
+}
+
+// Two files read in one process, each with its own objects; whichever goes first, the
+// other (or a copy of it) stays whole.
+void ModelTest::filesOutliveEachOther()
+{
+    QFETCH(QString, order);
+    const QByteArray bytes =
+        fileBytes(QStringLiteral(GLAZEWRIGHT_SOURCE_DIR) + "/examples/typical._xmat");
+    QVERIFY(!bytes.isEmpty());
+    auto first = std::make_unique<xmatFile>();
+    auto second = std::make_unique<xmatFile>();
+    readFrom(*first, bytes);
+    readFrom(*second, bytes);
+    const QByteArray description = described(*first);
+    std::unique_ptr<xmatFile> survivor;
+    if (order == "first") {
+        first.reset();
+        survivor = std::move(second);
+    } else if (order == "second") {
+        second.reset();
+        survivor = std::move(first);
+    } else if (order == "copy") {
+        survivor.reset(static_cast<xmatFile *>(first->clone()));
+        first.reset();
+        second.reset();
+    } else if (order == "move") {
+        *first = std::move(*second);
+        second.reset();
+        survivor = std::move(first);
+    } else {
+        *first = *second;
+        second.reset();
+        survivor = std::move(first);
+    }
+    QCOMPARE(writtenBytes(*survivor).toHex(), bytes.toHex());
+    QCOMPARE(described(*survivor), description);
+    // Edits after the other file went: a replaced member object goes alone.
+    auto &container = dynamic_cast<bTPropertyContainer &>(*survivor->Data.Properties[0].Data);
+    std::unique_ptr<WrittenClassBase> mode(createClass("eEShaderMaterialBlendMode", NoSize));
+    readFrom(*mode, ByteBuilder().u32(2).bytes());
+    container.Value.reset(mode.release());
+    QVERIFY(described(*survivor).contains("eEShaderMaterialBlendMode_AlphaBlend"));
+    QCOMPARE(writtenBytes(*survivor).size(), bytes.size());
 }
 
 QTEST_GUILESS_MAIN(ModelTest)

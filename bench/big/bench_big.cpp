@@ -1,0 +1,512 @@
+// Big materials: the typical example with its shader elements repeated until the file
+// has 1, 10 and 50 MB (and 100,000 and 1,000,000 rows for the editor). Each figure comes
+// from a fresh child process, so every read is the first of its process ("cold" for the
+// allocator; the file itself sits in the page cache, as the plain read shows). MB/s are
+// file bytes per second of the process's CPU time (user and system).
+//
+// Printed, one table to paste into a note:
+//   plain       read(2) of the whole file into memory
+//   stream      the same bytes through vxInFileStream, no model
+//   read        the model read (xmatFile::read) from the file
+//   heap, RSS   what the read added, in bytes per file byte
+//   write       the model written to a file
+//   describe    xmatFile::describe into a file through a bounded stream
+//   rows        the rows as `glazewright-cli rows` builds them (linker and rowsText)
+//   cli describe, cli rows: the whole command to /dev/null (read included), and its peak RSS
+// and for the editor: document open + rows + attach to a QtTreePropertyBrowser, as the
+// main window does, in ms and bytes per row.
+//
+// The bench/model and bench/propertytree programs measure a synthetic sampler file and a
+// hand-built tree; this one uses the generator (tools/xmatgen) on the typical example.
+//
+//   bench_big [--sizes 1,10,50] [--rows 100000,1000000] [--rows-up-to MB] [--cli PATH]
+//   bench_big --profile read|write|describe FILE TIMES   (for perf: that work alone)
+// (rows are built up to 10 MB by default: they cost several GB beyond that).
+
+#include "MaterialDocument.h"
+#include "XmatComposer.h"
+#include "qttreepropertybrowser.h"
+#include "vxFileStream.h"
+#include "vxPropertyAdd.h"
+#include "vxPropertyLinker.h"
+#include "vxPropertyRowsText.h"
+#include "vxPropertySink.h"
+#include "vxReport.h"
+#include "xmatFile.h"
+
+#include <QApplication>
+#include <QString>
+
+#include <fcntl.h>
+#include <malloc.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Times are the CPU time of the process (user and system, so page faults count): the
+// machine is shared, and time spent waiting for a core says nothing about the work.
+struct Clock
+{
+    using time_point = double;
+    static double now()
+    {
+        timespec time{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &time);
+        return double(time.tv_sec) + double(time.tv_nsec) * 1e-9;
+    }
+};
+
+double secondsSince(Clock::time_point start)
+{
+    return Clock::now() - start;
+}
+
+double heapBytes()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return double(info.uordblks) + double(info.hblkhd);
+}
+
+double residentBytes()
+{
+    std::FILE *file = std::fopen("/proc/self/statm", "r");
+    if (file == nullptr) {
+        return 0.0;
+    }
+    unsigned long size = 0;
+    unsigned long resident = 0;
+    const int read = std::fscanf(file, "%lu %lu", &size, &resident);
+    std::fclose(file);
+    return read == 2 ? double(resident) * double(sysconf(_SC_PAGESIZE)) : 0.0;
+}
+
+std::string readText(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The typical example with its element list replaced by `copies` times its elements.
+std::string bigDescription(const std::string &typical, std::uint32_t copies)
+{
+    const std::string opening = "elements ShaderElements {";
+    const std::size_t at = typical.find(opening);
+    std::size_t elements = 0;
+    for (std::size_t found = typical.find("object ", at); found != std::string::npos;
+         found = typical.find("object ", found + 1)) {
+        ++elements;
+    }
+    return typical.substr(0, at) + "u32 Count " + std::to_string(elements * copies) + " repeat " +
+           std::to_string(copies) + " {" + typical.substr(at + opening.size());
+}
+
+// Counts rows without building them.
+class CountingSink : public vxPropertySink
+{
+public:
+    void addGroupProperty(const std::string &, bool) override { ++rows; }
+    void pushParent() override {}
+    void popParent() override {}
+    void addCharProperty(std::uint8_t &, const std::string &, bool) override { ++rows; }
+    void addU16Property(std::uint16_t &, const std::string &, bool) override { ++rows; }
+    void addU32Property(std::uint32_t &, const std::string &, bool) override { ++rows; }
+    void addIntProperty(std::int32_t &, const std::string &, bool) override { ++rows; }
+    void addFloatProperty(float &, const std::string &, bool) override { ++rows; }
+    void addBoolProperty(bool &, const std::string &, bool) override { ++rows; }
+    void addStringProperty(std::string &, const std::string &, bool) override { ++rows; }
+    void addGuidProperty(std::uint8_t *, const std::string &, bool) override { ++rows; }
+    void addDateTimeProperty(std::uint64_t &, const std::string &, bool) override { ++rows; }
+    void addEnumRow(std::uint32_t &, const std::vector<std::string> &, const std::string &,
+                    bool) override
+    {
+        ++rows;
+    }
+    std::size_t rows = 0;
+};
+
+std::size_t countRows(const std::string &bytes)
+{
+    vxDummyClass::xmatFile file;
+    vxInFileStream in;
+    in.openMemory("count", bytes, 200000);
+    file.read(in);
+    CountingSink sink;
+    setCurrentPropertySink(&sink);
+    file.assignMemberProperties();
+    setCurrentPropertySink(nullptr);
+    return sink.rows;
+}
+
+void writeFile(const std::string &path, const std::string &bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+double fileSize(const std::string &path)
+{
+    struct stat info
+    {
+    };
+    return ::stat(path.c_str(), &info) == 0 ? double(info.st_size) : 0.0;
+}
+
+// Runs a command with its standard output going to /dev/null: CPU seconds and peak RSS.
+bool runCommand(const std::vector<std::string> &arguments, double &seconds, double &peakBytes)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, 1);
+        std::vector<char *> argv;
+        for (const std::string &argument : arguments) {
+            argv.push_back(const_cast<char *>(argument.c_str()));
+        }
+        argv.push_back(nullptr);
+        ::execv(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    struct rusage usage
+    {
+    };
+    if (child < 0 || ::wait4(child, &status, 0, &usage) != child) {
+        return false;
+    }
+    seconds = double(usage.ru_utime.tv_sec) + double(usage.ru_utime.tv_usec) * 1e-6 +
+              double(usage.ru_stime.tv_sec) + double(usage.ru_stime.tv_usec) * 1e-6;
+    peakBytes = double(usage.ru_maxrss) * 1024.0;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Runs this program again with `arguments` and returns the numbers it prints.
+std::vector<double> runChild(const std::vector<std::string> &arguments)
+{
+    int pipeEnds[2];
+    if (::pipe(pipeEnds) != 0) {
+        return {};
+    }
+    const pid_t child = fork();
+    if (child == 0) {
+        ::close(pipeEnds[0]);
+        ::dup2(pipeEnds[1], 1);
+        std::vector<char *> argv;
+        static char self[] = "/proc/self/exe";
+        argv.push_back(self);
+        for (const std::string &argument : arguments) {
+            argv.push_back(const_cast<char *>(argument.c_str()));
+        }
+        argv.push_back(nullptr);
+        ::execv("/proc/self/exe", argv.data());
+        _exit(127);
+    }
+    ::close(pipeEnds[1]);
+    std::string output;
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;) {
+        output.append(buffer, std::size_t(got));
+    }
+    ::close(pipeEnds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    std::vector<double> numbers;
+    std::istringstream in(output);
+    for (double value; in >> value;) {
+        numbers.push_back(value);
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "child %s failed\n", arguments.front().c_str());
+        return {};
+    }
+    return numbers;
+}
+
+void quietReports()
+{
+    vxReportHandler errors;
+    errors.kind = FormattedText;
+    errors.lowestLevel = 5;
+    errors.highestLevel = 8;
+    errors.formattedText = [](const std::string &text) {
+        std::fprintf(stderr, "%s\n", text.c_str());
+    };
+    vxAddReportHandler(errors);
+}
+
+// Child: plain, stream, read, heap and RSS per byte, write, describe, rows (MB/s or B/B).
+int modelChild(const std::string &path, bool withRows)
+{
+    quietReports();
+    const double size = fileSize(path);
+    const double mb = size / 1e6;
+    double plain = 0;
+    {
+        const auto start = Clock::now();
+        const int descriptor = ::open(path.c_str(), O_RDONLY);
+        std::string bytes(std::size_t(size), '\0');
+        std::size_t done = 0;
+        for (ssize_t got; done < bytes.size() && (got = ::read(descriptor, bytes.data() + done,
+                                                               bytes.size() - done)) > 0;) {
+            done += std::size_t(got);
+        }
+        ::close(descriptor);
+        plain = mb / secondsSince(start);
+    }
+    double streamed = 0;
+    {
+        const auto start = Clock::now();
+        vxInFileStream in(path, 200000, std::ios_base::in | std::ios_base::binary);
+        char chunk[65536];
+        for (std::uint32_t left = in.size(); left != 0;) {
+            const std::uint32_t count = std::min<std::uint32_t>(left, sizeof chunk);
+            in.read(chunk, count);
+            left -= count;
+        }
+        streamed = mb / secondsSince(start);
+    }
+    malloc_trim(0);
+    const double heapBefore = heapBytes();
+    const double residentBefore = residentBytes();
+    auto file = std::make_unique<vxDummyClass::xmatFile>();
+    const auto readStart = Clock::now();
+    {
+        vxInFileStream in(path, 200000, std::ios_base::in | std::ios_base::binary);
+        file->read(in);
+    }
+    const double read = mb / secondsSince(readStart);
+    const double heap = (heapBytes() - heapBefore) / size;
+    const double resident = (residentBytes() - residentBefore) / size;
+
+    const std::string outPath = path + ".out";
+    const auto writeStart = Clock::now();
+    {
+        vxOutFileStream out(outPath, 200000,
+                            std::ios_base::out | std::ios_base::binary | std::ios_base::trunc);
+        file->write(out);
+        out.close();
+    }
+    const double write = mb / secondsSince(writeStart);
+    const auto describeStart = Clock::now();
+    {
+        vxOutFileStream out(outPath, 65536,
+                            std::ios_base::out | std::ios_base::binary | std::ios_base::trunc);
+        file->describe(out, std::string());
+        out.close();
+    }
+    const double describe = mb / secondsSince(describeStart);
+    const double textBytes = fileSize(outPath);
+    ::unlink(outPath.c_str());
+    double rows = 0;
+    if (withRows) {
+        const auto rowsStart = Clock::now();
+        vxPropertyLinker linker;
+        setCurrentLinker(&linker);
+        file->assignMemberProperties();
+        const QByteArray text = rowsText(linker.topLevelProperties());
+        rows = mb / secondsSince(rowsStart);
+        setCurrentLinker(nullptr);
+    }
+    std::printf("%g %g %g %g %g %g %g %g %g\n", plain, streamed, read, heap, resident, write,
+                describe, rows, textBytes);
+    std::fflush(stdout);
+    // Tearing down is not part of any figure.
+    _exit(0);
+}
+
+// Child: the editor's open of `path`: ms, bytes per row (heap), bytes per row (RSS), rows.
+int editorChild(int argc, char **argv, const std::string &path)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    quietReports();
+    {
+        QtTreePropertyBrowser warmUp;
+        warmUp.show();
+        QCoreApplication::processEvents();
+    }
+    malloc_trim(0);
+    const double heapBefore = heapBytes();
+    const double residentBefore = residentBytes();
+    const auto start = Clock::now();
+    auto linker = std::make_unique<vxPropertyLinker>();
+    setCurrentLinker(linker.get());
+    QString reason;
+    auto document = MaterialDocument::open(QString::fromStdString(path), &reason);
+    if (!document) {
+        std::fprintf(stderr, "cannot open: %s\n", qPrintable(reason));
+        return 1;
+    }
+    linker->setDocument(document.get());
+    document->file().assignMemberProperties();
+    auto browser = std::make_unique<QtTreePropertyBrowser>();
+    linker->attachToBrowser(browser.get());
+    browser->resize(1000, 700);
+    browser->show();
+    QCoreApplication::processEvents();
+    const double ms = secondsSince(start) * 1e3;
+    CountingSink counter;
+    setCurrentPropertySink(&counter);
+    document->file().assignMemberProperties();
+    setCurrentPropertySink(nullptr);
+    const double rows = double(counter.rows);
+    std::printf("%g %g %g %g\n", ms, (heapBytes() - heapBefore) / rows,
+                (residentBytes() - residentBefore) / rows, rows);
+    std::fflush(stdout);
+    _exit(0);
+}
+
+// For a profiler: only the read, the write or the description of one file, `times` times.
+int profileChild(const std::string &what, const std::string &path, int times)
+{
+    quietReports();
+    for (int i = 0; i < times; ++i) {
+        auto file = std::make_unique<vxDummyClass::xmatFile>();
+        {
+            vxInFileStream in(path, 200000, std::ios_base::in | std::ios_base::binary);
+            file->read(in);
+        }
+        if (what == "write") {
+            vxOutFileStream out;
+            out.openMemory("profile", 200000);
+            file->write(out);
+        } else if (what == "describe") {
+            const int null = ::open("/dev/null", O_WRONLY);
+            vxOutFileStream out;
+            out.openDescriptor("profile", null, 65536);
+            file->describe(out, std::string());
+            out.close();
+            ::close(null);
+        }
+        file.release();
+    }
+    _exit(0);
+}
+
+std::vector<double> numberList(const char *text)
+{
+    std::vector<double> numbers;
+    std::stringstream in(text);
+    std::string item;
+    while (std::getline(in, item, ',')) {
+        numbers.push_back(std::atof(item.c_str()));
+    }
+    return numbers;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc >= 3 && std::strcmp(argv[1], "--child-model") == 0) {
+        return modelChild(argv[2], argc >= 4 && std::strcmp(argv[3], "rows") == 0);
+    }
+    if (argc >= 3 && std::strcmp(argv[1], "--child-editor") == 0) {
+        return editorChild(argc, argv, argv[2]);
+    }
+    if (argc >= 5 && std::strcmp(argv[1], "--profile") == 0) {
+        return profileChild(argv[2], argv[3], std::atoi(argv[4]));
+    }
+    std::vector<double> sizes = {1, 10, 50};
+    std::vector<double> rowCounts = {100000, 1000000};
+    double rowsUpTo = 10;
+    std::string cli = GLAZEWRIGHT_CLI;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (std::strcmp(argv[i], "--sizes") == 0) {
+            sizes = numberList(argv[i + 1]);
+        } else if (std::strcmp(argv[i], "--rows") == 0) {
+            rowCounts = numberList(argv[i + 1]);
+        } else if (std::strcmp(argv[i], "--cli") == 0) {
+            cli = argv[i + 1];
+        } else if (std::strcmp(argv[i], "--rows-up-to") == 0) {
+            rowsUpTo = std::atof(argv[i + 1]);
+        }
+    }
+    quietReports();
+    const std::string typical = readText(GLAZEWRIGHT_TYPICAL_EXAMPLE);
+    char folderTemplate[] = "/tmp/bench_big-XXXXXX";
+    const std::string folder = ::mkdtemp(folderTemplate);
+    // A copy of the elements adds a fixed number of bytes and rows.
+    const std::string one = xmatgen::composeFile(bigDescription(typical, 1));
+    const std::string two = xmatgen::composeFile(bigDescription(typical, 2));
+    const double bytesPerCopy = double(two.size() - one.size());
+    const double rowsPerCopy = double(countRows(two) - countRows(one));
+    const double baseRows = double(countRows(one)) - rowsPerCopy;
+
+    std::printf("Big materials from examples/typical.xmatgen (elements repeated)\n\n");
+    std::printf("| file MB | rows | plain MB/s | stream MB/s | read MB/s | heap B/B | RSS B/B "
+                "| write MB/s | describe MB/s | rows MB/s | cli describe MB/s | peak B/B "
+                "| cli rows MB/s | peak B/B |\n");
+    std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
+    for (double mb : sizes) {
+        const auto copies =
+            std::uint32_t(std::max(1.0, (mb * 1e6 - double(one.size())) / bytesPerCopy + 1));
+        const std::string path = folder + "/big-" + std::to_string(int(mb)) + "._xmat";
+        writeFile(path, xmatgen::composeFile(bigDescription(typical, copies)));
+        const double size = fileSize(path);
+        const bool withRows = mb <= rowsUpTo;
+        const std::vector<double> m =
+            runChild({"--child-model", path, withRows ? "rows" : "norows"});
+        if (m.size() < 9) {
+            continue;
+        }
+        double describeSeconds = 0, describePeak = 0, rowsSeconds = 0, rowsPeak = 0;
+        const bool described = runCommand({cli, "describe", path}, describeSeconds, describePeak);
+        const bool rowed = withRows && runCommand({cli, "rows", path}, rowsSeconds, rowsPeak);
+        const double fileMb = size / 1e6;
+        std::printf("| %.1f | %.0f | %.0f | %.0f | %.1f | %.2f | %.2f | %.1f | %.1f | ", fileMb,
+                    baseRows + rowsPerCopy * copies, m[0], m[1], m[2], m[3], m[4], m[5], m[6]);
+        if (withRows) {
+            std::printf("%.1f | ", m[7]);
+        } else {
+            std::printf("- | ");
+        }
+        if (described) {
+            std::printf("%.1f | %.2f | ", fileMb / describeSeconds, describePeak / size);
+        } else {
+            std::printf("failed | - | ");
+        }
+        if (rowed) {
+            std::printf("%.1f | %.2f |\n", fileMb / rowsSeconds, rowsPeak / size);
+        } else {
+            std::printf("- | - |\n");
+        }
+        std::fflush(stdout);
+        if (mb == sizes.front()) {
+            std::fprintf(stderr, "(description text: %.1f bytes per file byte)\n", m[8] / size);
+        }
+        ::unlink(path.c_str());
+    }
+
+    std::printf(
+        "\n| editor open | file MB | ms | heap B/row | RSS B/row |\n|---|---|---|---|---|\n");
+    for (double wanted : rowCounts) {
+        const auto copies = std::uint32_t(std::max(1.0, (wanted - baseRows) / rowsPerCopy + 0.5));
+        const std::string path = folder + "/rows-" + std::to_string(copies) + "._xmat";
+        writeFile(path, xmatgen::composeFile(bigDescription(typical, copies)));
+        const std::vector<double> e = runChild({"--child-editor", path});
+        if (e.size() >= 4) {
+            std::printf("| %.0f rows | %.2f | %.0f | %.0f | %.0f |\n", e[3], fileSize(path) / 1e6,
+                        e[0], e[1], e[2]);
+            std::fflush(stdout);
+        }
+        ::unlink(path.c_str());
+    }
+    ::rmdir(folder.c_str());
+    return 0;
+}
