@@ -40,21 +40,52 @@ QHash<Binding, int> &bindingCounts()
 // ---------------------------------------------------------------------------------------------
 // QtProperty
 
-QtProperty::QtProperty(QtAbstractPropertyManager *manager) : m_manager(manager) {}
+QtProperty::QtProperty(QtAbstractPropertyManager *manager, std::uint32_t slot)
+    : m_manager(manager), m_slot(slot)
+{
+}
 
 QtProperty::~QtProperty()
 {
-    const QList<QtProperty *> parents = std::exchange(m_parents, {});
-    for (QtProperty *parent : parents) {
+    QList<QtProperty *> parents;
+    if (m_parent != nullptr) {
+        parents.append(m_parent);
+    }
+    if (m_moreParents) {
+        parents.append(*m_moreParents);
+    }
+    m_parent = nullptr;
+    m_moreParents.reset();
+    for (QtProperty *parent : std::as_const(parents)) {
         removeLast(parent->m_subProperties, this);
         emit parent->m_manager->propertyRemoved(this, parent);
     }
     const QList<QtProperty *> children = std::exchange(m_subProperties, {});
     for (QtProperty *child : children) {
-        removeLast(child->m_parents, this);
+        child->forgetParent(this);
     }
     emit m_manager->propertyDestroyed(this);
     m_manager->forgetProperty(this);
+}
+
+bool QtProperty::hasParent(const QtProperty *parent) const
+{
+    return m_parent == parent || (m_moreParents && m_moreParents->contains(parent));
+}
+
+void QtProperty::forgetParent(const QtProperty *parent)
+{
+    if (m_moreParents) {
+        removeLast(*m_moreParents, parent);
+        if (m_parent == parent) {
+            m_parent = m_moreParents->isEmpty() ? nullptr : m_moreParents->takeFirst();
+        }
+        if (m_moreParents->isEmpty()) {
+            m_moreParents.reset();
+        }
+    } else if (m_parent == parent) {
+        m_parent = nullptr;
+    }
 }
 
 void QtProperty::setPropertyName(const QString &name)
@@ -86,7 +117,7 @@ void QtProperty::insertSubProperty(QtProperty *property, QtProperty *afterProper
         return; // would make a cycle
     }
     // A property is a child at most once; its parent list is short, the sibling list not.
-    if (property->m_parents.contains(this)) {
+    if (property->hasParent(this)) {
         return;
     }
     qsizetype position = 0;
@@ -98,17 +129,24 @@ void QtProperty::insertSubProperty(QtProperty *property, QtProperty *afterProper
         ++position;
     }
     m_subProperties.insert(position, property);
-    property->m_parents.append(this);
+    if (property->m_parent == nullptr) {
+        property->m_parent = this;
+    } else {
+        if (!property->m_moreParents) {
+            property->m_moreParents = std::make_unique<QList<QtProperty *>>();
+        }
+        property->m_moreParents->append(this);
+    }
     emit m_manager->propertyInserted(property, this, afterProperty);
 }
 
 void QtProperty::removeSubProperty(QtProperty *property)
 {
-    if (property == nullptr || !property->m_parents.contains(this)) {
+    if (property == nullptr || !property->hasParent(this)) {
         return;
     }
     removeLast(m_subProperties, property);
-    removeLast(property->m_parents, this);
+    property->forgetParent(this);
     emit m_manager->propertyRemoved(property, this);
 }
 
@@ -129,9 +167,17 @@ void QtProperty::propertyChanged()
 
 bool QtProperty::isAncestorOf(const QtProperty *property) const
 {
-    for (const QtProperty *parent : property->m_parents) {
-        if (parent == this || isAncestorOf(parent)) {
-            return true;
+    if (property->m_parent == nullptr) {
+        return false;
+    }
+    if (property->m_parent == this || isAncestorOf(property->m_parent)) {
+        return true;
+    }
+    if (property->m_moreParents) {
+        for (const QtProperty *parent : std::as_const(*property->m_moreParents)) {
+            if (parent == this || isAncestorOf(parent)) {
+                return true;
+            }
         }
     }
     return false;
@@ -149,13 +195,20 @@ QtAbstractPropertyManager::~QtAbstractPropertyManager()
 
 QSet<QtProperty *> QtAbstractPropertyManager::properties() const
 {
-    return m_properties;
+    QSet<QtProperty *> result;
+    result.reserve(qsizetype(m_slots.size() - m_freeSlots.size()));
+    for (QtProperty *property : m_slots) {
+        if (property != nullptr) {
+            result.insert(property);
+        }
+    }
+    return result;
 }
 
 void QtAbstractPropertyManager::clear() const
 {
     auto *self = const_cast<QtAbstractPropertyManager *>(this);
-    if (m_properties.isEmpty()) {
+    if (m_slots.size() == m_freeSlots.size()) {
         return;
     }
     // Let the browsers drop every row of this manager in one go.
@@ -163,19 +216,32 @@ void QtAbstractPropertyManager::clear() const
     for (QtAbstractPropertyBrowser *browser : browsers) {
         browser->managerAboutToClear(self);
     }
-    // A snapshot: finding the first entry of a thinning hash again and again is slow.
-    const QList<QtProperty *> doomed(m_properties.cbegin(), m_properties.cend());
-    for (QtProperty *property : doomed) {
-        delete property;
+    // Newest first: a row is then mostly the last child of its parent, found at once.
+    // A receiver of the removal signals may delete rows too, so each slot is read anew.
+    for (std::size_t slot = m_slots.size(); slot-- > 0;) {
+        if (slot < m_slots.size() && m_slots[slot] != nullptr) {
+            delete m_slots[slot];
+        }
     }
+    self->m_slots.clear();
+    self->m_freeSlots.clear();
 }
 
 QtProperty *QtAbstractPropertyManager::addProperty(const QString &name)
 {
-    auto *property = new QtProperty(this);
+    std::uint32_t slot = 0;
+    if (!m_freeSlots.empty()) {
+        slot = m_freeSlots.back();
+        m_freeSlots.pop_back();
+    } else {
+        slot = std::uint32_t(m_slots.size());
+        m_cells.ensure(slot);
+        m_slots.push_back(nullptr);
+    }
+    auto *property = ::new (static_cast<void *>(&m_cells[slot])) QtProperty(this, slot);
     property->m_name = name;
+    m_slots[slot] = property;
     initializeProperty(property);
-    m_properties.insert(property);
     return property;
 }
 
@@ -200,7 +266,10 @@ void QtAbstractPropertyManager::uninitializeProperty(QtProperty *) {}
 
 void QtAbstractPropertyManager::forgetProperty(QtProperty *property)
 {
-    if (m_properties.remove(property)) {
+    const std::uint32_t slot = property->m_slot;
+    if (slot < m_slots.size() && m_slots[slot] == property) {
+        m_slots[slot] = nullptr;
+        m_freeSlots.push_back(slot);
         uninitializeProperty(property);
     }
 }
