@@ -113,7 +113,9 @@ void QtProperty::addSubProperty(QtProperty *property)
 
 void QtProperty::insertSubProperty(QtProperty *property, QtProperty *afterProperty)
 {
-    if (property == nullptr || property == this || property->isAncestorOf(this)) {
+    // A row without children is nobody's ancestor: the walk up is only for groups.
+    if (property == nullptr || property == this ||
+        (!property->m_subProperties.isEmpty() && property->isAncestorOf(this))) {
         return; // would make a cycle
     }
     // A property is a child at most once; its parent list is short, the sibling list not.
@@ -311,11 +313,28 @@ QList<QtProperty *> QtAbstractPropertyBrowser::properties() const
     return result;
 }
 
+QtBrowserItem *QtAbstractPropertyBrowser::firstItemOf(const QtProperty *property) const
+{
+    QtBrowserItem *item = property != nullptr ? property->m_firstItem : nullptr;
+    while (item != nullptr && item->m_browser != this) {
+        item = item->m_nextOfProperty;
+    }
+    return item;
+}
+
+QtBrowserItem *QtAbstractPropertyBrowser::nextItemOf(const QtBrowserItem *item) const
+{
+    QtBrowserItem *next = item->m_nextOfProperty;
+    while (next != nullptr && next->m_browser != this) {
+        next = next->m_nextOfProperty;
+    }
+    return next;
+}
+
 QList<QtBrowserItem *> QtAbstractPropertyBrowser::items(QtProperty *property) const
 {
     QList<QtBrowserItem *> result;
-    for (QtBrowserItem *item = m_itemsOfProperty.value(property); item != nullptr;
-         item = item->m_nextOfProperty) {
+    for (QtBrowserItem *item = firstItemOf(property); item != nullptr; item = nextItemOf(item)) {
         result.append(item);
     }
     return result;
@@ -323,8 +342,7 @@ QList<QtBrowserItem *> QtAbstractPropertyBrowser::items(QtProperty *property) co
 
 QtBrowserItem *QtAbstractPropertyBrowser::topLevelItem(QtProperty *property) const
 {
-    for (QtBrowserItem *item = m_itemsOfProperty.value(property); item != nullptr;
-         item = item->m_nextOfProperty) {
+    for (QtBrowserItem *item = firstItemOf(property); item != nullptr; item = nextItemOf(item)) {
         if (item->m_parent == nullptr) {
             return item;
         }
@@ -462,22 +480,8 @@ void QtAbstractPropertyBrowser::managerAboutToClear(QtAbstractPropertyManager *m
 {
     // The topmost items of the manager's properties; their subtrees go with them.
     QList<QtBrowserItem *> doomed;
-    for (auto it = m_itemsOfProperty.cbegin(); it != m_itemsOfProperty.cend(); ++it) {
-        if (it.key()->m_manager != manager) {
-            continue;
-        }
-        for (QtBrowserItem *item = it.value(); item != nullptr; item = item->m_nextOfProperty) {
-            bool underDoomed = false;
-            for (QtBrowserItem *up = item->m_parent; up != nullptr; up = up->m_parent) {
-                if (up->m_property->m_manager == manager) {
-                    underDoomed = true;
-                    break;
-                }
-            }
-            if (!underDoomed) {
-                doomed.append(item);
-            }
-        }
+    for (QtBrowserItem *item : std::as_const(m_topLevelItems)) {
+        collectDoomed(manager, item, doomed);
     }
     if (doomed.isEmpty()) {
         return;
@@ -509,13 +513,34 @@ void QtAbstractPropertyBrowser::managerAboutToClear(QtAbstractPropertyManager *m
     }
 }
 
+void QtAbstractPropertyBrowser::collectDoomed(QtAbstractPropertyManager *manager,
+                                              QtBrowserItem *item,
+                                              QList<QtBrowserItem *> &doomed) const
+{
+    if (item->m_property->m_manager == manager) {
+        doomed.append(item);
+        return;
+    }
+    for (QtBrowserItem *child : std::as_const(item->m_children)) {
+        collectDoomed(manager, child, doomed);
+    }
+}
+
 QtBrowserItem *QtAbstractPropertyBrowser::createItemTree(QtProperty *property,
                                                          QtBrowserItem *parent)
 {
-    auto *item = new QtBrowserItem(this, property, parent);
-    QtBrowserItem *&head = m_itemsOfProperty[property];
-    item->m_nextOfProperty = head;
-    head = item;
+    void *cell = nullptr;
+    if (!m_freeItems.empty()) {
+        cell = m_freeItems.back();
+        m_freeItems.pop_back();
+    } else {
+        m_itemCells.ensure(m_usedItemCells);
+        cell = &m_itemCells[m_usedItemCells++];
+    }
+    auto *item = ::new (cell) QtBrowserItem(this, property, parent);
+    ++m_itemCount;
+    item->m_nextOfProperty = property->m_firstItem;
+    property->m_firstItem = item;
     connectManager(property->m_manager);
     const QList<QtProperty *> &subProperties = property->m_subProperties;
     item->m_children.reserve(subProperties.size());
@@ -571,29 +596,24 @@ void QtAbstractPropertyBrowser::deleteItemTree(QtBrowserItem *item)
         deleteItemTree(child);
     }
     unregisterItem(item);
-    delete item;
+    item->~QtBrowserItem();
+    if (--m_itemCount == 0) {
+        m_freeItems.clear();
+        m_itemCells.release();
+        m_usedItemCells = 0;
+    } else {
+        m_freeItems.push_back(item);
+    }
 }
 
 void QtAbstractPropertyBrowser::unregisterItem(QtBrowserItem *item)
 {
-    const auto it = m_itemsOfProperty.find(item->m_property);
-    if (it == m_itemsOfProperty.end()) {
-        return;
+    QtBrowserItem **link = &item->m_property->m_firstItem;
+    while (*link != nullptr && *link != item) {
+        link = &(*link)->m_nextOfProperty;
     }
-    if (it.value() == item) {
-        if (item->m_nextOfProperty != nullptr) {
-            it.value() = item->m_nextOfProperty;
-        } else {
-            m_itemsOfProperty.erase(it);
-        }
-        return;
-    }
-    for (QtBrowserItem *previous = it.value(); previous != nullptr;
-         previous = previous->m_nextOfProperty) {
-        if (previous->m_nextOfProperty == item) {
-            previous->m_nextOfProperty = item->m_nextOfProperty;
-            return;
-        }
+    if (*link == item) {
+        *link = item->m_nextOfProperty;
     }
 }
 
@@ -686,15 +706,14 @@ void QtAbstractPropertyBrowser::slotPropertyRemoved(QtProperty *property, QtProp
 
 void QtAbstractPropertyBrowser::slotPropertyDestroyed(QtProperty *property)
 {
-    while (QtBrowserItem *item = m_itemsOfProperty.value(property)) {
+    while (QtBrowserItem *item = firstItemOf(property)) {
         removeItem(item);
     }
 }
 
 void QtAbstractPropertyBrowser::slotPropertyDataChanged(QtProperty *property)
 {
-    for (QtBrowserItem *item = m_itemsOfProperty.value(property); item != nullptr;
-         item = item->m_nextOfProperty) {
+    for (QtBrowserItem *item = firstItemOf(property); item != nullptr; item = nextItemOf(item)) {
         itemChanged(item);
     }
 }

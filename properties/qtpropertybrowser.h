@@ -92,6 +92,8 @@ private:
     // Nearly every row has one parent; a row shown under several keeps the others apart.
     QtProperty *m_parent = nullptr;
     std::unique_ptr<QList<QtProperty *>> m_moreParents;
+    // The row's items in every browser, linked through QtBrowserItem::m_nextOfProperty.
+    QtBrowserItem *m_firstItem = nullptr;
     // The row's place in its manager's storage.
     std::uint32_t m_slot;
     bool m_enabled = true;
@@ -283,8 +285,8 @@ private:
     QtProperty *m_property;
     QtBrowserItem *m_parent;
     QtAbstractPropertyBrowser *m_browser;
-    // Next item of the same property in the same browser (a property may be shown
-    // under several parents).
+    // Next item of the same property, in this or another browser (a property may be shown
+    // under several parents and in several browsers).
     QtBrowserItem *m_nextOfProperty = nullptr;
     QList<QtBrowserItem *> m_children;
     int m_row = 0;
@@ -373,6 +375,11 @@ private:
     void connectManager(QtAbstractPropertyManager *manager);
 
     QtBrowserItem *createItemTree(QtProperty *property, QtBrowserItem *parent);
+    // The property's first item in this browser, and the next one after `item`.
+    QtBrowserItem *firstItemOf(const QtProperty *property) const;
+    QtBrowserItem *nextItemOf(const QtBrowserItem *item) const;
+    void collectDoomed(QtAbstractPropertyManager *manager, QtBrowserItem *item,
+                       QList<QtBrowserItem *> &doomed) const;
     void insertItem(QtBrowserItem *item, QtBrowserItem *parent, int row);
     void removeItem(QtBrowserItem *item);
     void deleteItemTree(QtBrowserItem *item);
@@ -383,7 +390,16 @@ private:
     static void renumber(QList<QtBrowserItem *> &list, int from);
 
     QList<QtBrowserItem *> m_topLevelItems;
-    QHash<QtProperty *, QtBrowserItem *> m_itemsOfProperty;
+    // The items live in blocks, reused once deleted, and are freed at once when the
+    // browser holds none: showing another file drops a big tree in a few frees.
+    struct alignas(QtBrowserItem) ItemCell
+    {
+        unsigned char bytes[sizeof(QtBrowserItem)];
+    };
+    QtBlockStorage<ItemCell> m_itemCells;
+    std::uint32_t m_usedItemCells = 0;
+    std::vector<QtBrowserItem *> m_freeItems;
+    qsizetype m_itemCount = 0;
     QHash<QtAbstractPropertyManager *, QtAbstractEditorFactoryBase *> m_factories;
     QSet<QtAbstractPropertyManager *> m_connectedManagers;
     QtBrowserItem *m_currentItem = nullptr;

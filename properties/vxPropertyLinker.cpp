@@ -241,8 +241,9 @@ QString vxPropertyLinker::label(const std::string &name)
         return found->second;
     }
     QString text = QString::fromLatin1(name);
-    // Numbered labels ("Properties[12]") recur less; the table stays small all the same.
-    constexpr std::size_t maximumLabels = 4096;
+    // Numbered labels ("Properties[12]") and paths recur less; the table stays small all
+    // the same.
+    constexpr std::size_t maximumLabels = 16384;
     if (m_labels.size() < maximumLabels) {
         m_labels.emplace(name, text);
     }
@@ -341,7 +342,9 @@ void vxPropertyLinker::addStringProperty(std::string &member, const std::string 
                                          bool editable)
 {
     QtProperty *property = m_stringManager->addProperty(label(name));
-    m_stringManager->setValue(property, displayText(member));
+    // Texts recur (type names, paths): whole ones share a string like the labels.
+    m_stringManager->setValue(
+        property, member.find('\0') == std::string::npos ? label(member) : displayText(member));
     m_stringManager->setMaxLength(property, vxMaxStringRowBytes);
     registerProperty(property, &member, editable);
 }

@@ -97,7 +97,7 @@ private:
     void addIntegerRow(void *member, qint64 value, qint64 minimum, qint64 maximum,
                        const std::string &name, bool editable);
     void sortRegistrations();
-    // The label as text; labels that recur share one string.
+    // The label (or a whole text value) as text; those that recur share one string.
     QString label(const std::string &name);
     QStringList enumTexts(const std::vector<std::string> &names);
 
