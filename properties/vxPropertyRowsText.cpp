@@ -6,6 +6,7 @@
 
 #include <array>
 #include <charconv>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -43,15 +44,15 @@ public:
     RowsWriter(const RowsTextSink &sink, qsizetype pieceSize)
         : m_sink(sink), m_pieceSize(std::max<qsizetype>(pieceSize, 1))
     {
-        m_buffer.reserve(m_pieceSize + 256);
+        m_buffer.reserve(std::size_t(m_pieceSize) + 256);
     }
 
     bool failed() const { return m_failed; }
 
     bool flush()
     {
-        if (!m_failed && !m_buffer.isEmpty()) {
-            m_failed = !m_sink(m_buffer.constData(), m_buffer.size());
+        if (!m_failed && !m_buffer.empty()) {
+            m_failed = !m_sink(m_buffer.data(), qsizetype(m_buffer.size()));
         }
         m_buffer.clear();
         return !m_failed;
@@ -87,16 +88,21 @@ public:
 private:
     void writeRow(QtProperty *property, int depth, bool readOnly)
     {
-        m_buffer.append(depth * 2, ' ');
+        m_buffer.append(std::size_t(depth) * 2, ' ');
         appendEscaped(property->propertyName());
         appendValue(property);
         if (readOnly) {
             m_buffer.append(" (read-only)");
         }
-        m_buffer.append('\n');
-        if (m_buffer.size() >= m_pieceSize) {
+        m_buffer.push_back('\n');
+        if (qsizetype(m_buffer.size()) >= m_pieceSize) {
             flush();
         }
+    }
+
+    void append(const QByteArray &bytes)
+    {
+        m_buffer.append(bytes.constData(), std::size_t(bytes.size()));
     }
 
     void appendEscaped(const QString &text)
@@ -126,7 +132,7 @@ private:
             const char escaped[4] = {'\\', 'x', digits[byte >> 4], digits[byte & 0xF]};
             m_buffer.append(escaped, 4);
         } else {
-            m_buffer.append(static_cast<char>(byte));
+            m_buffer.push_back(static_cast<char>(byte));
         }
     }
 
@@ -154,12 +160,12 @@ private:
             const qint64 value = static_cast<QtIntPropertyManager *>(manager)->value(property);
             const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), value);
             m_buffer.append(" = ");
-            m_buffer.append(digits.data(), end.ptr - digits.data());
+            m_buffer.append(digits.data(), std::size_t(end.ptr - digits.data()));
             return;
         }
         case ValueKind::Double:
             m_buffer.append(" = ");
-            m_buffer.append(QByteArray::number(
+            append(QByteArray::number(
                 static_cast<QtDoublePropertyManager *>(manager)->value(property), 'f', 8));
             return;
         case ValueKind::Bool:
@@ -173,11 +179,11 @@ private:
             return;
         case ValueKind::DateTime:
             m_buffer.append(" = ");
-            m_buffer.append(static_cast<QtDateTimePropertyManager *>(manager)
-                                ->value(property)
-                                .toLocalTime()
-                                .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
-                                .toUtf8());
+            append(static_cast<QtDateTimePropertyManager *>(manager)
+                       ->value(property)
+                       .toLocalTime()
+                       .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
+                       .toUtf8());
             return;
         case ValueKind::Enum: {
             auto *enums = static_cast<QtEnumPropertyManager *>(manager);
@@ -194,7 +200,7 @@ private:
 
     const RowsTextSink &m_sink;
     const qsizetype m_pieceSize;
-    QByteArray m_buffer;
+    std::string m_buffer;
     std::vector<std::pair<QtAbstractPropertyManager *, ValueKind>> m_kinds;
     bool m_failed = false;
 };
