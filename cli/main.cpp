@@ -21,6 +21,16 @@
 #include <memory>
 #include <string>
 
+// The leak checker of the sanitizer builds would report what the tool leaves standing at
+// its end, so there everything is taken apart as usual.
+#if defined(__SANITIZE_ADDRESS__)
+#define GLAZEWRIGHT_LEAK_CHECKED
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define GLAZEWRIGHT_LEAK_CHECKED
+#endif
+#endif
+
 namespace {
 
 enum ExitCode {
@@ -133,25 +143,31 @@ int describeCommand(const QString &path)
 int rowsCommand(const QString &path)
 {
     QString error;
-    const std::unique_ptr<MaterialDocument> document = MaterialDocument::open(path, &error);
+    std::unique_ptr<MaterialDocument> document = MaterialDocument::open(path, &error);
     if (!document) {
         return unreadable(path, error);
     }
     vxPropertyLinker *previous = currentLinker;
+    auto linker = std::make_unique<vxPropertyLinker>();
+    setCurrentLinker(linker.get());
+    vxClearLastErrorMessage();
     int result = Success;
-    {
-        vxPropertyLinker linker;
-        setCurrentLinker(&linker);
-        vxClearLastErrorMessage();
-        try {
-            document->file().assignMemberProperties();
-            const QByteArray text = rowsText(linker.topLevelProperties());
-            std::fwrite(text.constData(), 1, text.size(), stdout);
-        } catch (const std::exception &exception) {
-            result = unreadable(path, lastErrorText(exception));
-        }
-        setCurrentLinker(previous);
+    try {
+        document->file().assignMemberProperties();
+        // Written as it is made, in pieces: the text of a big file is many times its size.
+        writeRowsText(linker->topLevelProperties(), [](const char *data, qsizetype size) {
+            return std::fwrite(data, 1, std::size_t(size), stdout) == std::size_t(size);
+        });
+    } catch (const std::exception &exception) {
+        result = unreadable(path, lastErrorText(exception));
     }
+    setCurrentLinker(previous);
+    std::fflush(stdout);
+#ifndef GLAZEWRIGHT_LEAK_CHECKED
+    // The process ends next; taking a tree of millions of rows apart would only cost time.
+    (void)linker.release();
+    (void)document.release();
+#endif
     return result;
 }
 

@@ -40,21 +40,52 @@ QHash<Binding, int> &bindingCounts()
 // ---------------------------------------------------------------------------------------------
 // QtProperty
 
-QtProperty::QtProperty(QtAbstractPropertyManager *manager) : m_manager(manager) {}
+QtProperty::QtProperty(QtAbstractPropertyManager *manager, std::uint32_t slot)
+    : m_manager(manager), m_slot(slot)
+{
+}
 
 QtProperty::~QtProperty()
 {
-    const QList<QtProperty *> parents = std::exchange(m_parents, {});
-    for (QtProperty *parent : parents) {
+    QList<QtProperty *> parents;
+    if (m_parent != nullptr) {
+        parents.append(m_parent);
+    }
+    if (m_moreParents) {
+        parents.append(*m_moreParents);
+    }
+    m_parent = nullptr;
+    m_moreParents.reset();
+    for (QtProperty *parent : std::as_const(parents)) {
         removeLast(parent->m_subProperties, this);
         emit parent->m_manager->propertyRemoved(this, parent);
     }
     const QList<QtProperty *> children = std::exchange(m_subProperties, {});
     for (QtProperty *child : children) {
-        removeLast(child->m_parents, this);
+        child->forgetParent(this);
     }
     emit m_manager->propertyDestroyed(this);
     m_manager->forgetProperty(this);
+}
+
+bool QtProperty::hasParent(const QtProperty *parent) const
+{
+    return m_parent == parent || (m_moreParents && m_moreParents->contains(parent));
+}
+
+void QtProperty::forgetParent(const QtProperty *parent)
+{
+    if (m_moreParents) {
+        removeLast(*m_moreParents, parent);
+        if (m_parent == parent) {
+            m_parent = m_moreParents->isEmpty() ? nullptr : m_moreParents->takeFirst();
+        }
+        if (m_moreParents->isEmpty()) {
+            m_moreParents.reset();
+        }
+    } else if (m_parent == parent) {
+        m_parent = nullptr;
+    }
 }
 
 void QtProperty::setPropertyName(const QString &name)
@@ -82,11 +113,13 @@ void QtProperty::addSubProperty(QtProperty *property)
 
 void QtProperty::insertSubProperty(QtProperty *property, QtProperty *afterProperty)
 {
-    if (property == nullptr || property == this || property->isAncestorOf(this)) {
+    // A row without children is nobody's ancestor: the walk up is only for groups.
+    if (property == nullptr || property == this ||
+        (!property->m_subProperties.isEmpty() && property->isAncestorOf(this))) {
         return; // would make a cycle
     }
     // A property is a child at most once; its parent list is short, the sibling list not.
-    if (property->m_parents.contains(this)) {
+    if (property->hasParent(this)) {
         return;
     }
     qsizetype position = 0;
@@ -98,17 +131,24 @@ void QtProperty::insertSubProperty(QtProperty *property, QtProperty *afterProper
         ++position;
     }
     m_subProperties.insert(position, property);
-    property->m_parents.append(this);
+    if (property->m_parent == nullptr) {
+        property->m_parent = this;
+    } else {
+        if (!property->m_moreParents) {
+            property->m_moreParents = std::make_unique<QList<QtProperty *>>();
+        }
+        property->m_moreParents->append(this);
+    }
     emit m_manager->propertyInserted(property, this, afterProperty);
 }
 
 void QtProperty::removeSubProperty(QtProperty *property)
 {
-    if (property == nullptr || !property->m_parents.contains(this)) {
+    if (property == nullptr || !property->hasParent(this)) {
         return;
     }
     removeLast(m_subProperties, property);
-    removeLast(property->m_parents, this);
+    property->forgetParent(this);
     emit m_manager->propertyRemoved(property, this);
 }
 
@@ -129,9 +169,17 @@ void QtProperty::propertyChanged()
 
 bool QtProperty::isAncestorOf(const QtProperty *property) const
 {
-    for (const QtProperty *parent : property->m_parents) {
-        if (parent == this || isAncestorOf(parent)) {
-            return true;
+    if (property->m_parent == nullptr) {
+        return false;
+    }
+    if (property->m_parent == this || isAncestorOf(property->m_parent)) {
+        return true;
+    }
+    if (property->m_moreParents) {
+        for (const QtProperty *parent : std::as_const(*property->m_moreParents)) {
+            if (parent == this || isAncestorOf(parent)) {
+                return true;
+            }
         }
     }
     return false;
@@ -149,13 +197,20 @@ QtAbstractPropertyManager::~QtAbstractPropertyManager()
 
 QSet<QtProperty *> QtAbstractPropertyManager::properties() const
 {
-    return m_properties;
+    QSet<QtProperty *> result;
+    result.reserve(qsizetype(m_slots.size() - m_freeSlots.size()));
+    for (QtProperty *property : m_slots) {
+        if (property != nullptr) {
+            result.insert(property);
+        }
+    }
+    return result;
 }
 
 void QtAbstractPropertyManager::clear() const
 {
     auto *self = const_cast<QtAbstractPropertyManager *>(this);
-    if (m_properties.isEmpty()) {
+    if (m_slots.size() == m_freeSlots.size()) {
         return;
     }
     // Let the browsers drop every row of this manager in one go.
@@ -163,19 +218,32 @@ void QtAbstractPropertyManager::clear() const
     for (QtAbstractPropertyBrowser *browser : browsers) {
         browser->managerAboutToClear(self);
     }
-    // A snapshot: finding the first entry of a thinning hash again and again is slow.
-    const QList<QtProperty *> doomed(m_properties.cbegin(), m_properties.cend());
-    for (QtProperty *property : doomed) {
-        delete property;
+    // Newest first: a row is then mostly the last child of its parent, found at once.
+    // A receiver of the removal signals may delete rows too, so each slot is read anew.
+    for (std::size_t slot = m_slots.size(); slot-- > 0;) {
+        if (slot < m_slots.size() && m_slots[slot] != nullptr) {
+            delete m_slots[slot];
+        }
     }
+    self->m_slots.clear();
+    self->m_freeSlots.clear();
 }
 
 QtProperty *QtAbstractPropertyManager::addProperty(const QString &name)
 {
-    auto *property = new QtProperty(this);
+    std::uint32_t slot = 0;
+    if (!m_freeSlots.empty()) {
+        slot = m_freeSlots.back();
+        m_freeSlots.pop_back();
+    } else {
+        slot = std::uint32_t(m_slots.size());
+        m_cells.ensure(slot);
+        m_slots.push_back(nullptr);
+    }
+    auto *property = ::new (static_cast<void *>(&m_cells[slot])) QtProperty(this, slot);
     property->m_name = name;
+    m_slots[slot] = property;
     initializeProperty(property);
-    m_properties.insert(property);
     return property;
 }
 
@@ -200,7 +268,10 @@ void QtAbstractPropertyManager::uninitializeProperty(QtProperty *) {}
 
 void QtAbstractPropertyManager::forgetProperty(QtProperty *property)
 {
-    if (m_properties.remove(property)) {
+    const std::uint32_t slot = property->m_slot;
+    if (slot < m_slots.size() && m_slots[slot] == property) {
+        m_slots[slot] = nullptr;
+        m_freeSlots.push_back(slot);
         uninitializeProperty(property);
     }
 }
@@ -242,11 +313,28 @@ QList<QtProperty *> QtAbstractPropertyBrowser::properties() const
     return result;
 }
 
+QtBrowserItem *QtAbstractPropertyBrowser::firstItemOf(const QtProperty *property) const
+{
+    QtBrowserItem *item = property != nullptr ? property->m_firstItem : nullptr;
+    while (item != nullptr && item->m_browser != this) {
+        item = item->m_nextOfProperty;
+    }
+    return item;
+}
+
+QtBrowserItem *QtAbstractPropertyBrowser::nextItemOf(const QtBrowserItem *item) const
+{
+    QtBrowserItem *next = item->m_nextOfProperty;
+    while (next != nullptr && next->m_browser != this) {
+        next = next->m_nextOfProperty;
+    }
+    return next;
+}
+
 QList<QtBrowserItem *> QtAbstractPropertyBrowser::items(QtProperty *property) const
 {
     QList<QtBrowserItem *> result;
-    for (QtBrowserItem *item = m_itemsOfProperty.value(property); item != nullptr;
-         item = item->m_nextOfProperty) {
+    for (QtBrowserItem *item = firstItemOf(property); item != nullptr; item = nextItemOf(item)) {
         result.append(item);
     }
     return result;
@@ -254,8 +342,7 @@ QList<QtBrowserItem *> QtAbstractPropertyBrowser::items(QtProperty *property) co
 
 QtBrowserItem *QtAbstractPropertyBrowser::topLevelItem(QtProperty *property) const
 {
-    for (QtBrowserItem *item = m_itemsOfProperty.value(property); item != nullptr;
-         item = item->m_nextOfProperty) {
+    for (QtBrowserItem *item = firstItemOf(property); item != nullptr; item = nextItemOf(item)) {
         if (item->m_parent == nullptr) {
             return item;
         }
@@ -393,22 +480,8 @@ void QtAbstractPropertyBrowser::managerAboutToClear(QtAbstractPropertyManager *m
 {
     // The topmost items of the manager's properties; their subtrees go with them.
     QList<QtBrowserItem *> doomed;
-    for (auto it = m_itemsOfProperty.cbegin(); it != m_itemsOfProperty.cend(); ++it) {
-        if (it.key()->m_manager != manager) {
-            continue;
-        }
-        for (QtBrowserItem *item = it.value(); item != nullptr; item = item->m_nextOfProperty) {
-            bool underDoomed = false;
-            for (QtBrowserItem *up = item->m_parent; up != nullptr; up = up->m_parent) {
-                if (up->m_property->m_manager == manager) {
-                    underDoomed = true;
-                    break;
-                }
-            }
-            if (!underDoomed) {
-                doomed.append(item);
-            }
-        }
+    for (QtBrowserItem *item : std::as_const(m_topLevelItems)) {
+        collectDoomed(manager, item, doomed);
     }
     if (doomed.isEmpty()) {
         return;
@@ -440,13 +513,34 @@ void QtAbstractPropertyBrowser::managerAboutToClear(QtAbstractPropertyManager *m
     }
 }
 
+void QtAbstractPropertyBrowser::collectDoomed(QtAbstractPropertyManager *manager,
+                                              QtBrowserItem *item,
+                                              QList<QtBrowserItem *> &doomed) const
+{
+    if (item->m_property->m_manager == manager) {
+        doomed.append(item);
+        return;
+    }
+    for (QtBrowserItem *child : std::as_const(item->m_children)) {
+        collectDoomed(manager, child, doomed);
+    }
+}
+
 QtBrowserItem *QtAbstractPropertyBrowser::createItemTree(QtProperty *property,
                                                          QtBrowserItem *parent)
 {
-    auto *item = new QtBrowserItem(this, property, parent);
-    QtBrowserItem *&head = m_itemsOfProperty[property];
-    item->m_nextOfProperty = head;
-    head = item;
+    void *cell = nullptr;
+    if (!m_freeItems.empty()) {
+        cell = m_freeItems.back();
+        m_freeItems.pop_back();
+    } else {
+        m_itemCells.ensure(m_usedItemCells);
+        cell = &m_itemCells[m_usedItemCells++];
+    }
+    auto *item = ::new (cell) QtBrowserItem(this, property, parent);
+    ++m_itemCount;
+    item->m_nextOfProperty = property->m_firstItem;
+    property->m_firstItem = item;
     connectManager(property->m_manager);
     const QList<QtProperty *> &subProperties = property->m_subProperties;
     item->m_children.reserve(subProperties.size());
@@ -502,29 +596,24 @@ void QtAbstractPropertyBrowser::deleteItemTree(QtBrowserItem *item)
         deleteItemTree(child);
     }
     unregisterItem(item);
-    delete item;
+    item->~QtBrowserItem();
+    if (--m_itemCount == 0) {
+        m_freeItems.clear();
+        m_itemCells.release();
+        m_usedItemCells = 0;
+    } else {
+        m_freeItems.push_back(item);
+    }
 }
 
 void QtAbstractPropertyBrowser::unregisterItem(QtBrowserItem *item)
 {
-    const auto it = m_itemsOfProperty.find(item->m_property);
-    if (it == m_itemsOfProperty.end()) {
-        return;
+    QtBrowserItem **link = &item->m_property->m_firstItem;
+    while (*link != nullptr && *link != item) {
+        link = &(*link)->m_nextOfProperty;
     }
-    if (it.value() == item) {
-        if (item->m_nextOfProperty != nullptr) {
-            it.value() = item->m_nextOfProperty;
-        } else {
-            m_itemsOfProperty.erase(it);
-        }
-        return;
-    }
-    for (QtBrowserItem *previous = it.value(); previous != nullptr;
-         previous = previous->m_nextOfProperty) {
-        if (previous->m_nextOfProperty == item) {
-            previous->m_nextOfProperty = item->m_nextOfProperty;
-            return;
-        }
+    if (*link == item) {
+        *link = item->m_nextOfProperty;
     }
 }
 
@@ -617,15 +706,14 @@ void QtAbstractPropertyBrowser::slotPropertyRemoved(QtProperty *property, QtProp
 
 void QtAbstractPropertyBrowser::slotPropertyDestroyed(QtProperty *property)
 {
-    while (QtBrowserItem *item = m_itemsOfProperty.value(property)) {
+    while (QtBrowserItem *item = firstItemOf(property)) {
         removeItem(item);
     }
 }
 
 void QtAbstractPropertyBrowser::slotPropertyDataChanged(QtProperty *property)
 {
-    for (QtBrowserItem *item = m_itemsOfProperty.value(property); item != nullptr;
-         item = item->m_nextOfProperty) {
+    for (QtBrowserItem *item = firstItemOf(property); item != nullptr; item = nextItemOf(item)) {
         itemChanged(item);
     }
 }

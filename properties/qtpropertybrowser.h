@@ -8,11 +8,40 @@
 #include <QVariant>
 #include <QWidget>
 
+#include <cstdint>
+#include <memory>
 #include <type_traits>
+#include <vector>
 
 class QtAbstractPropertyManager;
 class QtAbstractPropertyBrowser;
 class QtBrowserItem;
+
+// Elements at stable addresses, indexed by number, in blocks: a manager keeps its rows and
+// their data here, so a row costs no allocation of its own and a big tree goes in a few
+// frees.
+template <class T> class QtBlockStorage
+{
+public:
+    static constexpr std::uint32_t BlockSize = 256;
+
+    T &operator[](std::uint32_t index) { return m_blocks[index / BlockSize][index % BlockSize]; }
+    const T &operator[](std::uint32_t index) const
+    {
+        return m_blocks[index / BlockSize][index % BlockSize];
+    }
+    // Makes room for elements up to `index`.
+    void ensure(std::uint32_t index)
+    {
+        while (std::size_t(index / BlockSize) >= m_blocks.size()) {
+            m_blocks.push_back(std::make_unique<T[]>(BlockSize));
+        }
+    }
+    void release() { m_blocks.clear(); }
+
+private:
+    std::vector<std::unique_ptr<T[]>> m_blocks;
+};
 
 // One row of a property tree. Created and owned by its manager; deliberately not a
 // QObject so that a file with a hundred thousand rows stays small.
@@ -32,7 +61,7 @@ public:
 
     QList<QtProperty *> subProperties() const { return m_subProperties; }
     // The row this one is a child of (the first, should it have several); null at the top.
-    QtProperty *parentProperty() const { return m_parents.isEmpty() ? nullptr : m_parents.first(); }
+    QtProperty *parentProperty() const { return m_parent; }
     // Appends `property` as the last child.
     void addSubProperty(QtProperty *property);
     // Inserts `property` after `afterProperty` (first when `afterProperty` is null).
@@ -44,17 +73,29 @@ public:
     // False for a row that only groups others (it shows no value of its own).
     bool hasValue() const;
 
+    // Rows live in their manager's storage: deleting one ends it there, the memory goes
+    // with the manager.
+    static void operator delete(void *) noexcept {}
+
 private:
     friend class QtAbstractPropertyManager;
     friend class QtAbstractPropertyBrowser;
-    explicit QtProperty(QtAbstractPropertyManager *manager);
+    explicit QtProperty(QtAbstractPropertyManager *manager, std::uint32_t slot);
     void propertyChanged();
     bool isAncestorOf(const QtProperty *property) const;
+    bool hasParent(const QtProperty *parent) const;
+    void forgetParent(const QtProperty *parent);
 
     QString m_name;
     QtAbstractPropertyManager *m_manager;
     QList<QtProperty *> m_subProperties;
-    QList<QtProperty *> m_parents;
+    // Nearly every row has one parent; a row shown under several keeps the others apart.
+    QtProperty *m_parent = nullptr;
+    std::unique_ptr<QList<QtProperty *>> m_moreParents;
+    // The row's items in every browser, linked through QtBrowserItem::m_nextOfProperty.
+    QtBrowserItem *m_firstItem = nullptr;
+    // The row's place in its manager's storage.
+    std::uint32_t m_slot;
     bool m_enabled = true;
 };
 
@@ -88,6 +129,16 @@ protected:
     virtual bool hasValue(const QtProperty *property) const;
     virtual void initializeProperty(QtProperty *property) = 0;
     virtual void uninitializeProperty(QtProperty *property);
+    // The place of a row of this manager in its storage, so that managers can keep their
+    // data in storage of the same numbering; false for a row of another manager.
+    bool findSlot(const QtProperty *property, std::uint32_t *slot) const
+    {
+        if (property == nullptr || property->m_manager != this) {
+            return false;
+        }
+        *slot = property->m_slot;
+        return true;
+    }
 
 private:
     friend class QtProperty;
@@ -95,7 +146,15 @@ private:
 
     void forgetProperty(QtProperty *property);
 
-    QSet<QtProperty *> m_properties;
+    // Raw room for one row.
+    struct alignas(QtProperty) Cell
+    {
+        unsigned char bytes[sizeof(QtProperty)];
+    };
+    QtBlockStorage<Cell> m_cells;
+    // The row in each slot, null for a free slot.
+    std::vector<QtProperty *> m_slots;
+    std::vector<std::uint32_t> m_freeSlots;
     // Browsers showing rows of this manager; told before a bulk deletion so they can
     // drop all affected rows at once instead of one by one.
     QList<QtAbstractPropertyBrowser *> m_browsers;
@@ -226,8 +285,8 @@ private:
     QtProperty *m_property;
     QtBrowserItem *m_parent;
     QtAbstractPropertyBrowser *m_browser;
-    // Next item of the same property in the same browser (a property may be shown
-    // under several parents).
+    // Next item of the same property, in this or another browser (a property may be shown
+    // under several parents and in several browsers).
     QtBrowserItem *m_nextOfProperty = nullptr;
     QList<QtBrowserItem *> m_children;
     int m_row = 0;
@@ -316,6 +375,11 @@ private:
     void connectManager(QtAbstractPropertyManager *manager);
 
     QtBrowserItem *createItemTree(QtProperty *property, QtBrowserItem *parent);
+    // The property's first item in this browser, and the next one after `item`.
+    QtBrowserItem *firstItemOf(const QtProperty *property) const;
+    QtBrowserItem *nextItemOf(const QtBrowserItem *item) const;
+    void collectDoomed(QtAbstractPropertyManager *manager, QtBrowserItem *item,
+                       QList<QtBrowserItem *> &doomed) const;
     void insertItem(QtBrowserItem *item, QtBrowserItem *parent, int row);
     void removeItem(QtBrowserItem *item);
     void deleteItemTree(QtBrowserItem *item);
@@ -326,7 +390,16 @@ private:
     static void renumber(QList<QtBrowserItem *> &list, int from);
 
     QList<QtBrowserItem *> m_topLevelItems;
-    QHash<QtProperty *, QtBrowserItem *> m_itemsOfProperty;
+    // The items live in blocks, reused once deleted, and are freed at once when the
+    // browser holds none: showing another file drops a big tree in a few frees.
+    struct alignas(QtBrowserItem) ItemCell
+    {
+        unsigned char bytes[sizeof(QtBrowserItem)];
+    };
+    QtBlockStorage<ItemCell> m_itemCells;
+    std::uint32_t m_usedItemCells = 0;
+    std::vector<QtBrowserItem *> m_freeItems;
+    qsizetype m_itemCount = 0;
     QHash<QtAbstractPropertyManager *, QtAbstractEditorFactoryBase *> m_factories;
     QSet<QtAbstractPropertyManager *> m_connectedManagers;
     QtBrowserItem *m_currentItem = nullptr;

@@ -255,7 +255,20 @@ QString QtStringPropertyManager::value(const QtProperty *property) const
 
 QRegularExpression QtStringPropertyManager::regExp(const QtProperty *property) const
 {
-    return data(property).regExp;
+    std::uint32_t slot = 0;
+    if (!data(property).hasRegExp || !findSlot(property, &slot)) {
+        return QRegularExpression();
+    }
+    return m_regExps.value(slot);
+}
+
+void QtStringPropertyManager::uninitializeProperty(QtProperty *property)
+{
+    std::uint32_t slot = 0;
+    if (data(property).hasRegExp && findSlot(property, &slot)) {
+        m_regExps.remove(slot);
+    }
+    QtValuePropertyManager::uninitializeProperty(property);
 }
 
 int QtStringPropertyManager::maxLength(const QtProperty *property) const
@@ -285,9 +298,10 @@ void QtStringPropertyManager::setValue(QtProperty *property, const QString &valu
     if (std::any_of(value.cbegin(), value.cend(), [](QChar c) { return c.unicode() > 0xFF; })) {
         return;
     }
-    if (!row->regExp.pattern().isEmpty() && row->regExp.isValid()) {
-        const QRegularExpression whole(QRegularExpression::anchoredPattern(row->regExp.pattern()),
-                                       row->regExp.patternOptions());
+    const QRegularExpression pattern = regExp(property);
+    if (!pattern.pattern().isEmpty() && pattern.isValid()) {
+        const QRegularExpression whole(QRegularExpression::anchoredPattern(pattern.pattern()),
+                                       pattern.patternOptions());
         if (!whole.match(value).hasMatch()) {
             return;
         }
@@ -300,10 +314,12 @@ void QtStringPropertyManager::setValue(QtProperty *property, const QString &valu
 void QtStringPropertyManager::setRegExp(QtProperty *property, const QRegularExpression &regExp)
 {
     QtStringPropertyData *row = findData(property);
-    if (row == nullptr || row->regExp == regExp) {
+    std::uint32_t slot = 0;
+    if (row == nullptr || !findSlot(property, &slot) || this->regExp(property) == regExp) {
         return;
     }
-    row->regExp = regExp;
+    row->hasRegExp = true;
+    m_regExps.insert(slot, regExp);
     emit regExpChanged(property, regExp);
 }
 

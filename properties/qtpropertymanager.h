@@ -51,10 +51,10 @@ struct QtDoublePropertyData
 struct QtStringPropertyData
 {
     QString value;
-    // An empty pattern (the default) accepts any text.
-    QRegularExpression regExp;
     // Longest text in characters; -1 (the default) for no limit.
     int maxLength = -1;
+    // Whether the row has a pattern; few rows do, so the manager keeps those apart.
+    bool hasRegExp = false;
 };
 
 struct QtDateTimePropertyData
@@ -81,25 +81,44 @@ public:
 
     QVariant variantValue(const QtProperty *property) const override
     {
-        const auto it = m_values.constFind(property);
-        return it == m_values.cend() ? QVariant() : QVariant::fromValue(it->value);
+        const Data *row = findData(property);
+        return row == nullptr ? QVariant() : QVariant::fromValue(row->value);
     }
 
 protected:
-    void initializeProperty(QtProperty *property) override { m_values.insert(property, Data()); }
-    void uninitializeProperty(QtProperty *property) override { m_values.remove(property); }
+    void initializeProperty(QtProperty *property) override
+    {
+        std::uint32_t slot = 0;
+        if (findSlot(property, &slot)) {
+            m_values.ensure(slot);
+            m_values[slot] = Data();
+        }
+    }
+    void uninitializeProperty(QtProperty *property) override
+    {
+        std::uint32_t slot = 0;
+        if (findSlot(property, &slot)) {
+            // Drops what the data holds (texts, names) now, not when the slot is reused.
+            m_values[slot] = Data();
+        }
+    }
 
     // The row's data, or the defaults for a property of another manager.
-    Data data(const QtProperty *property) const { return m_values.value(property); }
+    const Data &data(const QtProperty *property) const
+    {
+        static const Data defaults;
+        const Data *row = findData(property);
+        return row == nullptr ? defaults : *row;
+    }
     Data *findData(const QtProperty *property)
     {
-        const auto it = m_values.find(property);
-        return it == m_values.end() ? nullptr : &it.value();
+        std::uint32_t slot = 0;
+        return findSlot(property, &slot) ? &m_values[slot] : nullptr;
     }
     const Data *findData(const QtProperty *property) const
     {
-        const auto it = m_values.constFind(property);
-        return it == m_values.cend() ? nullptr : &it.value();
+        std::uint32_t slot = 0;
+        return findSlot(property, &slot) ? &m_values[slot] : nullptr;
     }
 
     // Stores `value` and tells the browsers; false when the row already had it. The
@@ -147,7 +166,7 @@ protected:
     }
 
 private:
-    QHash<const QtProperty *, Data> m_values;
+    QtBlockStorage<Data> m_values;
 };
 
 class QtIntPropertyManager : public QtValuePropertyManager<QtIntPropertyData>
@@ -256,6 +275,13 @@ Q_SIGNALS:
     void valueChanged(QtProperty *property, const QString &value);
     void regExpChanged(QtProperty *property, const QRegularExpression &regExp);
     void maxLengthChanged(QtProperty *property, int maxLength);
+
+protected:
+    void uninitializeProperty(QtProperty *property) override;
+
+private:
+    // The patterns of the rows that have one, by slot.
+    QHash<std::uint32_t, QRegularExpression> m_regExps;
 };
 
 // Display-only date and time rows.

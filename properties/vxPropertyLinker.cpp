@@ -234,9 +234,39 @@ void vxPropertyLinker::registerProperty(QtProperty *property, void *member, bool
     }
 }
 
+QString vxPropertyLinker::label(const std::string &name)
+{
+    const auto found = m_labels.find(name);
+    if (found != m_labels.end()) {
+        return found->second;
+    }
+    QString text = QString::fromLatin1(name);
+    // Numbered labels ("Properties[12]") and paths recur less; the table stays small all
+    // the same.
+    constexpr std::size_t maximumLabels = 16384;
+    if (m_labels.size() < maximumLabels) {
+        m_labels.emplace(name, text);
+    }
+    return text;
+}
+
+QStringList vxPropertyLinker::enumTexts(const std::vector<std::string> &names)
+{
+    auto &[known, texts] = m_enumTexts[&names];
+    if (known != names || (texts.isEmpty() && !names.empty())) {
+        known = names;
+        texts.clear();
+        texts.reserve(static_cast<qsizetype>(names.size()));
+        for (const std::string &text : names) {
+            texts.append(QString::fromLatin1(text));
+        }
+    }
+    return texts;
+}
+
 void vxPropertyLinker::addGroupProperty(const std::string &name, bool editable)
 {
-    QtProperty *property = m_groupManager->addProperty(QString::fromLatin1(name));
+    QtProperty *property = m_groupManager->addProperty(label(name));
     property->setEnabled(editable);
     registerProperty(property, nullptr, true);
 }
@@ -259,7 +289,7 @@ void vxPropertyLinker::popParent()
 void vxPropertyLinker::addIntegerRow(void *member, qint64 value, qint64 minimum, qint64 maximum,
                                      const std::string &name, bool editable)
 {
-    QtProperty *property = m_intManager->addProperty(QString::fromLatin1(name));
+    QtProperty *property = m_intManager->addProperty(label(name));
     // The range first: it is the member's whole range, so the row shows the stored value.
     m_intManager->setRange(property, minimum, maximum);
     m_intManager->setValue(property, value);
@@ -289,7 +319,7 @@ void vxPropertyLinker::addIntProperty(std::int32_t &member, const std::string &n
 
 void vxPropertyLinker::addFloatProperty(float &member, const std::string &name, bool editable)
 {
-    QtProperty *property = m_doubleManager->addProperty(QString::fromLatin1(name));
+    QtProperty *property = m_doubleManager->addProperty(label(name));
     // The whole float range, so that every finite float shows as it is stored.
     m_doubleManager->setRange(property, -std::numeric_limits<float>::max(),
                               std::numeric_limits<float>::max());
@@ -303,7 +333,7 @@ void vxPropertyLinker::addBoolProperty(bool &member, const std::string &name, bo
     // The file's byte may hold any value; read it as a byte, not as a C++ bool.
     unsigned char byte = 0;
     std::memcpy(&byte, &member, 1);
-    QtProperty *property = m_boolManager->addProperty(QString::fromLatin1(name));
+    QtProperty *property = m_boolManager->addProperty(label(name));
     m_boolManager->setValue(property, byte != 0);
     registerProperty(property, &member, editable);
 }
@@ -311,15 +341,17 @@ void vxPropertyLinker::addBoolProperty(bool &member, const std::string &name, bo
 void vxPropertyLinker::addStringProperty(std::string &member, const std::string &name,
                                          bool editable)
 {
-    QtProperty *property = m_stringManager->addProperty(QString::fromLatin1(name));
-    m_stringManager->setValue(property, displayText(member));
+    QtProperty *property = m_stringManager->addProperty(label(name));
+    // Texts recur (type names, paths): whole ones share a string like the labels.
+    m_stringManager->setValue(
+        property, member.find('\0') == std::string::npos ? label(member) : displayText(member));
     m_stringManager->setMaxLength(property, vxMaxStringRowBytes);
     registerProperty(property, &member, editable);
 }
 
 void vxPropertyLinker::addGuidProperty(std::uint8_t *guid16, const std::string &name, bool editable)
 {
-    QtProperty *property = m_guidManager->addProperty(QString::fromLatin1(name));
+    QtProperty *property = m_guidManager->addProperty(label(name));
     m_guidManager->setValue(property, QString::fromLatin1(formatGuid(guid16)));
     registerProperty(property, guid16, editable);
 }
@@ -331,7 +363,7 @@ void vxPropertyLinker::addDateTimeProperty(std::uint64_t &fileTime, const std::s
     const std::uint64_t seconds = (fileTime - fileTimeEpochOffset) / 10000000ULL;
     QDateTime shown;
     shown.setSecsSinceEpoch(static_cast<std::uint32_t>(seconds));
-    QtProperty *property = m_dateTimeManager->addProperty(QString::fromLatin1(name));
+    QtProperty *property = m_dateTimeManager->addProperty(label(name));
     m_dateTimeManager->setValue(property, shown);
     registerProperty(property, &fileTime, editable);
 }
@@ -339,13 +371,8 @@ void vxPropertyLinker::addDateTimeProperty(std::uint64_t &fileTime, const std::s
 void vxPropertyLinker::addEnumRow(std::uint32_t &value, const std::vector<std::string> &names,
                                   const std::string &name, bool editable)
 {
-    QStringList texts;
-    texts.reserve(static_cast<qsizetype>(names.size()));
-    for (const std::string &text : names) {
-        texts.append(QString::fromLatin1(text));
-    }
-    QtProperty *property = m_enumManager->addProperty(QString::fromLatin1(name));
-    m_enumManager->setEnumNames(property, texts);
+    QtProperty *property = m_enumManager->addProperty(label(name));
+    m_enumManager->setEnumNames(property, enumTexts(names));
     m_enumManager->setValue(property, static_cast<int>(value));
     registerProperty(property, &value, editable);
 }

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -96,6 +97,9 @@ private:
     void addIntegerRow(void *member, qint64 value, qint64 minimum, qint64 maximum,
                        const std::string &name, bool editable);
     void sortRegistrations();
+    // The label (or a whole text value) as text; those that recur share one string.
+    QString label(const std::string &name);
+    QStringList enumTexts(const std::vector<std::string> &names);
 
     QPointer<QtAbstractPropertyBrowser> m_browser;
     QList<QtProperty *> m_topLevelProperties;
@@ -113,6 +117,10 @@ private:
     // Member to row, sorted by member; made when first needed.
     std::vector<std::pair<const void *, QtProperty *>> m_rowsByMember;
     QPointer<MaterialDocument> m_document;
+    std::unordered_map<std::string, QString> m_labels;
+    // The names of enumeration rows, by the table they came from, with the table's
+    // contents to tell a reused address from the same table.
+    std::unordered_map<const void *, std::pair<std::vector<std::string>, QStringList>> m_enumTexts;
     // Set while the linker itself changes the document or a row, so neither echoes back.
     bool m_writing = false;
 };

@@ -1,5 +1,7 @@
 // Fills a linker with 100,000 rows nested like a material file, shows them in a tree
-// browser, expands everything and scrolls to the last row. Prints times and memory.
+// browser, expands everything and scrolls to the last row. Prints times and memory, also
+// per row for the fill and the attach; CPU times beside wall times, since a busy machine
+// stretches the latter. Ends by dropping the tree and timing that too.
 //
 //   QT_QPA_PLATFORM=offscreen ./bench_propertytree [rows]
 
@@ -13,16 +15,26 @@
 #include <QTreeView>
 
 #include <malloc.h>
+#include <time.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace {
+
+double threadSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
 
 // One property of a property object: its name, type and a value of one of the kinds.
 struct Property
@@ -160,9 +172,10 @@ int main(int argc, char **argv)
     const double residentBefore = residentBytes();
     QElapsedTimer timer;
     timer.start();
+    double cpu = threadSeconds();
 
-    vxPropertyLinker linker;
-    setCurrentLinker(&linker);
+    auto linker = std::make_unique<vxPropertyLinker>();
+    setCurrentLinker(linker.get());
     int shaderCount = 0;
     addGroupProperty("Data", true);
     pushParent();
@@ -183,10 +196,14 @@ int main(int argc, char **argv)
     popParent();
     popParent();
     const qint64 fillTime = timer.restart();
+    const double fillCpu = threadSeconds() - cpu;
+    const double heapFilled = heapBytes();
 
-    linker.attachToBrowser(&browser);
+    cpu = threadSeconds();
+    linker->attachToBrowser(&browser);
     QCoreApplication::processEvents();
     const qint64 attachTime = timer.restart();
+    const double attachCpu = threadSeconds() - cpu;
     const double heapAttached = heapBytes();
 
     browser.expandAll();
@@ -227,12 +244,27 @@ int main(int argc, char **argv)
     std::printf("expand all           %lld ms (goal < 1000)\n", static_cast<long long>(expandTime));
     std::printf("scroll to last row   %lld ms (scroll bar at %d of %d)\n",
                 static_cast<long long>(scrollTime), bar->value(), bar->maximum());
-    std::printf("heap after attach    %.0f bytes per row\n", (heapAttached - heapBefore) / rows);
+    std::printf("fill                 %.2f us per row (CPU %.2f; goal <= 1)\n",
+                fillTime * 1000.0 / rows, fillCpu * 1e6 / rows);
+    std::printf("attach               %.2f us per row (CPU %.2f; goal <= 1)\n",
+                attachTime * 1000.0 / rows, attachCpu * 1e6 / rows);
+    std::printf("heap after fill      %.0f bytes per row\n", (heapFilled - heapBefore) / rows);
+    std::printf("heap after attach    %.0f bytes per row (goal <= 200)\n",
+                (heapAttached - heapBefore) / rows);
     std::printf("heap after expand    %.0f bytes per row (goal < 1024)\n",
                 (heapAfter - heapBefore) / rows);
     std::printf("resident growth      %.0f bytes per row\n",
                 (residentAfter - residentBefore) / rows);
 
-    linker.detachFromBrowser();
+    // What closing the file costs the window: detaching clears the tree, then the rows go.
+    timer.restart();
+    linker->detachFromBrowser();
+    QCoreApplication::processEvents();
+    const qint64 detachTime = timer.restart();
+    linker.reset();
+    const qint64 releaseTime = timer.restart();
+    std::printf("close                %lld ms (detach %lld, release %lld)\n",
+                static_cast<long long>(detachTime + releaseTime),
+                static_cast<long long>(detachTime), static_cast<long long>(releaseTime));
     return 0;
 }

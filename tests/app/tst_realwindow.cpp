@@ -8,6 +8,7 @@
 #include <QClipboard>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPointer>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -113,9 +114,13 @@ void RealWindowTest::editSaveReopen()
     QTRY_VERIFY(!t.ui().actionSave->isEnabled());
     QVERIFY(handlerBoxes().empty());
 
+    // The reopened file gets a browser of its own; the new one may well be made where the
+    // old one stood, so the old one's end is what tells.
+    const QPointer<QtTreePropertyBrowser> oldBrowser(browser);
     t.script->openAnswers.append(path);
     QVERIFY(chooseFromFileMenu(t.w(), t.ui().actionOpen));
-    QTRY_VERIFY(t.w().propertyBrowser() != browser);
+    QTRY_VERIFY(oldBrowser.isNull());
+    QVERIFY(t.w().propertyBrowser() != nullptr);
     QCOMPARE(textOf(dataRowOf(t.w(), "Description")), QStringLiteral("Typed for real"));
     QVERIFY(handlerBoxes().empty());
 }

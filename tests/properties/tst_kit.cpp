@@ -170,6 +170,9 @@ private slots:
     void deletingABoundFactoryOrManager();
     void resizeModeReachesTheHeader();
     void clearAndRemoveProperty();
+    void rowMadeWhereADeletedOneWasStartsAfresh_data();
+    void rowMadeWhereADeletedOneWasStartsAfresh();
+    void rowUnderTwoParentsInTwoBrowsers();
 };
 
 void tst_Kit::headersAreTranslatedAtConstruction()
@@ -1266,6 +1269,113 @@ void tst_Kit::clearAndRemoveProperty()
     QCOMPARE(browser.treeView()->model()->rowCount(), 0);
     // The properties themselves live on.
     QCOMPARE(rows.group->subProperties().size(), 6);
+}
+
+// Rows are numbered within their manager and a deleted row's number, room and data are
+// handed to the next row: nothing of the old row may show through.
+void tst_Kit::rowMadeWhereADeletedOneWasStartsAfresh_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("integer") << "integer";
+    QTest::newRow("text") << "text";
+    QTest::newRow("choice") << "choice";
+}
+
+void tst_Kit::rowMadeWhereADeletedOneWasStartsAfresh()
+{
+    QFETCH(QString, kind);
+    Rows rows;
+    QtTreePropertyBrowser browser;
+    QtBrowserItem *top = rows.show(browser);
+    QtProperty *old = kind == "integer" ? rows.integer : kind == "text" ? rows.text : rows.choice;
+    if (kind == "text") {
+        rows.strings.setRegExp(old, QRegularExpression(QStringLiteral("[a-z]*")));
+        rows.strings.setMaxLength(old, 5);
+    }
+    delete old;
+    QCOMPARE(top->children().size(), 5);
+
+    QtProperty *fresh = kind == "integer" ? rows.ints.addProperty(QStringLiteral("Fresh"))
+                        : kind == "text"  ? rows.strings.addProperty(QStringLiteral("Fresh"))
+                                          : rows.enums.addProperty(QStringLiteral("Fresh"));
+    QCOMPARE(fresh->propertyName(), QStringLiteral("Fresh"));
+    QVERIFY(fresh->subProperties().isEmpty());
+    QCOMPARE(fresh->parentProperty(), nullptr);
+    QVERIFY(fresh->isEnabled());
+    QVERIFY(browser.items(fresh).isEmpty());
+    if (kind == "integer") {
+        QCOMPARE(rows.ints.value(fresh), qint64(0));
+        QCOMPARE(rows.ints.maximum(fresh), qint64(2147483647));
+    } else if (kind == "text") {
+        QCOMPARE(rows.strings.value(fresh), QString());
+        QCOMPARE(rows.strings.regExp(fresh).pattern(), QString());
+        QCOMPARE(rows.strings.maxLength(fresh), int(QtStringPropertyManager::NoMaxLength));
+        rows.strings.setValue(fresh, QStringLiteral("ANY TEXT 123"));
+        QCOMPARE(rows.strings.value(fresh), QStringLiteral("ANY TEXT 123"));
+    } else {
+        QCOMPARE(rows.enums.value(fresh), -1);
+        QVERIFY(rows.enums.enumNames(fresh).isEmpty());
+    }
+    QCOMPARE(rows.ints.properties().size() + rows.strings.properties().size() +
+                 rows.enums.properties().size(),
+             3);
+
+    // Shown, it gets one item of its own, and the view shows its value.
+    rows.group->addSubProperty(fresh);
+    QCOMPARE(browser.items(fresh).size(), 1);
+    QCOMPARE(top->children().size(), 6);
+    QCOMPARE(top->children().last()->property(), fresh);
+    const QModelIndex cell = browser.indexOf(top->children().last(), 1);
+    QCOMPARE(cell.data().toString(), fresh->valueText());
+}
+
+// A row may be a child of two groups and be shown in two browsers: each place is its own
+// item, and each goes when its parent lets go of the row or the row is deleted.
+void tst_Kit::rowUnderTwoParentsInTwoBrowsers()
+{
+    Rows rows;
+    QtProperty *other = rows.groups.addProperty(QStringLiteral("Other"));
+    other->addSubProperty(rows.text);
+    QCOMPARE(rows.text->parentProperty(), rows.group);
+    QtTreePropertyBrowser first;
+    QtTreePropertyBrowser second;
+    for (QtTreePropertyBrowser *browser : {&first, &second}) {
+        browser->addProperty(rows.group);
+        browser->addProperty(other);
+        QCOMPARE(browser->items(rows.text).size(), 2);
+    }
+
+    rows.strings.setValue(rows.text, QStringLiteral("new"));
+    for (QtTreePropertyBrowser *browser : {&first, &second}) {
+        for (QtBrowserItem *item : browser->items(rows.text)) {
+            QCOMPARE(item->browser(), browser);
+            QCOMPARE(browser->indexOf(item, 1).data().toString(), QStringLiteral("new"));
+        }
+    }
+
+    rows.group->removeSubProperty(rows.text);
+    QCOMPARE(rows.text->parentProperty(), other);
+    QCOMPARE(rows.group->subProperties().size(), 5);
+    for (QtTreePropertyBrowser *browser : {&first, &second}) {
+        const QList<QtBrowserItem *> items = browser->items(rows.text);
+        QCOMPARE(items.size(), 1);
+        QCOMPARE(items.first()->parent()->property(), other);
+    }
+
+    // The second browser goes; the first still follows the row.
+    {
+        QtTreePropertyBrowser gone;
+        gone.addProperty(other);
+    }
+    second.clear();
+    QVERIFY(second.items(rows.text).isEmpty());
+    QCOMPARE(first.items(rows.text).size(), 1);
+
+    delete rows.text;
+    rows.text = nullptr;
+    QVERIFY(other->subProperties().isEmpty());
+    QCOMPARE(first.topLevelItems().last()->children().size(), 0);
+    QCOMPARE(first.treeView()->model()->rowCount(first.indexOf(first.topLevelItems().last())), 0);
 }
 
 QTEST_MAIN(tst_Kit)

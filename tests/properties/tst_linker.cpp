@@ -33,6 +33,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -226,6 +227,9 @@ private slots:
     void deletedCurrentLinkerIsNoTarget();
     void metaObjectOrder();
     void rowsTextOfSmallTree();
+    void rowsTextInPieces_data();
+    void rowsTextInPieces();
+    void sharedTextsStayApart();
 
 private:
     vxPropertyLinker *previousLinker = nullptr;
@@ -1082,6 +1086,90 @@ void TestLinker::rowsTextOfSmallTree()
                                 "  Blue = 0.25000000\n"
                                 "  Varor = 1.00000000\n";
     QCOMPARE(rowsText(shown.linker->topLevelProperties()), expected);
+}
+
+// The text handed on in pieces is the whole text, however small the pieces; a sink that
+// refuses a piece gets no more.
+void TestLinker::rowsTextInPieces_data()
+{
+    QTest::addColumn<int>("pieceSize");
+    QTest::newRow("one byte") << 1;
+    QTest::newRow("shorter than a row") << 7;
+    QTest::newRow("some rows") << 100;
+    QTest::newRow("more than the text") << (1 << 20);
+}
+
+void TestLinker::rowsTextInPieces()
+{
+    QFETCH(int, pieceSize);
+    std::vector<std::uint32_t> numbers(300);
+    std::vector<std::string> texts(300);
+    for (std::size_t i = 0; i < numbers.size(); ++i) {
+        numbers[i] = std::uint32_t(i * 7919);
+        texts[i] = "Caf\xE9 \x01" + std::to_string(i);
+    }
+    Shown shown([&] {
+        for (std::size_t i = 0; i < numbers.size(); ++i) {
+            addGroupProperty("Group[" + std::to_string(i) + "]", i % 3 != 0);
+            pushParent();
+            addU32Property(numbers[i], "Number", true);
+            addStringProperty(texts[i], "Caf\xE9", true);
+            popParent();
+        }
+    });
+    const QList<QtProperty *> &rows = shown.linker->topLevelProperties();
+    const QByteArray whole = rowsText(rows);
+    QVERIFY(whole.startsWith("Group[0] (read-only)\n"
+                             "  Number = 0 (read-only)\n"
+                             "  Caf\xC3\xA9 = Caf\xC3\xA9 \\x010 (read-only)\n"
+                             "Group[1]\n"
+                             "  Number = 7919\n"));
+    QCOMPARE(whole.count('\n'), 900);
+
+    QByteArray joined;
+    int pieces = 0;
+    QVERIFY(writeRowsText(
+        rows,
+        [&](const char *data, qsizetype size) {
+            ++pieces;
+            // A piece ends at a row's end once it has reached the size.
+            [&] { QVERIFY(size > 0 && data[size - 1] == '\n'); }();
+            joined.append(data, size);
+            return true;
+        },
+        pieceSize));
+    QCOMPARE(joined, whole);
+    QVERIFY(pieceSize > whole.size() ? pieces == 1 : pieces > 1);
+
+    int calls = 0;
+    QVERIFY(!writeRowsText(
+        rows,
+        [&](const char *, qsizetype) {
+            ++calls;
+            return false;
+        },
+        pieceSize));
+    QCOMPARE(calls, 1);
+}
+
+// Labels and texts that recur share one string in the rows; an edit of one row changes
+// that row alone.
+void TestLinker::sharedTextsStayApart()
+{
+    std::string first = "Textures/Stone.dds";
+    std::string second = "Textures/Stone.dds";
+    Shown shown([&] {
+        addStringProperty(first, "Path", true);
+        addStringProperty(second, "Path", true);
+    });
+    const QList<QtProperty *> &rows = shown.linker->topLevelProperties();
+    QCOMPARE(rows.size(), 2);
+    QtStringPropertyManager *strings = shown.linker->stringManager();
+    strings->setValue(rows[0], QStringLiteral("Textures/Moss.dds"));
+    QCOMPARE(first, std::string("Textures/Moss.dds"));
+    QCOMPARE(second, std::string("Textures/Stone.dds"));
+    QCOMPARE(strings->value(rows[1]), QStringLiteral("Textures/Stone.dds"));
+    QCOMPARE(rowsText(rows), QByteArray("Path = Textures/Moss.dds\nPath = Textures/Stone.dds\n"));
 }
 
 QTEST_MAIN(TestLinker)
