@@ -1,0 +1,154 @@
+// Opens a material in the main window (as File, Open does) and saves it under another name
+// (as Save As does), each a few times, and prints for each how long it took and the longest
+// time the window's event loop went without serving a 16 ms timer (the time the window
+// could not paint or react), including the 100 ms after the step.
+//
+//   QT_QPA_PLATFORM=offscreen ./bench_open MATERIAL [runs, default 3]
+
+#include "Glazewright.h"
+#include "MainWindowDialogs.h"
+#include "MessageBoxes.h"
+#include "mainwindow.h"
+#include "ui_mainwindow.h"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+class AnsweringDialogs : public MainWindowDialogs
+{
+public:
+    AnsweringDialogs(QString openPath, QString savePath)
+        : m_openPath(std::move(openPath)), m_savePath(std::move(savePath))
+    {
+    }
+    QString openFileName(QWidget *, const QString &, const QString &, const QString &) override
+    {
+        return m_openPath;
+    }
+    QString saveFileName(QWidget *, const QString &, const QString &, const QString &) override
+    {
+        return m_savePath;
+    }
+
+private:
+    QString m_openPath;
+    QString m_savePath;
+};
+
+// Ticks every 16 ms and keeps the longest time between two ticks.
+class TickWatch
+{
+public:
+    TickWatch()
+    {
+        m_timer.setInterval(16);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            const qint64 now = m_clock.elapsed();
+            m_longestGap = std::max(m_longestGap, now - m_lastTick);
+            m_lastTick = now;
+            ++m_ticks;
+        });
+    }
+    void start()
+    {
+        m_clock.start();
+        m_lastTick = 0;
+        m_longestGap = 0;
+        m_ticks = 0;
+        m_timer.start();
+    }
+    // The longest gap, counting the time from the last tick to now. What the step left for
+    // the event loop (painting the new rows, above all) runs first and counts too.
+    qint64 stop()
+    {
+        QEventLoop settle;
+        QTimer::singleShot(100, &settle, &QEventLoop::quit);
+        settle.exec();
+        m_timer.stop();
+        return std::max(m_longestGap, m_clock.elapsed() - m_lastTick);
+    }
+    int ticks() const { return m_ticks; }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_lastTick = 0;
+    qint64 m_longestGap = 0;
+    int m_ticks = 0;
+};
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s MATERIAL [runs]\n", argv[0]);
+        return 2;
+    }
+    QTemporaryDir folder;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder.path());
+    Glazewright application(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Fennwick"));
+    QCoreApplication::setApplicationName(QStringLiteral("Glazewright Varor bench"));
+    const QString material = QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath();
+    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
+    const QString copy = folder.filePath(QStringLiteral("saved._xmat"));
+
+    if (qEnvironmentVariableIsSet("BENCH_NO_GRAPH")) {
+        QSettings().setValue(QStringLiteral("GraphDock/visible"), false);
+    }
+    MainWindow window;
+    installReportHandlers(argv[0], false);
+    window.setDialogs(std::make_unique<AnsweringDialogs>(material, copy));
+    window.resize(760, 620);
+    window.show();
+
+    const qint64 size = QFileInfo(material).size();
+    std::printf("%s: %.2f MB\n", qPrintable(QFileInfo(material).fileName()), size / 1e6);
+    std::printf("%-8s %10s %14s %8s\n", "step", "ms", "longest gap ms", "ticks");
+    TickWatch watch;
+    int exitCode = 0;
+    QTimer::singleShot(0, [&] {
+        for (int run = 0; run < runs && exitCode == 0; ++run) {
+            QElapsedTimer clock;
+            watch.start();
+            clock.start();
+            window.form()->actionOpen->trigger();
+            const qint64 openMs = clock.elapsed();
+            const qint64 openGap = watch.stop();
+            const int openTicks = watch.ticks();
+            if (window.materialDocument() == nullptr) {
+                std::fprintf(stderr, "the open failed\n");
+                exitCode = 1;
+                break;
+            }
+            watch.start();
+            clock.restart();
+            window.form()->actionSaveAs->trigger();
+            const qint64 saveMs = clock.elapsed();
+            const qint64 saveGap = watch.stop();
+            std::printf("%-8s %10lld %14lld %8d\n", "open", static_cast<long long>(openMs),
+                        static_cast<long long>(openGap), openTicks);
+            std::printf("%-8s %10lld %14lld %8d\n", "save as", static_cast<long long>(saveMs),
+                        static_cast<long long>(saveGap), watch.ticks());
+            if (QFileInfo(copy).size() != size) {
+                std::fprintf(stderr, "the saved file differs in size\n");
+                exitCode = 1;
+            }
+        }
+        std::fflush(stdout);
+        application.quit();
+    });
+    application.exec();
+    return exitCode;
+}
