@@ -92,7 +92,8 @@ void FileProgress::runInWorker(const std::function<void(const MaterialDocument::
             failure = std::current_exception();
         }
         finished = true;
-        QMetaObject::invokeMethod(&loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
     });
     QTimer ticker;
     ticker.setInterval(16);
@@ -169,8 +170,7 @@ bool FileProgress::eventFilter(QObject *watched, QEvent *event)
         return window != m_dialog->windowHandle();
     }
     auto *widget = qobject_cast<QWidget *>(watched);
-    return widget == nullptr ||
-           (widget != m_dialog.get() && !m_dialog->isAncestorOf(widget));
+    return widget == nullptr || (widget != m_dialog.get() && !m_dialog->isAncestorOf(widget));
 }
 
 ProgressRowSink::ProgressRowSink(vxPropertySink &target, FileProgress &progress,
@@ -251,8 +251,7 @@ void ProgressRowSink::addBoolProperty(bool &member, const std::string &name, boo
     counted();
 }
 
-void ProgressRowSink::addStringProperty(std::string &member, const std::string &name,
-                                        bool editable)
+void ProgressRowSink::addStringProperty(std::string &member, const std::string &name, bool editable)
 {
     m_target.addStringProperty(member, name, editable);
     counted();

@@ -11,10 +11,10 @@
 #include "GraphView.h"
 #include "MainWindowDialogs.h"
 #include "MaterialDocument.h"
-#include "ShaderClasses.h"
-#include "ShaderGraph.h"
 #include "PropertyFindBar.h"
 #include "PropertyRowTexts.h"
+#include "ShaderClasses.h"
+#include "ShaderGraph.h"
 #include "qtpropertymanager.h"
 #include "qttreepropertybrowser.h"
 #include "ui_mainwindow.h"
@@ -322,7 +322,7 @@ bool MainWindow::openPath(const QString &requested)
         // Reading touches nothing of the window, so it runs beside it.
         std::optional<MaterialDocument::Contents> contents;
         std::unique_ptr<vxDummyClass::xmatFile> target = createDocument();
-        progress.setPhase(0, 250);
+        progress.setPhase(10, 250);
         progress.runInWorker([&](const MaterialDocument::Progress &report) {
             contents = MaterialDocument::read(path, &reason, std::move(target), report);
         });
@@ -403,7 +403,8 @@ bool MainWindow::openPath(const QString &requested)
             // Not a failure: nothing to report beyond the log and the status bar.
             const QString text = tr("The open was cancelled.");
             statusBar()->showMessage(QFileInfo(path).fileName() + QStringLiteral(": ") + text);
-            vxReport(SourceName, __LINE__, 1, -1, "Log", toBytes(path + QStringLiteral(": ") + text));
+            vxReport(SourceName, __LINE__, 1, -1, "Log",
+                     toBytes(path + QStringLiteral(": ") + text));
             return false;
         }
         statusBar()->showMessage(QFileInfo(path).fileName() + QStringLiteral(": ") + reason);

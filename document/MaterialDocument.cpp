@@ -244,7 +244,8 @@ MaterialDocument::read(const QString &path, QString *error,
 
 std::unique_ptr<MaterialDocument> MaterialDocument::adopt(const QString &path, Contents contents)
 {
-    std::unique_ptr<MaterialDocument> document(new MaterialDocument(path, std::move(contents.file)));
+    std::unique_ptr<MaterialDocument> document(
+        new MaterialDocument(path, std::move(contents.file)));
     document->m_openedSize = contents.openedSize;
     document->m_trailingBytes = contents.trailingBytes;
     return document;
