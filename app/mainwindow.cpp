@@ -294,7 +294,10 @@ bool MainWindow::openPath(const QString &requested)
     const QString path = requested;
     const QString previousPath = xmatFilePath;
     const BusyScope busyScope(busy);
-    FileProgress progress(this, tr("Opening %1...").arg(QFileInfo(path).fileName()));
+    // Ends before a failure is shown: the dialog lets no input through to anything else.
+    auto ownedProgress =
+        std::make_unique<FileProgress>(this, tr("Opening %1...").arg(QFileInfo(path).fileName()));
+    FileProgress &progress = *ownedProgress;
     const auto goOn = [&progress] {
         if (!progress.keepGoing(0, 0)) {
             throw FileProgressCancelled();
@@ -304,6 +307,9 @@ bool MainWindow::openPath(const QString &requested)
     try {
         xmatFilePath = path;
         imageFilePathItems.clear();
+        // The graph points into the document and the linker, so it lets go first: the
+        // window paints while they go.
+        m_graphDock->showFile(nullptr, nullptr, nullptr);
         // Letting go of a big file's rows takes a while too; the window paints in between.
         if (linker) {
             linker->detachFromBrowser();
@@ -315,8 +321,6 @@ bool MainWindow::openPath(const QString &requested)
         setCurrentLinker(linker.get());
         connect(linker.get(), &vxPropertyLinker::modified, this, &MainWindow::on_linker_modified);
 
-        // The graph points into the document, so it lets go first.
-        m_graphDock->showFile(nullptr, nullptr, nullptr);
         document.reset();
 
         // Reading touches nothing of the window, so it runs beside it.
@@ -382,6 +386,7 @@ bool MainWindow::openPath(const QString &requested)
         return true;
     } catch (const std::exception &exception) {
         const bool cancelled = progress.wasCancelled();
+        ownedProgress.reset();
         if (reason.isEmpty()) {
             const std::string &message = vxLastErrorMessage();
             reason = QString::fromLatin1(message.empty() ? exception.what() : message);

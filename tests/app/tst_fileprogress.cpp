@@ -123,6 +123,7 @@ private slots:
     void cancelledSaveLeavesTheOldFile();
     void slowOpenEndsNormallyAndTheWindowKeepsRunning();
     void fastOpenAndSaveShowNoDialog();
+    void failureAfterALongOpenCanBeConfirmed();
     void nothingElseStartsWhileAnOpenRuns_data();
     void nothingElseStartsWhileAnOpenRuns();
 
@@ -288,6 +289,33 @@ void FileProgressTest::fastOpenAndSaveShowNoDialog()
     t.ui().actionSave->trigger();
     QVERIFY(!t.w().materialDocument()->isModified());
     QCOMPARE(shown.count(), 0);
+}
+
+void FileProgressTest::failureAfterALongOpenCanBeConfirmed()
+{
+    const QString path = m_dir.filePath("short._xmat");
+    QVERIFY(writeAll(path, readAll(examplePath("typical._xmat")).left(200)));
+    WindowUnderTest t;
+    t.w().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&t.w()));
+    const ShownDialogs shown;
+    // The error box takes a click as a user would give it.
+    bool confirmed = false;
+    setMessageBoxRunner([&confirmed](QMessageBox &box) {
+        box.show();
+        QTest::mouseClick(box.button(QMessageBox::Ok), Qt::LeftButton);
+        confirmed = box.clickedButton() == box.button(QMessageBox::Ok);
+    });
+    {
+        const SlowSteps slow(300);
+        t.open(path);
+    }
+    recordHandlerBoxes();
+    QCOMPARE(shown.count(), 1);
+    QVERIFY(!t.w().materialDocument());
+    QVERIFY(confirmed);
+    QCOMPARE(t.w().statusBar()->currentMessage(),
+             QStringLiteral("short._xmat: Read over end of file."));
 }
 
 void FileProgressTest::nothingElseStartsWhileAnOpenRuns_data()
