@@ -1,7 +1,8 @@
 // Opens a material in the main window (as File, Open does) and saves it under another name
 // (as Save As does), each a few times, and prints for each how long it took and the longest
 // time the window's event loop went without serving a 16 ms timer (the time the window
-// could not paint or react), including the 100 ms after the step.
+// could not paint or react): while the step ran, and including the 100 ms after it.
+// BENCH_NO_GRAPH=1 keeps the graph dock hidden.
 //
 //   QT_QPA_PLATFORM=offscreen ./bench_open MATERIAL [runs, default 3]
 
@@ -67,9 +68,16 @@ public:
         m_ticks = 0;
         m_timer.start();
     }
-    // The longest gap, counting the time from the last tick to now. What the step left for
-    // the event loop (painting the new rows, above all) runs first and counts too.
+    // The longest gap while the step ran, counting the time from the last tick to now.
     qint64 stop()
+    {
+        const qint64 gap = std::max(m_longestGap, m_clock.elapsed() - m_lastTick);
+        m_longestGap = gap;
+        return gap;
+    }
+    // The longest gap including what the step left for the event loop (painting the new
+    // rows, the graph's scene): 100 ms of the event loop after it.
+    qint64 settle()
     {
         QEventLoop settle;
         QTimer::singleShot(100, &settle, &QEventLoop::quit);
@@ -115,7 +123,8 @@ int main(int argc, char *argv[])
 
     const qint64 size = QFileInfo(material).size();
     std::printf("%s: %.2f MB\n", qPrintable(QFileInfo(material).fileName()), size / 1e6);
-    std::printf("%-8s %10s %14s %8s\n", "step", "ms", "longest gap ms", "ticks");
+    // Gaps in ms: while the step ran, and including the 100 ms after it.
+    std::printf("%-8s %10s %10s %12s %8s\n", "step", "ms", "gap", "gap+after", "ticks");
     TickWatch watch;
     int exitCode = 0;
     QTimer::singleShot(0, [&] {
@@ -127,6 +136,7 @@ int main(int argc, char *argv[])
             const qint64 openMs = clock.elapsed();
             const qint64 openGap = watch.stop();
             const int openTicks = watch.ticks();
+            const qint64 openAfterGap = watch.settle();
             if (window.materialDocument() == nullptr) {
                 std::fprintf(stderr, "the open failed\n");
                 exitCode = 1;
@@ -137,10 +147,15 @@ int main(int argc, char *argv[])
             window.form()->actionSaveAs->trigger();
             const qint64 saveMs = clock.elapsed();
             const qint64 saveGap = watch.stop();
-            std::printf("%-8s %10lld %14lld %8d\n", "open", static_cast<long long>(openMs),
-                        static_cast<long long>(openGap), openTicks);
-            std::printf("%-8s %10lld %14lld %8d\n", "save as", static_cast<long long>(saveMs),
-                        static_cast<long long>(saveGap), watch.ticks());
+            const int saveTicks = watch.ticks();
+            const qint64 saveAfterGap = watch.settle();
+            std::printf("%-8s %10lld %10lld %12lld %8d\n", "open", static_cast<long long>(openMs),
+                        static_cast<long long>(openGap), static_cast<long long>(openAfterGap),
+                        openTicks);
+            std::printf("%-8s %10lld %10lld %12lld %8d\n", "save as",
+                        static_cast<long long>(saveMs), static_cast<long long>(saveGap),
+                        static_cast<long long>(saveAfterGap), saveTicks);
+            std::fflush(stdout);
             if (QFileInfo(copy).size() != size) {
                 std::fprintf(stderr, "the saved file differs in size\n");
                 exitCode = 1;
