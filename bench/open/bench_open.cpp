@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 
 namespace {
 
@@ -76,12 +77,9 @@ public:
         return gap;
     }
     // The longest gap including what the step left for the event loop (painting the new
-    // rows, the graph's scene): 100 ms of the event loop after it.
-    qint64 settle()
+    // rows, the graph's scene); called from the event loop 100 ms after the step.
+    qint64 settled()
     {
-        QEventLoop settle;
-        QTimer::singleShot(100, &settle, &QEventLoop::quit);
-        settle.exec();
         m_timer.stop();
         return std::max(m_longestGap, m_clock.elapsed() - m_lastTick);
     }
@@ -126,44 +124,48 @@ int main(int argc, char *argv[])
     // Gaps in ms: while the step ran, and including the 100 ms after it.
     std::printf("%-8s %10s %10s %12s %8s\n", "step", "ms", "gap", "gap+after", "ticks");
     TickWatch watch;
+    QElapsedTimer clock;
     int exitCode = 0;
-    QTimer::singleShot(0, [&] {
-        for (int run = 0; run < runs && exitCode == 0; ++run) {
-            QElapsedTimer clock;
-            watch.start();
-            clock.start();
-            window.form()->actionOpen->trigger();
-            const qint64 openMs = clock.elapsed();
-            const qint64 openGap = watch.stop();
-            const int openTicks = watch.ticks();
-            const qint64 openAfterGap = watch.settle();
-            if (window.materialDocument() == nullptr) {
-                std::fprintf(stderr, "the open failed\n");
-                exitCode = 1;
-                break;
-            }
-            watch.start();
-            clock.restart();
-            window.form()->actionSaveAs->trigger();
-            const qint64 saveMs = clock.elapsed();
-            const qint64 saveGap = watch.stop();
-            const int saveTicks = watch.ticks();
-            const qint64 saveAfterGap = watch.settle();
-            std::printf("%-8s %10lld %10lld %12lld %8d\n", "open", static_cast<long long>(openMs),
-                        static_cast<long long>(openGap), static_cast<long long>(openAfterGap),
-                        openTicks);
-            std::printf("%-8s %10lld %10lld %12lld %8d\n", "save as",
-                        static_cast<long long>(saveMs), static_cast<long long>(saveGap),
-                        static_cast<long long>(saveAfterGap), saveTicks);
+    int run = 0;
+    // Each step starts from the event loop and is measured until 100 ms after it, in the
+    // event loop again, as a user's command is.
+    const auto measure = [&](const char *name, QAction *action, std::function<void()> next) {
+        watch.start();
+        clock.start();
+        action->trigger();
+        const qint64 ms = clock.elapsed();
+        const qint64 gap = watch.stop();
+        const int ticks = watch.ticks();
+        QTimer::singleShot(100, [&watch, name, ms, gap, ticks, next] {
+            std::printf("%-8s %10lld %10lld %12lld %8d\n", name, static_cast<long long>(ms),
+                        static_cast<long long>(gap), static_cast<long long>(watch.settled()),
+                        ticks);
             std::fflush(stdout);
+            QTimer::singleShot(0, next);
+        });
+    };
+    std::function<void()> openStep;
+    const std::function<void()> saveStep = [&] {
+        if (window.materialDocument() == nullptr) {
+            std::fprintf(stderr, "the open failed\n");
+            exitCode = 1;
+            application.quit();
+            return;
+        }
+        measure("save as", window.form()->actionSaveAs, [&] {
             if (QFileInfo(copy).size() != size) {
                 std::fprintf(stderr, "the saved file differs in size\n");
                 exitCode = 1;
             }
-        }
-        std::fflush(stdout);
-        application.quit();
-    });
+            if (++run == runs || exitCode != 0) {
+                application.quit();
+            } else {
+                openStep();
+            }
+        });
+    };
+    openStep = [&] { measure("open", window.form()->actionOpen, saveStep); };
+    QTimer::singleShot(0, openStep);
     application.exec();
     return exitCode;
 }
