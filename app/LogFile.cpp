@@ -5,11 +5,14 @@
 
 #include <ios>
 #include <memory>
+#include <mutex>
 
 namespace {
 
 // Stays open until the process ends; every line is flushed as it is written.
 std::unique_ptr<vxOutFileStream> logStream;
+// Opens and saves read and write on a worker thread, which may report too.
+std::mutex logMutex;
 
 #ifdef _WIN32
 constexpr char PathSeparator = '\\';
@@ -41,6 +44,7 @@ void startLogFile(const std::string &programPath)
 void logFileHandler(std::uint32_t level, std::uint32_t line, const std::string &sourceName,
                     const std::string &category, const std::string &message)
 {
+    const std::lock_guard<std::mutex> lock(logMutex);
     if (!logStream) {
         return;
     }

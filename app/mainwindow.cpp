@@ -3,6 +3,7 @@
 #include "MaterialFiles.h"
 #include "MaterialJson.h"
 
+#include "FileProgress.h"
 #include "Glazewright.h"
 #include "GraphDock.h"
 #include "GraphDot.h"
@@ -10,10 +11,10 @@
 #include "GraphView.h"
 #include "MainWindowDialogs.h"
 #include "MaterialDocument.h"
-#include "ShaderClasses.h"
-#include "ShaderGraph.h"
 #include "PropertyFindBar.h"
 #include "PropertyRowTexts.h"
+#include "ShaderClasses.h"
+#include "ShaderGraph.h"
 #include "qtpropertymanager.h"
 #include "qttreepropertybrowser.h"
 #include "ui_mainwindow.h"
@@ -43,6 +44,7 @@
 #include <QUndoStack>
 
 #include <exception>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -73,6 +75,19 @@ std::string toBytes(const QString &text)
 {
     return text.toLatin1().toStdString();
 }
+
+// Marks the window busy with an open or save for as long as it lives.
+class BusyScope
+{
+public:
+    explicit BusyScope(bool &busy) : m_busy(busy) { m_busy = true; }
+    ~BusyScope() { m_busy = false; }
+    BusyScope(const BusyScope &) = delete;
+    BusyScope &operator=(const BusyScope &) = delete;
+
+private:
+    bool &m_busy;
+};
 
 } // namespace
 
@@ -253,6 +268,9 @@ void MainWindow::dropLinker()
 
 void MainWindow::on_actionOpen_triggered()
 {
+    if (busy) {
+        return;
+    }
     if (ui->actionSave->isEnabled() &&
         !askToDropChanges(tr("Open file without saving your changes?"))) {
         return;
@@ -267,31 +285,76 @@ void MainWindow::on_actionOpen_triggered()
     openPath(path);
 }
 
-bool MainWindow::openPath(const QString &path)
+bool MainWindow::openPath(const QString &requested)
 {
+    if (busy) {
+        return false;
+    }
+    // A copy: the path may be the one of the document that goes first (Revert).
+    const QString path = requested;
     const QString previousPath = xmatFilePath;
+    const BusyScope busyScope(busy);
+    // Ends before a failure is shown: the dialog lets no input through to anything else.
+    auto ownedProgress =
+        std::make_unique<FileProgress>(this, tr("Opening %1...").arg(QFileInfo(path).fileName()));
+    FileProgress &progress = *ownedProgress;
+    const auto goOn = [&progress] {
+        if (!progress.keepGoing(0, 0)) {
+            throw FileProgressCancelled();
+        }
+    };
     QString reason;
     try {
         xmatFilePath = path;
         imageFilePathItems.clear();
+        // The graph points into the document and the linker, so it lets go first: the
+        // window paints while they go.
+        m_graphDock->showFile(nullptr, nullptr, nullptr);
+        // Letting go of a big file's rows takes a while too; the window paints in between.
+        if (linker) {
+            linker->detachFromBrowser();
+            goOn();
+        }
         dropLinker();
+        goOn();
         linker = std::make_unique<vxPropertyLinker>();
         setCurrentLinker(linker.get());
         connect(linker.get(), &vxPropertyLinker::modified, this, &MainWindow::on_linker_modified);
 
-        // The graph points into the document, so it lets go first.
-        m_graphDock->showFile(nullptr, nullptr, nullptr);
         document.reset();
-        document = MaterialDocument::open(xmatFilePath, &reason, createDocument());
-        if (!document) {
+
+        // Reading touches nothing of the window, so it runs beside it.
+        std::optional<MaterialDocument::Contents> contents;
+        std::unique_ptr<vxDummyClass::xmatFile> target = createDocument();
+        progress.setPhase(10, 250);
+        progress.runInWorker([&](const MaterialDocument::Progress &report) {
+            contents = MaterialDocument::read(path, &reason, std::move(target), report);
+        });
+        if (progress.wasCancelled()) {
+            throw FileProgressCancelled();
+        }
+        if (!contents) {
             throw std::runtime_error(reason.toStdString());
         }
+        const std::uint64_t fileSize = contents->openedSize;
+        document = MaterialDocument::adopt(path, std::move(*contents));
         linker->setDocument(document.get());
-        document->file().assignMemberProperties();
+
+        // The rows are objects of the window's thread: they are made here, a few hundred
+        // at a time between the window's events. A material has about one row per four bytes.
+        vxClearLastErrorMessage();
+        progress.setPhase(250, 850);
+        {
+            ProgressRowSink rows(*linker, progress, fileSize / 4);
+            document->file().assignMemberProperties();
+        }
+        progress.setPhase(850, 1000);
+        goOn();
 
         browser.reset();
         browser = std::make_unique<QtTreePropertyBrowser>();
         linker->attachToBrowser(browser.get());
+        goOn();
         browser->setParent(ui->centralWidget);
         ui->verticalLayout->addWidget(browser.get());
         browser->setResizeMode(QtTreePropertyBrowser::Interactive);
@@ -306,19 +369,24 @@ bool MainWindow::openPath(const QString &path)
                 &MainWindow::documentModifiedChanged);
         undoGroup->addStack(opened->undoStack());
         undoGroup->setActiveStack(opened->undoStack());
+        goOn();
 
+        collectImageFilePathItems();
+        goOn();
+        showGraph();
+        // From here on the open is done: a Cancel comes too late.
         updateWindowTitle();
         documentModifiedChanged(false);
         ui->actionSaveAs->setEnabled(true);
         actionRevert->setEnabled(true);
-        collectImageFilePathItems();
         ui->actionSkip->setEnabled(!imageFilePathItems.isEmpty());
         imageFilePathIndex = 0;
-        showGraph();
         statusBar()->clearMessage();
         rememberRecentFile(xmatFilePath);
         return true;
     } catch (const std::exception &exception) {
+        const bool cancelled = progress.wasCancelled();
+        ownedProgress.reset();
         if (reason.isEmpty()) {
             const std::string &message = vxLastErrorMessage();
             reason = QString::fromLatin1(message.empty() ? exception.what() : message);
@@ -330,12 +398,20 @@ bool MainWindow::openPath(const QString &path)
         actionRevert->setEnabled(false);
         imageFilePathItems.clear();
         m_graphDock->showFile(nullptr, nullptr, nullptr);
-        linker.reset();
+        dropLinker();
         document.reset();
         // No file is open any more, so the title names none.
         const QString title = windowTitle();
         const qsizetype dash = title.indexOf(QLatin1String(" - "));
         setWindowTitle(dash < 0 ? title : title.left(dash));
+        if (cancelled) {
+            // Not a failure: nothing to report beyond the log and the status bar.
+            const QString text = tr("The open was cancelled.");
+            statusBar()->showMessage(QFileInfo(path).fileName() + QStringLiteral(": ") + text);
+            vxReport(SourceName, __LINE__, 1, -1, "Log",
+                     toBytes(path + QStringLiteral(": ") + text));
+            return false;
+        }
         statusBar()->showMessage(QFileInfo(path).fileName() + QStringLiteral(": ") + reason);
         vxReport(SourceName, __LINE__, 16, -1, "Message", toBytes(tr("Error reading file")));
         return false;
@@ -344,6 +420,9 @@ bool MainWindow::openPath(const QString &path)
 
 void MainWindow::on_actionRevert_triggered()
 {
+    if (busy) {
+        return;
+    }
     if (!document) {
         return;
     }
@@ -392,6 +471,9 @@ void MainWindow::collectImageFilePathItems()
 
 void MainWindow::on_actionSkip_triggered()
 {
+    if (busy) {
+        return;
+    }
     if (imageFilePathItems.isEmpty() || !browser) {
         return;
     }
@@ -410,10 +492,38 @@ void MainWindow::on_actionSave_triggered()
 
 bool MainWindow::writeFile()
 {
+    if (busy) {
+        return false;
+    }
     QString reason = QStringLiteral("No document to write.");
-    if (document && document->save(xmatFilePath, &reason)) {
+    bool written = false;
+    bool cancelled = false;
+    if (document) {
+        const BusyScope busyScope(busy);
+        const QString path = xmatFilePath;
+        const MaterialDocument *saved = document.get();
+        FileProgress progress(this, tr("Saving %1...").arg(QFileInfo(path).fileName()));
+        // The document is only read meanwhile, and nothing can change it: the window takes
+        // no input until the save is over.
+        progress.runInWorker([&](const MaterialDocument::Progress &report) {
+            written = saved->writeTo(path, &reason, report);
+        });
+        cancelled = !written && progress.wasCancelled();
+        if (written) {
+            document->savedAs(path);
+        }
+    }
+    if (written) {
         statusBar()->clearMessage();
         return true;
+    }
+    if (cancelled) {
+        // The old file is as it was and the changes are still unsaved; nothing failed.
+        const QString text = tr("The save was cancelled.");
+        statusBar()->showMessage(QFileInfo(xmatFilePath).fileName() + QStringLiteral(": ") + text);
+        vxReport(SourceName, __LINE__, 1, -1, "Log",
+                 toBytes(xmatFilePath + QStringLiteral(": ") + text));
+        return false;
     }
     statusBar()->showMessage(QFileInfo(xmatFilePath).fileName() + QStringLiteral(": ") + reason);
     vxReport(SourceName, __LINE__, 16, -1, toBytes(xmatFilePath),
@@ -424,6 +534,9 @@ bool MainWindow::writeFile()
 
 void MainWindow::on_actionSaveAs_triggered()
 {
+    if (busy) {
+        return;
+    }
     const QString previousPath = xmatFilePath;
     const QString chosen = dialogs->saveFileName(this, tr("Select Kelmora material file to save"),
                                                  xmatFilePath, tr("Kelmora XMAT files (*._xmat)"));
@@ -456,6 +569,9 @@ void MainWindow::on_actionSaveAs_triggered()
 
 void MainWindow::on_actionExportJson_triggered()
 {
+    if (busy) {
+        return;
+    }
     if (!document) {
         return;
     }
@@ -547,6 +663,9 @@ void MainWindow::showGraph()
 
 void MainWindow::exportGraph()
 {
+    if (busy) {
+        return;
+    }
     const QFileInfo material(xmatFilePath);
     QString path = dialogs->saveFileName(
         this, tr("Export graph"), material.path() + QLatin1Char('/') + material.completeBaseName(),
@@ -584,6 +703,11 @@ void MainWindow::on_actionExit_triggered()
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
+    // An open or save in progress ends first (or is cancelled in its own dialog).
+    if (busy) {
+        event->ignore();
+        return;
+    }
     if (ui->actionSave->isEnabled() && !askToDropChanges(tr("Exit without saving your changes?"))) {
         event->ignore();
         return;
@@ -614,6 +738,9 @@ void MainWindow::on_actionGerman_triggered()
 
 bool MainWindow::openAfterAsking(const QString &path)
 {
+    if (busy) {
+        return false;
+    }
     if (ui->actionSave->isEnabled() &&
         !askToDropChanges(tr("Open file without saving your changes?"))) {
         return false;
@@ -638,7 +765,7 @@ QString MainWindow::droppedMaterial(const QMimeData *data)
 
 void MainWindow::dragEnterEvent(QDragEnterEvent *event)
 {
-    if (!droppedMaterial(event->mimeData()).isEmpty()) {
+    if (!busy && !droppedMaterial(event->mimeData()).isEmpty()) {
         event->acceptProposedAction();
     }
 }
@@ -646,7 +773,7 @@ void MainWindow::dragEnterEvent(QDragEnterEvent *event)
 void MainWindow::dropEvent(QDropEvent *event)
 {
     const QString path = droppedMaterial(event->mimeData());
-    if (path.isEmpty()) {
+    if (busy || path.isEmpty()) {
         return;
     }
     event->acceptProposedAction();
@@ -713,6 +840,9 @@ void MainWindow::rememberRecentFile(const QString &path)
 
 void MainWindow::openRecentFile(const QString &path)
 {
+    if (busy) {
+        return;
+    }
     if (!QFileInfo::exists(path)) {
         recentPaths.removeAll(path);
         rebuildRecentFilesMenu();

@@ -60,8 +60,12 @@ public:
     PropertyFindBar *findBar() const { return findBarWidget; }
 
     // Opens `path` without asking or showing a file dialog (the caller has done both).
-    // False, after the failure was shown, when it cannot be read.
+    // False, after the failure was shown, when it cannot be read, when the user cancelled
+    // it, or while another open or save is in progress. A long open shows its progress
+    // and returns when it is over; the window keeps painting meanwhile.
     bool openPath(const QString &path);
+    // True while an open or save is in progress.
+    bool isBusy() const { return busy; }
     const QString &filePath() const { return xmatFilePath; }
     const QString &locale() const { return localeStr; }
 
@@ -136,6 +140,7 @@ private:
     std::int32_t imageFilePathIndex = 0;
     GraphDock *m_graphDock = nullptr;
     PropertyFindBar *findBarWidget = nullptr;
+    bool busy = false;
     QAction *actionFind = nullptr;
     QAction *actionExpandAll = nullptr;
     QAction *actionCollapseAll = nullptr;

@@ -13,11 +13,14 @@
 #include <QSaveFile>
 #include <QUndoStack>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <exception>
 #include <ios>
 #include <new>
+#include <thread>
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
@@ -60,6 +63,65 @@ void syncFolderOf(const QString &path)
     Q_UNUSED(path);
 #endif
 }
+
+std::atomic<std::int64_t> stepDelayMilliseconds{0};
+
+// Thrown out of a read whose Progress said stop; it never leaves this file.
+class Cancelled : public std::exception
+{
+public:
+    const char *what() const noexcept override { return "Cancelled."; }
+};
+
+// Tells a Progress how far the work is. A step delay is waited out in short slices,
+// asking again after each, so that a stop is seen at once.
+class ProgressSteps
+{
+public:
+    explicit ProgressSteps(const MaterialDocument::Progress &progress) : m_progress(progress) {}
+
+    // False when the work is to stop.
+    bool step(std::uint64_t done, std::uint64_t total) const
+    {
+        if (!m_progress) {
+            return true;
+        }
+        if (!m_progress(done, total)) {
+            return false;
+        }
+        using Clock = std::chrono::steady_clock;
+        const Clock::time_point end = Clock::now() + MaterialDocument::stepDelay();
+        for (Clock::time_point now = Clock::now(); now < end; now = Clock::now()) {
+            std::this_thread::sleep_for(
+                std::min<Clock::duration>(end - now, std::chrono::milliseconds(5)));
+            if (!m_progress(done, total)) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+private:
+    const MaterialDocument::Progress &m_progress;
+};
+
+// Counts what the reader has taken from the file each time it moves its window on.
+class ProgressStream : public vxInFileStream
+{
+public:
+    explicit ProgressStream(const ProgressSteps &steps) : m_steps(steps) {}
+
+    void fill(std::uint32_t position) override
+    {
+        vxInFileStream::fill(position);
+        if (!m_steps.step(tell(), size())) {
+            throw Cancelled();
+        }
+    }
+
+private:
+    const ProgressSteps &m_steps;
+};
 
 struct NativePaths
 {
@@ -108,9 +170,35 @@ MaterialDocument::~MaterialDocument()
     m_undoStack.reset();
 }
 
+QString MaterialDocument::cancelledText()
+{
+    return tr("Cancelled.");
+}
+
+void MaterialDocument::setStepDelay(std::chrono::milliseconds delay)
+{
+    stepDelayMilliseconds = delay.count();
+}
+
+std::chrono::milliseconds MaterialDocument::stepDelay()
+{
+    return std::chrono::milliseconds(stepDelayMilliseconds.load());
+}
+
 std::unique_ptr<MaterialDocument>
 MaterialDocument::open(const QString &path, QString *error,
-                       std::unique_ptr<vxDummyClass::xmatFile> file)
+                       std::unique_ptr<vxDummyClass::xmatFile> file, const Progress &progress)
+{
+    std::optional<Contents> contents = read(path, error, std::move(file), progress);
+    if (!contents) {
+        return nullptr;
+    }
+    return adopt(path, std::move(*contents));
+}
+
+std::optional<MaterialDocument::Contents>
+MaterialDocument::read(const QString &path, QString *error,
+                       std::unique_ptr<vxDummyClass::xmatFile> file, const Progress &progress)
 {
     if (!file) {
         file = std::make_unique<vxDummyClass::xmatFile>();
@@ -118,9 +206,11 @@ MaterialDocument::open(const QString &path, QString *error,
     vxClearLastErrorMessage();
     bool opened = false;
     QString openFailureText;
+    const ProgressSteps steps(progress);
     try {
-        vxInFileStream stream(nativePath(path).toStdString(), StreamBufferSize,
-                              std::ios_base::in | std::ios_base::binary);
+        ProgressStream stream(steps);
+        stream.open(nativePath(path).toStdString(), StreamBufferSize,
+                    std::ios_base::in | std::ios_base::binary);
         opened = stream.isOpen();
         if (!opened) {
             // The stream's own warning names the reason (a folder, a pipe, too big, missing).
@@ -129,20 +219,39 @@ MaterialDocument::open(const QString &path, QString *error,
                 openFailureText += QLatin1Char('.');
             }
         }
+        if (!steps.step(0, stream.size())) {
+            throw Cancelled();
+        }
         // A closed stream's first read reports (and logs) the failure; the reason shown is
         // that the file could not be opened.
         file->read(stream);
-        std::unique_ptr<MaterialDocument> document(new MaterialDocument(path, std::move(file)));
-        document->m_openedSize = stream.size();
-        document->m_trailingBytes = stream.size() - stream.tell();
-        return document;
+        if (!steps.step(stream.tell(), stream.size())) {
+            throw Cancelled();
+        }
+        Contents contents;
+        contents.file = std::move(file);
+        contents.openedSize = stream.size();
+        contents.trailingBytes = stream.size() - stream.tell();
+        return contents;
+    } catch (const Cancelled &) {
+        setError(error, cancelledText());
+        return std::nullopt;
     } catch (const std::exception &exception) {
         setError(error, opened ? failureReason(exception) : openFailureText);
-        return nullptr;
+        return std::nullopt;
     }
 }
 
-bool MaterialDocument::writeToMemory(std::string &bytes, QString *error)
+std::unique_ptr<MaterialDocument> MaterialDocument::adopt(const QString &path, Contents contents)
+{
+    std::unique_ptr<MaterialDocument> document(
+        new MaterialDocument(path, std::move(contents.file)));
+    document->m_openedSize = contents.openedSize;
+    document->m_trailingBytes = contents.trailingBytes;
+    return document;
+}
+
+bool MaterialDocument::writeToMemory(std::string &bytes, QString *error) const
 {
     vxClearLastErrorMessage();
     try {
@@ -157,23 +266,73 @@ bool MaterialDocument::writeToMemory(std::string &bytes, QString *error)
     }
 }
 
-bool MaterialDocument::save(const QString &path, QString *error)
+bool MaterialDocument::save(const QString &path, QString *error, const Progress &progress)
 {
+    if (!writeTo(path, error, progress)) {
+        return false;
+    }
+    savedAs(path);
+    return true;
+}
+
+bool MaterialDocument::writeTo(const QString &path, QString *error, const Progress &progress) const
+{
+    if (!ProgressSteps(progress).step(0, 0)) {
+        setError(error, cancelledText());
+        return false;
+    }
     std::string bytes;
     if (!writeToMemory(bytes, error)) {
         return false;
     }
+    return replaceFile(path, bytes, error, progress);
+}
+
+void MaterialDocument::savedAs(const QString &path)
+{
+    m_path = path;
+    markSaved();
+}
+
+bool MaterialDocument::replaceFile(const QString &path, const std::string &bytes, QString *error,
+                                   const Progress &progress)
+{
+    // Pieces small enough that a stop is seen soon, large enough to cost nothing.
+    constexpr std::size_t PieceSize = std::size_t(1) << 20;
+    const ProgressSteps steps(progress);
+    const std::size_t total = bytes.size();
     QSaveFile output(path);
-    const auto size = static_cast<qint64>(bytes.size());
+    // Unbuffered, so a write onto a full disk fails here and not unchecked inside commit().
+    if (!output.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        setError(error, output.errorString());
+        return false;
+    }
+    for (std::size_t done = 0; done < total;) {
+        if (!steps.step(done, total)) {
+            // The temporary file goes; the old file was never touched.
+            output.cancelWriting();
+            setError(error, cancelledText());
+            return false;
+        }
+        const std::size_t piece = std::min(PieceSize, total - done);
+        if (output.write(bytes.data() + done, static_cast<qint64>(piece)) !=
+            static_cast<qint64>(piece)) {
+            setError(error, output.errorString());
+            return false;
+        }
+        done += piece;
+    }
+    if (!steps.step(total, total)) {
+        output.cancelWriting();
+        setError(error, cancelledText());
+        return false;
+    }
     // commit() syncs the temporary file before it takes the old file's place.
-    if (!output.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
-        output.write(bytes.data(), size) != size || !output.commit()) {
+    if (!output.commit()) {
         setError(error, output.errorString());
         return false;
     }
     syncFolderOf(path);
-    m_path = path;
-    markSaved();
     return true;
 }
 

@@ -3,9 +3,12 @@
 #include <QObject>
 #include <QString>
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <type_traits>
 
@@ -28,12 +31,37 @@ public:
     MaterialDocument(const MaterialDocument &) = delete;
     MaterialDocument &operator=(const MaterialDocument &) = delete;
 
+    // How far a long read or write is, and whether to go on: called now and then, on the
+    // thread doing the work, with the bytes done of the bytes to do (0 of 0 while the amount
+    // is not known yet). Returning false stops the work, which then fails with
+    // cancelledText() as its reason and changes nothing.
+    using Progress = std::function<bool(std::uint64_t done, std::uint64_t total)>;
+    static QString cancelledText();
+
     // Reads the material at `path`. Null, with the reason in *error (the message of the report
     // that stopped the read, e.g. "Read over end of file."), when it cannot be read. `file`
     // lets a caller hand in the object to read into (tests use one that fails on purpose).
     static std::unique_ptr<MaterialDocument>
     open(const QString &path, QString *error,
-         std::unique_ptr<vxDummyClass::xmatFile> file = nullptr);
+         std::unique_ptr<vxDummyClass::xmatFile> file = nullptr, const Progress &progress = {});
+
+    // open() in two halves, so that the reading may run on another thread: read() touches
+    // nothing shared, and adopt() makes the document on the thread that is to own it.
+    struct Contents
+    {
+        std::unique_ptr<vxDummyClass::xmatFile> file;
+        std::uint64_t openedSize = 0;
+        std::uint64_t trailingBytes = 0;
+    };
+    static std::optional<Contents> read(const QString &path, QString *error,
+                                        std::unique_ptr<vxDummyClass::xmatFile> file = nullptr,
+                                        const Progress &progress = {});
+    static std::unique_ptr<MaterialDocument> adopt(const QString &path, Contents contents);
+
+    // Every progress step of a read or write with a Progress lasts at least this long; zero
+    // (the default) adds nothing. Tests make opens and saves slow with it.
+    static void setStepDelay(std::chrono::milliseconds delay);
+    static std::chrono::milliseconds stepDelay();
 
     // The bytes the system knows `path` by. A name whose bytes are no valid text in the
     // locale's encoding does not survive the way through QString; a front end that was given
@@ -44,8 +72,16 @@ public:
     // Writes the whole file into memory first, then replaces `path` through a temporary file
     // that is synced before it is renamed, and syncs the folder after: a failure anywhere
     // leaves the old file as it was. On success the document is clean and has this path.
-    bool save(const QString &path, QString *error);
-    bool writeToMemory(std::string &bytes, QString *error);
+    bool save(const QString &path, QString *error, const Progress &progress = {});
+    bool writeToMemory(std::string &bytes, QString *error) const;
+    // save() in two halves: writeTo() reads the document but changes nothing in it, so it may
+    // run on another thread while this one waits; savedAs() then records the new state.
+    bool writeTo(const QString &path, QString *error, const Progress &progress = {}) const;
+    void savedAs(const QString &path);
+    // Replaces `path` by `bytes` as save() does. A Progress that stops the write leaves the
+    // old file as it was.
+    static bool replaceFile(const QString &path, const std::string &bytes, QString *error,
+                            const Progress &progress = {});
 
     vxDummyClass::xmatFile &file() const { return *m_file; }
     const QString &path() const { return m_path; }

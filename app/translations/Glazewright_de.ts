@@ -13,6 +13,13 @@
     </message>
 </context>
 <context>
+    <name>FileProgress</name>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+</context>
+<context>
     <name>GraphDock</name>
     <message>
         <source>&amp;View</source>
@@ -143,6 +150,22 @@ Möchten Sie die Datei ersetzen?</translation>
         <translation>Über Glazewright...</translation>
     </message>
     <message>
+        <source>Opening %1...</source>
+        <translation>%1 wird geöffnet...</translation>
+    </message>
+    <message>
+        <source>Saving %1...</source>
+        <translation>%1 wird gespeichert...</translation>
+    </message>
+    <message>
+        <source>The open was cancelled.</source>
+        <translation>Das Öffnen wurde abgebrochen.</translation>
+    </message>
+    <message>
+        <source>The save was cancelled.</source>
+        <translation>Das Speichern wurde abgebrochen.</translation>
+    </message>
+    <message>
         <source>Error reading file</source>
         <translation>Fehler beim Lesen der Datei</translation>
     </message>
@@ -254,6 +277,10 @@ Möchten Sie die Datei ersetzen?</translation>
     <message>
         <source>Change &apos;%1&apos;</source>
         <translation>&apos;%1&apos; ändern</translation>
+    </message>
+    <message>
+        <source>Cancelled.</source>
+        <translation>Abgebrochen.</translation>
     </message>
 </context>
 <context>

@@ -71,6 +71,12 @@ void LanguageTest::catalogue_data()
     row("MainWindow", "About Glazewright", "Über Glazewright");
     row("MainWindow", "About Glazewright...", "Über Glazewright...");
     row("MainWindow", "Error reading file", "Fehler beim Lesen der Datei");
+    row("MainWindow", "Opening %1...", "%1 wird geöffnet...");
+    row("MainWindow", "Saving %1...", "%1 wird gespeichert...");
+    row("MainWindow", "The open was cancelled.", "Das Öffnen wurde abgebrochen.");
+    row("MainWindow", "The save was cancelled.", "Das Speichern wurde abgebrochen.");
+    row("FileProgress", "Cancel", "Abbrechen");
+    row("MaterialDocument", "Cancelled.", "Abgebrochen.");
     row("MainWindow",
         "Error writing to file. This might be due to write-protection or another application "
         "having it open.",

@@ -8,8 +8,10 @@
 #include "vxPropertyLinker.h"
 #include "xmatFile.h"
 
+#include <QDir>
 #include <QDoubleSpinBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -117,6 +119,10 @@ private slots:
     void openFailureGivesTheReason();
     void saveFailureLeavesTheOldFile();
     void saveOnAFullDisk();
+    void readReportsItsProgressAndStopsWhenTold_data();
+    void readReportsItsProgressAndStopsWhenTold();
+    void stoppedSaveLeavesTheOldFile_data();
+    void stoppedSaveLeavesTheOldFile();
     void editOfEveryRowKindUndoesToTheOpenedBytes_data();
     void editOfEveryRowKindUndoesToTheOpenedBytes();
     void dateTimeChangeUndoes();
@@ -215,6 +221,82 @@ void DocumentTest::saveOnAFullDisk()
     QVERIFY(!document->save(disk.filePath(QStringLiteral("new._xmat")), &error));
     QCOMPARE(error, QString::fromLocal8Bit(std::strerror(ENOSPC)));
     QCOMPARE(disk.entries(), before);
+}
+
+void DocumentTest::readReportsItsProgressAndStopsWhenTold_data()
+{
+    // The call that says stop; -1 never does.
+    QTest::addColumn<int>("stopAt");
+    QTest::newRow("to the end") << -1;
+    QTest::newRow("stopped before reading") << 0;
+    QTest::newRow("stopped after reading") << 1;
+}
+
+void DocumentTest::readReportsItsProgressAndStopsWhenTold()
+{
+    QFETCH(int, stopAt);
+    const QString path = exampleFile("typical._xmat");
+    const auto size = std::uint64_t(QFileInfo(path).size());
+    QList<std::pair<std::uint64_t, std::uint64_t>> calls;
+    QString error;
+    auto document =
+        MaterialDocument::open(path, &error, nullptr, [&](std::uint64_t done, std::uint64_t total) {
+            calls.append({done, total});
+            return calls.size() - 1 != stopAt;
+        });
+    QVERIFY(!calls.isEmpty());
+    QCOMPARE(calls.first(), std::make_pair(std::uint64_t(0), size));
+    if (stopAt >= 0) {
+        QVERIFY(!document);
+        QCOMPARE(error, MaterialDocument::cancelledText());
+        QCOMPARE(calls.size(), stopAt + 1);
+        return;
+    }
+    QVERIFY2(document, qPrintable(error));
+    QCOMPARE(calls.last(), std::make_pair(size, size));
+    for (qsizetype i = 1; i < calls.size(); ++i) {
+        QVERIFY(calls[i].first >= calls[i - 1].first);
+    }
+    // The same document as without progress.
+    QCOMPARE(written(*document), fileBytes(path));
+}
+
+void DocumentTest::stoppedSaveLeavesTheOldFile_data()
+{
+    QTest::addColumn<int>("stopAt");
+    QTest::newRow("before writing into memory") << 0;
+    QTest::newRow("before writing the file") << 1;
+    QTest::newRow("before the file replaces the old one") << 2;
+}
+
+void DocumentTest::stoppedSaveLeavesTheOldFile()
+{
+    QFETCH(int, stopAt);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("stone._xmat"));
+    QVERIFY(QFile::copy(exampleFile("typical._xmat"), path));
+    QString error;
+    auto document = MaterialDocument::open(path, &error);
+    QVERIFY(document);
+    std::uint64_t &time = document->file().RawModificationTime;
+    QVERIFY(document->changeValue(time, time + 1, QStringLiteral("RawModificationTime")));
+    const QByteArray before = fileBytes(path);
+
+    int calls = 0;
+    QVERIFY(!document->save(path, &error,
+                            [&](std::uint64_t, std::uint64_t) { return calls++ != stopAt; }));
+    QCOMPARE(calls, stopAt + 1);
+    QCOMPARE(error, MaterialDocument::cancelledText());
+    QCOMPARE(fileBytes(path), before);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+             QStringList{QStringLiteral("stone._xmat")});
+    QVERIFY(document->isModified());
+
+    // Not stopped, the same save goes through.
+    QVERIFY2(document->save(path, &error, [](std::uint64_t, std::uint64_t) { return true; }),
+             qPrintable(error));
+    QVERIFY(!document->isModified());
+    QCOMPARE(fileBytes(path), written(*document));
 }
 
 void DocumentTest::editOfEveryRowKindUndoesToTheOpenedBytes_data()
