@@ -18,6 +18,9 @@ namespace {
 const QColor WarningColor(200, 30, 30);
 const QColor EdgeColor(90, 90, 100);
 
+// Below this scale text is too small to read and is left out.
+constexpr qreal FarOutDetail = 0.35;
+
 // Fonts are looked up once per size: resolving one is dearer than drawing with it.
 const QFont &textFont(qreal pixels, bool bold = false)
 {
@@ -132,12 +135,16 @@ QPointF GraphNodeItem::outputPoint() const
     return mapToScene(QPointF(m_size.width(), TitleHeight / 2 + m_size.height() / 2));
 }
 
-void GraphNodeItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
+void GraphNodeItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *)
 {
     const GraphNode &node = data();
     const QRectF body(QPointF(0, 0), m_size);
     const qreal w = m_size.width();
-    painter->setRenderHint(QPainter::Antialiasing);
+    // Zoomed far out, text would be a few pixels high: a shader of thousands of elements then
+    // paints as plain boxes, which keeps the window quick.
+    const bool farOut =
+        option->levelOfDetailFromTransform(painter->worldTransform()) < FarOutDetail;
+    painter->setRenderHint(QPainter::Antialiasing, !farOut);
     QPen border(node.duplicateToken ? WarningColor : QColor(70, 70, 70),
                 node.duplicateToken ? 2.5 : 1);
     if (isSelected()) {
@@ -145,10 +152,15 @@ void GraphNodeItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, Q
     }
     painter->setPen(border);
     painter->setBrush(QColor(248, 248, 246));
-    painter->drawRoundedRect(body, 4, 4);
-
     const qreal titleHeight = std::min(TitleHeight, m_size.height());
     const QRectF title(0, 0, w, titleHeight);
+    if (farOut) {
+        painter->drawRect(body);
+        painter->fillRect(title, node.duplicateToken ? WarningColor : titleColor(node));
+        return;
+    }
+    painter->drawRoundedRect(body, 4, 4);
+
     painter->setPen(Qt::NoPen);
     painter->setBrush(node.duplicateToken ? WarningColor : titleColor(node));
     painter->drawRoundedRect(title.adjusted(0.5, 0.5, -0.5, 0), 4, 4);
@@ -254,8 +266,11 @@ QRectF GraphEdgeLabelItem::boundingRect() const
     return m_rect;
 }
 
-void GraphEdgeLabelItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
+void GraphEdgeLabelItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *)
 {
+    if (option->levelOfDetailFromTransform(painter->worldTransform()) < FarOutDetail) {
+        return;
+    }
     painter->setPen(Qt::NoPen);
     painter->setBrush(QColor(255, 255, 255, 200));
     painter->drawRoundedRect(m_rect, 2, 2);

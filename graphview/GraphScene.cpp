@@ -24,7 +24,9 @@ quint32 layoutNumber(qreal value)
 
 GraphScene::GraphScene(QObject *parent) : QGraphicsScene(parent)
 {
-    setItemIndexMethod(QGraphicsScene::BspTreeIndex);
+    // No index: building the BSP tree of a shader with thousands of elements held the window
+    // for seconds after every open, and a linear search over a few thousand items is quick.
+    setItemIndexMethod(QGraphicsScene::NoIndex);
 }
 
 GraphScene::~GraphScene() = default;
