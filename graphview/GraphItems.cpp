@@ -322,7 +322,34 @@ void GraphEdgeItem::updatePath()
     path.cubicTo(start + QPointF(bend, 0), end - QPointF(bend, 0), end);
     setPath(path);
     // Nearer the input than the output: outputs are shared, inputs are not.
-    m_label->setPos(path.pointAtPercent(m_from ? 0.62 : 0.3));
+    // By the curve's parameter rather than its length: measuring the length of tens of
+    // thousands of curves was most of the time a big shader took to draw.
+    const qreal t = m_from ? 0.62 : 0.3;
+    const qreal u = 1 - t;
+    m_label->setPos(u * u * u * start + 3 * u * u * t * (start + QPointF(bend, 0)) +
+                    3 * u * t * t * (end - QPointF(bend, 0)) + t * t * t * end);
+}
+
+void GraphEdgeItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *option,
+                          QWidget *widget)
+{
+    if (option->levelOfDetailFromTransform(painter->worldTransform()) >= FarOutDetail) {
+        QGraphicsPathItem::paint(painter, option, widget);
+        return;
+    }
+    // Far out a straight line says the same, and stroking curves was most of a frame.
+    const QPainterPath &curve = path();
+    painter->setRenderHint(QPainter::Antialiasing, false);
+    painter->setPen(pen());
+    painter->drawLine(curve.elementAt(0), curve.currentPosition());
+}
+
+QRectF GraphEdgeItem::boundingRect() const
+{
+    // The curve lies inside its control points; the base class would stroke the whole path to
+    // find its bounds, which for tens of thousands of edges took seconds.
+    const qreal margin = 5;
+    return path().controlPointRect().adjusted(-margin, -margin, margin, margin);
 }
 
 QPainterPath GraphEdgeItem::shape() const

@@ -78,6 +78,8 @@ public:
     // Added to the scene by whoever adds the edge.
     GraphEdgeLabelItem *labelItem() const { return m_label; }
     void activate();
+    void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
+    QRectF boundingRect() const override;
     QPainterPath shape() const override;
 
 protected:
