@@ -14,6 +14,7 @@
 #include <QImage>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QSet>
 #include <QUndoStack>
 
 class GraphViewTest : public QObject
@@ -345,6 +346,19 @@ void GraphViewTest::zoomAndFit()
         QTest::keyClick(view, Qt::Key_Minus, Qt::ControlModifier);
     }
     QCOMPARE(view->zoom(), GraphView::MinimumZoom);
+    // Zoomed far out the nodes are drawn as plain boxes, but drawn they are.
+    const QImage farOut = view->viewport()->grab().toImage();
+    const QRect nodeOnScreen =
+        view->mapFromScene(dock->scene()->nodeItem(0)->sceneBoundingRect()).boundingRect();
+    QSet<QRgb> colours;
+    for (int y = nodeOnScreen.top(); y <= nodeOnScreen.bottom(); ++y) {
+        for (int x = nodeOnScreen.left(); x <= nodeOnScreen.right(); ++x) {
+            if (farOut.valid(x, y)) {
+                colours.insert(farOut.pixel(x, y));
+            }
+        }
+    }
+    QVERIFY2(colours.size() >= 2, "the node's box and title are not drawn");
     QTest::keyClick(view, Qt::Key_F);
     QCOMPARE(view->zoom(), fitted);
     const QRectF shown = view->mapToScene(view->viewport()->rect()).boundingRect();
