@@ -59,6 +59,17 @@ void *ObjectArena::allocate(std::size_t size)
     return object;
 }
 
+const std::string &ObjectArena::intern(std::string_view text)
+{
+    const auto found = m_textIndex.find(text);
+    if (found != m_textIndex.end()) {
+        return *found->second;
+    }
+    const std::string &kept = m_texts.emplace_back(text);
+    m_textIndex.emplace(kept, &kept);
+    return kept;
+}
+
 ObjectArena *ObjectArena::current()
 {
     return t_current;

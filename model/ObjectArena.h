@@ -1,7 +1,11 @@
 #pragma once
 
 #include <cstddef>
+#include <deque>
 #include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 namespace vxDummyClass {
 
@@ -19,6 +23,9 @@ public:
 
     void *allocate(std::size_t size);
     std::size_t reservedBytes() const { return m_reserved; }
+    // The arena's one copy of `text`: the same text gives the same string, which lives as
+    // long as the arena.
+    const std::string &intern(std::string_view text);
 
     // The arena objects made on this thread come from now, or null for the heap.
     static ObjectArena *current();
@@ -31,6 +38,8 @@ private:
     char *m_end = nullptr;
     std::size_t m_nextBlockSize = 64 * 1024;
     std::size_t m_reserved = 0;
+    std::deque<std::string> m_texts;
+    std::unordered_map<std::string_view, const std::string *> m_textIndex;
 };
 
 // The arena of one file. A copy of the file makes its objects on the heap, so a copy

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FieldList.h"
+#include "SharedText.h"
 
 #include <array>
 #include <cstdint>
@@ -69,6 +70,62 @@ class bCString : public WrittenClassBase
     template <class F> void fields(F &f) { f.string("bCString", "Value", Value, Editable); }
     std::string Value;
 };
+
+// A bCString that is only read and shown, never edited (the names and types of
+// properties and objects): the text recurs all over a file, so it is kept once per file
+// and the member holds no object of its own (see readOnlyString below).
+struct ReadOnlyString
+{
+    SharedText Value;
+};
+
+// The bCString that describes, shows and visits a ReadOnlyString for the moment of one
+// pass: the same description, rows and fields as a bCString of that text.
+class bCReadOnlyString : public WrittenClassBase
+{
+    VX_WRITTEN_CLASS(bCReadOnlyString)
+    bCReadOnlyString()
+    {
+        className = "bCString";
+        singleLine = true;
+    }
+    template <class F> void fields(F &f)
+    {
+        if constexpr (F::reading) {
+            std::string text;
+            f.string("bCString", "Value", text, Editable);
+            Value.assign(text);
+        } else {
+            // Passes that are not reading only look at the text: its rows sit under a
+            // read-only member, so no edit reaches the shared text.
+            f.string("bCString", "Value", const_cast<std::string &>(Value.str()), Editable);
+        }
+    }
+    SharedText Value;
+};
+
+// The field of a ReadOnlyString member, which is read-only like every such member. Bytes
+// go straight to and from the text; the other passes see a bCString.
+template <class F> void readOnlyString(F &f, const char *name, ReadOnlyString &member)
+{
+    if constexpr (std::is_same_v<F, Reader>) {
+        thread_local std::string text;
+        f.stream.readString(text, f.stream.readU16());
+        member.Value.assign(text);
+    } else if constexpr (std::is_same_v<F, Writer> || std::is_same_v<F, Sizer>) {
+        f.string("bCString", "Value", const_cast<std::string &>(member.Value.str()), ReadOnly);
+    } else {
+        bCReadOnlyString object;
+        object.hasBeenRead = !F::reading;
+        if constexpr (F::reading) {
+            f.member(name, object, ReadOnly);
+            member.Value = std::move(object.Value);
+        } else {
+            object.Value.borrow(member.Value);
+            f.member(name, object, ReadOnly);
+        }
+    }
+}
 
 class bCGuid : public WrittenClassBase
 {

@@ -11,8 +11,8 @@ class bCAccessorProperty : public WrittenClassBase
     VX_BLOCK_CLASS(bCAccessorProperty)
     template <class F> void fields(F &f)
     {
-        f.member("Name", Name, ReadOnly);
-        f.member("Type", Type, ReadOnly);
+        readOnlyString(f, "Name", Name);
+        readOnlyString(f, "Type", Type);
         f.u16("GEU16", "Version", Version, ReadOnly);
         // The stored size only matters to an unknown type; it is always recomputed.
         std::uint32_t dataSize = 0;
@@ -26,9 +26,10 @@ class bCAccessorProperty : public WrittenClassBase
         f.owned("Data", Data, Editable);
     }
 
-    bCString Name;
-    bCString Type;
+    // First, so it fills the space the base leaves after its flags.
     std::uint16_t Version = 0;
+    ReadOnlyString Name;
+    ReadOnlyString Type;
     Owned<WrittenClassBase> Data;
 };
 

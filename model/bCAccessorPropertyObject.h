@@ -4,6 +4,7 @@
 #include "ValueClasses.h"
 #include "bCAccessorProperty.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace vxDummyClass {
@@ -21,14 +22,17 @@ class bCAccessorPropertyObject : public WrittenClassBase
         }
         f.u16("GEU16", "Reserved1", Reserved1, ReadOnly);
         f.boolean("GEBool", "Reserved2", Reserved2, ReadOnly);
-        f.member("ClassName", ClassName, ReadOnly);
+        readOnlyString(f, "ClassName", ClassName);
         f.u16("GEU16", "Reserved3", Reserved3, ReadOnly);
         f.boolean("GEBool", "Reserved4", Reserved4, ReadOnly);
         f.u16("GEU16", "ClassVersion", ClassVersion, ReadOnly);
         f.u16("GEU16", "Reserved5", Reserved5, ReadOnly);
         // Shown as stored; written as the bytes that follow it.
         if constexpr (F::writing) {
-            std::uint32_t dataSize = getWriteSize() - ClassName.getWriteSize() - 17;
+            const std::uint32_t classNameSize =
+                2 +
+                static_cast<std::uint32_t>(std::min<std::size_t>(ClassName.Value.size(), 0xFFFF));
+            std::uint32_t dataSize = getWriteSize() - classNameSize - 17;
             f.u32("GEU32", "DataSize", dataSize, ReadOnly);
         } else {
             f.u32("GEU32", "DataSize", DataSize, ReadOnly);
@@ -52,7 +56,7 @@ class bCAccessorPropertyObject : public WrittenClassBase
     bool HasPropertyObject = false;
     std::uint16_t Reserved1 = 0;
     bool Reserved2 = false;
-    bCString ClassName;
+    ReadOnlyString ClassName;
     std::uint16_t Reserved3 = 0;
     bool Reserved4 = false;
     std::uint16_t ClassVersion = 0;

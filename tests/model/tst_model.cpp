@@ -196,6 +196,7 @@ private slots:
     void hexDataRow();
     void guidRowsAndValidByte();
     void cloneIsDeep();
+    void namesOutliveTheirSource();
     void formatGuidText();
     void xmatHeader();
     void xmatDescription();
@@ -740,6 +741,29 @@ void ModelTest::cloneIsDeep()
     bCAccessorPropertyObject unread;
     std::unique_ptr<WrittenClassBase> unreadCopy(unread.clone());
     QVERIFY(!unreadCopy->hasBeenRead);
+}
+
+// Property and class names read outside a file are held by their object alone: a copy
+// keeps its own, however the two are copied, moved and destroyed.
+void ModelTest::namesOutliveTheirSource()
+{
+    const QByteArray input = normalizedRectObject(boolProperty(1) + boolProperty(0), 2);
+    auto object = std::make_unique<bCAccessorPropertyObject>();
+    readFrom(*object, input);
+    std::unique_ptr<WrittenClassBase> copy(object->clone());
+    bCAccessorProperty moved = std::move(object->Properties[1]);
+    bCAccessorProperty assigned;
+    assigned = object->Properties[0];
+    object.reset();
+
+    auto &typed = static_cast<bCAccessorPropertyObject &>(*copy);
+    QCOMPARE(typed.ClassName.Value.str(), std::string("bCRect"));
+    QCOMPARE(typed.Properties[1].Name.Value + ":" + typed.Properties[1].Type.Value,
+             std::string("Flag:bool"));
+    QCOMPARE(writtenBytes(*copy).toHex(), input.toHex());
+    QCOMPARE(moved.Name.Value.str(), std::string("Flag"));
+    QCOMPARE(assigned.Type.Value.str(), std::string("bool"));
+    QCOMPARE(writtenBytes(moved).toHex(), boolProperty(0).toHex());
 }
 
 void ModelTest::formatGuidText()
