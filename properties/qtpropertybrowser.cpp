@@ -2,6 +2,9 @@
 
 #include <QPair>
 
+#include <algorithm>
+#include <cstring>
+#include <new>
 #include <utility>
 
 namespace {
@@ -282,6 +285,18 @@ void QtAbstractPropertyManager::forgetProperty(QtProperty *property)
 QtAbstractEditorFactoryBase::QtAbstractEditorFactoryBase(QObject *parent) : QObject(parent) {}
 
 // ---------------------------------------------------------------------------------------------
+// QtBrowserItem
+
+QtAbstractPropertyBrowser *QtBrowserItem::browser() const
+{
+    const QtBrowserItem *top = this;
+    while ((top->m_up & browserTag) == 0) {
+        top = reinterpret_cast<const QtBrowserItem *>(top->m_up);
+    }
+    return reinterpret_cast<QtAbstractPropertyBrowser *>(top->m_up & ~browserTag);
+}
+
+// ---------------------------------------------------------------------------------------------
 // QtAbstractPropertyBrowser
 
 QtAbstractPropertyBrowser::QtAbstractPropertyBrowser(QWidget *parent) : QWidget(parent) {}
@@ -316,7 +331,7 @@ QList<QtProperty *> QtAbstractPropertyBrowser::properties() const
 QtBrowserItem *QtAbstractPropertyBrowser::firstItemOf(const QtProperty *property) const
 {
     QtBrowserItem *item = property != nullptr ? property->m_firstItem : nullptr;
-    while (item != nullptr && item->m_browser != this) {
+    while (item != nullptr && item->browser() != this) {
         item = item->m_nextOfProperty;
     }
     return item;
@@ -325,7 +340,7 @@ QtBrowserItem *QtAbstractPropertyBrowser::firstItemOf(const QtProperty *property
 QtBrowserItem *QtAbstractPropertyBrowser::nextItemOf(const QtBrowserItem *item) const
 {
     QtBrowserItem *next = item->m_nextOfProperty;
-    while (next != nullptr && next->m_browser != this) {
+    while (next != nullptr && next->browser() != this) {
         next = next->m_nextOfProperty;
     }
     return next;
@@ -343,7 +358,7 @@ QList<QtBrowserItem *> QtAbstractPropertyBrowser::items(QtProperty *property) co
 QtBrowserItem *QtAbstractPropertyBrowser::topLevelItem(QtProperty *property) const
 {
     for (QtBrowserItem *item = firstItemOf(property); item != nullptr; item = nextItemOf(item)) {
-        if (item->m_parent == nullptr) {
+        if (item->parent() == nullptr) {
             return item;
         }
     }
@@ -492,15 +507,18 @@ void QtAbstractPropertyBrowser::managerAboutToClear(QtAbstractPropertyManager *m
     }
     // Many rows at once: one reset is far cheaper than a removal per row.
     itemsAboutToBeReset();
-    QSet<QList<QtBrowserItem *> *> touchedLists;
+    QSet<QtBrowserItem *> touchedParents;
     for (QtBrowserItem *item : std::as_const(doomed)) {
-        QList<QtBrowserItem *> &list = childList(item->m_parent);
-        list[item->m_row] = nullptr;
-        touchedLists.insert(&list);
+        QtBrowserItem *parent = item->parent();
+        if (parent != nullptr) {
+            parent->m_children[item->m_row] = nullptr;
+        } else {
+            m_topLevelItems[item->m_row] = nullptr;
+        }
+        touchedParents.insert(parent);
     }
-    for (QList<QtBrowserItem *> *list : std::as_const(touchedLists)) {
-        list->removeAll(nullptr);
-        renumber(*list, 0);
+    for (QtBrowserItem *parent : std::as_const(touchedParents)) {
+        compactChildren(parent);
     }
     bool currentLost = false;
     for (QtBrowserItem *item : std::as_const(doomed)) {
@@ -521,8 +539,8 @@ void QtAbstractPropertyBrowser::collectDoomed(QtAbstractPropertyManager *manager
         doomed.append(item);
         return;
     }
-    for (QtBrowserItem *child : std::as_const(item->m_children)) {
-        collectDoomed(manager, child, doomed);
+    for (std::uint32_t i = 0; i < item->m_childCount; ++i) {
+        collectDoomed(manager, item->m_children[i], doomed);
     }
 }
 
@@ -543,34 +561,38 @@ QtBrowserItem *QtAbstractPropertyBrowser::createItemTree(QtProperty *property,
     property->m_firstItem = item;
     connectManager(property->m_manager);
     const QList<QtProperty *> &subProperties = property->m_subProperties;
-    item->m_children.reserve(subProperties.size());
+    if (!subProperties.isEmpty()) {
+        item->m_children = static_cast<QtBrowserItem **>(
+            std::malloc(std::size_t(subProperties.size()) * sizeof(QtBrowserItem *)));
+        if (item->m_children == nullptr) {
+            throw std::bad_alloc();
+        }
+    }
     int row = 0;
     for (QtProperty *subProperty : subProperties) {
         QtBrowserItem *child = createItemTree(subProperty, item);
         child->m_row = row++;
-        item->m_children.append(child);
+        item->m_children[item->m_childCount++] = child;
     }
     return item;
 }
 
 void QtAbstractPropertyBrowser::insertItem(QtBrowserItem *item, QtBrowserItem *parent, int row)
 {
-    QList<QtBrowserItem *> &list = childList(parent);
-    row = qBound(0, row, int(list.size()));
+    row = qBound(0, row, childCount(parent));
     itemsAboutToBeInserted(parent, row, 1);
-    list.insert(row, item);
-    renumber(list, row);
+    insertChild(parent, row, item);
+    renumber(parent, row);
     itemsInserted();
 }
 
 void QtAbstractPropertyBrowser::removeItem(QtBrowserItem *item)
 {
-    QtBrowserItem *parent = item->m_parent;
-    QList<QtBrowserItem *> &list = childList(parent);
+    QtBrowserItem *parent = item->parent();
     const int row = item->m_row;
     itemsAboutToBeRemoved(parent, row, 1);
-    list.removeAt(row);
-    renumber(list, row);
+    removeChild(parent, row);
+    renumber(parent, row);
     itemsRemoved();
     const bool currentLost = forgetCurrentWithin(item);
     deleteItemTree(item);
@@ -581,7 +603,7 @@ void QtAbstractPropertyBrowser::removeItem(QtBrowserItem *item)
 
 bool QtAbstractPropertyBrowser::forgetCurrentWithin(const QtBrowserItem *item)
 {
-    for (const QtBrowserItem *up = m_currentItem; up != nullptr; up = up->m_parent) {
+    for (const QtBrowserItem *up = m_currentItem; up != nullptr; up = up->parent()) {
         if (up == item) {
             m_currentItem = nullptr;
             return true;
@@ -592,8 +614,8 @@ bool QtAbstractPropertyBrowser::forgetCurrentWithin(const QtBrowserItem *item)
 
 void QtAbstractPropertyBrowser::deleteItemTree(QtBrowserItem *item)
 {
-    for (QtBrowserItem *child : std::as_const(item->m_children)) {
-        deleteItemTree(child);
+    for (std::uint32_t i = 0; i < item->m_childCount; ++i) {
+        deleteItemTree(item->m_children[i]);
     }
     unregisterItem(item);
     item->~QtBrowserItem();
@@ -617,21 +639,78 @@ void QtAbstractPropertyBrowser::unregisterItem(QtBrowserItem *item)
     }
 }
 
-QList<QtBrowserItem *> &QtAbstractPropertyBrowser::childList(QtBrowserItem *parent)
+int QtAbstractPropertyBrowser::childCount(const QtBrowserItem *parent) const
 {
-    return parent != nullptr ? parent->m_children : m_topLevelItems;
+    return parent != nullptr ? parent->childCount() : int(m_topLevelItems.size());
 }
 
-void QtAbstractPropertyBrowser::renumber(QList<QtBrowserItem *> &list, int from)
+QtBrowserItem *QtAbstractPropertyBrowser::childAt(const QtBrowserItem *parent, int row) const
 {
-    for (qsizetype i = from; i < list.size(); ++i) {
-        list.at(i)->m_row = int(i);
+    return parent != nullptr ? parent->m_children[row] : m_topLevelItems.at(row);
+}
+
+void QtAbstractPropertyBrowser::insertChild(QtBrowserItem *parent, int row, QtBrowserItem *item)
+{
+    if (parent == nullptr) {
+        m_topLevelItems.insert(row, item);
+        return;
+    }
+    // One more each time: children are mostly made with their parent, rarely added later.
+    auto *grown = static_cast<QtBrowserItem **>(std::realloc(
+        parent->m_children, (std::size_t(parent->m_childCount) + 1) * sizeof(QtBrowserItem *)));
+    if (grown == nullptr) {
+        throw std::bad_alloc();
+    }
+    std::memmove(grown + row + 1, grown + row,
+                 (std::size_t(parent->m_childCount) - std::size_t(row)) * sizeof(QtBrowserItem *));
+    grown[row] = item;
+    parent->m_children = grown;
+    ++parent->m_childCount;
+}
+
+void QtAbstractPropertyBrowser::removeChild(QtBrowserItem *parent, int row)
+{
+    if (parent == nullptr) {
+        m_topLevelItems.removeAt(row);
+        return;
+    }
+    QtBrowserItem **children = parent->m_children;
+    std::memmove(children + row, children + row + 1,
+                 (std::size_t(parent->m_childCount) - std::size_t(row) - 1) *
+                     sizeof(QtBrowserItem *));
+    if (--parent->m_childCount == 0) {
+        std::free(children);
+        parent->m_children = nullptr;
+    }
+}
+
+void QtAbstractPropertyBrowser::compactChildren(QtBrowserItem *parent)
+{
+    if (parent == nullptr) {
+        m_topLevelItems.removeAll(nullptr);
+    } else {
+        QtBrowserItem **children = parent->m_children;
+        QtBrowserItem **end = std::remove(children, children + parent->m_childCount, nullptr);
+        parent->m_childCount = std::uint32_t(end - children);
+        if (parent->m_childCount == 0) {
+            std::free(children);
+            parent->m_children = nullptr;
+        }
+    }
+    renumber(parent, 0);
+}
+
+void QtAbstractPropertyBrowser::renumber(QtBrowserItem *parent, int from)
+{
+    const int count = childCount(parent);
+    for (int i = from; i < count; ++i) {
+        childAt(parent, i)->m_row = i;
     }
 }
 
 void QtAbstractPropertyBrowser::setCurrentItem(QtBrowserItem *item)
 {
-    if (item != nullptr && item->m_browser != this) {
+    if (item != nullptr && item->browser() != this) {
         return;
     }
     if (item == m_currentItem) {
@@ -645,7 +724,7 @@ void QtAbstractPropertyBrowser::setCurrentItem(QtBrowserItem *item)
 
 bool QtAbstractPropertyBrowser::isItemEnabled(const QtBrowserItem *item) const
 {
-    for (; item != nullptr; item = item->m_parent) {
+    for (; item != nullptr; item = item->parent()) {
         if (!item->m_property->isEnabled()) {
             return false;
         }
@@ -675,15 +754,14 @@ void QtAbstractPropertyBrowser::slotPropertyInserted(QtProperty *property, QtPro
         int row = 0;
         if (after != nullptr) {
             row = -1;
-            const QList<QtBrowserItem *> &children = parentItem->m_children;
-            for (qsizetype i = children.size() - 1; i >= 0; --i) {
-                if (children.at(i)->m_property == after) {
-                    row = int(i) + 1;
+            for (int i = parentItem->childCount() - 1; i >= 0; --i) {
+                if (parentItem->m_children[i]->m_property == after) {
+                    row = i + 1;
                     break;
                 }
             }
             if (row < 0) {
-                row = int(children.size());
+                row = parentItem->childCount();
             }
         }
         insertItem(createItemTree(property, parentItem), parentItem, row);
@@ -694,10 +772,9 @@ void QtAbstractPropertyBrowser::slotPropertyRemoved(QtProperty *property, QtProp
 {
     const QList<QtBrowserItem *> parentItems = items(parent);
     for (QtBrowserItem *parentItem : parentItems) {
-        const QList<QtBrowserItem *> &children = parentItem->m_children;
-        for (qsizetype i = children.size() - 1; i >= 0; --i) {
-            if (children.at(i)->m_property == property) {
-                removeItem(children.at(i));
+        for (int i = parentItem->childCount() - 1; i >= 0; --i) {
+            if (parentItem->m_children[i]->m_property == property) {
+                removeItem(parentItem->m_children[i]);
                 break;
             }
         }

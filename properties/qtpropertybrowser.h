@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <type_traits>
 #include <vector>
@@ -267,28 +268,44 @@ class QtBrowserItem
 {
 public:
     QtProperty *property() const { return m_property; }
-    QtBrowserItem *parent() const { return m_parent; }
-    QList<QtBrowserItem *> children() const { return m_children; }
-    QtAbstractPropertyBrowser *browser() const { return m_browser; }
+    QtBrowserItem *parent() const
+    {
+        return (m_up & browserTag) != 0 ? nullptr : reinterpret_cast<QtBrowserItem *>(m_up);
+    }
+    QList<QtBrowserItem *> children() const
+    {
+        return QList<QtBrowserItem *>(m_children, m_children + m_childCount);
+    }
+    // The children without a copy of the list.
+    int childCount() const { return int(m_childCount); }
+    QtBrowserItem *child(int row) const { return m_children[row]; }
+    QtAbstractPropertyBrowser *browser() const;
 
 private:
     friend class QtAbstractPropertyBrowser;
     friend class QtTreePropertyBrowser;
     friend class QtPropertyTreeModel;
 
+    static constexpr quintptr browserTag = 1;
+
     QtBrowserItem(QtAbstractPropertyBrowser *browser, QtProperty *property, QtBrowserItem *parent)
-        : m_property(property), m_parent(parent), m_browser(browser)
+        : m_property(property),
+          m_up(parent != nullptr ? reinterpret_cast<quintptr>(parent)
+                                 : reinterpret_cast<quintptr>(browser) | browserTag)
     {
     }
-    ~QtBrowserItem() = default;
+    ~QtBrowserItem() { std::free(m_children); }
 
     QtProperty *m_property;
-    QtBrowserItem *m_parent;
-    QtAbstractPropertyBrowser *m_browser;
+    // The parent item; for a top-level item its browser, marked in the lowest bit. Items
+    // below find their browser through the top: a big tree has one item per row.
+    quintptr m_up;
     // Next item of the same property, in this or another browser (a property may be shown
     // under several parents and in several browsers).
     QtBrowserItem *m_nextOfProperty = nullptr;
-    QList<QtBrowserItem *> m_children;
+    // Exactly as many as there are children (a group has a handful); null when none.
+    QtBrowserItem **m_children = nullptr;
+    std::uint32_t m_childCount = 0;
     int m_row = 0;
 };
 
@@ -386,8 +403,13 @@ private:
     // Clears the current item when it lies in the subtree of `item`; true when it did.
     bool forgetCurrentWithin(const QtBrowserItem *item);
     void unregisterItem(QtBrowserItem *item);
-    QList<QtBrowserItem *> &childList(QtBrowserItem *parent);
-    static void renumber(QList<QtBrowserItem *> &list, int from);
+    int childCount(const QtBrowserItem *parent) const;
+    QtBrowserItem *childAt(const QtBrowserItem *parent, int row) const;
+    void insertChild(QtBrowserItem *parent, int row, QtBrowserItem *item);
+    void removeChild(QtBrowserItem *parent, int row);
+    // Drops the null entries of the parent's children and numbers the rest.
+    void compactChildren(QtBrowserItem *parent);
+    void renumber(QtBrowserItem *parent, int from);
 
     QList<QtBrowserItem *> m_topLevelItems;
     // The items live in blocks, reused once deleted, and are freed at once when the
