@@ -38,6 +38,14 @@ QHash<Binding, int> &bindingCounts()
     return counts;
 }
 
+// The parents of rows shown under more than one, after the first. Few rows have any, so
+// they are kept here rather than in every row.
+QHash<const QtProperty *, QList<QtProperty *>> &moreParents()
+{
+    static QHash<const QtProperty *, QList<QtProperty *>> parents;
+    return parents;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -54,11 +62,11 @@ QtProperty::~QtProperty()
     if (m_parent != nullptr) {
         parents.append(m_parent);
     }
-    if (m_moreParents) {
-        parents.append(*m_moreParents);
+    if (m_hasMoreParents) {
+        parents.append(moreParents().take(this));
+        m_hasMoreParents = false;
     }
     m_parent = nullptr;
-    m_moreParents.reset();
     for (QtProperty *parent : std::as_const(parents)) {
         removeLast(parent->m_subProperties, this);
         emit parent->m_manager->propertyRemoved(this, parent);
@@ -73,18 +81,20 @@ QtProperty::~QtProperty()
 
 bool QtProperty::hasParent(const QtProperty *parent) const
 {
-    return m_parent == parent || (m_moreParents && m_moreParents->contains(parent));
+    return m_parent == parent || (m_hasMoreParents && moreParents().value(this).contains(parent));
 }
 
 void QtProperty::forgetParent(const QtProperty *parent)
 {
-    if (m_moreParents) {
-        removeLast(*m_moreParents, parent);
+    if (m_hasMoreParents) {
+        QList<QtProperty *> &others = moreParents()[this];
+        removeLast(others, parent);
         if (m_parent == parent) {
-            m_parent = m_moreParents->isEmpty() ? nullptr : m_moreParents->takeFirst();
+            m_parent = others.isEmpty() ? nullptr : others.takeFirst();
         }
-        if (m_moreParents->isEmpty()) {
-            m_moreParents.reset();
+        if (others.isEmpty()) {
+            moreParents().remove(this);
+            m_hasMoreParents = false;
         }
     } else if (m_parent == parent) {
         m_parent = nullptr;
@@ -137,10 +147,8 @@ void QtProperty::insertSubProperty(QtProperty *property, QtProperty *afterProper
     if (property->m_parent == nullptr) {
         property->m_parent = this;
     } else {
-        if (!property->m_moreParents) {
-            property->m_moreParents = std::make_unique<QList<QtProperty *>>();
-        }
-        property->m_moreParents->append(this);
+        moreParents()[property].append(this);
+        property->m_hasMoreParents = true;
     }
     emit m_manager->propertyInserted(property, this, afterProperty);
 }
@@ -178,8 +186,9 @@ bool QtProperty::isAncestorOf(const QtProperty *property) const
     if (property->m_parent == this || isAncestorOf(property->m_parent)) {
         return true;
     }
-    if (property->m_moreParents) {
-        for (const QtProperty *parent : std::as_const(*property->m_moreParents)) {
+    if (property->m_hasMoreParents) {
+        const QList<QtProperty *> others = moreParents().value(property);
+        for (const QtProperty *parent : others) {
             if (parent == this || isAncestorOf(parent)) {
                 return true;
             }
@@ -201,10 +210,10 @@ QtAbstractPropertyManager::~QtAbstractPropertyManager()
 QSet<QtProperty *> QtAbstractPropertyManager::properties() const
 {
     QSet<QtProperty *> result;
-    result.reserve(qsizetype(m_slots.size() - m_freeSlots.size()));
-    for (QtProperty *property : m_slots) {
-        if (property != nullptr) {
-            result.insert(property);
+    result.reserve(qsizetype(m_live.size() - m_freeSlots.size()));
+    for (std::size_t slot = 0; slot < m_live.size(); ++slot) {
+        if (m_live[slot]) {
+            result.insert(propertyAt(std::uint32_t(slot)));
         }
     }
     return result;
@@ -213,7 +222,7 @@ QSet<QtProperty *> QtAbstractPropertyManager::properties() const
 void QtAbstractPropertyManager::clear() const
 {
     auto *self = const_cast<QtAbstractPropertyManager *>(this);
-    if (m_slots.size() == m_freeSlots.size()) {
+    if (m_live.size() == m_freeSlots.size()) {
         return;
     }
     // Let the browsers drop every row of this manager in one go.
@@ -223,12 +232,12 @@ void QtAbstractPropertyManager::clear() const
     }
     // Newest first: a row is then mostly the last child of its parent, found at once.
     // A receiver of the removal signals may delete rows too, so each slot is read anew.
-    for (std::size_t slot = m_slots.size(); slot-- > 0;) {
-        if (slot < m_slots.size() && m_slots[slot] != nullptr) {
-            delete m_slots[slot];
+    for (std::size_t slot = m_live.size(); slot-- > 0;) {
+        if (slot < m_live.size() && m_live[slot]) {
+            delete propertyAt(std::uint32_t(slot));
         }
     }
-    self->m_slots.clear();
+    self->m_live.clear();
     self->m_freeSlots.clear();
 }
 
@@ -239,13 +248,13 @@ QtProperty *QtAbstractPropertyManager::addProperty(const QString &name)
         slot = m_freeSlots.back();
         m_freeSlots.pop_back();
     } else {
-        slot = std::uint32_t(m_slots.size());
+        slot = std::uint32_t(m_live.size());
         m_cells.ensure(slot);
-        m_slots.push_back(nullptr);
+        m_live.push_back(false);
     }
     auto *property = ::new (static_cast<void *>(&m_cells[slot])) QtProperty(this, slot);
     property->m_name = name;
-    m_slots[slot] = property;
+    m_live[slot] = true;
     initializeProperty(property);
     return property;
 }
@@ -272,8 +281,8 @@ void QtAbstractPropertyManager::uninitializeProperty(QtProperty *) {}
 void QtAbstractPropertyManager::forgetProperty(QtProperty *property)
 {
     const std::uint32_t slot = property->m_slot;
-    if (slot < m_slots.size() && m_slots[slot] == property) {
-        m_slots[slot] = nullptr;
+    if (slot < m_live.size() && m_live[slot] && propertyAt(slot) == property) {
+        m_live[slot] = false;
         m_freeSlots.push_back(slot);
         uninitializeProperty(property);
     }

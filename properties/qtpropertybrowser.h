@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <new>
 #include <type_traits>
 #include <vector>
 
@@ -92,12 +93,12 @@ private:
     QList<QtProperty *> m_subProperties;
     // Nearly every row has one parent; a row shown under several keeps the others apart.
     QtProperty *m_parent = nullptr;
-    std::unique_ptr<QList<QtProperty *>> m_moreParents;
     // The row's items in every browser, linked through QtBrowserItem::m_nextOfProperty.
     QtBrowserItem *m_firstItem = nullptr;
     // The row's place in its manager's storage.
     std::uint32_t m_slot;
     bool m_enabled = true;
+    bool m_hasMoreParents = false;
 };
 
 // Creates named properties, holds their values and announces changes. Deleting a
@@ -146,6 +147,10 @@ private:
     friend class QtAbstractPropertyBrowser;
 
     void forgetProperty(QtProperty *property);
+    QtProperty *propertyAt(std::uint32_t slot) const
+    {
+        return std::launder(reinterpret_cast<QtProperty *>(const_cast<Cell *>(&m_cells[slot])));
+    }
 
     // Raw room for one row.
     struct alignas(QtProperty) Cell
@@ -153,8 +158,8 @@ private:
         unsigned char bytes[sizeof(QtProperty)];
     };
     QtBlockStorage<Cell> m_cells;
-    // The row in each slot, null for a free slot.
-    std::vector<QtProperty *> m_slots;
+    // Whether each slot holds a row; the row itself is in the slot's cell.
+    std::vector<bool> m_live;
     std::vector<std::uint32_t> m_freeSlots;
     // Browsers showing rows of this manager; told before a bulk deletion so they can
     // drop all affected rows at once instead of one by one.
