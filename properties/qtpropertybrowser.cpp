@@ -379,7 +379,9 @@ void QtAbstractPropertyBrowser::clear()
     if (m_topLevelItems.isEmpty()) {
         return;
     }
+    m_clearing = true;
     itemsAboutToBeReset();
+    m_clearing = false;
     const QList<QtBrowserItem *> items = std::exchange(m_topLevelItems, {});
     for (QtBrowserItem *item : items) {
         deleteItemTree(item);

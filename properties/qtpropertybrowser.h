@@ -380,6 +380,8 @@ protected:
     virtual void editorBindingChanged(QtAbstractPropertyManager *manager);
 
     const QList<QtBrowserItem *> &topLevelItemList() const { return m_topLevelItems; }
+    // True during clear(): no item outlives the reset, so nothing of them need be kept.
+    bool isClearing() const { return m_clearing; }
 
 private Q_SLOTS:
     void slotPropertyInserted(QtProperty *property, QtProperty *parent, QtProperty *after);
@@ -430,4 +432,5 @@ private:
     QHash<QtAbstractPropertyManager *, QtAbstractEditorFactoryBase *> m_factories;
     QSet<QtAbstractPropertyManager *> m_connectedManagers;
     QtBrowserItem *m_currentItem = nullptr;
+    bool m_clearing = false;
 };

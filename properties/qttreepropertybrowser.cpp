@@ -546,7 +546,7 @@ void QtTreePropertyBrowser::itemsAboutToBeReset()
     }
     // Remember which rows are open; a reset forgets it.
     m_expandedBeforeReset.clear();
-    QList<QtBrowserItem *> pending = topLevelItemList();
+    QList<QtBrowserItem *> pending = isClearing() ? QList<QtBrowserItem *>() : topLevelItemList();
     while (!pending.isEmpty()) {
         QtBrowserItem *item = pending.takeLast();
         if (item->childCount() != 0 && m_view->isExpanded(indexOf(item))) {
