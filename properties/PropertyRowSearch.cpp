@@ -82,9 +82,8 @@ void PropertyRowSearch::gather()
         QtBrowserItem *item = pending.takeLast();
         m_rows.push_back(item);
         m_texts.push_back(textOf(item));
-        const QList<QtBrowserItem *> children = item->children();
-        for (auto it = children.crbegin(); it != children.crend(); ++it) {
-            pending.append(*it);
+        for (int i = item->childCount() - 1; i >= 0; --i) {
+            pending.append(item->child(i));
         }
     }
 }

@@ -2,6 +2,9 @@
 
 #include <QPair>
 
+#include <algorithm>
+#include <cstring>
+#include <new>
 #include <utility>
 
 namespace {
@@ -35,6 +38,14 @@ QHash<Binding, int> &bindingCounts()
     return counts;
 }
 
+// The parents of rows shown under more than one, after the first. Few rows have any, so
+// they are kept here rather than in every row.
+QHash<const QtProperty *, QList<QtProperty *>> &moreParents()
+{
+    static QHash<const QtProperty *, QList<QtProperty *>> parents;
+    return parents;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -51,11 +62,11 @@ QtProperty::~QtProperty()
     if (m_parent != nullptr) {
         parents.append(m_parent);
     }
-    if (m_moreParents) {
-        parents.append(*m_moreParents);
+    if (m_hasMoreParents) {
+        parents.append(moreParents().take(this));
+        m_hasMoreParents = false;
     }
     m_parent = nullptr;
-    m_moreParents.reset();
     for (QtProperty *parent : std::as_const(parents)) {
         removeLast(parent->m_subProperties, this);
         emit parent->m_manager->propertyRemoved(this, parent);
@@ -70,18 +81,20 @@ QtProperty::~QtProperty()
 
 bool QtProperty::hasParent(const QtProperty *parent) const
 {
-    return m_parent == parent || (m_moreParents && m_moreParents->contains(parent));
+    return m_parent == parent || (m_hasMoreParents && moreParents().value(this).contains(parent));
 }
 
 void QtProperty::forgetParent(const QtProperty *parent)
 {
-    if (m_moreParents) {
-        removeLast(*m_moreParents, parent);
+    if (m_hasMoreParents) {
+        QList<QtProperty *> &others = moreParents()[this];
+        removeLast(others, parent);
         if (m_parent == parent) {
-            m_parent = m_moreParents->isEmpty() ? nullptr : m_moreParents->takeFirst();
+            m_parent = others.isEmpty() ? nullptr : others.takeFirst();
         }
-        if (m_moreParents->isEmpty()) {
-            m_moreParents.reset();
+        if (others.isEmpty()) {
+            moreParents().remove(this);
+            m_hasMoreParents = false;
         }
     } else if (m_parent == parent) {
         m_parent = nullptr;
@@ -134,10 +147,8 @@ void QtProperty::insertSubProperty(QtProperty *property, QtProperty *afterProper
     if (property->m_parent == nullptr) {
         property->m_parent = this;
     } else {
-        if (!property->m_moreParents) {
-            property->m_moreParents = std::make_unique<QList<QtProperty *>>();
-        }
-        property->m_moreParents->append(this);
+        moreParents()[property].append(this);
+        property->m_hasMoreParents = true;
     }
     emit m_manager->propertyInserted(property, this, afterProperty);
 }
@@ -175,8 +186,9 @@ bool QtProperty::isAncestorOf(const QtProperty *property) const
     if (property->m_parent == this || isAncestorOf(property->m_parent)) {
         return true;
     }
-    if (property->m_moreParents) {
-        for (const QtProperty *parent : std::as_const(*property->m_moreParents)) {
+    if (property->m_hasMoreParents) {
+        const QList<QtProperty *> others = moreParents().value(property);
+        for (const QtProperty *parent : others) {
             if (parent == this || isAncestorOf(parent)) {
                 return true;
             }
@@ -198,10 +210,10 @@ QtAbstractPropertyManager::~QtAbstractPropertyManager()
 QSet<QtProperty *> QtAbstractPropertyManager::properties() const
 {
     QSet<QtProperty *> result;
-    result.reserve(qsizetype(m_slots.size() - m_freeSlots.size()));
-    for (QtProperty *property : m_slots) {
-        if (property != nullptr) {
-            result.insert(property);
+    result.reserve(qsizetype(m_live.size() - m_freeSlots.size()));
+    for (std::size_t slot = 0; slot < m_live.size(); ++slot) {
+        if (m_live[slot]) {
+            result.insert(propertyAt(std::uint32_t(slot)));
         }
     }
     return result;
@@ -210,7 +222,7 @@ QSet<QtProperty *> QtAbstractPropertyManager::properties() const
 void QtAbstractPropertyManager::clear() const
 {
     auto *self = const_cast<QtAbstractPropertyManager *>(this);
-    if (m_slots.size() == m_freeSlots.size()) {
+    if (m_live.size() == m_freeSlots.size()) {
         return;
     }
     // Let the browsers drop every row of this manager in one go.
@@ -220,12 +232,12 @@ void QtAbstractPropertyManager::clear() const
     }
     // Newest first: a row is then mostly the last child of its parent, found at once.
     // A receiver of the removal signals may delete rows too, so each slot is read anew.
-    for (std::size_t slot = m_slots.size(); slot-- > 0;) {
-        if (slot < m_slots.size() && m_slots[slot] != nullptr) {
-            delete m_slots[slot];
+    for (std::size_t slot = m_live.size(); slot-- > 0;) {
+        if (slot < m_live.size() && m_live[slot]) {
+            delete propertyAt(std::uint32_t(slot));
         }
     }
-    self->m_slots.clear();
+    self->m_live.clear();
     self->m_freeSlots.clear();
 }
 
@@ -236,13 +248,13 @@ QtProperty *QtAbstractPropertyManager::addProperty(const QString &name)
         slot = m_freeSlots.back();
         m_freeSlots.pop_back();
     } else {
-        slot = std::uint32_t(m_slots.size());
+        slot = std::uint32_t(m_live.size());
         m_cells.ensure(slot);
-        m_slots.push_back(nullptr);
+        m_live.push_back(false);
     }
     auto *property = ::new (static_cast<void *>(&m_cells[slot])) QtProperty(this, slot);
     property->m_name = name;
-    m_slots[slot] = property;
+    m_live[slot] = true;
     initializeProperty(property);
     return property;
 }
@@ -269,8 +281,8 @@ void QtAbstractPropertyManager::uninitializeProperty(QtProperty *) {}
 void QtAbstractPropertyManager::forgetProperty(QtProperty *property)
 {
     const std::uint32_t slot = property->m_slot;
-    if (slot < m_slots.size() && m_slots[slot] == property) {
-        m_slots[slot] = nullptr;
+    if (slot < m_live.size() && m_live[slot] && propertyAt(slot) == property) {
+        m_live[slot] = false;
         m_freeSlots.push_back(slot);
         uninitializeProperty(property);
     }
@@ -280,6 +292,18 @@ void QtAbstractPropertyManager::forgetProperty(QtProperty *property)
 // QtAbstractEditorFactoryBase
 
 QtAbstractEditorFactoryBase::QtAbstractEditorFactoryBase(QObject *parent) : QObject(parent) {}
+
+// ---------------------------------------------------------------------------------------------
+// QtBrowserItem
+
+QtAbstractPropertyBrowser *QtBrowserItem::browser() const
+{
+    const QtBrowserItem *top = this;
+    while ((top->m_up & browserTag) == 0) {
+        top = reinterpret_cast<const QtBrowserItem *>(top->m_up);
+    }
+    return reinterpret_cast<QtAbstractPropertyBrowser *>(top->m_up & ~browserTag);
+}
 
 // ---------------------------------------------------------------------------------------------
 // QtAbstractPropertyBrowser
@@ -316,7 +340,7 @@ QList<QtProperty *> QtAbstractPropertyBrowser::properties() const
 QtBrowserItem *QtAbstractPropertyBrowser::firstItemOf(const QtProperty *property) const
 {
     QtBrowserItem *item = property != nullptr ? property->m_firstItem : nullptr;
-    while (item != nullptr && item->m_browser != this) {
+    while (item != nullptr && item->browser() != this) {
         item = item->m_nextOfProperty;
     }
     return item;
@@ -325,7 +349,7 @@ QtBrowserItem *QtAbstractPropertyBrowser::firstItemOf(const QtProperty *property
 QtBrowserItem *QtAbstractPropertyBrowser::nextItemOf(const QtBrowserItem *item) const
 {
     QtBrowserItem *next = item->m_nextOfProperty;
-    while (next != nullptr && next->m_browser != this) {
+    while (next != nullptr && next->browser() != this) {
         next = next->m_nextOfProperty;
     }
     return next;
@@ -343,7 +367,7 @@ QList<QtBrowserItem *> QtAbstractPropertyBrowser::items(QtProperty *property) co
 QtBrowserItem *QtAbstractPropertyBrowser::topLevelItem(QtProperty *property) const
 {
     for (QtBrowserItem *item = firstItemOf(property); item != nullptr; item = nextItemOf(item)) {
-        if (item->m_parent == nullptr) {
+        if (item->parent() == nullptr) {
             return item;
         }
     }
@@ -355,7 +379,9 @@ void QtAbstractPropertyBrowser::clear()
     if (m_topLevelItems.isEmpty()) {
         return;
     }
+    m_clearing = true;
     itemsAboutToBeReset();
+    m_clearing = false;
     const QList<QtBrowserItem *> items = std::exchange(m_topLevelItems, {});
     for (QtBrowserItem *item : items) {
         deleteItemTree(item);
@@ -492,15 +518,18 @@ void QtAbstractPropertyBrowser::managerAboutToClear(QtAbstractPropertyManager *m
     }
     // Many rows at once: one reset is far cheaper than a removal per row.
     itemsAboutToBeReset();
-    QSet<QList<QtBrowserItem *> *> touchedLists;
+    QSet<QtBrowserItem *> touchedParents;
     for (QtBrowserItem *item : std::as_const(doomed)) {
-        QList<QtBrowserItem *> &list = childList(item->m_parent);
-        list[item->m_row] = nullptr;
-        touchedLists.insert(&list);
+        QtBrowserItem *parent = item->parent();
+        if (parent != nullptr) {
+            parent->m_children[item->m_row] = nullptr;
+        } else {
+            m_topLevelItems[item->m_row] = nullptr;
+        }
+        touchedParents.insert(parent);
     }
-    for (QList<QtBrowserItem *> *list : std::as_const(touchedLists)) {
-        list->removeAll(nullptr);
-        renumber(*list, 0);
+    for (QtBrowserItem *parent : std::as_const(touchedParents)) {
+        compactChildren(parent);
     }
     bool currentLost = false;
     for (QtBrowserItem *item : std::as_const(doomed)) {
@@ -521,8 +550,8 @@ void QtAbstractPropertyBrowser::collectDoomed(QtAbstractPropertyManager *manager
         doomed.append(item);
         return;
     }
-    for (QtBrowserItem *child : std::as_const(item->m_children)) {
-        collectDoomed(manager, child, doomed);
+    for (std::uint32_t i = 0; i < item->m_childCount; ++i) {
+        collectDoomed(manager, item->m_children[i], doomed);
     }
 }
 
@@ -543,34 +572,38 @@ QtBrowserItem *QtAbstractPropertyBrowser::createItemTree(QtProperty *property,
     property->m_firstItem = item;
     connectManager(property->m_manager);
     const QList<QtProperty *> &subProperties = property->m_subProperties;
-    item->m_children.reserve(subProperties.size());
+    if (!subProperties.isEmpty()) {
+        item->m_children = static_cast<QtBrowserItem **>(
+            std::malloc(std::size_t(subProperties.size()) * sizeof(QtBrowserItem *)));
+        if (item->m_children == nullptr) {
+            throw std::bad_alloc();
+        }
+    }
     int row = 0;
     for (QtProperty *subProperty : subProperties) {
         QtBrowserItem *child = createItemTree(subProperty, item);
         child->m_row = row++;
-        item->m_children.append(child);
+        item->m_children[item->m_childCount++] = child;
     }
     return item;
 }
 
 void QtAbstractPropertyBrowser::insertItem(QtBrowserItem *item, QtBrowserItem *parent, int row)
 {
-    QList<QtBrowserItem *> &list = childList(parent);
-    row = qBound(0, row, int(list.size()));
+    row = qBound(0, row, childCount(parent));
     itemsAboutToBeInserted(parent, row, 1);
-    list.insert(row, item);
-    renumber(list, row);
+    insertChild(parent, row, item);
+    renumber(parent, row);
     itemsInserted();
 }
 
 void QtAbstractPropertyBrowser::removeItem(QtBrowserItem *item)
 {
-    QtBrowserItem *parent = item->m_parent;
-    QList<QtBrowserItem *> &list = childList(parent);
+    QtBrowserItem *parent = item->parent();
     const int row = item->m_row;
     itemsAboutToBeRemoved(parent, row, 1);
-    list.removeAt(row);
-    renumber(list, row);
+    removeChild(parent, row);
+    renumber(parent, row);
     itemsRemoved();
     const bool currentLost = forgetCurrentWithin(item);
     deleteItemTree(item);
@@ -581,7 +614,7 @@ void QtAbstractPropertyBrowser::removeItem(QtBrowserItem *item)
 
 bool QtAbstractPropertyBrowser::forgetCurrentWithin(const QtBrowserItem *item)
 {
-    for (const QtBrowserItem *up = m_currentItem; up != nullptr; up = up->m_parent) {
+    for (const QtBrowserItem *up = m_currentItem; up != nullptr; up = up->parent()) {
         if (up == item) {
             m_currentItem = nullptr;
             return true;
@@ -592,8 +625,8 @@ bool QtAbstractPropertyBrowser::forgetCurrentWithin(const QtBrowserItem *item)
 
 void QtAbstractPropertyBrowser::deleteItemTree(QtBrowserItem *item)
 {
-    for (QtBrowserItem *child : std::as_const(item->m_children)) {
-        deleteItemTree(child);
+    for (std::uint32_t i = 0; i < item->m_childCount; ++i) {
+        deleteItemTree(item->m_children[i]);
     }
     unregisterItem(item);
     item->~QtBrowserItem();
@@ -617,21 +650,78 @@ void QtAbstractPropertyBrowser::unregisterItem(QtBrowserItem *item)
     }
 }
 
-QList<QtBrowserItem *> &QtAbstractPropertyBrowser::childList(QtBrowserItem *parent)
+int QtAbstractPropertyBrowser::childCount(const QtBrowserItem *parent) const
 {
-    return parent != nullptr ? parent->m_children : m_topLevelItems;
+    return parent != nullptr ? parent->childCount() : int(m_topLevelItems.size());
 }
 
-void QtAbstractPropertyBrowser::renumber(QList<QtBrowserItem *> &list, int from)
+QtBrowserItem *QtAbstractPropertyBrowser::childAt(const QtBrowserItem *parent, int row) const
 {
-    for (qsizetype i = from; i < list.size(); ++i) {
-        list.at(i)->m_row = int(i);
+    return parent != nullptr ? parent->m_children[row] : m_topLevelItems.at(row);
+}
+
+void QtAbstractPropertyBrowser::insertChild(QtBrowserItem *parent, int row, QtBrowserItem *item)
+{
+    if (parent == nullptr) {
+        m_topLevelItems.insert(row, item);
+        return;
+    }
+    // One more each time: children are mostly made with their parent, rarely added later.
+    auto *grown = static_cast<QtBrowserItem **>(std::realloc(
+        parent->m_children, (std::size_t(parent->m_childCount) + 1) * sizeof(QtBrowserItem *)));
+    if (grown == nullptr) {
+        throw std::bad_alloc();
+    }
+    std::memmove(grown + row + 1, grown + row,
+                 (std::size_t(parent->m_childCount) - std::size_t(row)) * sizeof(QtBrowserItem *));
+    grown[row] = item;
+    parent->m_children = grown;
+    ++parent->m_childCount;
+}
+
+void QtAbstractPropertyBrowser::removeChild(QtBrowserItem *parent, int row)
+{
+    if (parent == nullptr) {
+        m_topLevelItems.removeAt(row);
+        return;
+    }
+    QtBrowserItem **children = parent->m_children;
+    std::memmove(children + row, children + row + 1,
+                 (std::size_t(parent->m_childCount) - std::size_t(row) - 1) *
+                     sizeof(QtBrowserItem *));
+    if (--parent->m_childCount == 0) {
+        std::free(children);
+        parent->m_children = nullptr;
+    }
+}
+
+void QtAbstractPropertyBrowser::compactChildren(QtBrowserItem *parent)
+{
+    if (parent == nullptr) {
+        m_topLevelItems.removeAll(nullptr);
+    } else {
+        QtBrowserItem **children = parent->m_children;
+        QtBrowserItem **end = std::remove(children, children + parent->m_childCount, nullptr);
+        parent->m_childCount = std::uint32_t(end - children);
+        if (parent->m_childCount == 0) {
+            std::free(children);
+            parent->m_children = nullptr;
+        }
+    }
+    renumber(parent, 0);
+}
+
+void QtAbstractPropertyBrowser::renumber(QtBrowserItem *parent, int from)
+{
+    const int count = childCount(parent);
+    for (int i = from; i < count; ++i) {
+        childAt(parent, i)->m_row = i;
     }
 }
 
 void QtAbstractPropertyBrowser::setCurrentItem(QtBrowserItem *item)
 {
-    if (item != nullptr && item->m_browser != this) {
+    if (item != nullptr && item->browser() != this) {
         return;
     }
     if (item == m_currentItem) {
@@ -645,7 +735,7 @@ void QtAbstractPropertyBrowser::setCurrentItem(QtBrowserItem *item)
 
 bool QtAbstractPropertyBrowser::isItemEnabled(const QtBrowserItem *item) const
 {
-    for (; item != nullptr; item = item->m_parent) {
+    for (; item != nullptr; item = item->parent()) {
         if (!item->m_property->isEnabled()) {
             return false;
         }
@@ -675,15 +765,14 @@ void QtAbstractPropertyBrowser::slotPropertyInserted(QtProperty *property, QtPro
         int row = 0;
         if (after != nullptr) {
             row = -1;
-            const QList<QtBrowserItem *> &children = parentItem->m_children;
-            for (qsizetype i = children.size() - 1; i >= 0; --i) {
-                if (children.at(i)->m_property == after) {
-                    row = int(i) + 1;
+            for (int i = parentItem->childCount() - 1; i >= 0; --i) {
+                if (parentItem->m_children[i]->m_property == after) {
+                    row = i + 1;
                     break;
                 }
             }
             if (row < 0) {
-                row = int(children.size());
+                row = parentItem->childCount();
             }
         }
         insertItem(createItemTree(property, parentItem), parentItem, row);
@@ -694,10 +783,9 @@ void QtAbstractPropertyBrowser::slotPropertyRemoved(QtProperty *property, QtProp
 {
     const QList<QtBrowserItem *> parentItems = items(parent);
     for (QtBrowserItem *parentItem : parentItems) {
-        const QList<QtBrowserItem *> &children = parentItem->m_children;
-        for (qsizetype i = children.size() - 1; i >= 0; --i) {
-            if (children.at(i)->m_property == property) {
-                removeItem(children.at(i));
+        for (int i = parentItem->childCount() - 1; i >= 0; --i) {
+            if (parentItem->m_children[i]->m_property == property) {
+                removeItem(parentItem->m_children[i]);
                 break;
             }
         }

@@ -9,7 +9,9 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
+#include <new>
 #include <type_traits>
 #include <vector>
 
@@ -91,12 +93,12 @@ private:
     QList<QtProperty *> m_subProperties;
     // Nearly every row has one parent; a row shown under several keeps the others apart.
     QtProperty *m_parent = nullptr;
-    std::unique_ptr<QList<QtProperty *>> m_moreParents;
     // The row's items in every browser, linked through QtBrowserItem::m_nextOfProperty.
     QtBrowserItem *m_firstItem = nullptr;
     // The row's place in its manager's storage.
     std::uint32_t m_slot;
     bool m_enabled = true;
+    bool m_hasMoreParents = false;
 };
 
 // Creates named properties, holds their values and announces changes. Deleting a
@@ -145,6 +147,10 @@ private:
     friend class QtAbstractPropertyBrowser;
 
     void forgetProperty(QtProperty *property);
+    QtProperty *propertyAt(std::uint32_t slot) const
+    {
+        return std::launder(reinterpret_cast<QtProperty *>(const_cast<Cell *>(&m_cells[slot])));
+    }
 
     // Raw room for one row.
     struct alignas(QtProperty) Cell
@@ -152,8 +158,8 @@ private:
         unsigned char bytes[sizeof(QtProperty)];
     };
     QtBlockStorage<Cell> m_cells;
-    // The row in each slot, null for a free slot.
-    std::vector<QtProperty *> m_slots;
+    // Whether each slot holds a row; the row itself is in the slot's cell.
+    std::vector<bool> m_live;
     std::vector<std::uint32_t> m_freeSlots;
     // Browsers showing rows of this manager; told before a bulk deletion so they can
     // drop all affected rows at once instead of one by one.
@@ -267,28 +273,44 @@ class QtBrowserItem
 {
 public:
     QtProperty *property() const { return m_property; }
-    QtBrowserItem *parent() const { return m_parent; }
-    QList<QtBrowserItem *> children() const { return m_children; }
-    QtAbstractPropertyBrowser *browser() const { return m_browser; }
+    QtBrowserItem *parent() const
+    {
+        return (m_up & browserTag) != 0 ? nullptr : reinterpret_cast<QtBrowserItem *>(m_up);
+    }
+    QList<QtBrowserItem *> children() const
+    {
+        return QList<QtBrowserItem *>(m_children, m_children + m_childCount);
+    }
+    // The children without a copy of the list.
+    int childCount() const { return int(m_childCount); }
+    QtBrowserItem *child(int row) const { return m_children[row]; }
+    QtAbstractPropertyBrowser *browser() const;
 
 private:
     friend class QtAbstractPropertyBrowser;
     friend class QtTreePropertyBrowser;
     friend class QtPropertyTreeModel;
 
+    static constexpr quintptr browserTag = 1;
+
     QtBrowserItem(QtAbstractPropertyBrowser *browser, QtProperty *property, QtBrowserItem *parent)
-        : m_property(property), m_parent(parent), m_browser(browser)
+        : m_property(property),
+          m_up(parent != nullptr ? reinterpret_cast<quintptr>(parent)
+                                 : reinterpret_cast<quintptr>(browser) | browserTag)
     {
     }
-    ~QtBrowserItem() = default;
+    ~QtBrowserItem() { std::free(m_children); }
 
     QtProperty *m_property;
-    QtBrowserItem *m_parent;
-    QtAbstractPropertyBrowser *m_browser;
+    // The parent item; for a top-level item its browser, marked in the lowest bit. Items
+    // below find their browser through the top: a big tree has one item per row.
+    quintptr m_up;
     // Next item of the same property, in this or another browser (a property may be shown
     // under several parents and in several browsers).
     QtBrowserItem *m_nextOfProperty = nullptr;
-    QList<QtBrowserItem *> m_children;
+    // Exactly as many as there are children (a group has a handful); null when none.
+    QtBrowserItem **m_children = nullptr;
+    std::uint32_t m_childCount = 0;
     int m_row = 0;
 };
 
@@ -358,6 +380,8 @@ protected:
     virtual void editorBindingChanged(QtAbstractPropertyManager *manager);
 
     const QList<QtBrowserItem *> &topLevelItemList() const { return m_topLevelItems; }
+    // True during clear(): no item outlives the reset, so nothing of them need be kept.
+    bool isClearing() const { return m_clearing; }
 
 private Q_SLOTS:
     void slotPropertyInserted(QtProperty *property, QtProperty *parent, QtProperty *after);
@@ -386,8 +410,13 @@ private:
     // Clears the current item when it lies in the subtree of `item`; true when it did.
     bool forgetCurrentWithin(const QtBrowserItem *item);
     void unregisterItem(QtBrowserItem *item);
-    QList<QtBrowserItem *> &childList(QtBrowserItem *parent);
-    static void renumber(QList<QtBrowserItem *> &list, int from);
+    int childCount(const QtBrowserItem *parent) const;
+    QtBrowserItem *childAt(const QtBrowserItem *parent, int row) const;
+    void insertChild(QtBrowserItem *parent, int row, QtBrowserItem *item);
+    void removeChild(QtBrowserItem *parent, int row);
+    // Drops the null entries of the parent's children and numbers the rest.
+    void compactChildren(QtBrowserItem *parent);
+    void renumber(QtBrowserItem *parent, int from);
 
     QList<QtBrowserItem *> m_topLevelItems;
     // The items live in blocks, reused once deleted, and are freed at once when the
@@ -403,4 +432,5 @@ private:
     QHash<QtAbstractPropertyManager *, QtAbstractEditorFactoryBase *> m_factories;
     QSet<QtAbstractPropertyManager *> m_connectedManagers;
     QtBrowserItem *m_currentItem = nullptr;
+    bool m_clearing = false;
 };

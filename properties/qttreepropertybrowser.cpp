@@ -45,10 +45,10 @@ public:
         return createIndex(item->m_row, column, const_cast<QtBrowserItem *>(item));
     }
 
-    const QList<QtBrowserItem *> &children(const QModelIndex &parent) const
+    int childCount(const QModelIndex &parent) const
     {
         QtBrowserItem *item = itemOf(parent);
-        return item != nullptr ? item->m_children : m_topLevel;
+        return item != nullptr ? item->childCount() : int(m_topLevel.size());
     }
 
     QModelIndex index(int row, int column, const QModelIndex &parent) const override
@@ -56,20 +56,20 @@ public:
         if (column < 0 || column > 1 || (parent.isValid() && parent.column() != 0)) {
             return QModelIndex();
         }
-        const QList<QtBrowserItem *> &list = children(parent);
-        if (row < 0 || row >= list.size()) {
+        if (row < 0 || row >= childCount(parent)) {
             return QModelIndex();
         }
-        return createIndex(row, column, list.at(row));
+        QtBrowserItem *item = itemOf(parent);
+        return createIndex(row, column, item != nullptr ? item->child(row) : m_topLevel.at(row));
     }
 
     QModelIndex parent(const QModelIndex &child) const override
     {
         QtBrowserItem *item = itemOf(child);
-        if (item == nullptr || item->m_parent == nullptr) {
+        if (item == nullptr || item->parent() == nullptr) {
             return QModelIndex();
         }
-        return indexOf(item->m_parent, 0);
+        return indexOf(item->parent(), 0);
     }
 
     int rowCount(const QModelIndex &parent) const override
@@ -77,7 +77,7 @@ public:
         if (parent.isValid() && parent.column() != 0) {
             return 0;
         }
-        return int(children(parent).size());
+        return childCount(parent);
     }
 
     int columnCount(const QModelIndex &) const override { return 2; }
@@ -150,7 +150,7 @@ public:
     {
         emit dataChanged(indexOf(item, 0), indexOf(item, 1));
         // The hints above it may be made of this row's value.
-        for (QtBrowserItem *above = item->m_parent; above != nullptr; above = above->m_parent) {
+        for (QtBrowserItem *above = item->parent(); above != nullptr; above = above->parent()) {
             const QModelIndex valueCell = indexOf(above, 1);
             emit dataChanged(valueCell, valueCell);
         }
@@ -479,8 +479,8 @@ int QtTreePropertyBrowser::propertyColumnWidth() const
             found = labelWidths.insert(label, metrics.horizontalAdvance(label));
         }
         widest = std::max(widest, firstIndent + depth * indentation + found.value() + padding);
-        for (QtBrowserItem *child : std::as_const(item->m_children)) {
-            pending.append({child, depth + 1});
+        for (int i = 0; i < item->childCount(); ++i) {
+            pending.append({item->child(i), depth + 1});
         }
     }
     return widest;
@@ -546,12 +546,14 @@ void QtTreePropertyBrowser::itemsAboutToBeReset()
     }
     // Remember which rows are open; a reset forgets it.
     m_expandedBeforeReset.clear();
-    QList<QtBrowserItem *> pending = topLevelItemList();
+    QList<QtBrowserItem *> pending = isClearing() ? QList<QtBrowserItem *>() : topLevelItemList();
     while (!pending.isEmpty()) {
         QtBrowserItem *item = pending.takeLast();
-        if (!item->m_children.isEmpty() && m_view->isExpanded(indexOf(item))) {
+        if (item->childCount() != 0 && m_view->isExpanded(indexOf(item))) {
             m_expandedBeforeReset.append(item);
-            pending.append(item->m_children);
+            for (int i = 0; i < item->childCount(); ++i) {
+                pending.append(item->child(i));
+            }
         }
     }
     m_model->beginReset();
@@ -573,7 +575,9 @@ void QtTreePropertyBrowser::itemsReset()
             QtBrowserItem *item = pending.takeLast();
             if (expanded.contains(item)) {
                 m_view->setExpanded(indexOf(item), true);
-                pending.append(item->m_children);
+                for (int i = 0; i < item->childCount(); ++i) {
+                    pending.append(item->child(i));
+                }
             }
         }
     }
@@ -588,7 +592,7 @@ void QtTreePropertyBrowser::itemChanged(QtBrowserItem *item)
         return;
     }
     m_model->rowChanged(item);
-    if (!item->m_children.isEmpty()) {
+    if (item->childCount() != 0) {
         // An enabled flag greys or ungreys the whole subtree.
         m_view->viewport()->update();
     }

@@ -145,6 +145,8 @@ void vxPropertyLinker::sortRegistrations()
                   return std::less<QtProperty *>()(a.first, b.first);
               });
     m_unsortedCount = 0;
+    // Filled once and then only looked up: the growth reserve is dead weight.
+    m_registrations.shrink_to_fit();
 }
 
 void vxPropertyLinker::attachToBrowser(QtAbstractPropertyBrowser *browser)
@@ -224,8 +226,12 @@ void vxPropertyLinker::registerProperty(QtProperty *property, void *member, bool
     if (member != nullptr) {
         property->setEnabled(editable);
     }
-    ++m_unsortedCount;
-    m_registrations.emplace_back(property, member);
+    // Groups have no member: a lookup that finds nothing gives the same answer.
+    if (member != nullptr) {
+        ++m_unsortedCount;
+        m_registrations.emplace_back(property, member);
+    }
+    m_lastRegistered = property;
     QList<QtProperty *> &stack = parentStack();
     if (!stack.isEmpty()) {
         stack.last()->addSubProperty(property);
@@ -273,8 +279,8 @@ void vxPropertyLinker::addGroupProperty(const std::string &name, bool editable)
 
 void vxPropertyLinker::pushParent()
 {
-    if (!m_registrations.empty()) {
-        parentStack().append(m_registrations.back().first);
+    if (m_lastRegistered != nullptr) {
+        parentStack().append(m_lastRegistered);
     }
 }
 

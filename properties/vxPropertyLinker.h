@@ -103,7 +103,9 @@ private:
 
     QPointer<QtAbstractPropertyBrowser> m_browser;
     QList<QtProperty *> m_topLevelProperties;
+    // Rows with a member only, sorted by row once filled.
     std::vector<Registration> m_registrations;
+    QtProperty *m_lastRegistered = nullptr;
     std::int32_t m_unsortedCount = 0;
     QtGroupPropertyManager *m_groupManager = nullptr;
     QtIntPropertyManager *m_intManager = nullptr;

@@ -143,6 +143,8 @@ private slots:
     void textRowsRefuseCharactersBeyondLatin1();
     void treeShowsRowsAsText();
     void subPropertiesAddedLaterAppear();
+    void rowInsertedAnywhereTakesItsPlace_data();
+    void rowInsertedAnywhereTakesItsPlace();
     void lineEditTypedValueCommitsOnEnter();
     void escapeRestoresTheRowValue_data();
     void escapeRestoresTheRowValue();
@@ -541,6 +543,48 @@ void tst_Kit::subPropertiesAddedLaterAppear()
     rows.group->removeSubProperty(nested);
     QCOMPARE(top->children().size(), 6);
     QCOMPARE(browser.treeView()->model()->rowCount(browser.indexOf(top)), 6);
+}
+
+void tst_Kit::rowInsertedAnywhereTakesItsPlace_data()
+{
+    QTest::addColumn<int>("after");
+    QTest::newRow("first") << -1;
+    QTest::newRow("middle") << 2;
+    QTest::newRow("last") << 5;
+}
+
+void tst_Kit::rowInsertedAnywhereTakesItsPlace()
+{
+    QFETCH(int, after);
+    Rows rows;
+    QtTreePropertyBrowser browser;
+    QtBrowserItem *top = rows.show(browser);
+    const QAbstractItemModel *model = browser.treeView()->model();
+    // Items, view rows and the row's own children in the same order.
+    const auto checkOrder = [&] {
+        const QList<QtProperty *> properties = rows.group->subProperties();
+        QCOMPARE(top->childCount(), int(properties.size()));
+        QCOMPARE(model->rowCount(browser.indexOf(top)), int(properties.size()));
+        for (int i = 0; i < properties.size(); ++i) {
+            QCOMPARE(top->child(i)->property(), properties.at(i));
+            QCOMPARE(top->child(i)->parent(), top);
+            QCOMPARE(top->child(i)->browser(), &browser);
+            QCOMPARE(browser.indexOf(top->child(i)).row(), i);
+            QCOMPARE(browser.itemOf(model->index(i, 0, browser.indexOf(top))), top->child(i));
+        }
+    };
+
+    QtProperty *fresh = rows.ints.addProperty(QStringLiteral("Fresh"));
+    QtProperty *afterProperty = after < 0 ? nullptr : rows.group->subProperties().at(after);
+    rows.group->insertSubProperty(fresh, afterProperty);
+    QCOMPARE(rows.group->subProperties().indexOf(fresh), after + 1);
+    checkOrder();
+    QCOMPARE(top->child(after + 1)->property(), fresh);
+
+    rows.group->removeSubProperty(fresh);
+    checkOrder();
+    QCOMPARE(top->childCount(), 6);
+    delete fresh;
 }
 
 void tst_Kit::lineEditTypedValueCommitsOnEnter()
