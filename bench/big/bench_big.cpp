@@ -23,6 +23,7 @@
 //   bench_big --profile read|write|describe FILE TIMES   (for perf: that work alone)
 // (rows are built up to 10 MB by default: they cost several GB beyond that).
 
+#include "../RowCountingSink.h"
 #include "MaterialDocument.h"
 #include "XmatComposer.h"
 #include "qttreepropertybrowser.h"
@@ -116,37 +117,13 @@ std::string bigDescription(const std::string &typical, std::uint32_t copies)
            std::to_string(copies) + " {" + typical.substr(at + opening.size());
 }
 
-// Counts rows without building them.
-class CountingSink : public vxPropertySink
-{
-public:
-    void addGroupProperty(const std::string &, bool) override { ++rows; }
-    void pushParent() override {}
-    void popParent() override {}
-    void addCharProperty(std::uint8_t &, const std::string &, bool) override { ++rows; }
-    void addU16Property(std::uint16_t &, const std::string &, bool) override { ++rows; }
-    void addU32Property(std::uint32_t &, const std::string &, bool) override { ++rows; }
-    void addIntProperty(std::int32_t &, const std::string &, bool) override { ++rows; }
-    void addFloatProperty(float &, const std::string &, bool) override { ++rows; }
-    void addBoolProperty(bool &, const std::string &, bool) override { ++rows; }
-    void addStringProperty(std::string &, const std::string &, bool) override { ++rows; }
-    void addGuidProperty(std::uint8_t *, const std::string &, bool) override { ++rows; }
-    void addDateTimeProperty(std::uint64_t &, const std::string &, bool) override { ++rows; }
-    void addEnumRow(std::uint32_t &, const std::vector<std::string> &, const std::string &,
-                    bool) override
-    {
-        ++rows;
-    }
-    std::size_t rows = 0;
-};
-
 std::size_t countRows(const std::string &bytes)
 {
     vxDummyClass::xmatFile file;
     vxInFileStream in;
     in.openMemory("count", bytes, 200000);
     file.read(in);
-    CountingSink sink;
+    RowCountingSink sink;
     setCurrentPropertySink(&sink);
     file.assignMemberProperties();
     setCurrentPropertySink(nullptr);
@@ -360,7 +337,7 @@ int editorChild(int argc, char **argv, const std::string &path)
     browser->show();
     QCoreApplication::processEvents();
     const double ms = secondsSince(start) * 1e3;
-    CountingSink counter;
+    RowCountingSink counter;
     setCurrentPropertySink(&counter);
     document->file().assignMemberProperties();
     setCurrentPropertySink(nullptr);

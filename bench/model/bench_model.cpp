@@ -5,6 +5,7 @@
 //
 // bench_model [largest size in MB, default 50]
 
+#include "../RowCountingSink.h"
 #include "vxFileStream.h"
 #include "vxPropertyAdd.h"
 #include "vxPropertySink.h"
@@ -141,30 +142,6 @@ std::string generateMaterial(std::uint32_t elementCount)
     return file.raw(header.data).raw(data.data).data;
 }
 
-// Counts rows and does nothing else: the model's own cost of the rows fill.
-class NullSink : public vxPropertySink
-{
-public:
-    void addGroupProperty(const std::string &, bool) override { ++rows; }
-    void pushParent() override {}
-    void popParent() override {}
-    void addCharProperty(std::uint8_t &, const std::string &, bool) override { ++rows; }
-    void addU16Property(std::uint16_t &, const std::string &, bool) override { ++rows; }
-    void addU32Property(std::uint32_t &, const std::string &, bool) override { ++rows; }
-    void addIntProperty(std::int32_t &, const std::string &, bool) override { ++rows; }
-    void addFloatProperty(float &, const std::string &, bool) override { ++rows; }
-    void addBoolProperty(bool &, const std::string &, bool) override { ++rows; }
-    void addStringProperty(std::string &, const std::string &, bool) override { ++rows; }
-    void addGuidProperty(std::uint8_t *, const std::string &, bool) override { ++rows; }
-    void addDateTimeProperty(std::uint64_t &, const std::string &, bool) override { ++rows; }
-    void addEnumRow(std::uint32_t &, const std::vector<std::string> &, const std::string &,
-                    bool) override
-    {
-        ++rows;
-    }
-    std::size_t rows = 0;
-};
-
 // The CPU time of this thread: the machine is shared, and time spent waiting for a core
 // says nothing about the model.
 double cpuSeconds()
@@ -263,7 +240,7 @@ int main(int argc, char **argv)
             out.openMemory("describe", 200000);
             file.describe(out, std::string());
         });
-        NullSink nullSink;
+        RowCountingSink nullSink;
         setCurrentPropertySink(&nullSink);
         const double rows = best(runs, [&] {
             nullSink.rows = 0;
