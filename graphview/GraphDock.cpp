@@ -27,6 +27,7 @@ GraphDock::GraphDock(QWidget *parent)
     connect(m_scene, &GraphScene::nodeClicked, this, &GraphDock::onNodeClicked);
     connect(m_scene, &GraphScene::inputActivated, this, &GraphDock::onInputActivated);
     connect(m_scene, &GraphScene::nodeMoved, this, &GraphDock::onNodeMoved);
+    connect(m_view, &GraphView::zoomChanged, m_scene, &GraphScene::followZoom);
     retranslate();
 }
 
@@ -86,6 +87,7 @@ void GraphDock::refresh()
     const int highlighted = m_scene->highlightedNode();
     m_scene->setGraph(m_file ? ShaderGraph::extract(*m_file) : ShaderGraph());
     m_view->setTransform(transform);
+    m_scene->followZoom(m_view->zoom());
     m_view->horizontalScrollBar()->setValue(horizontal);
     m_view->verticalScrollBar()->setValue(vertical);
     m_scene->highlightNode(highlighted);

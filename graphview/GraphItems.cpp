@@ -18,9 +18,6 @@ namespace {
 const QColor WarningColor(200, 30, 30);
 const QColor EdgeColor(90, 90, 100);
 
-// Below this scale text is too small to read and is left out.
-constexpr qreal FarOutDetail = 0.35;
-
 // Fonts are looked up once per size: resolving one is dearer than drawing with it.
 const QFont &textFont(qreal pixels, bool bold = false)
 {
@@ -48,6 +45,23 @@ const QFontMetricsF &metricsOf(const QFont &font)
     return *found;
 }
 
+// The box of an edge's label around its centre. Labels repeat ("Color", "Texture" and the
+// like), and measuring text was a third of building a big shader's scene.
+QRectF labelRect(const QString &text)
+{
+    static QHash<QString, QRectF> rects;
+    auto found = rects.constFind(text);
+    if (found != rects.cend()) {
+        return *found;
+    }
+    if (rects.size() >= 4096) {
+        rects.clear();
+    }
+    QRectF rect = metricsOf(textFont(9)).boundingRect(text);
+    rect.moveCenter(QPointF(0, 0));
+    return *rects.insert(text, rect.adjusted(-2, 0, 2, 0));
+}
+
 QColor titleColor(const GraphNode &node)
 {
     if (node.isOutput()) {
@@ -73,7 +87,6 @@ GraphNodeItem::GraphNodeItem(GraphScene *scene, int node, const QSizeF &size)
     : m_scene(scene), m_node(node), m_size(size)
 {
     setFlags(ItemIsMovable | ItemIsSelectable | ItemSendsGeometryChanges);
-    setCacheMode(DeviceCoordinateCache);
     const GraphNode &graphNode = data();
     QString tip = latin1(graphNode.className);
     if (graphNode.base) {
@@ -143,7 +156,7 @@ void GraphNodeItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *opt
     // Zoomed far out, text would be a few pixels high: a shader of thousands of elements then
     // paints as plain boxes, which keeps the window quick.
     const bool farOut =
-        option->levelOfDetailFromTransform(painter->worldTransform()) < FarOutDetail;
+        option->levelOfDetailFromTransform(painter->worldTransform()) < GraphScene::FarOutZoom;
     painter->setRenderHint(QPainter::Antialiasing, !farOut);
     QPen border(node.duplicateToken ? WarningColor : QColor(70, 70, 70),
                 node.duplicateToken ? 2.5 : 1);
@@ -155,6 +168,9 @@ void GraphNodeItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *opt
     const qreal titleHeight = std::min(TitleHeight, m_size.height());
     const QRectF title(0, 0, w, titleHeight);
     if (farOut) {
+        // A cosmetic outline takes the raster engine's quick path for thousands of boxes.
+        border.setCosmetic(true);
+        painter->setPen(border);
         painter->drawRect(body);
         painter->fillRect(title, node.duplicateToken ? WarningColor : titleColor(node));
         return;
@@ -255,10 +271,7 @@ GraphEdgeLabelItem::GraphEdgeLabelItem(GraphEdgeItem *edge, const QString &text,
     : m_edge(edge), m_text(text), m_warning(warning)
 {
     setZValue(2);
-    setCacheMode(DeviceCoordinateCache);
-    QRectF rect = metricsOf(textFont(9)).boundingRect(m_text);
-    rect.moveCenter(QPointF(0, 0));
-    m_rect = rect.adjusted(-2, 0, 2, 0);
+    m_rect = labelRect(m_text);
 }
 
 QRectF GraphEdgeLabelItem::boundingRect() const
@@ -268,7 +281,7 @@ QRectF GraphEdgeLabelItem::boundingRect() const
 
 void GraphEdgeLabelItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *)
 {
-    if (option->levelOfDetailFromTransform(painter->worldTransform()) < FarOutDetail) {
+    if (option->levelOfDetailFromTransform(painter->worldTransform()) < GraphScene::FarOutZoom) {
         return;
     }
     painter->setPen(Qt::NoPen);
@@ -304,8 +317,11 @@ GraphEdgeItem::GraphEdgeItem(GraphScene *scene, GraphNodeItem *from, GraphNodeIt
         pen.setStyle(Qt::DashLine);
     }
     setPen(pen);
-    setToolTip(toolTip);
-    m_label->setToolTip(toolTip);
+    // Most edges have none, and an empty tip still costs each item its extra data.
+    if (!toolTip.isEmpty()) {
+        setToolTip(toolTip);
+        m_label->setToolTip(toolTip);
+    }
     if (from) {
         from->addEdge(this);
     }
@@ -333,7 +349,7 @@ void GraphEdgeItem::updatePath()
 void GraphEdgeItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *option,
                           QWidget *widget)
 {
-    if (option->levelOfDetailFromTransform(painter->worldTransform()) >= FarOutDetail) {
+    if (option->levelOfDetailFromTransform(painter->worldTransform()) >= GraphScene::FarOutZoom) {
         QGraphicsPathItem::paint(painter, option, widget);
         return;
     }

@@ -45,6 +45,7 @@ void GraphScene::setGraph(ShaderGraph graph)
         const QRectF place = placeOf(int(i));
         auto *item = new GraphNodeItem(this, int(i), place.size());
         item->setPos(place.topLeft());
+        applyCaching(item);
         addItem(item);
         m_nodes.append(item);
     }
@@ -58,6 +59,7 @@ void GraphScene::setGraph(ShaderGraph graph)
                                 : QString();
         auto *item = new GraphEdgeItem(this, m_nodes[edge.from], m_nodes[edge.to], edge.input,
                                        latin1(edge.label), edge.ambiguous, tip);
+        applyCaching(item->labelItem());
         addItem(item);
         addItem(item->labelItem());
         m_edges.append(item);
@@ -79,6 +81,26 @@ void GraphScene::setGraph(ShaderGraph graph)
         }
     }
     setSceneRect(itemsBoundingRect().adjusted(-40, -40, 40, 40));
+}
+
+void GraphScene::followZoom(qreal zoom)
+{
+    const bool cached = zoom >= FarOutZoom;
+    if (cached == m_cached) {
+        return;
+    }
+    m_cached = cached;
+    for (GraphNodeItem *node : std::as_const(m_nodes)) {
+        applyCaching(node);
+    }
+    for (GraphEdgeItem *edge : std::as_const(m_edges)) {
+        applyCaching(edge->labelItem());
+    }
+}
+
+void GraphScene::applyCaching(QGraphicsItem *item) const
+{
+    item->setCacheMode(m_cached ? QGraphicsItem::DeviceCoordinateCache : QGraphicsItem::NoCache);
 }
 
 std::vector<GraphRect> GraphScene::naturalSizes() const

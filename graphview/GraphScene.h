@@ -28,6 +28,13 @@ public:
     bool laidOut() const { return m_placement.laidOut; }
     // Scene units per layout unit: stored rectangles are small beside readable text.
     static constexpr qreal LayoutScale = 2;
+    // Below this zoom text would be a few pixels high: nodes are drawn as plain boxes.
+    static constexpr qreal FarOutZoom = 0.35;
+
+    // Follows the view's zoom: near, nodes and labels keep a picture of themselves so panning
+    // and dragging stay quick; far out, where thousands may be in view, a picture per item
+    // cost more than drawing a box, so they are drawn directly.
+    void followZoom(qreal zoom);
 
     QGraphicsItem *nodeItem(int node) const;
     // The curve of edge `edge`, or the stub of a dangling input after the edges.
@@ -55,10 +62,12 @@ signals:
 
 private:
     QRectF placeOf(int node) const;
+    void applyCaching(QGraphicsItem *item) const;
     std::vector<GraphRect> naturalSizes() const;
 
     ShaderGraph m_graph;
     GraphPlacement m_placement;
     QVector<GraphNodeItem *> m_nodes;
     QVector<GraphEdgeItem *> m_edges;
+    bool m_cached = true;
 };

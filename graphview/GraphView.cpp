@@ -21,6 +21,7 @@ void GraphView::zoomBy(qreal factor)
     const qreal target = std::clamp(zoom() * factor, MinimumZoom, MaximumZoom);
     const qreal step = target / zoom();
     scale(step, step);
+    emit zoomChanged(zoom());
 }
 
 void GraphView::fitToView()
@@ -39,6 +40,7 @@ void GraphView::fitToView()
         setTransform(QTransform::fromScale(limited, limited));
         centerOn(bounds.center());
     }
+    emit zoomChanged(zoom());
 }
 
 void GraphView::wheelEvent(QWheelEvent *event)

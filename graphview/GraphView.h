@@ -20,6 +20,10 @@ public:
     static constexpr qreal MinimumZoom = 0.05;
     static constexpr qreal MaximumZoom = 8;
 
+signals:
+    // The zoom was changed by the user or by fitting.
+    void zoomChanged(qreal zoom);
+
 protected:
     void wheelEvent(QWheelEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;

@@ -124,6 +124,8 @@ void measure(const char *title, int count, bool withLayout)
 
     GraphView view;
     view.setScene(&scene);
+    // As the dock does: far out, items are drawn without pictures of themselves.
+    QObject::connect(&view, &GraphView::zoomChanged, &scene, &GraphScene::followZoom);
     view.resize(1280, 800);
     view.show();
     view.resetTransform();

@@ -359,6 +359,12 @@ void GraphViewTest::zoomAndFit()
         }
     }
     QVERIFY2(colours.size() >= 2, "the node's box and title are not drawn");
+    // Far out, thousands of nodes may be in view: a cached picture each would stall painting.
+    QCOMPARE(dock->scene()->nodeItem(0)->cacheMode(), QGraphicsItem::NoCache);
+    for (int i = 0; i < 40 && view->zoom() < GraphScene::FarOutZoom; ++i) {
+        QTest::keyClick(view, Qt::Key_Plus, Qt::ControlModifier);
+    }
+    QCOMPARE(dock->scene()->nodeItem(0)->cacheMode(), QGraphicsItem::DeviceCoordinateCache);
     QTest::keyClick(view, Qt::Key_F);
     QCOMPARE(view->zoom(), fitted);
     const QRectF shown = view->mapToScene(view->viewport()->rect()).boundingRect();
