@@ -158,6 +158,11 @@ void measure(const char *title, int count, bool withLayout)
     view.viewport()->repaint();
     const double whole = millisecondsOf(timer);
 
+    // Letting go of it, as opening another file does.
+    timer.restart();
+    scene.setGraph(ShaderGraph());
+    const double release = millisecondsOf(timer);
+
     std::printf("%s: %d elements, %zu nodes, %zu edges, %.0f KiB file, laid out: %s\n", title,
                 count, nodes, edges, double(bytes.size()) / 1024, scene.laidOut() ? "yes" : "no");
     std::printf("  read file                 %8.2f ms\n", read);
@@ -168,6 +173,7 @@ void measure(const char *title, int count, bool withLayout)
                 "over %d frames\n",
                 total / frames, frameTimes[frames / 2], frameTimes.back(), frames);
     std::printf("  redraw of the whole graph %8.2f ms (zoom %.3f)\n", whole, view.zoom());
+    std::printf("  release scene             %8.2f ms\n", release);
 }
 
 } // namespace
