@@ -416,13 +416,30 @@ public:
     std::uint32_t size = 0;
 };
 
+// The indent in front of a description line.
+inline vxOutFileStream &operator<<(vxOutFileStream &stream, const DescribeIndent &indent)
+{
+    static constexpr char Tabs[] =
+        "\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t";
+    constexpr std::uint32_t TabCount = sizeof Tabs - 1;
+    std::uint32_t left = indent.depth;
+    for (; left > TabCount; left -= TabCount) {
+        stream.write(Tabs, TabCount);
+    }
+    stream.write(Tabs, left);
+    if (!indent.base.empty()) {
+        stream.write(indent.base.data(), static_cast<std::uint32_t>(indent.base.size()));
+    }
+    return stream;
+}
+
 class Describer
 {
 public:
     static constexpr bool reading = false, writing = false, sizing = false, describing = true,
                           rowing = false;
-    Describer(vxOutFileStream &s, std::string i, bool oneLine)
-        : stream(s), indent(std::move(i)), singleLine(oneLine)
+    Describer(vxOutFileStream &s, DescribeIndent i, bool oneLine)
+        : stream(s), indent(i), singleLine(oneLine)
     {
     }
 
@@ -487,7 +504,9 @@ public:
     void guid(const char *type, const char *name, std::uint8_t *guid16, bool)
     {
         begin(type, name);
-        stream << formatGuid(guid16);
+        char text[GuidTextSize];
+        formatGuid(guid16, text);
+        stream.write(text, GuidTextSize);
         end();
     }
     template <std::size_t N>
@@ -525,8 +544,8 @@ public:
     template <class Body> void block(const char *opening, Body &&body)
     {
         stream << indent << opening << " {" << newline;
-        std::string outer = indent;
-        indent.insert(indent.begin(), '\t');
+        const DescribeIndent outer = indent;
+        indent = indent.deeper();
         body();
         indent = outer;
         stream << indent << "}" << newline;
@@ -539,7 +558,7 @@ public:
             stream << count << "]";
         }
         stream << " {" << newline;
-        const std::string inner = "\t" + indent;
+        const DescribeIndent inner = indent.deeper();
         std::string elementName;
         for (std::size_t i = 0; i < elements.size(); ++i) {
             // One text for every element's name, so a long list allocates it once.
@@ -551,7 +570,7 @@ public:
                 stream << inner << elementName << " {" << newline;
                 const char *const *names = detail::colorScaleItemNames();
                 for (int k = 0; k < 5; ++k) {
-                    stream << "\t" << inner << "GEFloat " << names[k] << " // "
+                    stream << inner.deeper() << "GEFloat " << names[k] << " // "
                            << elements[i].Value[k] << newline;
                 }
                 stream << inner << "}" << newline;
@@ -565,7 +584,7 @@ public:
     }
 
     vxOutFileStream &stream;
-    std::string indent;
+    DescribeIndent indent;
     bool singleLine;
 
 private:
@@ -896,10 +915,10 @@ template <class C> void writeFields(C &self, vxOutFileStream &stream)
     self.fields(writer);
 }
 
-template <class C> void describeFields(C &self, vxOutFileStream &stream, std::string indent)
+template <class C> void describeFields(C &self, vxOutFileStream &stream, DescribeIndent indent)
 {
     self.WrittenClassBase::describe(stream, indent);
-    Describer describer(stream, std::move(indent), self.singleLine);
+    Describer describer(stream, indent, self.singleLine);
     self.fields(describer);
 }
 
@@ -964,9 +983,9 @@ public:                                                                         
     {                                                                                              \
         ::vxDummyClass::writeFields(*this, stream);                                                \
     }                                                                                              \
-    void describe(vxOutFileStream &stream, std::string indent) override                            \
+    void describe(vxOutFileStream &stream, ::vxDummyClass::DescribeIndent indent) override         \
     {                                                                                              \
-        ::vxDummyClass::describeFields(*this, stream, std::move(indent));                          \
+        ::vxDummyClass::describeFields(*this, stream, indent);                                     \
     }                                                                                              \
     std::uint32_t getWriteSize() override                                                          \
     {                                                                                              \

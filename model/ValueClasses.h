@@ -114,6 +114,11 @@ template <class F> void readOnlyString(F &f, const char *name, ReadOnlyString &m
         member.Value.assign(text);
     } else if constexpr (std::is_same_v<F, Writer> || std::is_same_v<F, Sizer>) {
         f.string("bCString", "Value", const_cast<std::string &>(member.Value.str()), ReadOnly);
+    } else if constexpr (std::is_same_v<F, Describer>) {
+        // The line describeMember writes for a bCString, without making one.
+        const std::string &text = member.Value.str();
+        f.stream << f.indent << "bCString " << name << " // " << static_cast<int>(text.size())
+                 << ", \"" << text << "\"" << newline;
     } else {
         bCReadOnlyString object;
         object.hasBeenRead = !F::reading;

@@ -42,7 +42,7 @@ void WrittenClassBase::write(vxOutFileStream &)
     }
 }
 
-void WrittenClassBase::describe(vxOutFileStream &, std::string)
+void WrittenClassBase::describe(vxOutFileStream &, DescribeIndent)
 {
     if (!hasBeenRead) {
         reportModelError(__LINE__, "Trying to write dummy class before having read in data");
@@ -79,19 +79,20 @@ void WrittenClassBase::visitFields(FieldVisitor &) {}
 
 FieldVisitor::~FieldVisitor() = default;
 
-void describeMember(WrittenClassBase &object, vxOutFileStream &stream, const std::string &indent,
-                    const std::string &memberName)
+void describeMember(WrittenClassBase &object, vxOutFileStream &stream, DescribeIndent indent,
+                    std::string_view memberName)
 {
     stream << indent;
     stream.writeCString(object.className.c_str());
-    stream << " " << memberName;
+    stream.writeU8(' ');
+    stream.write(memberName.data(), static_cast<std::uint32_t>(memberName.size()));
     if (object.singleLine) {
         stream << " // ";
-        object.describe(stream, std::string());
+        object.describe(stream, DescribeIndent());
         stream << newline;
     } else {
         stream << " {" << newline;
-        object.describe(stream, "\t" + indent);
+        object.describe(stream, indent.deeper());
         stream << indent << "}" << newline;
     }
 }

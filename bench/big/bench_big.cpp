@@ -21,6 +21,7 @@
 //
 //   bench_big [--sizes 1,10,50] [--rows 100000,1000000] [--rows-up-to MB] [--cli PATH]
 //   bench_big --profile read|write|describe FILE TIMES   (for perf: that work alone)
+//   bench_big --make MB FILE   (writes a file of about MB megabytes, as the table uses)
 // (rows are built up to 10 MB by default: they cost several GB beyond that).
 
 #include "../RowCountingSink.h"
@@ -352,23 +353,31 @@ int editorChild(int argc, char **argv, const std::string &path)
 int profileChild(const std::string &what, const std::string &path, int times)
 {
     quietReports();
-    for (int i = 0; i < times; ++i) {
+    const auto readFile = [&path] {
         auto file = std::make_unique<vxDummyClass::xmatFile>();
-        {
-            vxInFileStream in(path, 200000, std::ios_base::in | std::ios_base::binary);
-            file->read(in);
-        }
-        if (what == "write") {
-            vxOutFileStream out;
-            out.openMemory("profile", 200000);
-            file->write(out);
-        } else if (what == "describe") {
+        vxInFileStream in(path, 200000, std::ios_base::in | std::ios_base::binary);
+        file->read(in);
+        return file;
+    };
+    if (what == "describe") {
+        // One read serves every description, so the profile shows the description alone.
+        const auto file = readFile();
+        for (int i = 0; i < times; ++i) {
             const int null = ::open("/dev/null", O_WRONLY);
             vxOutFileStream out;
             out.openDescriptor("profile", null, 65536);
             file->describe(out, std::string());
             out.close();
             ::close(null);
+        }
+        _exit(0);
+    }
+    for (int i = 0; i < times; ++i) {
+        auto file = readFile();
+        if (what == "write") {
+            vxOutFileStream out;
+            out.openMemory("profile", 200000);
+            file->write(out);
         }
         file.release();
     }
@@ -399,6 +408,7 @@ int main(int argc, char **argv)
     if (argc >= 5 && std::strcmp(argv[1], "--profile") == 0) {
         return profileChild(argv[2], argv[3], std::atoi(argv[4]));
     }
+    const bool makeOnly = argc >= 4 && std::strcmp(argv[1], "--make") == 0;
     std::vector<double> sizes = {1, 10, 50};
     std::vector<double> rowCounts = {100000, 1000000};
     double rowsUpTo = 10;
@@ -424,6 +434,13 @@ int main(int argc, char **argv)
     const double bytesPerCopy = double(two.size() - one.size());
     const double rowsPerCopy = double(countRows(two) - countRows(one));
     const double baseRows = double(countRows(one)) - rowsPerCopy;
+    if (makeOnly) {
+        ::rmdir(folder.c_str());
+        const auto copies = std::uint32_t(
+            std::max(1.0, (std::atof(argv[2]) * 1e6 - double(one.size())) / bytesPerCopy + 1));
+        writeFile(argv[3], xmatgen::composeFile(bigDescription(typical, copies)));
+        return fileSize(argv[3]) > 0 ? 0 : 1;
+    }
 
     std::printf("Big materials from examples/typical.xmatgen (elements repeated)\n\n");
     std::printf("| file MB | rows | plain MB/s | stream MB/s | read MB/s | heap B/B | RSS B/B "

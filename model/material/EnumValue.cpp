@@ -13,10 +13,10 @@ bool EnumValue::assignAsRow(const std::string &name)
     return true;
 }
 
-std::string EnumValue::valueText() const
+const char *EnumValue::valueName() const
 {
     const char *name = enumValueName(findEnumType(className), Value);
-    return name ? name : "<unknown representation>";
+    return name != nullptr ? name : "<unknown representation>";
 }
 
 void addEnumProperty(EnumValue &value, const std::string &name, bool editable)
