@@ -416,23 +416,56 @@ public:
     std::uint32_t size = 0;
 };
 
+namespace detail {
+
+// Description lines are put together in place: one reservation in the stream's buffer
+// holds a whole line when its indent is at most IndentRoom tabs (nearly every line), and
+// the indent goes in as one copy of IndentRoom tabs, the line going on after `depth` of
+// them. Other lines are written piece by piece.
+inline constexpr std::uint32_t IndentRoom = 32;
+inline constexpr char Tabs[IndentRoom + 1] =
+    "\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t";
+// The most a line may hold besides its indent to be put together in place.
+inline constexpr std::size_t LineRoom = vxOutFileStream::MostReserved - IndentRoom;
+
+inline bool indentFits(const DescribeIndent &indent)
+{
+    return indent.base.empty() && indent.depth <= IndentRoom;
+}
+[[gnu::always_inline]] inline char *putIndent(char *at, const DescribeIndent &indent)
+{
+    std::memcpy(at, Tabs, IndentRoom);
+    return at + indent.depth;
+}
+[[gnu::always_inline]] inline char *putText(char *at, const char *text, std::size_t size)
+{
+    vxOutFileStream::copyShort(at, text, static_cast<std::uint32_t>(size));
+    return at + size;
+}
+
+} // namespace detail
+
 // The indent in front of a description line.
 inline vxOutFileStream &operator<<(vxOutFileStream &stream, const DescribeIndent &indent)
 {
-    static constexpr char Tabs[] =
-        "\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t";
-    constexpr std::uint32_t TabCount = sizeof Tabs - 1;
-    std::uint32_t left = indent.depth;
-    for (; left > TabCount; left -= TabCount) {
-        stream.write(Tabs, TabCount);
+    if (detail::indentFits(indent)) {
+        stream.commit(detail::putIndent(stream.reserve(detail::IndentRoom), indent));
+        return stream;
     }
-    stream.write(Tabs, left);
-    if (!indent.base.empty()) {
-        stream.write(indent.base.data(), static_cast<std::uint32_t>(indent.base.size()));
+    for (std::uint32_t left = indent.depth; left != 0;) {
+        const std::uint32_t count = std::min(left, detail::IndentRoom);
+        stream.write(detail::Tabs, count);
+        left -= count;
     }
+    stream.write(indent.base.data(), static_cast<std::uint32_t>(indent.base.size()));
     return stream;
 }
 
+// A block's last line: its indent and "}".
+void closeDescribedBlock(vxOutFileStream &stream, const DescribeIndent &indent);
+
+// Its scalar fields are inlined into each class's field list, so the type and name
+// words are literals there, copied with lengths known when compiled.
 class Describer
 {
 public:
@@ -443,57 +476,73 @@ public:
     {
     }
 
-    void u8(const char *type, const char *name, std::uint8_t &v, bool)
+    [[gnu::always_inline]] void u8(const char *type, const char *name, std::uint8_t &v, bool)
     {
-        begin(type, name);
-        stream << static_cast<int>(v);
-        end();
+        number(type, name, static_cast<int>(v));
     }
-    void ch(const char *type, const char *name, std::uint8_t &v, bool)
+    [[gnu::always_inline]] void ch(const char *type, const char *name, std::uint8_t &v, bool)
     {
-        begin(type, name);
-        stream << static_cast<int>(static_cast<std::int8_t>(v));
-        end();
+        number(type, name, static_cast<int>(static_cast<std::int8_t>(v)));
     }
-    void u16(const char *type, const char *name, std::uint16_t &v, bool)
+    [[gnu::always_inline]] void u16(const char *type, const char *name, std::uint16_t &v, bool)
     {
-        begin(type, name);
-        stream << v;
-        end();
+        number(type, name, v);
     }
-    void u32(const char *type, const char *name, std::uint32_t &v, bool)
+    [[gnu::always_inline]] void u32(const char *type, const char *name, std::uint32_t &v, bool)
     {
-        begin(type, name);
-        stream << v;
-        end();
+        number(type, name, v);
     }
-    void i32(const char *type, const char *name, std::int32_t &v, bool)
+    [[gnu::always_inline]] void i32(const char *type, const char *name, std::int32_t &v, bool)
     {
-        begin(type, name);
-        stream << v;
-        end();
+        number(type, name, v);
     }
-    void f32(const char *type, const char *name, float &v, bool)
+    [[gnu::always_inline]] void f32(const char *type, const char *name, float &v, bool)
     {
-        begin(type, name);
-        stream << v;
-        end();
+        number(type, name, v);
     }
-    void boolean(const char *type, const char *name, bool &v, bool)
+    [[gnu::always_inline]] void boolean(const char *type, const char *name, bool &v, bool)
     {
-        begin(type, name);
-        stream << v;
-        end();
+        const bool value = v;
+        line(type, name, 5, [value](char *at) { return vxOutFileStream::putBool(at, value); });
     }
-    void byteFlag(const char *type, const char *name, bool &flag, std::uint8_t &, bool editable)
+    [[gnu::always_inline]] void byteFlag(const char *type, const char *name, bool &flag,
+                                         std::uint8_t &, bool editable)
     {
         boolean(type, name, flag, editable);
     }
     void string(const char *type, const char *name, std::string &v, bool)
     {
+        if (!singleLine) {
+            stringLine(type, name, v);
+            return;
+        }
         begin(type, name);
         stream << static_cast<int>(v.size()) << ", \"" << v << "\"";
         end();
+    }
+    // A text's line, "type name // size, "text"", even inside a single-line class.
+    [[gnu::always_inline]] void stringLine(const char *type, const char *name, const std::string &v)
+    {
+        const std::size_t typeSize = std::strlen(type);
+        const std::size_t nameSize = std::strlen(name);
+        const std::size_t room =
+            typeSize + nameSize + 5 + vxOutFileStream::NumberRoom + 4 + v.size() + 2;
+        if (room <= detail::LineRoom && detail::indentFits(indent)) {
+            char *at = detail::putIndent(
+                stream.reserve(static_cast<std::uint32_t>(detail::IndentRoom + room)), indent);
+            at = detail::putText(at, type, typeSize);
+            *at++ = ' ';
+            at = detail::putText(at, name, nameSize);
+            at = detail::putText(at, " // ", 4);
+            at = vxOutFileStream::putNumber(at, static_cast<int>(v.size()));
+            at = detail::putText(at, ", \"", 3);
+            at = detail::putText(at, v.data(), v.size());
+            *at++ = '"';
+            stream.commit(stream.putNewline(at));
+            return;
+        }
+        stream << indent << type << " " << name << " // " << static_cast<int>(v.size()) << ", \""
+               << v << "\"" << newline;
     }
     void fixedBytes(const char *type, const char *name, std::string &v, std::uint32_t, bool)
     {
@@ -503,11 +552,10 @@ public:
     }
     void guid(const char *type, const char *name, std::uint8_t *guid16, bool)
     {
-        begin(type, name);
-        char text[GuidTextSize];
-        formatGuid(guid16, text);
-        stream.write(text, GuidTextSize);
-        end();
+        line(type, name, GuidTextSize, [guid16](char *at) {
+            formatGuid(guid16, at);
+            return at + GuidTextSize;
+        });
     }
     template <std::size_t N>
     void charList(const char *type, const char *name, std::array<std::uint8_t, N> &v)
@@ -548,7 +596,7 @@ public:
         indent = indent.deeper();
         body();
         indent = outer;
-        stream << indent << "}" << newline;
+        closeDescribedBlock(stream, indent);
     }
     template <class E>
     void list(const ListText &text, std::vector<E> &elements, std::uint32_t count)
@@ -559,12 +607,14 @@ public:
         }
         stream << " {" << newline;
         const DescribeIndent inner = indent.deeper();
-        std::string elementName;
+        // One text for every element's name, so a long list allocates it once.
+        std::string elementName = text.element;
+        const std::size_t prefix = elementName.size();
         for (std::size_t i = 0; i < elements.size(); ++i) {
-            // One text for every element's name, so a long list allocates it once.
             char digits[24];
             const char *digitsEnd = std::to_chars(digits, digits + sizeof digits, i).ptr;
-            elementName.assign(text.element).append(digits, std::size_t(digitsEnd - digits));
+            elementName.resize(prefix);
+            elementName.append(digits, std::size_t(digitsEnd - digits));
             elementName.push_back(']');
             if constexpr (std::is_same_v<E, ColorScaleItem>) {
                 stream << inner << elementName << " {" << newline;
@@ -573,14 +623,14 @@ public:
                     stream << inner.deeper() << "GEFloat " << names[k] << " // "
                            << elements[i].Value[k] << newline;
                 }
-                stream << inner << "}" << newline;
+                closeDescribedBlock(stream, inner);
             } else if constexpr (detail::IsOwned<E>::value) {
                 describeMember(*elements[i], stream, inner, elementName);
             } else {
                 describeMember(elements[i], stream, inner, elementName);
             }
         }
-        stream << indent << "}" << newline;
+        closeDescribedBlock(stream, indent);
     }
 
     vxOutFileStream &stream;
@@ -588,6 +638,45 @@ public:
     bool singleLine;
 
 private:
+    template <class T>
+    [[gnu::always_inline]] void number(const char *type, const char *name, T value)
+    {
+        line(type, name, vxOutFileStream::NumberRoom,
+             [value](char *at) { return vxOutFileStream::putNumber(at, value); });
+    }
+    // One field: "type name // value" on a line of its own, or in a single-line class the
+    // value alone after ", " when it is not the first. `put` puts the value, at most
+    // `valueRoom` bytes, and returns its end.
+    template <class Put>
+    [[gnu::always_inline]] void line(const char *type, const char *name, std::size_t valueRoom,
+                                     Put put)
+    {
+        if (singleLine) {
+            char *at = stream.reserve(static_cast<std::uint32_t>(2 + valueRoom));
+            if (!m_first) {
+                at = detail::putText(at, ", ", 2);
+            }
+            m_first = false;
+            stream.commit(put(at));
+            return;
+        }
+        const std::size_t typeSize = std::strlen(type);
+        const std::size_t nameSize = std::strlen(name);
+        const std::size_t room = typeSize + nameSize + 5 + valueRoom + 2;
+        if (room <= detail::LineRoom && detail::indentFits(indent)) {
+            char *at = detail::putIndent(
+                stream.reserve(static_cast<std::uint32_t>(detail::IndentRoom + room)), indent);
+            at = detail::putText(at, type, typeSize);
+            *at++ = ' ';
+            at = detail::putText(at, name, nameSize);
+            at = detail::putText(at, " // ", 4);
+            stream.commit(stream.putNewline(put(at)));
+            return;
+        }
+        stream << indent << type << " " << name << " // ";
+        stream.commit(put(stream.reserve(static_cast<std::uint32_t>(valueRoom))));
+        stream << newline;
+    }
     void begin(const char *type, const char *name)
     {
         if (singleLine) {
