@@ -169,19 +169,6 @@ public:
         }
         writeBeyondBuffer(source, count);
     }
-    // The first `count` bytes of `source`, which holds at least Size bytes (count <= Size).
-    // With room in the buffer all Size bytes go in as one copy of a length known when
-    // compiled; the bytes past `count` are written over by what follows.
-    template <std::uint32_t Size>
-    [[gnu::always_inline]] void writeHead(const char *source, std::uint32_t count)
-    {
-        if (m_bufferEnd - m_cursor >= std::ptrdiff_t(Size)) [[likely]] {
-            std::memcpy(m_cursor, source, Size);
-            m_cursor += count;
-            return;
-        }
-        write(source, count);
-    }
     // Copies `count` bytes, reading and writing none beyond them.
     [[gnu::always_inline]] static void copyShort(char *to, const char *from, std::uint32_t count)
     {
