@@ -430,7 +430,7 @@ inline constexpr std::size_t LineRoom = vxOutFileStream::MostReserved - IndentRo
 
 inline bool indentFits(const DescribeIndent &indent)
 {
-    return indent.base.empty() && indent.depth <= IndentRoom;
+    return indent.baseSize == 0 && indent.depth <= IndentRoom;
 }
 [[gnu::always_inline]] inline char *putIndent(char *at, const DescribeIndent &indent)
 {
@@ -457,7 +457,7 @@ inline vxOutFileStream &operator<<(vxOutFileStream &stream, const DescribeIndent
         stream.write(detail::Tabs, count);
         left -= count;
     }
-    stream.write(indent.base.data(), static_cast<std::uint32_t>(indent.base.size()));
+    stream.write(indent.baseText, indent.baseSize);
     return stream;
 }
 

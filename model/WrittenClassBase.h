@@ -54,18 +54,28 @@ ClassName internClassName(std::string_view name);
 
 // Where the lines of a description start: `depth` tabs, then `base`. Callers hand in
 // the text they want before every line (usually none); each level inside adds a tab in
-// front, which is only a count here, so going deeper copies no text.
+// front, which is only a count here, so going deeper copies no text. Small enough to be
+// handed on in registers.
 struct DescribeIndent
 {
     constexpr DescribeIndent() = default;
-    DescribeIndent(const std::string &text) : base(text) {}
-    constexpr DescribeIndent(const char *text) : base(text) {}
-    constexpr DescribeIndent(std::string_view text) : base(text) {}
-    constexpr DescribeIndent(std::string_view text, std::uint32_t tabs) : base(text), depth(tabs) {}
+    DescribeIndent(const std::string &text) : DescribeIndent(std::string_view(text)) {}
+    constexpr DescribeIndent(const char *text) : DescribeIndent(std::string_view(text)) {}
+    constexpr DescribeIndent(std::string_view text, std::uint32_t tabs = 0)
+        : baseText(text.data()), baseSize(static_cast<std::uint32_t>(text.size())), depth(tabs)
+    {
+    }
     // One level further in: a tab more in front.
-    constexpr DescribeIndent deeper() const { return {base, depth + 1}; }
+    constexpr DescribeIndent deeper() const
+    {
+        DescribeIndent inner = *this;
+        ++inner.depth;
+        return inner;
+    }
+    constexpr std::string_view base() const { return {baseText, baseSize}; }
 
-    std::string_view base;
+    const char *baseText = nullptr;
+    std::uint32_t baseSize = 0;
     std::uint32_t depth = 0;
 };
 

@@ -169,15 +169,22 @@ public:
         }
         writeBeyondBuffer(source, count);
     }
-    // Copies `count` bytes, reading and writing none beyond them.
+    // Copies `count` bytes, reading and writing none beyond them: up to 32 bytes as two
+    // pieces of a fixed size that overlap in the middle.
     [[gnu::always_inline]] static void copyShort(char *to, const char *from, std::uint32_t count)
     {
-        if (__builtin_constant_p(count) || count > 16) {
+        if (__builtin_constant_p(count) || count > 32) {
             if (count != 0) {
                 std::memcpy(to, from, count);
             }
+        } else if (count > 16) {
+            char head[16];
+            char tail[16];
+            std::memcpy(head, from, 16);
+            std::memcpy(tail, from + count - 16, 16);
+            std::memcpy(to, head, 16);
+            std::memcpy(to + count - 16, tail, 16);
         } else if (count >= 8) {
-            // Two words that overlap in the middle cover 8 to 16 bytes.
             std::uint64_t head;
             std::uint64_t tail;
             std::memcpy(&head, from, 8);
