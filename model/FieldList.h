@@ -1006,14 +1006,19 @@ template <class C> void writeFields(C &self, vxOutFileStream &stream)
 
 template <class C> void describeFields(C &self, vxOutFileStream &stream, DescribeIndent indent)
 {
-    self.WrittenClassBase::describe(stream, indent);
+    // The base only checks that the object was read; a read one passes without a call.
+    if (!self.hasBeenRead) [[unlikely]] {
+        self.WrittenClassBase::describe(stream, indent);
+    }
     Describer describer(stream, indent, self.singleLine);
     self.fields(describer);
 }
 
 template <class C> std::uint32_t sizeFields(C &self)
 {
-    self.WrittenClassBase::getWriteSize();
+    if (!self.hasBeenRead) [[unlikely]] {
+        self.WrittenClassBase::getWriteSize();
+    }
     if constexpr (requires { self.writeSizeMemo; }) {
         const std::uint64_t write = WriteSizeScope::current();
         if (write != 0 && self.writeSizeMemo.write == write) {
