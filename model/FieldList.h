@@ -432,12 +432,12 @@ inline bool indentFits(const DescribeIndent &indent)
 {
     return indent.baseSize == 0 && indent.depth <= IndentRoom;
 }
-[[gnu::always_inline]] inline char *putIndent(char *at, const DescribeIndent &indent)
+VX_ALWAYS_INLINE inline char *putIndent(char *at, const DescribeIndent &indent)
 {
     std::memcpy(at, Tabs, IndentRoom);
     return at + indent.depth;
 }
-[[gnu::always_inline]] inline char *putText(char *at, const char *text, std::size_t size)
+VX_ALWAYS_INLINE inline char *putText(char *at, const char *text, std::size_t size)
 {
     vxOutFileStream::copyShort(at, text, static_cast<std::uint32_t>(size));
     return at + size;
@@ -476,37 +476,37 @@ public:
     {
     }
 
-    [[gnu::always_inline]] void u8(const char *type, const char *name, std::uint8_t &v, bool)
+    VX_ALWAYS_INLINE void u8(const char *type, const char *name, std::uint8_t &v, bool)
     {
         number(type, name, static_cast<int>(v));
     }
-    [[gnu::always_inline]] void ch(const char *type, const char *name, std::uint8_t &v, bool)
+    VX_ALWAYS_INLINE void ch(const char *type, const char *name, std::uint8_t &v, bool)
     {
         number(type, name, static_cast<int>(static_cast<std::int8_t>(v)));
     }
-    [[gnu::always_inline]] void u16(const char *type, const char *name, std::uint16_t &v, bool)
+    VX_ALWAYS_INLINE void u16(const char *type, const char *name, std::uint16_t &v, bool)
     {
         number(type, name, v);
     }
-    [[gnu::always_inline]] void u32(const char *type, const char *name, std::uint32_t &v, bool)
+    VX_ALWAYS_INLINE void u32(const char *type, const char *name, std::uint32_t &v, bool)
     {
         number(type, name, v);
     }
-    [[gnu::always_inline]] void i32(const char *type, const char *name, std::int32_t &v, bool)
+    VX_ALWAYS_INLINE void i32(const char *type, const char *name, std::int32_t &v, bool)
     {
         number(type, name, v);
     }
-    [[gnu::always_inline]] void f32(const char *type, const char *name, float &v, bool)
+    VX_ALWAYS_INLINE void f32(const char *type, const char *name, float &v, bool)
     {
         number(type, name, v);
     }
-    [[gnu::always_inline]] void boolean(const char *type, const char *name, bool &v, bool)
+    VX_ALWAYS_INLINE void boolean(const char *type, const char *name, bool &v, bool)
     {
         const bool value = v;
         line(type, name, 5, [value](char *at) { return vxOutFileStream::putBool(at, value); });
     }
-    [[gnu::always_inline]] void byteFlag(const char *type, const char *name, bool &flag,
-                                         std::uint8_t &, bool editable)
+    VX_ALWAYS_INLINE void byteFlag(const char *type, const char *name, bool &flag, std::uint8_t &,
+                                   bool editable)
     {
         boolean(type, name, flag, editable);
     }
@@ -521,7 +521,7 @@ public:
         end();
     }
     // A text's line, "type name // size, "text"", even inside a single-line class.
-    [[gnu::always_inline]] void stringLine(const char *type, const char *name, const std::string &v)
+    VX_ALWAYS_INLINE void stringLine(const char *type, const char *name, const std::string &v)
     {
         const std::size_t typeSize = std::strlen(type);
         const std::size_t nameSize = std::strlen(name);
@@ -638,8 +638,7 @@ public:
     bool singleLine;
 
 private:
-    template <class T>
-    [[gnu::always_inline]] void number(const char *type, const char *name, T value)
+    template <class T> VX_ALWAYS_INLINE void number(const char *type, const char *name, T value)
     {
         line(type, name, vxOutFileStream::NumberRoom,
              [value](char *at) { return vxOutFileStream::putNumber(at, value); });
@@ -648,8 +647,7 @@ private:
     // value alone after ", " when it is not the first. `put` puts the value, at most
     // `valueRoom` bytes, and returns its end.
     template <class Put>
-    [[gnu::always_inline]] void line(const char *type, const char *name, std::size_t valueRoom,
-                                     Put put)
+    VX_ALWAYS_INLINE void line(const char *type, const char *name, std::size_t valueRoom, Put put)
     {
         if (singleLine) {
             char *at = stream.reserve(static_cast<std::uint32_t>(2 + valueRoom));

@@ -108,7 +108,7 @@ class bCReadOnlyString : public WrittenClassBase
 // go straight to and from the text; the other passes see a bCString.
 // Inlined, so that the description copies the member's name as the literal it is.
 template <class F>
-[[gnu::always_inline]] inline void readOnlyString(F &f, const char *name, ReadOnlyString &member)
+VX_ALWAYS_INLINE inline void readOnlyString(F &f, const char *name, ReadOnlyString &member)
 {
     if constexpr (std::is_same_v<F, Reader>) {
         thread_local std::string text;

@@ -8,6 +8,15 @@
 #include <string>
 #include <type_traits>
 
+// Small writes that must cost no call are forced inline where the compiler optimizes. An
+// unoptimized build keeps plain calls: forced inlining there gives each caller the locals
+// of all it inlines, and deeply nested descriptions would run out of stack.
+#if defined(__OPTIMIZE__)
+#define VX_ALWAYS_INLINE [[gnu::always_inline]]
+#else
+#define VX_ALWAYS_INLINE
+#endif
+
 // Buffered binary file streams. Every misuse is reported through vxReport at level 7
 // with code 0, which throws vxException(0).
 class vxFileStream
@@ -160,7 +169,7 @@ public:
 
     // Texts are mostly a few bytes long (a word, an indent, a number), so those are copied
     // here instead of through a library call each.
-    [[gnu::always_inline]] void write(const void *source, std::uint32_t count)
+    VX_ALWAYS_INLINE void write(const void *source, std::uint32_t count)
     {
         if (static_cast<std::uint32_t>(m_bufferEnd - m_cursor) >= count) [[likely]] {
             copyShort(m_cursor, static_cast<const char *>(source), count);
@@ -171,7 +180,7 @@ public:
     }
     // Copies `count` bytes, reading and writing none beyond them: up to 32 bytes as two
     // pieces of a fixed size that overlap in the middle.
-    [[gnu::always_inline]] static void copyShort(char *to, const char *from, std::uint32_t count)
+    VX_ALWAYS_INLINE static void copyShort(char *to, const char *from, std::uint32_t count)
     {
         if (__builtin_constant_p(count) || count > 32) {
             if (count != 0) {
@@ -208,7 +217,7 @@ public:
     // returned position, flushing first when the buffer has less. Whatever was put there
     // counts once its end is handed to commit(); until then nothing else is written.
     static constexpr std::uint32_t MostReserved = 128;
-    [[gnu::always_inline]] char *reserve(std::uint32_t count)
+    VX_ALWAYS_INLINE char *reserve(std::uint32_t count)
     {
         if (m_bufferEnd - m_cursor < std::ptrdiff_t(count)) [[unlikely]] {
             flush();
@@ -217,7 +226,7 @@ public:
     }
     void commit(char *end) { m_cursor = end; }
     // The line end (see operator<<(vxNewline)) at `at`; returns the position after it.
-    [[gnu::always_inline]] char *putNewline(char *at) const
+    VX_ALWAYS_INLINE char *putNewline(char *at) const
     {
         std::uint16_t value = 0x0A0D;
         if (convert16 != nullptr && convert16 != &identity) [[unlikely]] {
@@ -255,7 +264,7 @@ public:
         write(text.data(), static_cast<std::uint32_t>(text.size()));
     }
     // Always inline, so that a literal's length is known when compiled.
-    [[gnu::always_inline]] void writeCString(const char *text)
+    VX_ALWAYS_INLINE void writeCString(const char *text)
     {
         write(text, static_cast<std::uint32_t>(std::strlen(text)));
     }
@@ -309,12 +318,12 @@ public:
         writeString(text);
         return *this;
     }
-    [[gnu::always_inline]] vxOutFileStream &operator<<(const char *text)
+    VX_ALWAYS_INLINE vxOutFileStream &operator<<(const char *text)
     {
         writeCString(text);
         return *this;
     }
-    [[gnu::always_inline]] vxOutFileStream &operator<<(vxNewline)
+    VX_ALWAYS_INLINE vxOutFileStream &operator<<(vxNewline)
     {
         // Carriage return and line feed as one little-endian 16-bit value.
         const std::uint16_t value = 0x0A0D;
