@@ -416,67 +416,133 @@ public:
     std::uint32_t size = 0;
 };
 
+namespace detail {
+
+// Description lines are put together in place: one reservation in the stream's buffer
+// holds a whole line when its indent is at most IndentRoom tabs (nearly every line), and
+// the indent goes in as one copy of IndentRoom tabs, the line going on after `depth` of
+// them. Other lines are written piece by piece.
+inline constexpr std::uint32_t IndentRoom = 32;
+inline constexpr char Tabs[IndentRoom + 1] =
+    "\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t";
+// The most a line may hold besides its indent to be put together in place.
+inline constexpr std::size_t LineRoom = vxOutFileStream::MostReserved - IndentRoom;
+
+inline bool indentFits(const DescribeIndent &indent)
+{
+    return indent.baseSize == 0 && indent.depth <= IndentRoom;
+}
+VX_ALWAYS_INLINE inline char *putIndent(char *at, const DescribeIndent &indent)
+{
+    std::memcpy(at, Tabs, IndentRoom);
+    return at + indent.depth;
+}
+VX_ALWAYS_INLINE inline char *putText(char *at, const char *text, std::size_t size)
+{
+    vxOutFileStream::copyShort(at, text, static_cast<std::uint32_t>(size));
+    return at + size;
+}
+
+} // namespace detail
+
+// The indent in front of a description line.
+inline vxOutFileStream &operator<<(vxOutFileStream &stream, const DescribeIndent &indent)
+{
+    if (detail::indentFits(indent)) {
+        stream.commit(detail::putIndent(stream.reserve(detail::IndentRoom), indent));
+        return stream;
+    }
+    for (std::uint32_t left = indent.depth; left != 0;) {
+        const std::uint32_t count = std::min(left, detail::IndentRoom);
+        stream.write(detail::Tabs, count);
+        left -= count;
+    }
+    stream.write(indent.baseText, indent.baseSize);
+    return stream;
+}
+
+// A block's last line: its indent and "}".
+void closeDescribedBlock(vxOutFileStream &stream, const DescribeIndent &indent);
+
+// Its scalar fields are inlined into each class's field list, so the type and name
+// words are literals there, copied with lengths known when compiled.
 class Describer
 {
 public:
     static constexpr bool reading = false, writing = false, sizing = false, describing = true,
                           rowing = false;
-    Describer(vxOutFileStream &s, std::string i, bool oneLine)
-        : stream(s), indent(std::move(i)), singleLine(oneLine)
+    Describer(vxOutFileStream &s, DescribeIndent i, bool oneLine)
+        : stream(s), indent(i), singleLine(oneLine)
     {
     }
 
-    void u8(const char *type, const char *name, std::uint8_t &v, bool)
+    VX_ALWAYS_INLINE void u8(const char *type, const char *name, std::uint8_t &v, bool)
     {
-        begin(type, name);
-        stream << static_cast<int>(v);
-        end();
+        number(type, name, static_cast<int>(v));
     }
-    void ch(const char *type, const char *name, std::uint8_t &v, bool)
+    VX_ALWAYS_INLINE void ch(const char *type, const char *name, std::uint8_t &v, bool)
     {
-        begin(type, name);
-        stream << static_cast<int>(static_cast<std::int8_t>(v));
-        end();
+        number(type, name, static_cast<int>(static_cast<std::int8_t>(v)));
     }
-    void u16(const char *type, const char *name, std::uint16_t &v, bool)
+    VX_ALWAYS_INLINE void u16(const char *type, const char *name, std::uint16_t &v, bool)
     {
-        begin(type, name);
-        stream << v;
-        end();
+        number(type, name, v);
     }
-    void u32(const char *type, const char *name, std::uint32_t &v, bool)
+    VX_ALWAYS_INLINE void u32(const char *type, const char *name, std::uint32_t &v, bool)
     {
-        begin(type, name);
-        stream << v;
-        end();
+        number(type, name, v);
     }
-    void i32(const char *type, const char *name, std::int32_t &v, bool)
+    VX_ALWAYS_INLINE void i32(const char *type, const char *name, std::int32_t &v, bool)
     {
-        begin(type, name);
-        stream << v;
-        end();
+        number(type, name, v);
     }
-    void f32(const char *type, const char *name, float &v, bool)
+    VX_ALWAYS_INLINE void f32(const char *type, const char *name, float &v, bool)
     {
-        begin(type, name);
-        stream << v;
-        end();
+        number(type, name, v);
     }
-    void boolean(const char *type, const char *name, bool &v, bool)
+    VX_ALWAYS_INLINE void boolean(const char *type, const char *name, bool &v, bool)
     {
-        begin(type, name);
-        stream << v;
-        end();
+        const bool value = v;
+        line(type, name, 5, [value](char *at) { return vxOutFileStream::putBool(at, value); });
     }
-    void byteFlag(const char *type, const char *name, bool &flag, std::uint8_t &, bool editable)
+    VX_ALWAYS_INLINE void byteFlag(const char *type, const char *name, bool &flag, std::uint8_t &,
+                                   bool editable)
     {
         boolean(type, name, flag, editable);
     }
     void string(const char *type, const char *name, std::string &v, bool)
     {
+        if (!singleLine) {
+            stringLine(type, name, v);
+            return;
+        }
         begin(type, name);
         stream << static_cast<int>(v.size()) << ", \"" << v << "\"";
         end();
+    }
+    // A text's line, "type name // size, "text"", even inside a single-line class.
+    VX_ALWAYS_INLINE void stringLine(const char *type, const char *name, const std::string &v)
+    {
+        const std::size_t typeSize = std::strlen(type);
+        const std::size_t nameSize = std::strlen(name);
+        const std::size_t room =
+            typeSize + nameSize + 5 + vxOutFileStream::NumberRoom + 4 + v.size() + 2;
+        if (room <= detail::LineRoom && detail::indentFits(indent)) {
+            char *at = detail::putIndent(
+                stream.reserve(static_cast<std::uint32_t>(detail::IndentRoom + room)), indent);
+            at = detail::putText(at, type, typeSize);
+            *at++ = ' ';
+            at = detail::putText(at, name, nameSize);
+            at = detail::putText(at, " // ", 4);
+            at = vxOutFileStream::putNumber(at, static_cast<int>(v.size()));
+            at = detail::putText(at, ", \"", 3);
+            at = detail::putText(at, v.data(), v.size());
+            *at++ = '"';
+            stream.commit(stream.putNewline(at));
+            return;
+        }
+        stream << indent << type << " " << name << " // " << static_cast<int>(v.size()) << ", \""
+               << v << "\"" << newline;
     }
     void fixedBytes(const char *type, const char *name, std::string &v, std::uint32_t, bool)
     {
@@ -486,9 +552,10 @@ public:
     }
     void guid(const char *type, const char *name, std::uint8_t *guid16, bool)
     {
-        begin(type, name);
-        stream << formatGuid(guid16);
-        end();
+        line(type, name, GuidTextSize, [guid16](char *at) {
+            formatGuid(guid16, at);
+            return at + GuidTextSize;
+        });
     }
     template <std::size_t N>
     void charList(const char *type, const char *name, std::array<std::uint8_t, N> &v)
@@ -525,11 +592,11 @@ public:
     template <class Body> void block(const char *opening, Body &&body)
     {
         stream << indent << opening << " {" << newline;
-        std::string outer = indent;
-        indent.insert(indent.begin(), '\t');
+        const DescribeIndent outer = indent;
+        indent = indent.deeper();
         body();
         indent = outer;
-        stream << indent << "}" << newline;
+        closeDescribedBlock(stream, indent);
     }
     template <class E>
     void list(const ListText &text, std::vector<E> &elements, std::uint32_t count)
@@ -539,36 +606,75 @@ public:
             stream << count << "]";
         }
         stream << " {" << newline;
-        const std::string inner = "\t" + indent;
-        std::string elementName;
+        const DescribeIndent inner = indent.deeper();
+        // One text for every element's name, so a long list allocates it once.
+        std::string elementName = text.element;
+        const std::size_t prefix = elementName.size();
         for (std::size_t i = 0; i < elements.size(); ++i) {
-            // One text for every element's name, so a long list allocates it once.
             char digits[24];
             const char *digitsEnd = std::to_chars(digits, digits + sizeof digits, i).ptr;
-            elementName.assign(text.element).append(digits, std::size_t(digitsEnd - digits));
+            elementName.resize(prefix);
+            elementName.append(digits, std::size_t(digitsEnd - digits));
             elementName.push_back(']');
             if constexpr (std::is_same_v<E, ColorScaleItem>) {
                 stream << inner << elementName << " {" << newline;
                 const char *const *names = detail::colorScaleItemNames();
                 for (int k = 0; k < 5; ++k) {
-                    stream << "\t" << inner << "GEFloat " << names[k] << " // "
+                    stream << inner.deeper() << "GEFloat " << names[k] << " // "
                            << elements[i].Value[k] << newline;
                 }
-                stream << inner << "}" << newline;
+                closeDescribedBlock(stream, inner);
             } else if constexpr (detail::IsOwned<E>::value) {
                 describeMember(*elements[i], stream, inner, elementName);
             } else {
                 describeMember(elements[i], stream, inner, elementName);
             }
         }
-        stream << indent << "}" << newline;
+        closeDescribedBlock(stream, indent);
     }
 
     vxOutFileStream &stream;
-    std::string indent;
+    DescribeIndent indent;
     bool singleLine;
 
 private:
+    template <class T> VX_ALWAYS_INLINE void number(const char *type, const char *name, T value)
+    {
+        line(type, name, vxOutFileStream::NumberRoom,
+             [value](char *at) { return vxOutFileStream::putNumber(at, value); });
+    }
+    // One field: "type name // value" on a line of its own, or in a single-line class the
+    // value alone after ", " when it is not the first. `put` puts the value, at most
+    // `valueRoom` bytes, and returns its end.
+    template <class Put>
+    VX_ALWAYS_INLINE void line(const char *type, const char *name, std::size_t valueRoom, Put put)
+    {
+        if (singleLine) {
+            char *at = stream.reserve(static_cast<std::uint32_t>(2 + valueRoom));
+            if (!m_first) {
+                at = detail::putText(at, ", ", 2);
+            }
+            m_first = false;
+            stream.commit(put(at));
+            return;
+        }
+        const std::size_t typeSize = std::strlen(type);
+        const std::size_t nameSize = std::strlen(name);
+        const std::size_t room = typeSize + nameSize + 5 + valueRoom + 2;
+        if (room <= detail::LineRoom && detail::indentFits(indent)) {
+            char *at = detail::putIndent(
+                stream.reserve(static_cast<std::uint32_t>(detail::IndentRoom + room)), indent);
+            at = detail::putText(at, type, typeSize);
+            *at++ = ' ';
+            at = detail::putText(at, name, nameSize);
+            at = detail::putText(at, " // ", 4);
+            stream.commit(stream.putNewline(put(at)));
+            return;
+        }
+        stream << indent << type << " " << name << " // ";
+        stream.commit(put(stream.reserve(static_cast<std::uint32_t>(valueRoom))));
+        stream << newline;
+    }
     void begin(const char *type, const char *name)
     {
         if (singleLine) {
@@ -896,16 +1002,21 @@ template <class C> void writeFields(C &self, vxOutFileStream &stream)
     self.fields(writer);
 }
 
-template <class C> void describeFields(C &self, vxOutFileStream &stream, std::string indent)
+template <class C> void describeFields(C &self, vxOutFileStream &stream, DescribeIndent indent)
 {
-    self.WrittenClassBase::describe(stream, indent);
-    Describer describer(stream, std::move(indent), self.singleLine);
+    // The base only checks that the object was read; a read one passes without a call.
+    if (!self.hasBeenRead) [[unlikely]] {
+        self.WrittenClassBase::describe(stream, indent);
+    }
+    Describer describer(stream, indent, self.singleLine);
     self.fields(describer);
 }
 
 template <class C> std::uint32_t sizeFields(C &self)
 {
-    self.WrittenClassBase::getWriteSize();
+    if (!self.hasBeenRead) [[unlikely]] {
+        self.WrittenClassBase::getWriteSize();
+    }
     if constexpr (requires { self.writeSizeMemo; }) {
         const std::uint64_t write = WriteSizeScope::current();
         if (write != 0 && self.writeSizeMemo.write == write) {
@@ -964,9 +1075,9 @@ public:                                                                         
     {                                                                                              \
         ::vxDummyClass::writeFields(*this, stream);                                                \
     }                                                                                              \
-    void describe(vxOutFileStream &stream, std::string indent) override                            \
+    void describe(vxOutFileStream &stream, ::vxDummyClass::DescribeIndent indent) override         \
     {                                                                                              \
-        ::vxDummyClass::describeFields(*this, stream, std::move(indent));                          \
+        ::vxDummyClass::describeFields(*this, stream, indent);                                     \
     }                                                                                              \
     std::uint32_t getWriteSize() override                                                          \
     {                                                                                              \

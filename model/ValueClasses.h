@@ -106,7 +106,9 @@ class bCReadOnlyString : public WrittenClassBase
 
 // The field of a ReadOnlyString member, which is read-only like every such member. Bytes
 // go straight to and from the text; the other passes see a bCString.
-template <class F> void readOnlyString(F &f, const char *name, ReadOnlyString &member)
+// Inlined, so that the description copies the member's name as the literal it is.
+template <class F>
+VX_ALWAYS_INLINE inline void readOnlyString(F &f, const char *name, ReadOnlyString &member)
 {
     if constexpr (std::is_same_v<F, Reader>) {
         thread_local std::string text;
@@ -114,6 +116,9 @@ template <class F> void readOnlyString(F &f, const char *name, ReadOnlyString &m
         member.Value.assign(text);
     } else if constexpr (std::is_same_v<F, Writer> || std::is_same_v<F, Sizer>) {
         f.string("bCString", "Value", const_cast<std::string &>(member.Value.str()), ReadOnly);
+    } else if constexpr (std::is_same_v<F, Describer>) {
+        // The line describeMember writes for a bCString, without making one.
+        f.stringLine("bCString", name, member.Value.str());
     } else {
         bCReadOnlyString object;
         object.hasBeenRead = !F::reading;

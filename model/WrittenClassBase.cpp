@@ -42,7 +42,7 @@ void WrittenClassBase::write(vxOutFileStream &)
     }
 }
 
-void WrittenClassBase::describe(vxOutFileStream &, std::string)
+void WrittenClassBase::describe(vxOutFileStream &, DescribeIndent)
 {
     if (!hasBeenRead) {
         reportModelError(__LINE__, "Trying to write dummy class before having read in data");
@@ -79,21 +79,50 @@ void WrittenClassBase::visitFields(FieldVisitor &) {}
 
 FieldVisitor::~FieldVisitor() = default;
 
-void describeMember(WrittenClassBase &object, vxOutFileStream &stream, const std::string &indent,
-                    const std::string &memberName)
+void describeMember(WrittenClassBase &object, vxOutFileStream &stream, DescribeIndent indent,
+                    std::string_view memberName)
 {
-    stream << indent;
-    stream.writeCString(object.className.c_str());
-    stream << " " << memberName;
+    const char *className = object.className.c_str();
+    const std::size_t classSize = std::strlen(className);
+    // The class, a blank, the name, then " // " or " {" and the line end.
+    if (classSize + memberName.size() + 7 <= detail::LineRoom && detail::indentFits(indent)) {
+        char *at = detail::putIndent(stream.reserve(vxOutFileStream::MostReserved), indent);
+        at = detail::putText(at, className, classSize);
+        *at++ = ' ';
+        at = detail::putText(at, memberName.data(), memberName.size());
+        if (object.singleLine) {
+            stream.commit(detail::putText(at, " // ", 4));
+        } else {
+            stream.commit(stream.putNewline(detail::putText(at, " {", 2)));
+        }
+    } else {
+        stream << indent;
+        stream.write(className, static_cast<std::uint32_t>(classSize));
+        stream.writeU8(' ');
+        stream.write(memberName.data(), static_cast<std::uint32_t>(memberName.size()));
+        stream << (object.singleLine ? " // " : " {");
+        if (!object.singleLine) {
+            stream << newline;
+        }
+    }
     if (object.singleLine) {
-        stream << " // ";
-        object.describe(stream, std::string());
+        object.describe(stream, DescribeIndent());
         stream << newline;
     } else {
-        stream << " {" << newline;
-        object.describe(stream, "\t" + indent);
-        stream << indent << "}" << newline;
+        object.describe(stream, indent.deeper());
+        closeDescribedBlock(stream, indent);
     }
+}
+
+void closeDescribedBlock(vxOutFileStream &stream, const DescribeIndent &indent)
+{
+    if (detail::indentFits(indent)) {
+        char *at = detail::putIndent(stream.reserve(detail::IndentRoom + 3), indent);
+        *at++ = '}';
+        stream.commit(stream.putNewline(at));
+        return;
+    }
+    stream << indent << "}" << newline;
 }
 
 int findSortedName(std::string_view name, const char *const *table, int count)

@@ -52,6 +52,33 @@ private:
 // The name kept once for the program's life: the same text gives the same pointer.
 ClassName internClassName(std::string_view name);
 
+// Where the lines of a description start: `depth` tabs, then `base`. Callers hand in
+// the text they want before every line (usually none); each level inside adds a tab in
+// front, which is only a count here, so going deeper copies no text. Small enough to be
+// handed on in registers.
+struct DescribeIndent
+{
+    constexpr DescribeIndent() = default;
+    DescribeIndent(const std::string &text) : DescribeIndent(std::string_view(text)) {}
+    constexpr DescribeIndent(const char *text) : DescribeIndent(std::string_view(text)) {}
+    constexpr DescribeIndent(std::string_view text, std::uint32_t tabs = 0)
+        : baseText(text.data()), baseSize(static_cast<std::uint32_t>(text.size())), depth(tabs)
+    {
+    }
+    // One level further in: a tab more in front.
+    constexpr DescribeIndent deeper() const
+    {
+        DescribeIndent inner = *this;
+        ++inner.depth;
+        return inner;
+    }
+    constexpr std::string_view base() const { return {baseText, baseSize}; }
+
+    const char *baseText = nullptr;
+    std::uint32_t baseSize = 0;
+    std::uint32_t depth = 0;
+};
+
 // Every serialized engine class is mirrored by one of these: it reads its bytes once,
 // writes them back, describes itself as text and shows its members as rows.
 class WrittenClassBase
@@ -62,7 +89,7 @@ public:
     virtual WrittenClassBase *clone() const;
     virtual void read(vxInFileStream &stream);
     virtual void write(vxOutFileStream &stream);
-    virtual void describe(vxOutFileStream &stream, std::string indent);
+    virtual void describe(vxOutFileStream &stream, DescribeIndent indent);
     virtual std::uint32_t getWriteSize();
     virtual void assignMemberProperties();
     virtual bool assignAsProperty(std::string name);
@@ -98,8 +125,8 @@ WrittenClassBase *createClass(std::string_view className, std::int32_t size);
 std::vector<std::string_view> registeredClassNames();
 
 // One member object: " // " and its text on one line, or a " {" ... "}" block.
-void describeMember(WrittenClassBase &object, vxOutFileStream &stream, const std::string &indent,
-                    const std::string &memberName);
+void describeMember(WrittenClassBase &object, vxOutFileStream &stream, DescribeIndent indent,
+                    std::string_view memberName);
 
 // Binary search over `count` names sorted byte-wise; the index or -1.
 int findSortedName(std::string_view name, const char *const *table, int count);

@@ -1,8 +1,14 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+
+inline constexpr std::size_t GuidTextSize = 38;
 
 // The 38-character GUID text "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}": the first three
 // groups are the little-endian 32-, 16- and 16-bit numbers of the first eight bytes.
 std::string formatGuid(const std::uint8_t *bytes16);
+// The same text into `text` (GuidTextSize bytes, no terminating zero), for a caller that
+// writes it on at once.
+void formatGuid(const std::uint8_t *bytes16, char *text);

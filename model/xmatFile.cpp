@@ -14,7 +14,7 @@ std::int32_t revisionNumber(const std::string &bytes)
 }
 } // namespace
 
-void xmatFile::describeHeader(vxOutFileStream &stream, const std::string &indent)
+void xmatFile::describeHeader(vxOutFileStream &stream, DescribeIndent indent)
 {
     stream << indent << "GEU32 Revision // " << revisionNumber(Revision) << " (\"" << Revision
            << "\")" << newline;

@@ -55,7 +55,7 @@ class xmatFile : public WrittenClassBase
     bCAccessorPropertyObject Data;
 
 private:
-    void describeHeader(vxOutFileStream &stream, const std::string &indent);
+    void describeHeader(vxOutFileStream &stream, DescribeIndent indent);
 };
 
 } // namespace vxDummyClass

@@ -25,10 +25,9 @@ constexpr std::uint32_t KeptBehind = 128;
 constexpr std::uint32_t DirectReadThreshold = 20000;
 constexpr std::uint32_t SmallestInputBuffer = 512;
 constexpr std::uint32_t SmallestOutputBuffer = 128;
+static_assert(SmallestOutputBuffer >= vxOutFileStream::MostReserved);
 // Marks the input window as not yet loaded, so the first fill always reads.
 constexpr std::uint32_t NotLoaded = 123456;
-// Room that the longest number text ("-1.2345678e+308") needs in the buffer.
-constexpr std::ptrdiff_t NumberRoom = 30;
 
 [[noreturn]] void reportError(std::uint32_t line, const char *message)
 {
@@ -640,43 +639,7 @@ void vxOutFileStream::writeBeyondBuffer(const void *source, std::uint32_t count)
     writeToFile(static_cast<const char *>(source), count);
 }
 
-char *vxOutFileStream::reserveForNumber()
+char *vxOutFileStream::putNumber(char *at, double value)
 {
-    if (m_bufferEnd - m_cursor < NumberRoom) {
-        flush();
-    }
-    return m_cursor;
-}
-
-vxOutFileStream &vxOutFileStream::operator<<(bool value)
-{
-    writeCString(value ? "true" : "false");
-    return *this;
-}
-
-vxOutFileStream &vxOutFileStream::operator<<(std::uint16_t value)
-{
-    m_cursor = std::to_chars(reserveForNumber(), m_bufferEnd, value).ptr;
-    return *this;
-}
-
-vxOutFileStream &vxOutFileStream::writeInteger(std::int64_t value)
-{
-    // Only the low 32 bits count, read as signed: 2147483648 comes out negative.
-    const auto low = static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
-    m_cursor = std::to_chars(reserveForNumber(), m_bufferEnd, low).ptr;
-    return *this;
-}
-
-vxOutFileStream &vxOutFileStream::operator<<(float value)
-{
-    return *this << static_cast<double>(value);
-}
-
-vxOutFileStream &vxOutFileStream::operator<<(double value)
-{
-    // Eight significant digits like "%.8g", but with a full stop whatever the locale says.
-    m_cursor =
-        std::to_chars(reserveForNumber(), m_bufferEnd, value, std::chars_format::general, 8).ptr;
-    return *this;
+    return std::to_chars(at, at + NumberRoom, value, std::chars_format::general, 8).ptr;
 }

@@ -1,11 +1,21 @@
 #pragma once
 
+#include <charconv>
 #include <cstdint>
 #include <cstring>
 #include <ios>
 #include <memory>
 #include <string>
 #include <type_traits>
+
+// Small writes that must cost no call are forced inline where the compiler optimizes. An
+// unoptimized build keeps plain calls: forced inlining there gives each caller the locals
+// of all it inlines, and deeply nested descriptions would run out of stack.
+#if defined(__OPTIMIZE__)
+#define VX_ALWAYS_INLINE [[gnu::always_inline]]
+#else
+#define VX_ALWAYS_INLINE
+#endif
 
 // Buffered binary file streams. Every misuse is reported through vxReport at level 7
 // with code 0, which throws vxException(0).
@@ -157,16 +167,73 @@ public:
     void seek(std::uint32_t position) override;
     void skip(std::int32_t offset) override;
 
-    void write(const void *source, std::uint32_t count)
+    // Texts are mostly a few bytes long (a word, an indent, a number), so those are copied
+    // here instead of through a library call each.
+    VX_ALWAYS_INLINE void write(const void *source, std::uint32_t count)
     {
         if (static_cast<std::uint32_t>(m_bufferEnd - m_cursor) >= count) [[likely]] {
-            if (count != 0) {
-                std::memcpy(m_cursor, source, count);
-                m_cursor += count;
-            }
+            copyShort(m_cursor, static_cast<const char *>(source), count);
+            m_cursor += count;
             return;
         }
         writeBeyondBuffer(source, count);
+    }
+    // Copies `count` bytes, reading and writing none beyond them: up to 32 bytes as two
+    // pieces of a fixed size that overlap in the middle.
+    VX_ALWAYS_INLINE static void copyShort(char *to, const char *from, std::uint32_t count)
+    {
+        if (__builtin_constant_p(count) || count > 32) {
+            if (count != 0) {
+                std::memcpy(to, from, count);
+            }
+        } else if (count > 16) {
+            char head[16];
+            char tail[16];
+            std::memcpy(head, from, 16);
+            std::memcpy(tail, from + count - 16, 16);
+            std::memcpy(to, head, 16);
+            std::memcpy(to + count - 16, tail, 16);
+        } else if (count >= 8) {
+            std::uint64_t head;
+            std::uint64_t tail;
+            std::memcpy(&head, from, 8);
+            std::memcpy(&tail, from + count - 8, 8);
+            std::memcpy(to, &head, 8);
+            std::memcpy(to + count - 8, &tail, 8);
+        } else if (count >= 4) {
+            std::uint32_t head;
+            std::uint32_t tail;
+            std::memcpy(&head, from, 4);
+            std::memcpy(&tail, from + count - 4, 4);
+            std::memcpy(to, &head, 4);
+            std::memcpy(to + count - 4, &tail, 4);
+        } else if (count != 0) {
+            to[0] = from[0];
+            to[count / 2] = from[count / 2];
+            to[count - 1] = from[count - 1];
+        }
+    }
+    // For text put together in place: room for `count` bytes (at most MostReserved) at the
+    // returned position, flushing first when the buffer has less. Whatever was put there
+    // counts once its end is handed to commit(); until then nothing else is written.
+    static constexpr std::uint32_t MostReserved = 128;
+    VX_ALWAYS_INLINE char *reserve(std::uint32_t count)
+    {
+        if (m_bufferEnd - m_cursor < std::ptrdiff_t(count)) [[unlikely]] {
+            flush();
+        }
+        return m_cursor;
+    }
+    void commit(char *end) { m_cursor = end; }
+    // The line end (see operator<<(vxNewline)) at `at`; returns the position after it.
+    VX_ALWAYS_INLINE char *putNewline(char *at) const
+    {
+        std::uint16_t value = 0x0A0D;
+        if (convert16 != nullptr && convert16 != &identity) [[unlikely]] {
+            convert16(&value);
+        }
+        std::memcpy(at, &value, 2);
+        return at + 2;
     }
     void flush();
     void writeU8(std::uint8_t value)
@@ -196,45 +263,81 @@ public:
     {
         write(text.data(), static_cast<std::uint32_t>(text.size()));
     }
-    void writeCString(const char *text)
+    // Always inline, so that a literal's length is known when compiled.
+    VX_ALWAYS_INLINE void writeCString(const char *text)
     {
         write(text, static_cast<std::uint32_t>(std::strlen(text)));
     }
 
-    vxOutFileStream &operator<<(bool value);
-    vxOutFileStream &operator<<(std::uint16_t value);
-    // Every other integer is widened to 64 bits and written as "%d" of its low 32 bits.
+    // The texts of values, put at `at` with room for NumberRoom bytes; each returns the
+    // position after its text. The operators below write the same texts.
+    static constexpr std::uint32_t NumberRoom = 30; // "-1.2345678e+308" and more
+    static char *putNumber(char *at, std::uint16_t value)
+    {
+        return std::to_chars(at, at + NumberRoom, value).ptr;
+    }
+    // Every other integer as "%d" of its low 32 bits, read as signed: 2147483648 comes out
+    // negative.
     template <typename T>
     requires(std::is_integral_v<T> && !std::is_same_v<T, bool> &&
-             !std::is_same_v<T, std::uint16_t>) vxOutFileStream &
+             !std::is_same_v<T, std::uint16_t>) static char *putNumber(char *at, T value)
+    {
+        const auto low = static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
+        return std::to_chars(at, at + NumberRoom, low).ptr;
+    }
+    // Eight significant digits like "%.8g", but with a full stop whatever the locale says.
+    static char *putNumber(char *at, double value);
+    static char *putNumber(char *at, float value)
+    {
+        return putNumber(at, static_cast<double>(value));
+    }
+    static char *putBool(char *at, bool value)
+    {
+        if (value) {
+            std::memcpy(at, "true", 4);
+            return at + 4;
+        }
+        std::memcpy(at, "false", 5);
+        return at + 5;
+    }
+
+    vxOutFileStream &operator<<(bool value)
+    {
+        commit(putBool(reserve(5), value));
+        return *this;
+    }
+    template <typename T>
+    requires(std::is_arithmetic_v<T> && !std::is_same_v<T, bool>) vxOutFileStream &
     operator<<(T value)
     {
-        return writeInteger(static_cast<std::int64_t>(value));
+        commit(putNumber(reserve(NumberRoom), value));
+        return *this;
     }
-    vxOutFileStream &operator<<(float value);
-    vxOutFileStream &operator<<(double value);
     vxOutFileStream &operator<<(const std::string &text)
     {
         writeString(text);
         return *this;
     }
-    vxOutFileStream &operator<<(const char *text)
+    VX_ALWAYS_INLINE vxOutFileStream &operator<<(const char *text)
     {
         writeCString(text);
         return *this;
     }
-    vxOutFileStream &operator<<(vxNewline)
+    VX_ALWAYS_INLINE vxOutFileStream &operator<<(vxNewline)
     {
         // Carriage return and line feed as one little-endian 16-bit value.
-        writeU16(0x0A0D);
+        const std::uint16_t value = 0x0A0D;
+        if (convert16 == &identity) [[likely]] {
+            write(&value, 2);
+        } else {
+            writeU16(value);
+        }
         return *this;
     }
 
 private:
-    vxOutFileStream &writeInteger(std::int64_t value);
     void writeBeyondBuffer(const void *source, std::uint32_t count);
     void writeToFile(const char *source, std::uint32_t count);
-    char *reserveForNumber();
     struct Sink;
     bool start(const std::string &name, std::unique_ptr<Sink> sink, std::uint64_t fileSize,
                std::uint32_t bufferSize);

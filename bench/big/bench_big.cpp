@@ -11,6 +11,7 @@
 //   heap, RSS   what the read added, in bytes per file byte
 //   write       the model written to a file
 //   describe    xmatFile::describe into a file through a bounded stream
+//               (and after the table: the same to /dev/null, and that as text per second)
 //   rows        the rows as `glazewright-cli rows` builds them (linker and rowsText)
 //   cli describe, cli rows: the whole command to /dev/null (read included), and its peak RSS
 // and for the editor: document open + rows + attach to a QtTreePropertyBrowser, as the
@@ -20,7 +21,9 @@
 // hand-built tree; this one uses the generator (tools/xmatgen) on the typical example.
 //
 //   bench_big [--sizes 1,10,50] [--rows 100000,1000000] [--rows-up-to MB] [--cli PATH]
-//   bench_big --profile read|write|describe FILE TIMES   (for perf: that work alone)
+//   bench_big --profile read|write|describe FILE TIMES   (for perf: that work alone;
+//               describe reads once and describes TIMES times to /dev/null)
+//   bench_big --make MB FILE   (writes a file of about MB megabytes, as the table uses)
 // (rows are built up to 10 MB by default: they cost several GB beyond that).
 
 #include "../RowCountingSink.h"
@@ -289,6 +292,18 @@ int modelChild(const std::string &path, bool withRows)
     const double describe = mb / secondsSince(describeStart);
     const double textBytes = fileSize(outPath);
     ::unlink(outPath.c_str());
+    // The same to /dev/null, as the command line's standard output often is: the text
+    // without the system's cost of keeping it in a file.
+    const auto describeNullStart = Clock::now();
+    {
+        const int null = ::open("/dev/null", O_WRONLY);
+        vxOutFileStream out;
+        out.openDescriptor("null", null, 65536);
+        file->describe(out, std::string());
+        out.close();
+        ::close(null);
+    }
+    const double describeNull = mb / secondsSince(describeNullStart);
     double rows = 0;
     if (withRows) {
         const auto rowsStart = Clock::now();
@@ -299,8 +314,8 @@ int modelChild(const std::string &path, bool withRows)
         rows = mb / secondsSince(rowsStart);
         setCurrentLinker(nullptr);
     }
-    std::printf("%g %g %g %g %g %g %g %g %g\n", plain, streamed, read, heap, resident, write,
-                describe, rows, textBytes);
+    std::printf("%g %g %g %g %g %g %g %g %g %g\n", plain, streamed, read, heap, resident, write,
+                describe, rows, textBytes, describeNull);
     std::fflush(stdout);
     // Tearing down is not part of any figure.
     _exit(0);
@@ -352,23 +367,31 @@ int editorChild(int argc, char **argv, const std::string &path)
 int profileChild(const std::string &what, const std::string &path, int times)
 {
     quietReports();
-    for (int i = 0; i < times; ++i) {
+    const auto readFile = [&path] {
         auto file = std::make_unique<vxDummyClass::xmatFile>();
-        {
-            vxInFileStream in(path, 200000, std::ios_base::in | std::ios_base::binary);
-            file->read(in);
-        }
-        if (what == "write") {
-            vxOutFileStream out;
-            out.openMemory("profile", 200000);
-            file->write(out);
-        } else if (what == "describe") {
+        vxInFileStream in(path, 200000, std::ios_base::in | std::ios_base::binary);
+        file->read(in);
+        return file;
+    };
+    if (what == "describe") {
+        // One read serves every description, so the profile shows the description alone.
+        const auto file = readFile();
+        for (int i = 0; i < times; ++i) {
             const int null = ::open("/dev/null", O_WRONLY);
             vxOutFileStream out;
             out.openDescriptor("profile", null, 65536);
             file->describe(out, std::string());
             out.close();
             ::close(null);
+        }
+        _exit(0);
+    }
+    for (int i = 0; i < times; ++i) {
+        auto file = readFile();
+        if (what == "write") {
+            vxOutFileStream out;
+            out.openMemory("profile", 200000);
+            file->write(out);
         }
         file.release();
     }
@@ -399,6 +422,7 @@ int main(int argc, char **argv)
     if (argc >= 5 && std::strcmp(argv[1], "--profile") == 0) {
         return profileChild(argv[2], argv[3], std::atoi(argv[4]));
     }
+    const bool makeOnly = argc >= 4 && std::strcmp(argv[1], "--make") == 0;
     std::vector<double> sizes = {1, 10, 50};
     std::vector<double> rowCounts = {100000, 1000000};
     double rowsUpTo = 10;
@@ -424,12 +448,20 @@ int main(int argc, char **argv)
     const double bytesPerCopy = double(two.size() - one.size());
     const double rowsPerCopy = double(countRows(two) - countRows(one));
     const double baseRows = double(countRows(one)) - rowsPerCopy;
+    if (makeOnly) {
+        ::rmdir(folder.c_str());
+        const auto copies = std::uint32_t(
+            std::max(1.0, (std::atof(argv[2]) * 1e6 - double(one.size())) / bytesPerCopy + 1));
+        writeFile(argv[3], xmatgen::composeFile(bigDescription(typical, copies)));
+        return fileSize(argv[3]) > 0 ? 0 : 1;
+    }
 
     std::printf("Big materials from examples/typical.xmatgen (elements repeated)\n\n");
     std::printf("| file MB | rows | plain MB/s | stream MB/s | read MB/s | heap B/B | RSS B/B "
                 "| write MB/s | describe MB/s | rows MB/s | cli describe MB/s | peak B/B "
                 "| cli rows MB/s | peak B/B |\n");
     std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
+    std::string describeTable;
     for (double mb : sizes) {
         const auto copies =
             std::uint32_t(std::max(1.0, (mb * 1e6 - double(one.size())) / bytesPerCopy + 1));
@@ -439,7 +471,7 @@ int main(int argc, char **argv)
         const bool withRows = mb <= rowsUpTo;
         const std::vector<double> m =
             runChild({"--child-model", path, withRows ? "rows" : "norows"});
-        if (m.size() < 9) {
+        if (m.size() < 10) {
             continue;
         }
         double describeSeconds = 0, describePeak = 0, rowsSeconds = 0, rowsPeak = 0;
@@ -467,8 +499,16 @@ int main(int argc, char **argv)
         if (mb == sizes.front()) {
             std::fprintf(stderr, "(description text: %.1f bytes per file byte)\n", m[8] / size);
         }
+        char line[200];
+        std::snprintf(line, sizeof line, "| %.1f | %.1f | %.1f | %.0f |\n", size / 1e6, m[6], m[9],
+                      m[9] * m[8] / size);
+        describeTable += line;
         ::unlink(path.c_str());
     }
+
+    std::printf("\n| file MB | describe to a file MB/s | describe to /dev/null MB/s | text MB/s |\n"
+                "|---|---|---|---|\n%s",
+                describeTable.c_str());
 
     std::printf(
         "\n| editor open | file MB | ms | heap B/row | RSS B/row |\n|---|---|---|---|---|\n");

@@ -3,6 +3,7 @@
 #include "EnumTables.h"
 #include "vxPropertySink.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace vxDummyClass {
@@ -13,10 +14,24 @@ bool EnumValue::assignAsRow(const std::string &name)
     return true;
 }
 
-std::string EnumValue::valueText() const
+const char *EnumValue::valueName() const
 {
-    const char *name = enumValueName(findEnumType(className), Value);
-    return name ? name : "<unknown representation>";
+    // Class names live as long as the program and one text has one address, so the type
+    // found for an address holds for good; a description asks for the same few types over
+    // and over.
+    struct Found
+    {
+        const char *name = nullptr;
+        int type = -1;
+    };
+    thread_local Found found[16];
+    const char *name = className.c_str();
+    Found &slot = found[(reinterpret_cast<std::uintptr_t>(name) >> 3) % 16];
+    if (slot.name != name) {
+        slot = {name, findEnumType(className)};
+    }
+    const char *valueName = enumValueName(slot.type, Value);
+    return valueName != nullptr ? valueName : "<unknown representation>";
 }
 
 void addEnumProperty(EnumValue &value, const std::string &name, bool editable)

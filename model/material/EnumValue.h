@@ -29,7 +29,7 @@ class EnumValue : public WrittenClassBase
     template <class F> void fields(F &f)
     {
         if constexpr (F::describing) {
-            f.stream << Value << " = " << valueText();
+            f.stream << Value << " = " << valueName();
         } else if constexpr (F::rowing) {
             addEnumProperty(*this, "Value", Editable);
         } else {
@@ -39,7 +39,8 @@ class EnumValue : public WrittenClassBase
     // Shown as one drop-down row under the owner's member name.
     bool assignAsRow(const std::string &name);
     // The value's name, or "<unknown representation>".
-    std::string valueText() const;
+    std::string valueText() const { return valueName(); }
+    const char *valueName() const;
 
     std::uint32_t Value = 0;
 };

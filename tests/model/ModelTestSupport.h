@@ -137,10 +137,12 @@ inline QByteArray describedMember(vxDummyClass::WrittenClassBase &object, const 
     return fromStd(stream.memoryBytes());
 }
 
-inline QByteArray described(vxDummyClass::WrittenClassBase &object, const std::string &indent = {})
+inline QByteArray described(vxDummyClass::WrittenClassBase &object,
+                            vxDummyClass::DescribeIndent indent = {},
+                            std::uint32_t bufferSize = 200000)
 {
     vxOutFileStream stream;
-    stream.openMemory("description", 200000);
+    stream.openMemory("description", bufferSize);
     object.describe(stream, indent);
     return fromStd(stream.memoryBytes());
 }

@@ -207,6 +207,10 @@ private slots:
     void nesting_data();
     void nesting();
     void examplesRoundTrip();
+    void descriptionIndents_data();
+    void descriptionIndents();
+    void descriptionWhateverTheBuffer_data();
+    void descriptionWhateverTheBuffer();
     void examplesCutAtEveryOffset();
     void sharedClassNames_data();
     void sharedClassNames();
@@ -314,6 +318,17 @@ void ModelTest::roundTrip_data()
         << QByteArray("bCAccessorProperty M {\r\n\tbCString Name // 1, \"P\"\r\n"
                       "\tbCString Type // 8, \"Foo<Bar>\"\r\n\tGEU16 Version // 3\r\n"
                       "\tFoo Data // ABCD\r\n}\r\n");
+
+    // Lines too long to be put together in one piece are written piece by piece.
+    const QByteArray longName(150, 'N');
+    const QByteArray longType(120, 'T');
+    QTest::newRow("property with a long name and a long unknown type")
+        << "bCAccessorProperty" << 0
+        << ByteBuilder().str(longName).str(longType).u16(3).u32(2).hex("abcd").bytes()
+        << QByteArray()
+        << "bCAccessorProperty M {\r\n\tbCString Name // 150, \"" + longName +
+               "\"\r\n\tbCString Type // 120, \"" + longType + "\"\r\n\tGEU16 Version // 3\r\n\t" +
+               longType + " Data // ABCD\r\n}\r\n";
 
     QTest::newRow("property object without object")
         << "bCAccessorPropertyObject" << 0 << emptyObject << QByteArray()
@@ -972,6 +987,66 @@ QByteArray fileBytes(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 } // namespace
+
+namespace {
+// The description of the typical example's data object.
+QByteArray typicalDataDescription(DescribeIndent indent = {}, std::uint32_t bufferSize = 200000)
+{
+    xmatFile file;
+    readFrom(file, fileBytes(QStringLiteral(GLAZEWRIGHT_SOURCE_DIR) + "/examples/typical._xmat"));
+    return described(file.Data, indent, bufferSize);
+}
+} // namespace
+
+// Every line starts with the indent handed in (tabs, then a text) and one tab per level
+// inside, however deep that is.
+void ModelTest::descriptionIndents_data()
+{
+    QTest::addColumn<QString>("base");
+    QTest::addColumn<uint>("depth");
+    QTest::newRow("text") << "  " << 0u;
+    QTest::newRow("tabs") << "" << 3u;
+    QTest::newRow("deeper than 32 tabs") << "" << 40u;
+    QTest::newRow("tabs and text") << "> " << 33u;
+}
+
+void ModelTest::descriptionIndents()
+{
+    QFETCH(QString, base);
+    QFETCH(uint, depth);
+    const std::string baseText = base.toStdString();
+    const QByteArray plain = typicalDataDescription();
+    QVERIFY(plain.count('\n') > 100);
+    QByteArray expected;
+    for (const QByteArray &line : plain.split('\n')) {
+        if (line.isEmpty()) {
+            continue;
+        }
+        qsizetype level = 0;
+        while (level < line.size() && line[level] == '\t') {
+            ++level;
+        }
+        expected +=
+            QByteArray(level + qsizetype(depth), '\t') + base.toLatin1() + line.mid(level) + '\n';
+    }
+    QCOMPARE(typicalDataDescription(DescribeIndent(baseText, depth)), expected);
+}
+
+// A description is put together in the stream's buffer: a small buffer is flushed more
+// often but gives the same text.
+void ModelTest::descriptionWhateverTheBuffer_data()
+{
+    QTest::addColumn<uint>("bufferSize");
+    for (uint size : {128u, 129u, 200u, 1000u, 4099u}) {
+        QTest::addRow("%u bytes", size) << size;
+    }
+}
+
+void ModelTest::descriptionWhateverTheBuffer()
+{
+    QFETCH(uint, bufferSize);
+    QCOMPARE(typicalDataDescription({}, bufferSize), typicalDataDescription());
+}
 
 void ModelTest::examplesRoundTrip()
 {

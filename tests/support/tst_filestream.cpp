@@ -3,6 +3,7 @@
 
 #include <QtTest>
 
+#include <bit>
 #include <clocale>
 #include <cstring>
 #include <fstream>
@@ -923,6 +924,74 @@ void FileStreamTest::texts_data()
             out << "\tfloat Scale // " << 2.5f << newline << "\tbool On // " << true << newline;
         },
         "\tfloat Scale // 2.5\r\n\tbool On // true\r\n");
+    // Floats at the edges: signed zeros, denormals, the largest values, infinities, NaNs
+    // with payloads, and the places where eight digits stop being enough.
+    const struct
+    {
+        std::uint32_t bits;
+        const char *text;
+    } floats[] = {
+        {0x00000000u, "0"},
+        {0x80000000u, "-0"},
+        {0x3f800000u, "1"},
+        {0xbf800000u, "-1"},
+        {0x3f000000u, "0.5"},
+        {0x00000001u, "1.4012985e-45"},
+        {0x80000001u, "-1.4012985e-45"},
+        {0x007fffffu, "1.1754942e-38"},
+        {0x00800000u, "1.1754944e-38"},
+        {0x7f7fffffu, "3.4028235e+38"},
+        {0xff7fffffu, "-3.4028235e+38"},
+        {0x7f800000u, "inf"},
+        {0xff800000u, "-inf"},
+        {0x7fc00000u, "nan"},
+        {0xffc00000u, "-nan"},
+        {0x7fc00001u, "nan"},
+        {0x7f800001u, "nan"},
+        {0xffbfffffu, "-nan"},
+        {0x7149f2cau, "1e+30"},
+        {0xf149f2cau, "-1e+30"},
+        {0x4b800000u, "16777216"},
+        {0x4b7fffffu, "16777215"},
+        {0x4cbebc20u, "1e+08"},
+        {0x4cbebc1fu, "99999992"},
+        {0x4b3c614eu, "12345678"},
+        {0x3727c5acu, "9.9999997e-06"},
+        {0x38d1b717u, "9.9999997e-05"},
+        {0x4f000000u, "2.1474836e+09"},
+        {0xcf000000u, "-2.1474836e+09"},
+        {0x5f800000u, "1.8446744e+19"},
+        {0x40490fdbu, "3.1415927"},
+        {0x3f7fffffu, "0.99999994"},
+        {0x3f800001u, "1.0000001"},
+        {0x461c3c00u, "9999"},
+    };
+    for (const auto &edge : floats) {
+        const float value = std::bit_cast<float>(edge.bits);
+        QTest::addRow("float %08x", edge.bits)
+            << OutOperation([value](vxOutFileStream &out) { out << value; })
+            << QByteArray(edge.text);
+    }
+    const struct
+    {
+        std::int64_t value;
+        const char *text;
+    } integers[] = {
+        {2147483647LL, "2147483647"},
+        {-2147483647LL - 1, "-2147483648"},
+        {4294967296LL, "0"},
+        {-9223372036854775807LL - 1, "0"},
+        {9, "9"},
+        {10, "10"},
+    };
+    for (const auto &edge : integers) {
+        const std::int64_t value = edge.value;
+        QTest::addRow("integer %lld", static_cast<long long>(value))
+            << OutOperation([value](vxOutFileStream &out) { out << value; })
+            << QByteArray(edge.text);
+    }
+    row(
+        "signed char", [](vxOutFileStream &out) { out << std::int8_t(-128); }, "-128");
     // Numbers formatted near the buffer's end flush it first instead of running past it.
     row(
         "numbers across many buffer flushes",
