@@ -62,6 +62,8 @@ public:
     void setEnabled(bool enabled);
 
     QList<QtProperty *> subProperties() const { return m_subProperties; }
+    // The children without a copy of the list, for walks over a whole tree.
+    const QList<QtProperty *> &subPropertyList() const { return m_subProperties; }
     // The row this one is a child of (the first, should it have several); null at the top.
     QtProperty *parentProperty() const { return m_parent; }
     // Appends `property` as the last child.
@@ -87,6 +89,8 @@ private:
     bool isAncestorOf(const QtProperty *property) const;
     bool hasParent(const QtProperty *parent) const;
     void forgetParent(const QtProperty *parent);
+    // Lets the items of this row take in their children before the list of them changes.
+    void childrenAboutToChange() const;
 
     QString m_name;
     QtAbstractPropertyManager *m_manager;
@@ -268,7 +272,10 @@ private:
     QSet<PropertyManager *> m_managers;
 };
 
-// One appearance of a property in one browser.
+// One appearance of a property in one browser. A browser makes the items of its top-level
+// properties at once and those below an item when they are first asked for (the view opens
+// the row, code asks for its children, or for the items of a property further down), so a
+// big tree costs only the rows anyone has looked at.
 class QtBrowserItem
 {
 public:
@@ -279,17 +286,27 @@ public:
     }
     QList<QtBrowserItem *> children() const
     {
+        makeChildren();
         return QList<QtBrowserItem *>(m_children, m_children + m_childCount);
     }
     // The children without a copy of the list.
-    int childCount() const { return int(m_childCount); }
-    QtBrowserItem *child(int row) const { return m_children[row]; }
+    int childCount() const
+    {
+        makeChildren();
+        return int(m_childCount);
+    }
+    QtBrowserItem *child(int row) const
+    {
+        makeChildren();
+        return m_children[row];
+    }
     QtAbstractPropertyBrowser *browser() const;
 
 private:
     friend class QtAbstractPropertyBrowser;
     friend class QtTreePropertyBrowser;
     friend class QtPropertyTreeModel;
+    friend class QtProperty;
 
     static constexpr quintptr browserTag = 1;
 
@@ -300,6 +317,13 @@ private:
     {
     }
     ~QtBrowserItem() { std::free(m_children); }
+    void makeChildren() const
+    {
+        if (!m_childrenMade) {
+            makeChildrenNow();
+        }
+    }
+    void makeChildrenNow() const;
 
     QtProperty *m_property;
     // The parent item; for a top-level item its browser, marked in the lowest bit. Items
@@ -310,7 +334,9 @@ private:
     QtBrowserItem *m_nextOfProperty = nullptr;
     // Exactly as many as there are children (a group has a handful); null when none.
     QtBrowserItem **m_children = nullptr;
-    std::uint32_t m_childCount = 0;
+    std::uint32_t m_childCount : 31 = 0;
+    // False until the children are made; until then m_children is null.
+    std::uint32_t m_childrenMade : 1 = false;
     int m_row = 0;
 };
 
@@ -322,6 +348,8 @@ public:
     ~QtAbstractPropertyBrowser() override;
 
     QList<QtProperty *> properties() const;
+    // Every item of the property in this browser; those not made yet are made, with the
+    // items above them.
     QList<QtBrowserItem *> items(QtProperty *property) const;
     QtBrowserItem *topLevelItem(QtProperty *property) const;
     QList<QtBrowserItem *> topLevelItems() const { return m_topLevelItems; }
@@ -367,8 +395,9 @@ public Q_SLOTS:
     void removeProperty(QtProperty *property);
 
 protected:
-    // Structure hooks for the view. The items of an inserted subtree are complete
-    // when itemsAboutToBeInserted runs and are linked in before itemsInserted.
+    // Structure hooks for the view. An inserted item is complete (its children are made
+    // when asked for) when itemsAboutToBeInserted runs and is linked in before itemsInserted.
+    // Children made on demand are no insertion: nobody has seen their parent's rows yet.
     virtual void itemsAboutToBeInserted(QtBrowserItem *parent, int row, int count);
     virtual void itemsInserted();
     virtual void itemsAboutToBeRemoved(QtBrowserItem *parent, int row, int count);
@@ -391,6 +420,8 @@ private Q_SLOTS:
 
 private:
     friend class QtAbstractPropertyManager;
+    friend class QtProperty;
+    friend class QtBrowserItem;
 
     void bindFactory(QtAbstractPropertyManager *manager, QtAbstractEditorFactoryBase *factory);
     void factoryDestroyed(QObject *factory);
@@ -398,7 +429,13 @@ private:
     void managerAboutToClear(QtAbstractPropertyManager *manager);
     void connectManager(QtAbstractPropertyManager *manager);
 
-    QtBrowserItem *createItemTree(QtProperty *property, QtBrowserItem *parent);
+    QtBrowserItem *createItem(QtProperty *property, QtBrowserItem *parent);
+    void makeChildren(QtBrowserItem *item);
+    // Makes every item of `property` in this browser, and the items above them.
+    void makeItemsOf(const QtProperty *property);
+    void makeChildrenOfItems(const QtProperty *property);
+    // The property's items made so far, in this browser.
+    QList<QtBrowserItem *> madeItems(const QtProperty *property) const;
     // The property's first item in this browser, and the next one after `item`.
     QtBrowserItem *firstItemOf(const QtProperty *property) const;
     QtBrowserItem *nextItemOf(const QtBrowserItem *item) const;

@@ -20,7 +20,8 @@
 #include <QVBoxLayout>
 
 // ---------------------------------------------------------------------------------------------
-// The item model: one row per browser item, the item itself as the index's pointer.
+// The item model: one row per browser item, the item itself as the index's pointer. The
+// view asks for the rows of opened parents only, so items are made as rows are opened.
 
 class QtPropertyTreeModel : public QAbstractItemModel
 {
@@ -82,7 +83,19 @@ public:
 
     int columnCount(const QModelIndex &) const override { return 2; }
 
-    bool hasChildren(const QModelIndex &parent) const override { return rowCount(parent) > 0; }
+    // Answered from the property, so that a closed row's children need no items.
+    bool hasChildren(const QModelIndex &parent) const override
+    {
+        if (parent.isValid() && parent.column() != 0) {
+            return false;
+        }
+        const QtBrowserItem *item = itemOf(parent);
+        if (item == nullptr) {
+            return !m_topLevel.isEmpty();
+        }
+        return item->m_childrenMade ? item->m_childCount != 0
+                                    : !item->m_property->subPropertyList().isEmpty();
+    }
 
     QVariant data(const QModelIndex &index, int role) const override
     {
@@ -467,20 +480,22 @@ int QtTreePropertyBrowser::propertyColumnWidth() const
     int widest = m_view->header()->sectionSizeHint(0);
     // Labels repeat a lot ("Value", "Version", "Properties[0]"), so each is measured once.
     QHash<QString, int> labelWidths;
-    QList<std::pair<QtBrowserItem *, int>> pending;
-    for (QtBrowserItem *item : topLevelItemList()) {
-        pending.append({item, 0});
+    // The rows' properties, not their items: rows never opened have none.
+    std::vector<std::pair<const QtProperty *, int>> pending;
+    for (const QtBrowserItem *item : topLevelItemList()) {
+        pending.emplace_back(item->property(), 0);
     }
-    while (!pending.isEmpty()) {
-        const auto [item, depth] = pending.takeLast();
-        const QString label = item->m_property->propertyName();
+    while (!pending.empty()) {
+        const auto [property, depth] = pending.back();
+        pending.pop_back();
+        const QString label = property->propertyName();
         auto found = labelWidths.constFind(label);
         if (found == labelWidths.cend()) {
             found = labelWidths.insert(label, metrics.horizontalAdvance(label));
         }
         widest = std::max(widest, firstIndent + depth * indentation + found.value() + padding);
-        for (int i = 0; i < item->childCount(); ++i) {
-            pending.append({item->child(i), depth + 1});
+        for (const QtProperty *child : property->subPropertyList()) {
+            pending.emplace_back(child, depth + 1);
         }
     }
     return widest;
@@ -546,13 +561,14 @@ void QtTreePropertyBrowser::itemsAboutToBeReset()
     }
     // Remember which rows are open; a reset forgets it.
     m_expandedBeforeReset.clear();
+    // Only made items can be open; the walk makes none.
     QList<QtBrowserItem *> pending = isClearing() ? QList<QtBrowserItem *>() : topLevelItemList();
     while (!pending.isEmpty()) {
         QtBrowserItem *item = pending.takeLast();
-        if (item->childCount() != 0 && m_view->isExpanded(indexOf(item))) {
+        if (!item->m_property->subPropertyList().isEmpty() && m_view->isExpanded(indexOf(item))) {
             m_expandedBeforeReset.append(item);
-            for (int i = 0; i < item->childCount(); ++i) {
-                pending.append(item->child(i));
+            for (std::uint32_t i = 0; i < item->m_childCount; ++i) {
+                pending.append(item->m_children[i]);
             }
         }
     }
@@ -575,8 +591,8 @@ void QtTreePropertyBrowser::itemsReset()
             QtBrowserItem *item = pending.takeLast();
             if (expanded.contains(item)) {
                 m_view->setExpanded(indexOf(item), true);
-                for (int i = 0; i < item->childCount(); ++i) {
-                    pending.append(item->child(i));
+                for (std::uint32_t i = 0; i < item->m_childCount; ++i) {
+                    pending.append(item->m_children[i]);
                 }
             }
         }
@@ -592,7 +608,7 @@ void QtTreePropertyBrowser::itemChanged(QtBrowserItem *item)
         return;
     }
     m_model->rowChanged(item);
-    if (item->childCount() != 0) {
+    if (!item->m_property->subPropertyList().isEmpty()) {
         // An enabled flag greys or ungreys the whole subtree.
         m_view->viewport()->update();
     }
