@@ -2,9 +2,15 @@
 
 #include <QPair>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 namespace {
@@ -48,6 +54,40 @@ QHash<const QtProperty *, QList<QtProperty *>> &moreParents()
 
 // Items alive in all browsers: while there are none, changes of rows concern no browser.
 qsizetype liveItemCount = 0;
+
+// Runs work that touches no shared state on a thread of its own, one at a time; the last
+// one is waited for at exit.
+class Releaser
+{
+public:
+    ~Releaser() { wait(); }
+    template <class Work> void run(Work &&work)
+    {
+        wait();
+        // Held apart, so that the work can still be done here should no thread start.
+        auto held = std::make_shared<std::decay_t<Work>>(std::forward<Work>(work));
+        try {
+            m_thread = std::thread([held] { (*held)(); });
+        } catch (const std::system_error &) {
+            (*held)();
+        }
+    }
+    void wait()
+    {
+        if (m_thread.joinable()) {
+            m_thread.join();
+        }
+    }
+
+private:
+    std::thread m_thread;
+};
+
+template <class Work> void runAway(Work &&work)
+{
+    static Releaser releaser;
+    releaser.run(std::forward<Work>(work));
+}
 
 } // namespace
 
@@ -283,6 +323,87 @@ void QtAbstractPropertyManager::clear() const
     self->m_freeSlots.clear();
 }
 
+bool QtAbstractPropertyManager::releaseTogether(const QList<QtAbstractPropertyManager *> &managers)
+{
+    for (QtAbstractPropertyManager *manager : managers) {
+        manager->m_releasing = true;
+    }
+    // Released only if no one outside the set can still reach a row: no item shows one, no
+    // parent is outside, and each child link is some row's parent link (so no child is).
+    bool alone = true;
+    std::size_t parentLinks = 0;
+    std::size_t childLinks = 0;
+    std::vector<const QtProperty *> withMoreParents;
+    for (const QtAbstractPropertyManager *manager : managers) {
+        for (std::size_t slot = 0; alone && slot < manager->m_live.size(); ++slot) {
+            if (!manager->m_live[slot]) {
+                continue;
+            }
+            const QtProperty *row = manager->propertyAt(std::uint32_t(slot));
+            alone = row->m_firstItem == nullptr;
+            childLinks += std::size_t(row->m_subProperties.size());
+            if (row->m_parent != nullptr) {
+                ++parentLinks;
+                alone = alone && row->m_parent->m_manager->m_releasing;
+            }
+            if (row->m_hasMoreParents) {
+                withMoreParents.push_back(row);
+                const QList<QtProperty *> others = moreParents().value(row);
+                parentLinks += std::size_t(others.size());
+                for (const QtProperty *parent : others) {
+                    alone = alone && parent->m_manager->m_releasing;
+                }
+            }
+        }
+    }
+    for (QtAbstractPropertyManager *manager : managers) {
+        manager->m_releasing = false;
+    }
+    if (!alone || childLinks != parentLinks) {
+        return false;
+    }
+    for (const QtProperty *row : withMoreParents) {
+        moreParents().remove(row);
+    }
+    // What the rows own is only memory (their names, child lists and the managers' data of
+    // them): it is freed away from the window's thread, together with the rows' blocks.
+    struct Rows
+    {
+        QtBlockStorage<Cell> cells;
+        std::vector<bool> live;
+    };
+    std::vector<Rows> released;
+    released.reserve(std::size_t(managers.size()));
+    std::vector<std::shared_ptr<void>> data;
+    for (QtAbstractPropertyManager *manager : managers) {
+        manager->takeRowData(data);
+        released.push_back({std::move(manager->m_cells), std::move(manager->m_live)});
+        manager->m_cells.release();
+        manager->m_live.clear();
+        manager->m_freeSlots.clear();
+        manager->m_freeSlots.shrink_to_fit();
+    }
+    runAway([released = std::move(released), data = std::move(data)]() mutable {
+        for (Rows &rows : released) {
+            for (std::size_t slot = 0; slot < rows.live.size(); ++slot) {
+                if (rows.live[slot]) {
+                    auto *row = std::launder(
+                        reinterpret_cast<QtProperty *>(&rows.cells[std::uint32_t(slot)]));
+                    row->m_name.~QString();
+                    row->m_subProperties.~QList();
+                }
+            }
+        }
+        released.clear();
+        data.clear();
+#ifdef __GLIBC__
+        // Freed small blocks wait to be merged; merged here, the window's thread need not.
+        malloc_trim(0);
+#endif
+    });
+    return true;
+}
+
 QtProperty *QtAbstractPropertyManager::addProperty(const QString &name)
 {
     std::uint32_t slot = 0;
@@ -319,6 +440,8 @@ bool QtAbstractPropertyManager::hasValue(const QtProperty *) const
 }
 
 void QtAbstractPropertyManager::uninitializeProperty(QtProperty *) {}
+
+void QtAbstractPropertyManager::takeRowData(std::vector<std::shared_ptr<void>> &) {}
 
 void QtAbstractPropertyManager::forgetProperty(QtProperty *property)
 {

@@ -117,6 +117,12 @@ public:
     QSet<QtProperty *> properties() const;
     void clear() const;
     QtProperty *addProperty(const QString &name = QString());
+    // Ends every row of `managers` at once, for managers about to be deleted together: no
+    // signals, no row taken out of its parent one by one, the memory in a few frees. Only
+    // when no browser has an item of the rows and none is a parent or child of a row of
+    // another manager; false (and nothing done) otherwise, and the rows then go one by one
+    // as the managers are deleted.
+    static bool releaseTogether(const QList<QtAbstractPropertyManager *> &managers);
 
     virtual QString valueText(const QtProperty *property) const;
 
@@ -135,6 +141,9 @@ protected:
     virtual bool hasValue(const QtProperty *property) const;
     virtual void initializeProperty(QtProperty *property) = 0;
     virtual void uninitializeProperty(QtProperty *property);
+    // Hands over the data of every row at once (releaseTogether() frees it elsewhere); the
+    // manager keeps none. Data that a row owns must be plain memory: no QObject, no GUI.
+    virtual void takeRowData(std::vector<std::shared_ptr<void>> &data);
     // The place of a row of this manager in its storage, so that managers can keep their
     // data in storage of the same numbering; false for a row of another manager.
     bool findSlot(const QtProperty *property, std::uint32_t *slot) const
@@ -168,6 +177,8 @@ private:
     // Browsers showing rows of this manager; told before a bulk deletion so they can
     // drop all affected rows at once instead of one by one.
     QList<QtAbstractPropertyBrowser *> m_browsers;
+    // Set while releaseTogether() looks at this manager's rows.
+    bool m_releasing = false;
 };
 
 class QtAbstractEditorFactoryBase : public QObject

@@ -125,6 +125,11 @@ vxPropertyLinker::~vxPropertyLinker()
     if (currentLinker == this) {
         setCurrentLinker(nullptr);
     }
+    // A shown file's rows go with their managers: at once when no browser shows them (the
+    // window detaches first), else one by one so that the browser follows.
+    QtAbstractPropertyManager::releaseTogether({m_groupManager, m_intManager, m_stringManager,
+                                                m_dateTimeManager, m_boolManager, m_doubleManager,
+                                                m_guidManager, m_enumManager});
     delete m_groupManager;
     delete m_intManager;
     delete m_stringManager;

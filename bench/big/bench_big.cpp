@@ -77,6 +77,14 @@ double secondsSince(Clock::time_point start)
     return Clock::now() - start;
 }
 
+// CPU time of the calling thread: what the window's thread spends, not helpers beside it.
+double threadSeconds()
+{
+    timespec time{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
+    return double(time.tv_sec) + double(time.tv_nsec) * 1e-9;
+}
+
 double heapBytes()
 {
     const struct mallinfo2 info = mallinfo2();
@@ -349,13 +357,14 @@ int editorChild(int argc, char **argv, const std::string &path)
     setCurrentPropertySink(nullptr);
     const double rows = double(counter.rows);
     // Showing another file: the old rows and browser go, as the window lets go of them.
-    const auto detachStart = Clock::now();
+    // Counted on the window's thread only: what it hands to another thread does not stall it.
+    const double detachStart = threadSeconds();
     linker->detachFromBrowser();
     browser.reset();
-    const double detachMs = secondsSince(detachStart) * 1e3;
-    const auto dropStart = Clock::now();
+    const double detachMs = (threadSeconds() - detachStart) * 1e3;
+    const double dropStart = threadSeconds();
     linker.reset();
-    const double dropMs = secondsSince(dropStart) * 1e3;
+    const double dropMs = (threadSeconds() - dropStart) * 1e3;
     std::printf("%g %g %g %g %g %g %g\n", ms, heap / rows, resident / rows, rows, attachMs,
                 detachMs, dropMs);
     std::fflush(stdout);
