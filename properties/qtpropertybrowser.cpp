@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <system_error>
 #include <thread>
@@ -56,13 +57,18 @@ QHash<const QtProperty *, QList<QtProperty *>> &moreParents()
 qsizetype liveItemCount = 0;
 
 // Runs work that touches no shared state on a thread of its own, one at a time; the last
-// one is waited for at exit.
+// one is waited for at exit. Linkers may go on several threads at once (batch commands).
 class Releaser
 {
 public:
-    ~Releaser() { wait(); }
+    ~Releaser()
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        wait();
+    }
     template <class Work> void run(Work &&work)
     {
+        const std::lock_guard<std::mutex> lock(m_mutex);
         wait();
         // Held apart, so that the work can still be done here should no thread start.
         auto held = std::make_shared<std::decay_t<Work>>(std::forward<Work>(work));
@@ -80,6 +86,7 @@ public:
     }
 
 private:
+    std::mutex m_mutex;
     std::thread m_thread;
 };
 
@@ -333,6 +340,7 @@ bool QtAbstractPropertyManager::releaseTogether(const QList<QtAbstractPropertyMa
     bool alone = true;
     std::size_t parentLinks = 0;
     std::size_t childLinks = 0;
+    std::size_t rowCount = 0;
     std::vector<const QtProperty *> withMoreParents;
     for (const QtAbstractPropertyManager *manager : managers) {
         for (std::size_t slot = 0; alone && slot < manager->m_live.size(); ++slot) {
@@ -340,6 +348,7 @@ bool QtAbstractPropertyManager::releaseTogether(const QList<QtAbstractPropertyMa
                 continue;
             }
             const QtProperty *row = manager->propertyAt(std::uint32_t(slot));
+            ++rowCount;
             alone = row->m_firstItem == nullptr;
             childLinks += std::size_t(row->m_subProperties.size());
             if (row->m_parent != nullptr) {
@@ -383,7 +392,7 @@ bool QtAbstractPropertyManager::releaseTogether(const QList<QtAbstractPropertyMa
         manager->m_freeSlots.clear();
         manager->m_freeSlots.shrink_to_fit();
     }
-    runAway([released = std::move(released), data = std::move(data)]() mutable {
+    auto work = [released = std::move(released), data = std::move(data)]() mutable {
         for (Rows &rows : released) {
             for (std::size_t slot = 0; slot < rows.live.size(); ++slot) {
                 if (rows.live[slot]) {
@@ -396,11 +405,20 @@ bool QtAbstractPropertyManager::releaseTogether(const QList<QtAbstractPropertyMa
         }
         released.clear();
         data.clear();
+    };
+    // A thread is worth it for big trees only; small ones (batch commands) go here.
+    constexpr std::size_t rowsWorthAThread = 65536;
+    if (rowCount >= rowsWorthAThread) {
+        runAway([work = std::move(work)]() mutable {
+            work();
 #ifdef __GLIBC__
-        // Freed small blocks wait to be merged; merged here, the window's thread need not.
-        malloc_trim(0);
+            // Freed small blocks wait to be merged; merged here, the window's thread need not.
+            malloc_trim(0);
 #endif
-    });
+        });
+    } else {
+        work();
+    }
     return true;
 }
 

@@ -177,6 +177,7 @@ private slots:
     void rowUnderTwoParentsInTwoBrowsers();
     void releasingManagersTogether_data();
     void releasingManagersTogether();
+    void releasingABigTreeTogether();
 };
 
 void tst_Kit::headersAreTranslatedAtConstruction()
@@ -1481,6 +1482,29 @@ void tst_Kit::releasingManagersTogether()
     }
     rows.reset();
     QVERIFY(browser.topLevelItems().isEmpty());
+}
+
+// A big tree's memory is freed beside the caller; the managers go on at once.
+void tst_Kit::releasingABigTreeTogether()
+{
+    auto groups = std::make_unique<QtGroupPropertyManager>();
+    auto strings = std::make_unique<QtStringPropertyManager>();
+    for (int g = 0; g < 1000; ++g) {
+        QtProperty *group = groups->addProperty(QStringLiteral("Group%1").arg(g));
+        for (int r = 0; r < 80; ++r) {
+            QtProperty *row = strings->addProperty(QStringLiteral("Row"));
+            strings->setValue(row, QStringLiteral("Value %1").arg(r));
+            group->addSubProperty(row);
+        }
+    }
+    QVERIFY(QtAbstractPropertyManager::releaseTogether({groups.get(), strings.get()}));
+    QVERIFY(strings->properties().isEmpty());
+    QtProperty *fresh = strings->addProperty(QStringLiteral("Fresh"));
+    QCOMPARE(strings->value(fresh), QString());
+    strings->setValue(fresh, QStringLiteral("new"));
+    QCOMPARE(fresh->valueText(), QStringLiteral("new"));
+    groups.reset();
+    strings.reset();
 }
 
 QTEST_MAIN(tst_Kit)
