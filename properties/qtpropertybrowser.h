@@ -73,6 +73,9 @@ public:
     void removeSubProperty(QtProperty *property);
 
     QtAbstractPropertyManager *propertyManager() const { return m_manager; }
+    // The row's place in its manager's storage: unique among the manager's rows, and given
+    // to a new row once this one is deleted. Lets others keep data of rows by number.
+    std::uint32_t slot() const { return m_slot; }
     QString valueText() const;
     // False for a row that only groups others (it shows no value of its own).
     bool hasValue() const;
