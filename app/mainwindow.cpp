@@ -108,8 +108,9 @@ MainWindow::MainWindow()
 
 MainWindow::~MainWindow()
 {
-    // The linker points into the document, so it goes first.
-    linker.reset();
+    // The linker points into the document, so it goes first; detached first, its rows go
+    // at once instead of one by one out of the shown tree.
+    dropLinker();
     document.reset();
     ui.reset();
     browser.reset();

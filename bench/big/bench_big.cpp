@@ -15,7 +15,8 @@
 //   cli describe, cli rows: the whole command to /dev/null (read included), and its peak RSS
 // and for the editor: document open + rows + attach to a QtTreePropertyBrowser, as the
 // main window does, in ms and bytes per row; the attach alone (one call the window cannot
-// serve events in) and the release of rows and browser when another file is shown.
+// serve events in), the release of rows and browser when another file is shown, and the
+// fitting of the Property column (on the window's thread).
 //
 // The bench/model and bench/propertytree programs measure a synthetic sampler file and a
 // hand-built tree; this one uses the generator (tools/xmatgen) on the typical example.
@@ -351,6 +352,10 @@ int editorChild(int argc, char **argv, const std::string &path)
     const double ms = secondsSince(start) * 1e3;
     const double heap = heapBytes() - heapBefore;
     const double resident = residentBytes() - residentBefore;
+    // The window then fits the Property column to every label, shown or not.
+    const double fitStart = threadSeconds();
+    browser->fitPropertyColumn();
+    const double fitMs = (threadSeconds() - fitStart) * 1e3;
     RowCountingSink counter;
     setCurrentPropertySink(&counter);
     document->file().assignMemberProperties();
@@ -365,8 +370,8 @@ int editorChild(int argc, char **argv, const std::string &path)
     const double dropStart = threadSeconds();
     linker.reset();
     const double dropMs = (threadSeconds() - dropStart) * 1e3;
-    std::printf("%g %g %g %g %g %g %g\n", ms, heap / rows, resident / rows, rows, attachMs,
-                detachMs, dropMs);
+    std::printf("%g %g %g %g %g %g %g %g\n", ms, heap / rows, resident / rows, rows, attachMs,
+                detachMs, dropMs, fitMs);
     std::fflush(stdout);
     _exit(0);
 }
@@ -494,15 +499,15 @@ int main(int argc, char **argv)
     }
 
     std::printf("\n| editor open | file MB | ms | heap B/row | RSS B/row | attach ms | detach ms "
-                "| drop rows ms |\n|---|---|---|---|---|---|---|---|\n");
+                "| drop rows ms | fit column ms |\n|---|---|---|---|---|---|---|---|---|\n");
     for (double wanted : rowCounts) {
         const auto copies = std::uint32_t(std::max(1.0, (wanted - baseRows) / rowsPerCopy + 0.5));
         const std::string path = folder + "/rows-" + std::to_string(copies) + "._xmat";
         writeFile(path, xmatgen::composeFile(bigDescription(typical, copies)));
         const std::vector<double> e = runChild({"--child-editor", path});
-        if (e.size() >= 7) {
-            std::printf("| %.0f rows | %.2f | %.0f | %.0f | %.0f | %.0f | %.0f | %.0f |\n", e[3],
-                        fileSize(path) / 1e6, e[0], e[1], e[2], e[4], e[5], e[6]);
+        if (e.size() >= 8) {
+            std::printf("| %.0f rows | %.2f | %.0f | %.0f | %.0f | %.0f | %.0f | %.0f | %.0f |\n",
+                        e[3], fileSize(path) / 1e6, e[0], e[1], e[2], e[4], e[5], e[6], e[7]);
             std::fflush(stdout);
         }
         ::unlink(path.c_str());
