@@ -55,7 +55,7 @@ public:
     QtProperty(const QtProperty &) = delete;
     QtProperty &operator=(const QtProperty &) = delete;
 
-    QString propertyName() const { return m_name; }
+    const QString &propertyName() const { return m_name; }
     void setPropertyName(const QString &name);
 
     bool isEnabled() const { return m_enabled; }

@@ -19,6 +19,8 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include <array>
+
 // ---------------------------------------------------------------------------------------------
 // The item model: one row per browser item, the item itself as the index's pointer. The
 // view asks for the rows of opened parents only, so items are made as rows are opened.
@@ -478,6 +480,25 @@ int QtTreePropertyBrowser::propertyColumnWidth() const
     // The delegate's text margins and a little air after the longest label.
     const int padding = 2 * (frame + 1) + 3 + metrics.averageCharWidth() * 2;
     int widest = m_view->header()->sectionSizeHint(0);
+    // A Latin-1 label is about as wide as its characters one by one; with a character's
+    // width to spare for kerning, most labels are known to fit without measuring them,
+    // which keeps a big file's fit quick.
+    std::array<int, 256> advances{};
+    for (int code = 0; code < 256; ++code) {
+        advances[std::size_t(code)] = metrics.horizontalAdvance(QChar(char16_t(code)));
+    }
+    const int spare = metrics.maxWidth();
+    // The label's width at most, or -1 when it cannot be told so.
+    const auto widthAtMost = [&advances, spare](const QString &text) {
+        int width = spare;
+        for (const QChar unit : text) {
+            if (unit.unicode() > 0xff) {
+                return -1;
+            }
+            width += advances[unit.unicode()];
+        }
+        return width;
+    };
     // Labels repeat a lot ("Value", "Version", "Properties[0]"), so each is measured once.
     QHash<QString, int> labelWidths;
     // The rows' properties, not their items: rows never opened have none.
@@ -488,15 +509,20 @@ int QtTreePropertyBrowser::propertyColumnWidth() const
     while (!pending.empty()) {
         const auto [property, depth] = pending.back();
         pending.pop_back();
-        const QString label = property->propertyName();
+        const QString &label = property->propertyName();
+        const int indent = firstIndent + depth * indentation + padding;
+        for (const QtProperty *child : property->subPropertyList()) {
+            pending.emplace_back(child, depth + 1);
+        }
+        const int atMost = widthAtMost(label);
+        if (atMost >= 0 && indent + atMost <= widest) {
+            continue;
+        }
         auto found = labelWidths.constFind(label);
         if (found == labelWidths.cend()) {
             found = labelWidths.insert(label, metrics.horizontalAdvance(label));
         }
-        widest = std::max(widest, firstIndent + depth * indentation + found.value() + padding);
-        for (const QtProperty *child : property->subPropertyList()) {
-            pending.emplace_back(child, depth + 1);
-        }
+        widest = std::max(widest, indent + found.value());
     }
     return widest;
 }
