@@ -92,7 +92,9 @@ private:
     bool isAncestorOf(const QtProperty *property) const;
     bool hasParent(const QtProperty *parent) const;
     void forgetParent(const QtProperty *parent);
-    // Lets the items of this row take in their children before the list of them changes.
+    // Before the list of children changes: every browser showing a row above this one makes
+    // this row's items and their children, so that the change reaches it as an insertion
+    // or removal of an item.
     void childrenAboutToChange() const;
 
     QString m_name;

@@ -453,12 +453,12 @@ QList<QtProperty *> vxPropertyLinker::propertiesOf(const void *member)
 QString vxPropertyLinker::namedPropertyName(QtProperty *property) const
 {
     // A named property's rows: Name (a text group with its Value row), Type, Version, Data.
-    const QList<QtProperty *> rows = property->subProperties();
+    const QList<QtProperty *> &rows = property->subPropertyList();
     if (rows.size() != 4 || rows[0]->propertyName() != QLatin1String("Name") ||
         rows[3]->propertyName() != QLatin1String("Data")) {
         return QString();
     }
-    const QList<QtProperty *> nameRows = rows[0]->subProperties();
+    const QList<QtProperty *> &nameRows = rows[0]->subPropertyList();
     if (nameRows.isEmpty() || nameRows[0]->propertyManager() != m_stringManager) {
         return QString();
     }
