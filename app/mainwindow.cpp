@@ -47,6 +47,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -107,8 +108,9 @@ MainWindow::MainWindow()
 
 MainWindow::~MainWindow()
 {
-    // The linker points into the document, so it goes first.
-    linker.reset();
+    // The linker points into the document, so it goes first; detached first, its rows go
+    // at once instead of one by one out of the shown tree.
+    dropLinker();
     document.reset();
     ui.reset();
     browser.reset();
@@ -306,7 +308,7 @@ bool MainWindow::openPath(const QString &requested)
     QString reason;
     try {
         xmatFilePath = path;
-        imageFilePathItems.clear();
+        imageFilePathRows.clear();
         // The graph points into the document and the linker, so it lets go first: the
         // window paints while they go.
         m_graphDock->showFile(nullptr, nullptr, nullptr);
@@ -371,7 +373,7 @@ bool MainWindow::openPath(const QString &requested)
         undoGroup->setActiveStack(opened->undoStack());
         goOn();
 
-        collectImageFilePathItems();
+        collectImageFilePathRows();
         goOn();
         showGraph();
         // From here on the open is done: a Cancel comes too late.
@@ -379,7 +381,7 @@ bool MainWindow::openPath(const QString &requested)
         documentModifiedChanged(false);
         ui->actionSaveAs->setEnabled(true);
         actionRevert->setEnabled(true);
-        ui->actionSkip->setEnabled(!imageFilePathItems.isEmpty());
+        ui->actionSkip->setEnabled(!imageFilePathRows.isEmpty());
         imageFilePathIndex = 0;
         statusBar()->clearMessage();
         rememberRecentFile(xmatFilePath);
@@ -396,7 +398,7 @@ bool MainWindow::openPath(const QString &requested)
         ui->actionSaveAs->setEnabled(false);
         ui->actionSkip->setEnabled(false);
         actionRevert->setEnabled(false);
-        imageFilePathItems.clear();
+        imageFilePathRows.clear();
         m_graphDock->showFile(nullptr, nullptr, nullptr);
         dropLinker();
         document.reset();
@@ -433,35 +435,36 @@ void MainWindow::on_actionRevert_triggered()
     openPath(document->path());
 }
 
-void MainWindow::collectImageFilePathItems()
+void MainWindow::collectImageFilePathRows()
 {
-    QList<QtBrowserItem *> items;
-    QList<QtBrowserItem *> pending;
-    const QList<QtBrowserItem *> topLevel = browser->topLevelItems();
+    // The properties, not the browser's items: those of rows nobody opened are not made.
+    QList<QtProperty *> rows;
+    std::vector<QtProperty *> pending;
+    const QList<QtProperty *> topLevel = browser->properties();
     for (auto it = topLevel.crbegin(); it != topLevel.crend(); ++it) {
-        pending.append(*it);
+        pending.push_back(*it);
     }
     // Depth first, pre-order, without recursion: deep files must not exhaust the stack.
-    while (!pending.isEmpty()) {
-        QtBrowserItem *item = pending.takeLast();
-        items.append(item);
-        const QList<QtBrowserItem *> children = item->children();
+    while (!pending.empty()) {
+        QtProperty *property = pending.back();
+        pending.pop_back();
+        rows.append(property);
+        const QList<QtProperty *> &children = property->subPropertyList();
         for (auto it = children.crbegin(); it != children.crend(); ++it) {
-            pending.append(*it);
+            pending.push_back(*it);
         }
     }
 
     // The rows say which property they belong to; the path is the first row of its Data.
     const QString wanted = QStringLiteral("ImageFilePath");
-    for (QtBrowserItem *item : std::as_const(items)) {
-        if (linker->namedPropertyName(item->property()) != wanted) {
+    for (QtProperty *property : std::as_const(rows)) {
+        if (linker->namedPropertyName(property) != wanted) {
             continue;
         }
-        const QList<QtBrowserItem *> rows = item->children();
-        for (QtBrowserItem *row : rows) {
-            if (row->property()->propertyName() == QLatin1String("Data")) {
-                if (!row->children().isEmpty()) {
-                    imageFilePathItems.append(row->children().first());
+        for (QtProperty *row : property->subPropertyList()) {
+            if (row->propertyName() == QLatin1String("Data")) {
+                if (!row->subPropertyList().isEmpty()) {
+                    imageFilePathRows.append(row->subPropertyList().first());
                 }
                 break;
             }
@@ -474,15 +477,19 @@ void MainWindow::on_actionSkip_triggered()
     if (busy) {
         return;
     }
-    if (imageFilePathItems.isEmpty() || !browser) {
+    if (imageFilePathRows.isEmpty() || !browser) {
         return;
     }
-    QtBrowserItem *item = imageFilePathItems.at(imageFilePathIndex);
+    QtProperty *row = imageFilePathRows.at(imageFilePathIndex);
     ++imageFilePathIndex;
-    if (imageFilePathIndex >= imageFilePathItems.size()) {
+    if (imageFilePathIndex >= imageFilePathRows.size()) {
         imageFilePathIndex = 0;
     }
-    browser->setCurrentItem(item);
+    // Made now if the row was never opened.
+    const QList<QtBrowserItem *> items = browser->items(row);
+    if (!items.isEmpty()) {
+        browser->setCurrentItem(items.first());
+    }
 }
 
 void MainWindow::on_actionSave_triggered()

@@ -20,6 +20,7 @@ class QMenu;
 class QMimeData;
 class QUndoGroup;
 class QtBrowserItem;
+class QtProperty;
 class QtTreePropertyBrowser;
 class vxPropertyLinker;
 
@@ -102,7 +103,7 @@ private:
     void documentModifiedChanged(bool modified);
     bool writeFile();
     void updateWindowTitle();
-    void collectImageFilePathItems();
+    void collectImageFilePathRows();
     void dropLinker();
     bool askToDropChanges(const QString &question);
     // The shader graph beside the tree: its dock, View menu and File > Export graph...
@@ -136,7 +137,8 @@ private:
     QMenu *menuRecent = nullptr;
     QAction *actionClearRecent = nullptr;
     QStringList recentPaths;
-    QList<QtBrowserItem *> imageFilePathItems;
+    // The path rows the Skip action steps through.
+    QList<QtProperty *> imageFilePathRows;
     std::int32_t imageFilePathIndex = 0;
     GraphDock *m_graphDock = nullptr;
     PropertyFindBar *findBarWidget = nullptr;

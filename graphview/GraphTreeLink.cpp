@@ -37,13 +37,12 @@ QtBrowserItem *GraphTreeLink::rowOfMember(const void *member) const
     if (!m_browser || !m_linker || !member) {
         return nullptr;
     }
-    QList<QtBrowserItem *> pending = m_browser->topLevelItems();
-    while (!pending.isEmpty()) {
-        QtBrowserItem *item = pending.takeLast();
-        if (m_linker->memberAddress(item->property()) == member) {
-            return item;
+    // The member's rows, and an item for one of them: made if the row was never opened.
+    for (QtProperty *property : m_linker->propertiesOf(member)) {
+        const QList<QtBrowserItem *> items = m_browser->items(property);
+        if (!items.isEmpty()) {
+            return items.first();
         }
-        pending += item->children();
     }
     return nullptr;
 }

@@ -126,7 +126,7 @@ bool PropertyFindBar::refreshHits()
         m_stale = false;
         m_current = -1;
     }
-    return !m_search.hits().empty();
+    return m_search.hitCount() != 0;
 }
 
 void PropertyFindBar::search()
@@ -183,7 +183,12 @@ void PropertyFindBar::findPrevious()
 void PropertyFindBar::goTo(qsizetype hit)
 {
     m_current = hit;
-    QtBrowserItem *item = m_search.hits().at(std::size_t(hit));
+    // The hit's item, and those above it, may not have been made yet.
+    QtBrowserItem *item = m_search.itemAt(m_search.hitPositions().at(std::size_t(hit)));
+    if (item == nullptr) {
+        showStatus();
+        return;
+    }
     // A hit inside collapsed rows is shown: every row above it opens.
     for (QtBrowserItem *above = item->parent(); above != nullptr; above = above->parent()) {
         if (!m_browser->isExpanded(above)) {
@@ -203,7 +208,7 @@ void PropertyFindBar::showStatus()
 {
     if (m_edit->text().isEmpty()) {
         m_status->clear();
-    } else if (m_search.hits().empty()) {
+    } else if (m_search.hitCount() == 0) {
         m_status->setText(tr("No matches"));
     } else {
         m_status->setText(tr("%1 of %2").arg(m_current + 1).arg(hitCount()));

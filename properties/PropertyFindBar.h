@@ -31,7 +31,7 @@ public:
 
     QLineEdit *lineEdit() const { return m_edit; }
     QString statusText() const;
-    qsizetype hitCount() const { return qsizetype(m_search.hits().size()); }
+    qsizetype hitCount() const { return m_search.hitCount(); }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

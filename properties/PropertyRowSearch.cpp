@@ -16,17 +16,17 @@ void PropertyRowSearch::setBrowser(QtAbstractPropertyBrowser *browser)
 void PropertyRowSearch::invalidate()
 {
     m_gathered = false;
-    m_rows.clear();
-    m_rows.shrink_to_fit();
+    m_properties.clear();
+    m_properties.shrink_to_fit();
+    m_places.clear();
+    m_places.shrink_to_fit();
     m_texts.clear();
     m_texts.shrink_to_fit();
-    m_hits.clear();
     m_hitPositions.clear();
 }
 
-QString PropertyRowSearch::textOf(const QtBrowserItem *item)
+QString PropertyRowSearch::textOf(const QtProperty *property)
 {
-    const QtProperty *property = item->property();
     QString text = property->propertyName();
     text += QLatin1Char('\n');
     text += property->valueText();
@@ -62,7 +62,7 @@ void PropertyRowSearch::rowChanged(const QtBrowserItem *item)
     }
     const qsizetype position = rowPosition(item);
     if (position >= 0) {
-        m_texts[std::size_t(position)] = textOf(item);
+        m_texts[std::size_t(position)] = textOf(item->property());
     }
 }
 
@@ -72,25 +72,33 @@ void PropertyRowSearch::gather()
     if (m_browser == nullptr) {
         return;
     }
-    QList<QtBrowserItem *> pending;
-    const QList<QtBrowserItem *> topLevel = m_browser->topLevelItems();
-    for (auto it = topLevel.crbegin(); it != topLevel.crend(); ++it) {
-        pending.append(*it);
+    struct Pending
+    {
+        QtProperty *property;
+        Place place;
+    };
+    std::vector<Pending> pending;
+    const QList<QtProperty *> topLevel = m_browser->properties();
+    for (qsizetype i = topLevel.size(); i-- > 0;) {
+        pending.push_back({topLevel.at(i), {-1, std::int32_t(i)}});
     }
     // Depth first without recursion: deep files must not exhaust the stack.
-    while (!pending.isEmpty()) {
-        QtBrowserItem *item = pending.takeLast();
-        m_rows.push_back(item);
-        m_texts.push_back(textOf(item));
-        for (int i = item->childCount() - 1; i >= 0; --i) {
-            pending.append(item->child(i));
+    while (!pending.empty()) {
+        const Pending next = pending.back();
+        pending.pop_back();
+        const auto position = std::int32_t(m_properties.size());
+        m_properties.push_back(next.property);
+        m_places.push_back(next.place);
+        m_texts.push_back(textOf(next.property));
+        const QList<QtProperty *> &children = next.property->subPropertyList();
+        for (qsizetype i = children.size(); i-- > 0;) {
+            pending.push_back({children.at(i), {position, std::int32_t(i)}});
         }
     }
 }
 
-const std::vector<QtBrowserItem *> &PropertyRowSearch::find(const QString &text)
+qsizetype PropertyRowSearch::find(const QString &text)
 {
-    m_hits.clear();
     m_hitPositions.clear();
     QString needle = text;
     for (QChar &unit : needle) {
@@ -99,22 +107,73 @@ const std::vector<QtBrowserItem *> &PropertyRowSearch::find(const QString &text)
         }
     }
     if (needle.isEmpty()) {
-        return m_hits;
+        return 0;
     }
     if (!m_gathered) {
         gather();
     }
     for (std::size_t i = 0; i < m_texts.size(); ++i) {
         if (m_texts[i].contains(needle, Qt::CaseSensitive)) {
-            m_hits.push_back(m_rows[i]);
             m_hitPositions.push_back(qsizetype(i));
         }
     }
-    return m_hits;
+    return hitCount();
+}
+
+QtBrowserItem *PropertyRowSearch::itemAt(qsizetype position) const
+{
+    if (m_browser == nullptr || position < 0 || position >= rowCount()) {
+        return nullptr;
+    }
+    std::vector<std::int32_t> line;
+    for (std::int32_t row = std::int32_t(position); row >= 0;
+         row = m_places[std::size_t(row)].parent) {
+        line.push_back(row);
+    }
+    QtBrowserItem *item = m_browser->topLevelItem(m_properties[std::size_t(line.back())]);
+    line.pop_back();
+    // Down the line, making each item's children as they are needed.
+    while (item != nullptr && !line.empty()) {
+        const std::size_t row = std::size_t(line.back());
+        line.pop_back();
+        QtProperty *wanted = m_properties[row];
+        const int place = m_places[row].row;
+        QtBrowserItem *below = nullptr;
+        if (place < item->childCount() && item->child(place)->property() == wanted) {
+            below = item->child(place);
+        } else {
+            for (int i = 0; i < item->childCount() && below == nullptr; ++i) {
+                if (item->child(i)->property() == wanted) {
+                    below = item->child(i);
+                }
+            }
+        }
+        item = below;
+    }
+    return item;
 }
 
 qsizetype PropertyRowSearch::rowPosition(const QtBrowserItem *item) const
 {
-    const auto found = std::find(m_rows.cbegin(), m_rows.cend(), item);
-    return found == m_rows.cend() ? -1 : qsizetype(found - m_rows.cbegin());
+    if (item == nullptr || item->browser() != m_browser) {
+        return -1;
+    }
+    // A row is its property under its line of parents: no property is twice a child of
+    // one parent, nor twice at the top.
+    const QtProperty *property = item->property();
+    for (auto found = std::find(m_properties.cbegin(), m_properties.cend(), property);
+         found != m_properties.cend();
+         found = std::find(found + 1, m_properties.cend(), property)) {
+        std::int32_t row = m_places[std::size_t(found - m_properties.cbegin())].parent;
+        const QtBrowserItem *above = item->parent();
+        while (row >= 0 && above != nullptr &&
+               m_properties[std::size_t(row)] == above->property()) {
+            row = m_places[std::size_t(row)].parent;
+            above = above->parent();
+        }
+        if (row < 0 && above == nullptr) {
+            return qsizetype(found - m_properties.cbegin());
+        }
+    }
+    return -1;
 }

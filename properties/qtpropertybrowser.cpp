@@ -2,9 +2,16 @@
 
 #include <QPair>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <new>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 namespace {
@@ -46,6 +53,49 @@ QHash<const QtProperty *, QList<QtProperty *>> &moreParents()
     return parents;
 }
 
+// Items alive in all browsers: while there are none, changes of rows concern no browser.
+qsizetype liveItemCount = 0;
+
+// Runs work that touches no shared state on a thread of its own, one at a time; the last
+// one is waited for at exit. Linkers may go on several threads at once (batch commands).
+class Releaser
+{
+public:
+    ~Releaser()
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        wait();
+    }
+    template <class Work> void run(Work &&work)
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        wait();
+        // Held apart, so that the work can still be done here should no thread start.
+        auto held = std::make_shared<std::decay_t<Work>>(std::forward<Work>(work));
+        try {
+            m_thread = std::thread([held] { (*held)(); });
+        } catch (const std::system_error &) {
+            (*held)();
+        }
+    }
+    void wait()
+    {
+        if (m_thread.joinable()) {
+            m_thread.join();
+        }
+    }
+
+private:
+    std::mutex m_mutex;
+    std::thread m_thread;
+};
+
+template <class Work> void runAway(Work &&work)
+{
+    static Releaser releaser;
+    releaser.run(std::forward<Work>(work));
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -68,6 +118,7 @@ QtProperty::~QtProperty()
     }
     m_parent = nullptr;
     for (QtProperty *parent : std::as_const(parents)) {
+        parent->childrenAboutToChange();
         removeLast(parent->m_subProperties, this);
         emit parent->m_manager->propertyRemoved(this, parent);
     }
@@ -143,6 +194,7 @@ void QtProperty::insertSubProperty(QtProperty *property, QtProperty *afterProper
         }
         ++position;
     }
+    childrenAboutToChange();
     m_subProperties.insert(position, property);
     if (property->m_parent == nullptr) {
         property->m_parent = this;
@@ -158,9 +210,46 @@ void QtProperty::removeSubProperty(QtProperty *property)
     if (property == nullptr || !property->hasParent(this)) {
         return;
     }
+    childrenAboutToChange();
     removeLast(m_subProperties, property);
     property->forgetParent(this);
     emit m_manager->propertyRemoved(property, this);
+}
+
+void QtProperty::childrenAboutToChange() const
+{
+    // Rows filled before they are shown cost nothing here.
+    if (liveItemCount == 0) {
+        return;
+    }
+    // Every browser showing a row above this one makes this row's items and their children
+    // from the list as it is before the change, so that the change reaches it as the
+    // insertion or removal of an item: the view redraws the row's expander, the find bar
+    // gathers again.
+    QList<QtAbstractPropertyBrowser *> browsers;
+    std::vector<const QtProperty *> pending{this};
+    while (!pending.empty()) {
+        const QtProperty *row = pending.back();
+        pending.pop_back();
+        for (QtBrowserItem *item = row->m_firstItem; item != nullptr;
+             item = item->m_nextOfProperty) {
+            QtAbstractPropertyBrowser *browser = item->browser();
+            if (!browsers.contains(browser)) {
+                browsers.append(browser);
+            }
+        }
+        if (row->m_parent != nullptr) {
+            pending.push_back(row->m_parent);
+        }
+        if (row->m_hasMoreParents) {
+            const QList<QtProperty *> others = moreParents().value(row);
+            pending.insert(pending.end(), others.cbegin(), others.cend());
+        }
+    }
+    for (QtAbstractPropertyBrowser *browser : std::as_const(browsers)) {
+        browser->makeItemsOf(this);
+        browser->makeChildrenOfItems(this);
+    }
 }
 
 bool QtProperty::hasValue() const
@@ -241,6 +330,98 @@ void QtAbstractPropertyManager::clear() const
     self->m_freeSlots.clear();
 }
 
+bool QtAbstractPropertyManager::releaseTogether(const QList<QtAbstractPropertyManager *> &managers)
+{
+    for (QtAbstractPropertyManager *manager : managers) {
+        manager->m_releasing = true;
+    }
+    // Released only if no one outside the set can still reach a row: no item shows one, no
+    // parent is outside, and each child link is some row's parent link (so no child is).
+    bool alone = true;
+    std::size_t parentLinks = 0;
+    std::size_t childLinks = 0;
+    std::size_t rowCount = 0;
+    std::vector<const QtProperty *> withMoreParents;
+    for (const QtAbstractPropertyManager *manager : managers) {
+        for (std::size_t slot = 0; alone && slot < manager->m_live.size(); ++slot) {
+            if (!manager->m_live[slot]) {
+                continue;
+            }
+            const QtProperty *row = manager->propertyAt(std::uint32_t(slot));
+            ++rowCount;
+            alone = row->m_firstItem == nullptr;
+            childLinks += std::size_t(row->m_subProperties.size());
+            if (row->m_parent != nullptr) {
+                ++parentLinks;
+                alone = alone && row->m_parent->m_manager->m_releasing;
+            }
+            if (row->m_hasMoreParents) {
+                withMoreParents.push_back(row);
+                const QList<QtProperty *> others = moreParents().value(row);
+                parentLinks += std::size_t(others.size());
+                for (const QtProperty *parent : others) {
+                    alone = alone && parent->m_manager->m_releasing;
+                }
+            }
+        }
+    }
+    for (QtAbstractPropertyManager *manager : managers) {
+        manager->m_releasing = false;
+    }
+    if (!alone || childLinks != parentLinks) {
+        return false;
+    }
+    for (const QtProperty *row : withMoreParents) {
+        moreParents().remove(row);
+    }
+    // What the rows own is only memory (their names, child lists and the managers' data of
+    // them): it is freed away from the window's thread, together with the rows' blocks.
+    struct Rows
+    {
+        QtBlockStorage<Cell> cells;
+        std::vector<bool> live;
+    };
+    std::vector<Rows> released;
+    released.reserve(std::size_t(managers.size()));
+    std::vector<std::shared_ptr<void>> data;
+    for (QtAbstractPropertyManager *manager : managers) {
+        manager->takeRowData(data);
+        released.push_back({std::move(manager->m_cells), std::move(manager->m_live)});
+        manager->m_cells.release();
+        manager->m_live.clear();
+        manager->m_freeSlots.clear();
+        manager->m_freeSlots.shrink_to_fit();
+    }
+    auto work = [released = std::move(released), data = std::move(data)]() mutable {
+        for (Rows &rows : released) {
+            for (std::size_t slot = 0; slot < rows.live.size(); ++slot) {
+                if (rows.live[slot]) {
+                    auto *row = std::launder(
+                        reinterpret_cast<QtProperty *>(&rows.cells[std::uint32_t(slot)]));
+                    row->m_name.~QString();
+                    row->m_subProperties.~QList();
+                }
+            }
+        }
+        released.clear();
+        data.clear();
+    };
+    // A thread is worth it for big trees only; small ones (batch commands) go here.
+    constexpr std::size_t rowsWorthAThread = 65536;
+    if (rowCount >= rowsWorthAThread) {
+        runAway([work = std::move(work)]() mutable {
+            work();
+#ifdef __GLIBC__
+            // Freed small blocks wait to be merged; merged here, the window's thread need not.
+            malloc_trim(0);
+#endif
+        });
+    } else {
+        work();
+    }
+    return true;
+}
+
 QtProperty *QtAbstractPropertyManager::addProperty(const QString &name)
 {
     std::uint32_t slot = 0;
@@ -278,6 +459,8 @@ bool QtAbstractPropertyManager::hasValue(const QtProperty *) const
 
 void QtAbstractPropertyManager::uninitializeProperty(QtProperty *) {}
 
+void QtAbstractPropertyManager::takeRowData(std::vector<std::shared_ptr<void>> &) {}
+
 void QtAbstractPropertyManager::forgetProperty(QtProperty *property)
 {
     const std::uint32_t slot = property->m_slot;
@@ -303,6 +486,11 @@ QtAbstractPropertyBrowser *QtBrowserItem::browser() const
         top = reinterpret_cast<const QtBrowserItem *>(top->m_up);
     }
     return reinterpret_cast<QtAbstractPropertyBrowser *>(top->m_up & ~browserTag);
+}
+
+void QtBrowserItem::makeChildrenNow() const
+{
+    browser()->makeChildren(const_cast<QtBrowserItem *>(this));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -356,6 +544,14 @@ QtBrowserItem *QtAbstractPropertyBrowser::nextItemOf(const QtBrowserItem *item) 
 }
 
 QList<QtBrowserItem *> QtAbstractPropertyBrowser::items(QtProperty *property) const
+{
+    if (property != nullptr) {
+        const_cast<QtAbstractPropertyBrowser *>(this)->makeItemsOf(property);
+    }
+    return madeItems(property);
+}
+
+QList<QtBrowserItem *> QtAbstractPropertyBrowser::madeItems(const QtProperty *property) const
 {
     QList<QtBrowserItem *> result;
     for (QtBrowserItem *item = firstItemOf(property); item != nullptr; item = nextItemOf(item)) {
@@ -411,7 +607,7 @@ QtBrowserItem *QtAbstractPropertyBrowser::insertProperty(QtProperty *property,
         QtBrowserItem *afterItem = topLevelItem(afterProperty);
         row = afterItem != nullptr ? afterItem->m_row + 1 : int(m_topLevelItems.size());
     }
-    QtBrowserItem *item = createItemTree(property, nullptr);
+    QtBrowserItem *item = createItem(property, nullptr);
     insertItem(item, nullptr, row);
     return item;
 }
@@ -555,8 +751,7 @@ void QtAbstractPropertyBrowser::collectDoomed(QtAbstractPropertyManager *manager
     }
 }
 
-QtBrowserItem *QtAbstractPropertyBrowser::createItemTree(QtProperty *property,
-                                                         QtBrowserItem *parent)
+QtBrowserItem *QtAbstractPropertyBrowser::createItem(QtProperty *property, QtBrowserItem *parent)
 {
     void *cell = nullptr;
     if (!m_freeItems.empty()) {
@@ -568,10 +763,19 @@ QtBrowserItem *QtAbstractPropertyBrowser::createItemTree(QtProperty *property,
     }
     auto *item = ::new (cell) QtBrowserItem(this, property, parent);
     ++m_itemCount;
+    ++liveItemCount;
     item->m_nextOfProperty = property->m_firstItem;
     property->m_firstItem = item;
     connectManager(property->m_manager);
-    const QList<QtProperty *> &subProperties = property->m_subProperties;
+    return item;
+}
+
+void QtAbstractPropertyBrowser::makeChildren(QtBrowserItem *item)
+{
+    if (item->m_childrenMade) {
+        return;
+    }
+    const QList<QtProperty *> &subProperties = item->m_property->m_subProperties;
     if (!subProperties.isEmpty()) {
         item->m_children = static_cast<QtBrowserItem **>(
             std::malloc(std::size_t(subProperties.size()) * sizeof(QtBrowserItem *)));
@@ -579,13 +783,40 @@ QtBrowserItem *QtAbstractPropertyBrowser::createItemTree(QtProperty *property,
             throw std::bad_alloc();
         }
     }
+    item->m_childrenMade = true;
     int row = 0;
     for (QtProperty *subProperty : subProperties) {
-        QtBrowserItem *child = createItemTree(subProperty, item);
+        QtBrowserItem *child = createItem(subProperty, item);
         child->m_row = row++;
         item->m_children[item->m_childCount++] = child;
     }
-    return item;
+}
+
+void QtAbstractPropertyBrowser::makeChildrenOfItems(const QtProperty *property)
+{
+    for (QtBrowserItem *item = firstItemOf(property); item != nullptr; item = nextItemOf(item)) {
+        makeChildren(item);
+    }
+}
+
+void QtAbstractPropertyBrowser::makeItemsOf(const QtProperty *property)
+{
+    // Up the line of first parents, then down it making the children of each; a row under
+    // more than one parent (rare) goes up the others the same way.
+    std::vector<const QtProperty *> line;
+    for (const QtProperty *row = property; row->m_parent != nullptr; row = row->m_parent) {
+        line.push_back(row->m_parent);
+        if (row->m_hasMoreParents) {
+            const QList<QtProperty *> others = moreParents().value(row);
+            for (const QtProperty *other : others) {
+                makeItemsOf(other);
+                makeChildrenOfItems(other);
+            }
+        }
+    }
+    for (auto it = line.crbegin(); it != line.crend(); ++it) {
+        makeChildrenOfItems(*it);
+    }
 }
 
 void QtAbstractPropertyBrowser::insertItem(QtBrowserItem *item, QtBrowserItem *parent, int row)
@@ -630,6 +861,7 @@ void QtAbstractPropertyBrowser::deleteItemTree(QtBrowserItem *item)
     }
     unregisterItem(item);
     item->~QtBrowserItem();
+    --liveItemCount;
     if (--m_itemCount == 0) {
         m_freeItems.clear();
         m_itemCells.release();
@@ -652,7 +884,7 @@ void QtAbstractPropertyBrowser::unregisterItem(QtBrowserItem *item)
 
 int QtAbstractPropertyBrowser::childCount(const QtBrowserItem *parent) const
 {
-    return parent != nullptr ? parent->childCount() : int(m_topLevelItems.size());
+    return parent != nullptr ? int(parent->m_childCount) : int(m_topLevelItems.size());
 }
 
 QtBrowserItem *QtAbstractPropertyBrowser::childAt(const QtBrowserItem *parent, int row) const
@@ -760,30 +992,35 @@ QWidget *QtAbstractPropertyBrowser::createEditor(QtBrowserItem *item, QWidget *p
 void QtAbstractPropertyBrowser::slotPropertyInserted(QtProperty *property, QtProperty *parent,
                                                      QtProperty *after)
 {
-    const QList<QtBrowserItem *> parentItems = items(parent);
+    const QList<QtBrowserItem *> parentItems = madeItems(parent);
     for (QtBrowserItem *parentItem : parentItems) {
-        int row = 0;
-        if (after != nullptr) {
-            row = -1;
-            for (int i = parentItem->childCount() - 1; i >= 0; --i) {
-                if (parentItem->m_children[i]->m_property == after) {
-                    row = i + 1;
-                    break;
-                }
-            }
-            if (row < 0) {
-                row = parentItem->childCount();
+        // Children not made yet come from the list, new row included, when they are; and
+        // children made since the list changed have it already.
+        if (!parentItem->m_childrenMade) {
+            continue;
+        }
+        const int count = int(parentItem->m_childCount);
+        int row = after != nullptr ? -1 : 0;
+        bool known = false;
+        for (int i = count - 1; i >= 0; --i) {
+            const QtProperty *shown = parentItem->m_children[i]->m_property;
+            known = known || shown == property;
+            if (row < 0 && shown == after) {
+                row = i + 1;
             }
         }
-        insertItem(createItemTree(property, parentItem), parentItem, row);
+        if (known) {
+            continue;
+        }
+        insertItem(createItem(property, parentItem), parentItem, row < 0 ? count : row);
     }
 }
 
 void QtAbstractPropertyBrowser::slotPropertyRemoved(QtProperty *property, QtProperty *parent)
 {
-    const QList<QtBrowserItem *> parentItems = items(parent);
+    const QList<QtBrowserItem *> parentItems = madeItems(parent);
     for (QtBrowserItem *parentItem : parentItems) {
-        for (int i = parentItem->childCount() - 1; i >= 0; --i) {
+        for (int i = int(parentItem->m_childCount) - 1; i >= 0; --i) {
             if (parentItem->m_children[i]->m_property == property) {
                 removeItem(parentItem->m_children[i]);
                 break;

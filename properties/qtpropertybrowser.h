@@ -55,13 +55,15 @@ public:
     QtProperty(const QtProperty &) = delete;
     QtProperty &operator=(const QtProperty &) = delete;
 
-    QString propertyName() const { return m_name; }
+    const QString &propertyName() const { return m_name; }
     void setPropertyName(const QString &name);
 
     bool isEnabled() const { return m_enabled; }
     void setEnabled(bool enabled);
 
     QList<QtProperty *> subProperties() const { return m_subProperties; }
+    // The children without a copy of the list, for walks over a whole tree.
+    const QList<QtProperty *> &subPropertyList() const { return m_subProperties; }
     // The row this one is a child of (the first, should it have several); null at the top.
     QtProperty *parentProperty() const { return m_parent; }
     // Appends `property` as the last child.
@@ -71,6 +73,9 @@ public:
     void removeSubProperty(QtProperty *property);
 
     QtAbstractPropertyManager *propertyManager() const { return m_manager; }
+    // The row's place in its manager's storage: unique among the manager's rows, and given
+    // to a new row once this one is deleted. Lets others keep data of rows by number.
+    std::uint32_t slot() const { return m_slot; }
     QString valueText() const;
     // False for a row that only groups others (it shows no value of its own).
     bool hasValue() const;
@@ -87,6 +92,10 @@ private:
     bool isAncestorOf(const QtProperty *property) const;
     bool hasParent(const QtProperty *parent) const;
     void forgetParent(const QtProperty *parent);
+    // Before the list of children changes: every browser showing a row above this one makes
+    // this row's items and their children, so that the change reaches it as an insertion
+    // or removal of an item.
+    void childrenAboutToChange() const;
 
     QString m_name;
     QtAbstractPropertyManager *m_manager;
@@ -113,6 +122,12 @@ public:
     QSet<QtProperty *> properties() const;
     void clear() const;
     QtProperty *addProperty(const QString &name = QString());
+    // Ends every row of `managers` at once, for managers about to be deleted together: no
+    // signals, no row taken out of its parent one by one, the memory in a few frees. Only
+    // when no browser has an item of the rows and none is a parent or child of a row of
+    // another manager; false (and nothing done) otherwise, and the rows then go one by one
+    // as the managers are deleted.
+    static bool releaseTogether(const QList<QtAbstractPropertyManager *> &managers);
 
     virtual QString valueText(const QtProperty *property) const;
 
@@ -131,6 +146,9 @@ protected:
     virtual bool hasValue(const QtProperty *property) const;
     virtual void initializeProperty(QtProperty *property) = 0;
     virtual void uninitializeProperty(QtProperty *property);
+    // Hands over the data of every row at once (releaseTogether() frees it elsewhere); the
+    // manager keeps none. Data that a row owns must be plain memory: no QObject, no GUI.
+    virtual void takeRowData(std::vector<std::shared_ptr<void>> &data);
     // The place of a row of this manager in its storage, so that managers can keep their
     // data in storage of the same numbering; false for a row of another manager.
     bool findSlot(const QtProperty *property, std::uint32_t *slot) const
@@ -164,6 +182,8 @@ private:
     // Browsers showing rows of this manager; told before a bulk deletion so they can
     // drop all affected rows at once instead of one by one.
     QList<QtAbstractPropertyBrowser *> m_browsers;
+    // Set while releaseTogether() looks at this manager's rows.
+    bool m_releasing = false;
 };
 
 class QtAbstractEditorFactoryBase : public QObject
@@ -268,7 +288,10 @@ private:
     QSet<PropertyManager *> m_managers;
 };
 
-// One appearance of a property in one browser.
+// One appearance of a property in one browser. A browser makes the items of its top-level
+// properties at once and those below an item when they are first asked for (the view opens
+// the row, code asks for its children, or for the items of a property further down), so a
+// big tree costs only the rows anyone has looked at.
 class QtBrowserItem
 {
 public:
@@ -279,17 +302,27 @@ public:
     }
     QList<QtBrowserItem *> children() const
     {
+        makeChildren();
         return QList<QtBrowserItem *>(m_children, m_children + m_childCount);
     }
     // The children without a copy of the list.
-    int childCount() const { return int(m_childCount); }
-    QtBrowserItem *child(int row) const { return m_children[row]; }
+    int childCount() const
+    {
+        makeChildren();
+        return int(m_childCount);
+    }
+    QtBrowserItem *child(int row) const
+    {
+        makeChildren();
+        return m_children[row];
+    }
     QtAbstractPropertyBrowser *browser() const;
 
 private:
     friend class QtAbstractPropertyBrowser;
     friend class QtTreePropertyBrowser;
     friend class QtPropertyTreeModel;
+    friend class QtProperty;
 
     static constexpr quintptr browserTag = 1;
 
@@ -300,6 +333,13 @@ private:
     {
     }
     ~QtBrowserItem() { std::free(m_children); }
+    void makeChildren() const
+    {
+        if (!m_childrenMade) {
+            makeChildrenNow();
+        }
+    }
+    void makeChildrenNow() const;
 
     QtProperty *m_property;
     // The parent item; for a top-level item its browser, marked in the lowest bit. Items
@@ -310,7 +350,9 @@ private:
     QtBrowserItem *m_nextOfProperty = nullptr;
     // Exactly as many as there are children (a group has a handful); null when none.
     QtBrowserItem **m_children = nullptr;
-    std::uint32_t m_childCount = 0;
+    std::uint32_t m_childCount : 31 = 0;
+    // False until the children are made; until then m_children is null.
+    std::uint32_t m_childrenMade : 1 = false;
     int m_row = 0;
 };
 
@@ -322,6 +364,8 @@ public:
     ~QtAbstractPropertyBrowser() override;
 
     QList<QtProperty *> properties() const;
+    // Every item of the property in this browser; those not made yet are made, with the
+    // items above them.
     QList<QtBrowserItem *> items(QtProperty *property) const;
     QtBrowserItem *topLevelItem(QtProperty *property) const;
     QList<QtBrowserItem *> topLevelItems() const { return m_topLevelItems; }
@@ -367,8 +411,9 @@ public Q_SLOTS:
     void removeProperty(QtProperty *property);
 
 protected:
-    // Structure hooks for the view. The items of an inserted subtree are complete
-    // when itemsAboutToBeInserted runs and are linked in before itemsInserted.
+    // Structure hooks for the view. An inserted item is complete (its children are made
+    // when asked for) when itemsAboutToBeInserted runs and is linked in before itemsInserted.
+    // Children made on demand are no insertion: nobody has seen their parent's rows yet.
     virtual void itemsAboutToBeInserted(QtBrowserItem *parent, int row, int count);
     virtual void itemsInserted();
     virtual void itemsAboutToBeRemoved(QtBrowserItem *parent, int row, int count);
@@ -391,6 +436,8 @@ private Q_SLOTS:
 
 private:
     friend class QtAbstractPropertyManager;
+    friend class QtProperty;
+    friend class QtBrowserItem;
 
     void bindFactory(QtAbstractPropertyManager *manager, QtAbstractEditorFactoryBase *factory);
     void factoryDestroyed(QObject *factory);
@@ -398,7 +445,13 @@ private:
     void managerAboutToClear(QtAbstractPropertyManager *manager);
     void connectManager(QtAbstractPropertyManager *manager);
 
-    QtBrowserItem *createItemTree(QtProperty *property, QtBrowserItem *parent);
+    QtBrowserItem *createItem(QtProperty *property, QtBrowserItem *parent);
+    void makeChildren(QtBrowserItem *item);
+    // Makes every item of `property` in this browser, and the items above them.
+    void makeItemsOf(const QtProperty *property);
+    void makeChildrenOfItems(const QtProperty *property);
+    // The property's items made so far, in this browser.
+    QList<QtBrowserItem *> madeItems(const QtProperty *property) const;
     // The property's first item in this browser, and the next one after `item`.
     QtBrowserItem *firstItemOf(const QtProperty *property) const;
     QtBrowserItem *nextItemOf(const QtBrowserItem *item) const;

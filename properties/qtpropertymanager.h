@@ -102,6 +102,11 @@ protected:
             m_values[slot] = Data();
         }
     }
+    void takeRowData(std::vector<std::shared_ptr<void>> &data) override
+    {
+        data.push_back(std::make_shared<QtBlockStorage<Data>>(std::move(m_values)));
+        m_values.release();
+    }
 
     // The row's data, or the defaults for a property of another manager.
     const Data &data(const QtProperty *property) const
@@ -278,6 +283,12 @@ Q_SIGNALS:
 
 protected:
     void uninitializeProperty(QtProperty *property) override;
+    void takeRowData(std::vector<std::shared_ptr<void>> &data) override
+    {
+        // Patterns are few and not plain memory: they stay on this thread.
+        m_regExps.clear();
+        QtValuePropertyManager::takeRowData(data);
+    }
 
 private:
     // The patterns of the rows that have one, by slot.

@@ -19,8 +19,11 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include <array>
+
 // ---------------------------------------------------------------------------------------------
-// The item model: one row per browser item, the item itself as the index's pointer.
+// The item model: one row per browser item, the item itself as the index's pointer. The
+// view asks for the rows of opened parents only, so items are made as rows are opened.
 
 class QtPropertyTreeModel : public QAbstractItemModel
 {
@@ -82,7 +85,19 @@ public:
 
     int columnCount(const QModelIndex &) const override { return 2; }
 
-    bool hasChildren(const QModelIndex &parent) const override { return rowCount(parent) > 0; }
+    // Answered from the property, so that a closed row's children need no items.
+    bool hasChildren(const QModelIndex &parent) const override
+    {
+        if (parent.isValid() && parent.column() != 0) {
+            return false;
+        }
+        const QtBrowserItem *item = itemOf(parent);
+        if (item == nullptr) {
+            return !m_topLevel.isEmpty();
+        }
+        return item->m_childrenMade ? item->m_childCount != 0
+                                    : !item->m_property->subPropertyList().isEmpty();
+    }
 
     QVariant data(const QModelIndex &index, int role) const override
     {
@@ -465,23 +480,49 @@ int QtTreePropertyBrowser::propertyColumnWidth() const
     // The delegate's text margins and a little air after the longest label.
     const int padding = 2 * (frame + 1) + 3 + metrics.averageCharWidth() * 2;
     int widest = m_view->header()->sectionSizeHint(0);
+    // A Latin-1 label is about as wide as its characters one by one; with a character's
+    // width to spare for kerning, most labels are known to fit without measuring them,
+    // which keeps a big file's fit quick.
+    std::array<int, 256> advances{};
+    for (int code = 0; code < 256; ++code) {
+        advances[std::size_t(code)] = metrics.horizontalAdvance(QChar(char16_t(code)));
+    }
+    const int spare = metrics.maxWidth();
+    // The label's width at most, or -1 when it cannot be told so.
+    const auto widthAtMost = [&advances, spare](const QString &text) {
+        int width = spare;
+        for (const QChar unit : text) {
+            if (unit.unicode() > 0xff) {
+                return -1;
+            }
+            width += advances[unit.unicode()];
+        }
+        return width;
+    };
     // Labels repeat a lot ("Value", "Version", "Properties[0]"), so each is measured once.
     QHash<QString, int> labelWidths;
-    QList<std::pair<QtBrowserItem *, int>> pending;
-    for (QtBrowserItem *item : topLevelItemList()) {
-        pending.append({item, 0});
+    // The rows' properties, not their items: rows never opened have none.
+    std::vector<std::pair<const QtProperty *, int>> pending;
+    for (const QtBrowserItem *item : topLevelItemList()) {
+        pending.emplace_back(item->property(), 0);
     }
-    while (!pending.isEmpty()) {
-        const auto [item, depth] = pending.takeLast();
-        const QString label = item->m_property->propertyName();
+    while (!pending.empty()) {
+        const auto [property, depth] = pending.back();
+        pending.pop_back();
+        const QString &label = property->propertyName();
+        const int indent = firstIndent + depth * indentation + padding;
+        for (const QtProperty *child : property->subPropertyList()) {
+            pending.emplace_back(child, depth + 1);
+        }
+        const int atMost = widthAtMost(label);
+        if (atMost >= 0 && indent + atMost <= widest) {
+            continue;
+        }
         auto found = labelWidths.constFind(label);
         if (found == labelWidths.cend()) {
             found = labelWidths.insert(label, metrics.horizontalAdvance(label));
         }
-        widest = std::max(widest, firstIndent + depth * indentation + found.value() + padding);
-        for (int i = 0; i < item->childCount(); ++i) {
-            pending.append({item->child(i), depth + 1});
-        }
+        widest = std::max(widest, indent + found.value());
     }
     return widest;
 }
@@ -546,13 +587,14 @@ void QtTreePropertyBrowser::itemsAboutToBeReset()
     }
     // Remember which rows are open; a reset forgets it.
     m_expandedBeforeReset.clear();
+    // Only made items can be open; the walk makes none.
     QList<QtBrowserItem *> pending = isClearing() ? QList<QtBrowserItem *>() : topLevelItemList();
     while (!pending.isEmpty()) {
         QtBrowserItem *item = pending.takeLast();
-        if (item->childCount() != 0 && m_view->isExpanded(indexOf(item))) {
+        if (!item->m_property->subPropertyList().isEmpty() && m_view->isExpanded(indexOf(item))) {
             m_expandedBeforeReset.append(item);
-            for (int i = 0; i < item->childCount(); ++i) {
-                pending.append(item->child(i));
+            for (std::uint32_t i = 0; i < item->m_childCount; ++i) {
+                pending.append(item->m_children[i]);
             }
         }
     }
@@ -575,8 +617,8 @@ void QtTreePropertyBrowser::itemsReset()
             QtBrowserItem *item = pending.takeLast();
             if (expanded.contains(item)) {
                 m_view->setExpanded(indexOf(item), true);
-                for (int i = 0; i < item->childCount(); ++i) {
-                    pending.append(item->child(i));
+                for (std::uint32_t i = 0; i < item->m_childCount; ++i) {
+                    pending.append(item->m_children[i]);
                 }
             }
         }
@@ -592,7 +634,7 @@ void QtTreePropertyBrowser::itemChanged(QtBrowserItem *item)
         return;
     }
     m_model->rowChanged(item);
-    if (item->childCount() != 0) {
+    if (!item->m_property->subPropertyList().isEmpty()) {
         // An enabled flag greys or ungreys the whole subtree.
         m_view->viewport()->update();
     }

@@ -125,6 +125,11 @@ vxPropertyLinker::~vxPropertyLinker()
     if (currentLinker == this) {
         setCurrentLinker(nullptr);
     }
+    // A shown file's rows go with their managers: at once when no browser shows them (the
+    // window detaches first), else one by one so that the browser follows.
+    QtAbstractPropertyManager::releaseTogether({m_groupManager, m_intManager, m_stringManager,
+                                                m_dateTimeManager, m_boolManager, m_doubleManager,
+                                                m_guidManager, m_enumManager});
     delete m_groupManager;
     delete m_intManager;
     delete m_stringManager;
@@ -135,18 +140,33 @@ vxPropertyLinker::~vxPropertyLinker()
     delete m_enumManager;
 }
 
-void vxPropertyLinker::sortRegistrations()
+void vxPropertyLinker::MemberTable::set(std::uint32_t slot, void *member)
 {
-    if (m_unsortedCount == 0) {
-        return;
+    const std::size_t block = slot / BlockSize;
+    while (m_blocks.size() <= block) {
+        m_blocks.push_back(std::make_unique<void *[]>(BlockSize));
     }
-    std::sort(m_registrations.begin(), m_registrations.end(),
-              [](const Registration &a, const Registration &b) {
-                  return std::less<QtProperty *>()(a.first, b.first);
-              });
-    m_unsortedCount = 0;
-    // Filled once and then only looked up: the growth reserve is dead weight.
-    m_registrations.shrink_to_fit();
+    m_blocks[block][slot % BlockSize] = member;
+}
+
+void *vxPropertyLinker::MemberTable::at(std::uint32_t slot) const
+{
+    const std::size_t block = slot / BlockSize;
+    return block < m_blocks.size() ? m_blocks[block][slot % BlockSize] : nullptr;
+}
+
+vxPropertyLinker::MemberTable *vxPropertyLinker::memberTable(const QtProperty *property)
+{
+    const QtAbstractPropertyManager *manager = property->propertyManager();
+    const QtAbstractPropertyManager *const managers[7] = {
+        m_intManager,    m_stringManager, m_dateTimeManager, m_boolManager,
+        m_doubleManager, m_guidManager,   m_enumManager};
+    for (std::size_t i = 0; i < 7; ++i) {
+        if (managers[i] == manager) {
+            return &m_members[i];
+        }
+    }
+    return nullptr;
 }
 
 void vxPropertyLinker::attachToBrowser(QtAbstractPropertyBrowser *browser)
@@ -154,7 +174,6 @@ void vxPropertyLinker::attachToBrowser(QtAbstractPropertyBrowser *browser)
     // Attaching twice would connect every slot twice and store each edit twice.
     detachFromBrowser();
     m_browser = browser;
-    sortRegistrations();
     if (browser == nullptr) {
         return;
     }
@@ -205,20 +224,18 @@ void vxPropertyLinker::detachFromBrowser()
 
 void *vxPropertyLinker::memberAddress(QtProperty *property)
 {
-    if (m_cache.first == property && property != nullptr) {
-        return m_cache.second;
-    }
-    // Normally sorted at attach; a lookup before that sorts here so it still finds the row.
-    sortRegistrations();
-    const auto found = std::lower_bound(m_registrations.begin(), m_registrations.end(), property,
-                                        [](const Registration &entry, QtProperty *wanted) {
-                                            return std::less<QtProperty *>()(entry.first, wanted);
-                                        });
-    if (found == m_registrations.end() || found->first != property) {
+    if (property == nullptr) {
         return nullptr;
     }
-    m_cache = *found;
-    return found->second;
+    if (const MemberTable *table = memberTable(property)) {
+        return table->at(property->slot());
+    }
+    for (const auto &[row, member] : m_otherMembers) {
+        if (row == property) {
+            return member;
+        }
+    }
+    return nullptr;
 }
 
 void vxPropertyLinker::registerProperty(QtProperty *property, void *member, bool editable)
@@ -228,8 +245,12 @@ void vxPropertyLinker::registerProperty(QtProperty *property, void *member, bool
     }
     // Groups have no member: a lookup that finds nothing gives the same answer.
     if (member != nullptr) {
-        ++m_unsortedCount;
-        m_registrations.emplace_back(property, member);
+        ++m_registeredCount;
+        if (MemberTable *table = memberTable(property)) {
+            table->set(property->slot(), member);
+        } else {
+            m_otherMembers.emplace_back(property, member);
+        }
     }
     m_lastRegistered = property;
     QList<QtProperty *> &stack = parentStack();
@@ -396,15 +417,27 @@ void vxPropertyLinker::setDocument(MaterialDocument *document)
 
 QList<QtProperty *> vxPropertyLinker::propertiesOf(const void *member)
 {
-    if (m_rowsByMember.size() != m_registrations.size()) {
+    if (m_rowsByMemberCount != m_registeredCount) {
+        m_rowsByMemberCount = m_registeredCount;
         m_rowsByMember.clear();
-        m_rowsByMember.reserve(m_registrations.size());
-        for (const Registration &entry : m_registrations) {
-            m_rowsByMember.emplace_back(entry.second, entry.first);
+        m_rowsByMember.reserve(m_registeredCount);
+        // Every registered row is in the tree: it is walked in tree order, so that rows of
+        // one member come in the order they are shown.
+        std::vector<QtProperty *> pending(m_topLevelProperties.crbegin(),
+                                          m_topLevelProperties.crend());
+        while (!pending.empty()) {
+            QtProperty *row = pending.back();
+            pending.pop_back();
+            if (void *rowMember = memberAddress(row)) {
+                m_rowsByMember.emplace_back(rowMember, row);
+            }
+            const QList<QtProperty *> &children = row->subPropertyList();
+            pending.insert(pending.end(), children.crbegin(), children.crend());
         }
-        std::sort(m_rowsByMember.begin(), m_rowsByMember.end(), [](const auto &a, const auto &b) {
-            return std::less<const void *>()(a.first, b.first);
-        });
+        std::stable_sort(m_rowsByMember.begin(), m_rowsByMember.end(),
+                         [](const auto &a, const auto &b) {
+                             return std::less<const void *>()(a.first, b.first);
+                         });
     }
     QList<QtProperty *> rows;
     auto found = std::lower_bound(m_rowsByMember.begin(), m_rowsByMember.end(), member,
@@ -420,12 +453,12 @@ QList<QtProperty *> vxPropertyLinker::propertiesOf(const void *member)
 QString vxPropertyLinker::namedPropertyName(QtProperty *property) const
 {
     // A named property's rows: Name (a text group with its Value row), Type, Version, Data.
-    const QList<QtProperty *> rows = property->subProperties();
+    const QList<QtProperty *> &rows = property->subPropertyList();
     if (rows.size() != 4 || rows[0]->propertyName() != QLatin1String("Name") ||
         rows[3]->propertyName() != QLatin1String("Data")) {
         return QString();
     }
-    const QList<QtProperty *> nameRows = rows[0]->subProperties();
+    const QList<QtProperty *> &nameRows = rows[0]->subPropertyList();
     if (nameRows.isEmpty() || nameRows[0]->propertyManager() != m_stringManager) {
         return QString();
     }

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -89,24 +90,38 @@ public slots:
     void setValue(QtProperty *property, double value);
 
 private:
-    using Registration = std::pair<QtProperty *, void *>;
+    // The members of the rows of one manager, by the row's slot; in blocks, so that the
+    // table grows without copying and a fill needs no sort afterwards.
+    class MemberTable
+    {
+    public:
+        void set(std::uint32_t slot, void *member);
+        void *at(std::uint32_t slot) const;
+        template <class Visit> void forEach(Visit visit) const;
+
+    private:
+        static constexpr std::uint32_t BlockSize = 4096;
+        std::vector<std::unique_ptr<void *[]>> m_blocks;
+    };
 
     // Writes `size` bytes into `member`, through the document when there is one.
     void writeMember(QtProperty *property, void *member, const void *value, std::size_t size);
     void refreshProperty(QtProperty *property, const void *member);
     void addIntegerRow(void *member, qint64 value, qint64 minimum, qint64 maximum,
                        const std::string &name, bool editable);
-    void sortRegistrations();
+    MemberTable *memberTable(const QtProperty *property);
     // The label (or a whole text value) as text; those that recur share one string.
     QString label(const std::string &name);
     QStringList enumTexts(const std::vector<std::string> &names);
 
     QPointer<QtAbstractPropertyBrowser> m_browser;
     QList<QtProperty *> m_topLevelProperties;
-    // Rows with a member only, sorted by row once filled.
-    std::vector<Registration> m_registrations;
+    // The members of the value managers' rows (groups have none).
+    MemberTable m_members[7];
+    // Rows of managers not the linker's own, with their members (rare).
+    std::vector<std::pair<QtProperty *, void *>> m_otherMembers;
+    std::size_t m_registeredCount = 0;
     QtProperty *m_lastRegistered = nullptr;
-    std::int32_t m_unsortedCount = 0;
     QtGroupPropertyManager *m_groupManager = nullptr;
     QtIntPropertyManager *m_intManager = nullptr;
     QtStringPropertyManager *m_stringManager = nullptr;
@@ -115,9 +130,9 @@ private:
     QtDoublePropertyManager *m_doubleManager = nullptr;
     QtGuidPropertyManager *m_guidManager = nullptr;
     QtEnumPropertyManager *m_enumManager = nullptr;
-    Registration m_cache{nullptr, nullptr};
-    // Member to row, sorted by member; made when first needed.
+    // Member to row, sorted by member; made when first needed, again after more rows came.
     std::vector<std::pair<const void *, QtProperty *>> m_rowsByMember;
+    std::size_t m_rowsByMemberCount = 0;
     QPointer<MaterialDocument> m_document;
     std::unordered_map<std::string, QString> m_labels;
     // The names of enumeration rows, by the table they came from, with the table's

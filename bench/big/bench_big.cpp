@@ -15,7 +15,9 @@
 //   rows        the rows as `glazewright-cli rows` builds them (linker and rowsText)
 //   cli describe, cli rows: the whole command to /dev/null (read included), and its peak RSS
 // and for the editor: document open + rows + attach to a QtTreePropertyBrowser, as the
-// main window does, in ms and bytes per row.
+// main window does, in ms and bytes per row; the attach alone (one call the window cannot
+// serve events in), the release of rows and browser when another file is shown, and the
+// fitting of the Property column (on the window's thread).
 //
 // The bench/model and bench/propertytree programs measure a synthetic sampler file and a
 // hand-built tree; this one uses the generator (tools/xmatgen) on the typical example.
@@ -77,6 +79,14 @@ struct Clock
 double secondsSince(Clock::time_point start)
 {
     return Clock::now() - start;
+}
+
+// CPU time of the calling thread: what the window's thread spends, not helpers beside it.
+double threadSeconds()
+{
+    timespec time{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
+    return double(time.tv_sec) + double(time.tv_nsec) * 1e-9;
 }
 
 double heapBytes()
@@ -347,18 +357,36 @@ int editorChild(int argc, char **argv, const std::string &path)
     linker->setDocument(document.get());
     document->file().assignMemberProperties();
     auto browser = std::make_unique<QtTreePropertyBrowser>();
+    // The attach is one call of the window's thread: nothing else is served meanwhile.
+    const auto attachStart = Clock::now();
     linker->attachToBrowser(browser.get());
+    const double attachMs = secondsSince(attachStart) * 1e3;
     browser->resize(1000, 700);
     browser->show();
     QCoreApplication::processEvents();
     const double ms = secondsSince(start) * 1e3;
+    const double heap = heapBytes() - heapBefore;
+    const double resident = residentBytes() - residentBefore;
+    // The window then fits the Property column to every label, shown or not.
+    const double fitStart = threadSeconds();
+    browser->fitPropertyColumn();
+    const double fitMs = (threadSeconds() - fitStart) * 1e3;
     RowCountingSink counter;
     setCurrentPropertySink(&counter);
     document->file().assignMemberProperties();
     setCurrentPropertySink(nullptr);
     const double rows = double(counter.rows);
-    std::printf("%g %g %g %g\n", ms, (heapBytes() - heapBefore) / rows,
-                (residentBytes() - residentBefore) / rows, rows);
+    // Showing another file: the old rows and browser go, as the window lets go of them.
+    // Counted on the window's thread only: what it hands to another thread does not stall it.
+    const double detachStart = threadSeconds();
+    linker->detachFromBrowser();
+    browser.reset();
+    const double detachMs = (threadSeconds() - detachStart) * 1e3;
+    const double dropStart = threadSeconds();
+    linker.reset();
+    const double dropMs = (threadSeconds() - dropStart) * 1e3;
+    std::printf("%g %g %g %g %g %g %g %g\n", ms, heap / rows, resident / rows, rows, attachMs,
+                detachMs, dropMs, fitMs);
     std::fflush(stdout);
     _exit(0);
 }
@@ -510,16 +538,16 @@ int main(int argc, char **argv)
                 "|---|---|---|---|\n%s",
                 describeTable.c_str());
 
-    std::printf(
-        "\n| editor open | file MB | ms | heap B/row | RSS B/row |\n|---|---|---|---|---|\n");
+    std::printf("\n| editor open | file MB | ms | heap B/row | RSS B/row | attach ms | detach ms "
+                "| drop rows ms | fit column ms |\n|---|---|---|---|---|---|---|---|---|\n");
     for (double wanted : rowCounts) {
         const auto copies = std::uint32_t(std::max(1.0, (wanted - baseRows) / rowsPerCopy + 0.5));
         const std::string path = folder + "/rows-" + std::to_string(copies) + "._xmat";
         writeFile(path, xmatgen::composeFile(bigDescription(typical, copies)));
         const std::vector<double> e = runChild({"--child-editor", path});
-        if (e.size() >= 4) {
-            std::printf("| %.0f rows | %.2f | %.0f | %.0f | %.0f |\n", e[3], fileSize(path) / 1e6,
-                        e[0], e[1], e[2]);
+        if (e.size() >= 8) {
+            std::printf("| %.0f rows | %.2f | %.0f | %.0f | %.0f | %.0f | %.0f | %.0f | %.0f |\n",
+                        e[3], fileSize(path) / 1e6, e[0], e[1], e[2], e[4], e[5], e[6], e[7]);
             std::fflush(stdout);
         }
         ::unlink(path.c_str());

@@ -175,6 +175,9 @@ private slots:
     void rowMadeWhereADeletedOneWasStartsAfresh_data();
     void rowMadeWhereADeletedOneWasStartsAfresh();
     void rowUnderTwoParentsInTwoBrowsers();
+    void releasingManagersTogether_data();
+    void releasingManagersTogether();
+    void releasingABigTreeTogether();
 };
 
 void tst_Kit::headersAreTranslatedAtConstruction()
@@ -1420,6 +1423,88 @@ void tst_Kit::rowUnderTwoParentsInTwoBrowsers()
     QVERIFY(other->subProperties().isEmpty());
     QCOMPARE(first.topLevelItems().last()->children().size(), 0);
     QCOMPARE(first.treeView()->model()->rowCount(first.indexOf(first.topLevelItems().last())), 0);
+}
+
+// Managers about to go together drop their rows at once, but only when nothing outside
+// them can still reach a row; otherwise nothing happens and the rows go one by one.
+void tst_Kit::releasingManagersTogether_data()
+{
+    QTest::addColumn<QString>("which");
+    QTest::addColumn<bool>("shown");
+    QTest::addColumn<bool>("released");
+    QTest::newRow("all managers") << "all" << false << true;
+    QTest::newRow("all managers, shown in a browser") << "all" << true << false;
+    QTest::newRow("only the groups: their children stay") << "groups" << false << false;
+    QTest::newRow("only the values: their parent stays") << "values" << false << false;
+}
+
+void tst_Kit::releasingManagersTogether()
+{
+    QFETCH(QString, which);
+    QFETCH(bool, shown);
+    QFETCH(bool, released);
+    auto rows = std::make_unique<Rows>();
+    QtProperty *other = rows->groups.addProperty(QStringLiteral("Other"));
+    other->addSubProperty(rows->text); // under two parents
+    QtTreePropertyBrowser browser;
+    if (shown) {
+        rows->show(browser);
+    }
+    QList<QtAbstractPropertyManager *> managers;
+    if (which != "values") {
+        managers.append(&rows->groups);
+    }
+    if (which != "groups") {
+        managers += {&rows->ints,    &rows->doubles, &rows->bools,
+                     &rows->strings, &rows->enums,   &rows->dateTimes};
+    }
+    QSignalSpy destroyed(&rows->ints, &QtAbstractPropertyManager::propertyDestroyed);
+    QCOMPARE(QtAbstractPropertyManager::releaseTogether(managers), released);
+    if (released) {
+        QCOMPARE(destroyed.size(), 0);
+        for (QtAbstractPropertyManager *manager : std::as_const(managers)) {
+            QVERIFY(manager->properties().isEmpty());
+        }
+        // The managers still work: a new row starts afresh.
+        QtProperty *fresh = rows->ints.addProperty(QStringLiteral("Fresh"));
+        QCOMPARE(fresh->propertyName(), QStringLiteral("Fresh"));
+        QCOMPARE(fresh->parentProperty(), nullptr);
+        QCOMPARE(rows->ints.value(fresh), qint64(0));
+    } else {
+        // Untouched: every row and link as before.
+        QCOMPARE(rows->group->subProperties().size(), 6);
+        QCOMPARE(rows->text->parentProperty(), rows->group);
+        QCOMPARE(other->subProperties(), QList<QtProperty *>{rows->text});
+        QCOMPARE(rows->strings.value(rows->text), QStringLiteral("old"));
+        if (shown) {
+            QCOMPARE(browser.items(rows->integer).size(), 1);
+        }
+    }
+    rows.reset();
+    QVERIFY(browser.topLevelItems().isEmpty());
+}
+
+// A big tree's memory is freed beside the caller; the managers go on at once.
+void tst_Kit::releasingABigTreeTogether()
+{
+    auto groups = std::make_unique<QtGroupPropertyManager>();
+    auto strings = std::make_unique<QtStringPropertyManager>();
+    for (int g = 0; g < 1000; ++g) {
+        QtProperty *group = groups->addProperty(QStringLiteral("Group%1").arg(g));
+        for (int r = 0; r < 80; ++r) {
+            QtProperty *row = strings->addProperty(QStringLiteral("Row"));
+            strings->setValue(row, QStringLiteral("Value %1").arg(r));
+            group->addSubProperty(row);
+        }
+    }
+    QVERIFY(QtAbstractPropertyManager::releaseTogether({groups.get(), strings.get()}));
+    QVERIFY(strings->properties().isEmpty());
+    QtProperty *fresh = strings->addProperty(QStringLiteral("Fresh"));
+    QCOMPARE(strings->value(fresh), QString());
+    strings->setValue(fresh, QStringLiteral("new"));
+    QCOMPARE(fresh->valueText(), QStringLiteral("new"));
+    groups.reset();
+    strings.reset();
 }
 
 QTEST_MAIN(tst_Kit)

@@ -220,6 +220,7 @@ private slots:
     void openingAndLeavingEditorsChangesNothing();
     void rangeNotSupported();
     void cacheAcrossTwoRows();
+    void membersAndRowsFindEachOther();
     void parentStackEdgeCases();
     void newCurrentLinkerStartsWithEmptyParentStack();
     void emptyLinkerLeavesBrowserEmpty();
@@ -900,6 +901,77 @@ void TestLinker::cacheAcrossTwoRows()
     QCOMPARE(shown.linker->memberAddress(a), static_cast<void *>(&first));
     QCOMPARE(shown.linker->memberAddress(a), static_cast<void *>(&first));
     QCOMPARE(shown.linker->memberAddress(shown.property("Third")), static_cast<void *>(&third));
+}
+
+// Each kind of row finds its member and each member its rows, also for a member shown twice
+// and for rows that come after the first look-up.
+void TestLinker::membersAndRowsFindEachOther()
+{
+    struct Members
+    {
+        std::uint8_t byte = 1;
+        std::uint16_t word = 2;
+        std::uint32_t whole = 3;
+        std::int32_t signedWhole = -4;
+        float single = 0.5f;
+        bool flag = true;
+        std::string text = "text";
+        std::array<std::uint8_t, 16> guid{};
+        std::uint64_t fileTime = 130000000000000000ULL;
+        std::uint32_t choice = 1;
+        std::uint16_t late = 9;
+    } m;
+    const std::vector<std::string> names = {"eEMode_A", "eEMode_B"};
+    Shown shown([&] {
+        addGroupProperty("Group", true);
+        pushParent();
+        addCharProperty(m.byte, "Byte", true);
+        addU16Property(m.word, "Word", true);
+        addU32Property(m.whole, "Whole", true);
+        addIntProperty(m.signedWhole, "Signed", true);
+        addFloatProperty(m.single, "Single", true);
+        addBoolProperty(m.flag, "Flag", true);
+        addStringProperty(m.text, "Text", true);
+        addGuidProperty(m.guid.data(), "Guid", true);
+        addDateTimeProperty(m.fileTime, "Time", false);
+        currentLinker->addEnumRow(m.choice, names, "Choice", true);
+        addU16Property(m.word, "Word again", true);
+        popParent();
+    });
+    vxPropertyLinker &linker = *shown.linker;
+    const std::vector<std::pair<const char *, const void *>> rows = {
+        {"Byte", &m.byte},          {"Word", &m.word},       {"Whole", &m.whole},
+        {"Signed", &m.signedWhole}, {"Single", &m.single},   {"Flag", &m.flag},
+        {"Text", &m.text},          {"Guid", m.guid.data()}, {"Time", &m.fileTime},
+        {"Choice", &m.choice}};
+    for (const auto &[label, member] : rows) {
+        QtProperty *row = shown.property(QString::fromLatin1(label));
+        QCOMPARE(linker.memberAddress(row), member);
+        if (member != &m.word) {
+            QCOMPARE(linker.propertiesOf(member), QList<QtProperty *>{row});
+        }
+    }
+    QCOMPARE(linker.propertiesOf(&m.word),
+             (QList<QtProperty *>{shown.property("Word"), shown.property("Word again")}));
+    QtProperty *group = shown.property("Group");
+    QCOMPARE(linker.memberAddress(group), nullptr);
+    QCOMPARE(linker.memberAddress(nullptr), nullptr);
+    QVERIFY(linker.propertiesOf(&m.late).isEmpty());
+
+    // A row filled later, while shown, is found both ways too.
+    setCurrentLinker(&linker);
+    addU16Property(m.late, "Late", true);
+    QtProperty *late = linker.topLevelProperties().last();
+    QCOMPARE(late->propertyName(), QStringLiteral("Late"));
+    QCOMPARE(linker.memberAddress(late), static_cast<void *>(&m.late));
+    QCOMPARE(linker.propertiesOf(&m.late), QList<QtProperty *>{late});
+    // A row of a manager that is not the linker's has a member only if registered.
+    QtIntPropertyManager foreign;
+    QtProperty *stranger = foreign.addProperty(QStringLiteral("Stranger"));
+    QCOMPARE(linker.memberAddress(stranger), nullptr);
+    linker.registerProperty(stranger, &m.late, true);
+    QCOMPARE(linker.memberAddress(stranger), static_cast<void *>(&m.late));
+    setCurrentLinker(nullptr);
 }
 
 void TestLinker::parentStackEdgeCases()
