@@ -443,6 +443,16 @@ VX_ALWAYS_INLINE inline char *putText(char *at, const char *text, std::size_t si
     return at + size;
 }
 
+// "type name // ", the start of a member's line.
+VX_ALWAYS_INLINE inline char *putLineHead(char *at, const char *type, std::size_t typeSize,
+                                          const char *name, std::size_t nameSize)
+{
+    at = putText(at, type, typeSize);
+    *at++ = ' ';
+    at = putText(at, name, nameSize);
+    return putText(at, " // ", 4);
+}
+
 } // namespace detail
 
 // The indent in front of a description line.
@@ -530,10 +540,7 @@ public:
         if (room <= detail::LineRoom && detail::indentFits(indent)) {
             char *at = detail::putIndent(
                 stream.reserve(static_cast<std::uint32_t>(detail::IndentRoom + room)), indent);
-            at = detail::putText(at, type, typeSize);
-            *at++ = ' ';
-            at = detail::putText(at, name, nameSize);
-            at = detail::putText(at, " // ", 4);
+            at = detail::putLineHead(at, type, typeSize, name, nameSize);
             at = vxOutFileStream::putNumber(at, static_cast<int>(v.size()));
             at = detail::putText(at, ", \"", 3);
             at = detail::putText(at, v.data(), v.size());
@@ -664,10 +671,7 @@ private:
         if (room <= detail::LineRoom && detail::indentFits(indent)) {
             char *at = detail::putIndent(
                 stream.reserve(static_cast<std::uint32_t>(detail::IndentRoom + room)), indent);
-            at = detail::putText(at, type, typeSize);
-            *at++ = ' ';
-            at = detail::putText(at, name, nameSize);
-            at = detail::putText(at, " // ", 4);
+            at = detail::putLineHead(at, type, typeSize, name, nameSize);
             stream.commit(stream.putNewline(put(at)));
             return;
         }

@@ -28,6 +28,7 @@
 //   bench_big --make MB FILE   (writes a file of about MB megabytes, as the table uses)
 // (rows are built up to 10 MB by default: they cost several GB beyond that).
 
+#include "../ResidentBytes.h"
 #include "../RowCountingSink.h"
 #include "MaterialDocument.h"
 #include "XmatComposer.h"
@@ -93,19 +94,6 @@ double heapBytes()
 {
     const struct mallinfo2 info = mallinfo2();
     return double(info.uordblks) + double(info.hblkhd);
-}
-
-double residentBytes()
-{
-    std::FILE *file = std::fopen("/proc/self/statm", "r");
-    if (file == nullptr) {
-        return 0.0;
-    }
-    unsigned long size = 0;
-    unsigned long resident = 0;
-    const int read = std::fscanf(file, "%lu %lu", &size, &resident);
-    std::fclose(file);
-    return read == 2 ? double(resident) * double(sysconf(_SC_PAGESIZE)) : 0.0;
 }
 
 std::string readText(const std::string &path)

@@ -5,6 +5,7 @@
 //
 //   QT_QPA_PLATFORM=offscreen ./bench_propertytree [rows]
 
+#include "../ResidentBytes.h"
 #include "qttreepropertybrowser.h"
 #include "vxPropertyAdd.h"
 #include "vxPropertyLinker.h"
@@ -129,19 +130,6 @@ constexpr int elementsPerShader = 50;
 double heapBytes()
 {
     return double(mallinfo2().uordblks);
-}
-
-double residentBytes()
-{
-    std::FILE *file = std::fopen("/proc/self/statm", "r");
-    if (file == nullptr) {
-        return 0.0;
-    }
-    unsigned long size = 0;
-    unsigned long resident = 0;
-    const int read = std::fscanf(file, "%lu %lu", &size, &resident);
-    std::fclose(file);
-    return read == 2 ? double(resident) * 4096.0 : 0.0;
 }
 
 } // namespace
