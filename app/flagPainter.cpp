@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Paints the two language flags of the Language menu. Run at build time, so the
 // icons come from this source and nothing else.
 #include <QColor>

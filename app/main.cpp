@@ -1,13 +1,24 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "Glazewright.h"
 #include "MessageBoxes.h"
 #include "mainwindow.h"
 
+#include "ProgramVersion.h"
+
 #include <QIcon>
+
+#include <cstdio>
+#include <cstring>
 
 #include <memory>
 
 int main(int argc, char *argv[])
 {
+    // Answered before the application object exists, so it works without a display.
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("glazewright %s\n%s", ProgramVersion, ProgramLicenceText);
+        return 0;
+    }
     Glazewright application(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Fennwick"));
     QCoreApplication::setApplicationName(QStringLiteral("Glazewright Varor"));

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "GraphCommand.h"
 
 #include "GraphDot.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // `glazewright-cli graph FILE OUT`: the shader graph of FILE as OUT (.dot, .svg or .png).

@@ -1,12 +1,15 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // glazewright-cli: reads, describes, checks and rewrites material files without a window.
 #include "ExchangeCommands.h"
 #include "GraphCommand.h"
+#include "ProgramVersion.h"
 #include "MaterialDocument.h"
 #include "vxFileStream.h"
 #include "vxPropertyLinker.h"
 #include "vxPropertyRowsText.h"
 #include "vxReport.h"
 #include "xmatFile.h"
+
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -17,6 +20,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <memory>
 #include <string>
@@ -199,6 +203,10 @@ int usageError(const QCommandLineParser &parser, const QString &message)
 
 int main(int argc, char **argv)
 {
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("glazewright-cli %s\n%s", ProgramVersion, ProgramLicenceText);
+        return Success;
+    }
     // Pictures need their own (GUI) application object, so this command starts first.
     if (argc >= 2 && std::string(argv[1]) == "graph") {
         return runGraphCommand(argc, argv);

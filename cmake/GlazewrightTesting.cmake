@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # glazewright_add_test(NAME <name> SOURCES <files...> LIBRARIES <targets...>)
 # One QtTest program per area, run headless through CTest.
 function(glazewright_add_test)

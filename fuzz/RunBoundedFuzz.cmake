@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs FUZZER for SECONDS over a fresh copy of the seeds (SEEDS: globs separated by "|"),
 # with the DICTIONARY when one is given.
 file(REMOVE_RECURSE ${CORPUS})

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command-line tool's own input handling: its file and folder arguments, JSON import
 // (parser and the check of every value), export, get, diff, and set (PATH=VALUE texts
 // applied through the document and saved). Every command works on files in a private

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Random reads, seeks and skips on a real file, checked step by step against the bytes
 // the file holds: every read returns those bytes, every position is where the steps put
 // it, and every step the bounds forbid fails with vxException and changes nothing.

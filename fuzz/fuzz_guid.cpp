@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Drives the GUID editor with the keys and pastes a user might give it, at any cursor
 // position and with any selection. After every step the editor must hold a whole GUID
 // text, and so must every text it hands over.

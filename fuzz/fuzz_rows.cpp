@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reads a material file, builds its rows and edits them the way the editors do: through
 // the kit's managers, whose changes the linker writes into the members. The edited file
 // is written, read back and shown again; every editable row must show what was set (or

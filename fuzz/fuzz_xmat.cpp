@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reads arbitrary bytes as a material file. Whatever reads must write, read back and
 // write again to the same bytes, and its deep copy must write them too: a failed read of
 // our own output, or two different outputs, is a finding.

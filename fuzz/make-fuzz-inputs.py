@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Writes the fuzzers' dictionaries from the names the model and the editors use, and the
 seeds of the targets that take no material files.
 

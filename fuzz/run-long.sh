@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A long fuzz session of every target, one after another or side by side:
 #
 #     bash fuzz/run-long.sh [SECONDS_PER_TARGET] [TARGET...]

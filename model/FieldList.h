@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Field lists: each model class lists its fields once, in file order, and read, write,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Paints the application icon: a glazed sphere on a tile with a texture grid, the way a
 // material preview shows it. Run at build time; writes the scalable SVG and the usual PNG
 // sizes into the icon theme layout (hicolor/SIZE/apps/NAME.png, hicolor/scalable/apps/NAME.svg).

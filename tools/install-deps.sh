@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what building and testing Glazewright needs, from Debian's packages only.
 # Does nothing when everything is present already.
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, builds Glazewright and starts the editor.
 # Any arguments are passed on to the editor (for example "log").
 set -euo pipefail

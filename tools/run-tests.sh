@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, builds Glazewright twice and runs the whole suite in both:
 # a regular g++ build (warnings are errors) and a clang build under AddressSanitizer and
 # UndefinedBehaviorSanitizer, which also runs the bounded fuzz sessions.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Opens a material in the editor's main window, the way a user would through File, Open
 // (only the file chooser is answered by this program), and saves a picture of the window.
 // tools/screenshot.sh runs it on Xvfb; the settings live in a temporary folder.

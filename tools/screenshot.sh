@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Makes docs/screenshot.png: the editor with an example open, on a private Xvfb server.
 # Usage: bash tools/screenshot.sh [BUILD_DIR] [MATERIAL]  (defaults: build, examples/typical._xmat)
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Starts the editor many times in a row on a private Xvfb server and checks that every start
 # reaches its window and closes cleanly. Each start waits for the visible window (xdotool),
 # closes it through File, Exit, and expects exit status 0. A failed start keeps its folder

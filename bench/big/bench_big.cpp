@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Big materials: the typical example with its shader elements repeated until the file
 // has 1, 10 and 50 MB (and 100,000 and 1,000,000 rows for the editor). Each figure comes
 // from a fresh child process, so every read is the first of its process ("cold" for the

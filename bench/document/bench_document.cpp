@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Cost of editing through the document on a big material: one edit and its undo, and a
 // hundred keystrokes merged into one step, on a document of about 100,000 rows; and the
 // memory one undo step holds. The figures must not grow with the number of rows.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Batch figures of glazewright-cli on a mod-sized set of materials, made here from the
 # example descriptions: `check` of the whole set in one call beside `cat` of the same
 # files to /dev/null, then `export` of the set and `import` of every JSON file.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Finds text in a property tree of 100,000 rows shaped like a material file (named
 // properties with Name > Value, Type > Value and Data > Value rows, shader elements with a
 // class name), through the find bar, one keystroke at a time. Prints times.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Builds a default shader of 1,000 elements (samplers with scrollers, constants and
 // combiners that take two earlier elements), then times reading it, extracting the graph,
 // building the scene (stored layouts and laid out), and redrawing the view while panning.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reads, writes, describes and fills rows for generated materials from about 10 KB to
 // 50 MB and prints each as MB/s of the file's bytes, beside a plain stream read of the
 // same bytes, so that one sees whether the cost grows linearly. Times are the best of

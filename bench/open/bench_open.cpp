@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Opens a material in the main window (as File, Open does) and saves it under another name
 // (as Save As does), each a few times, and prints for each how long it took and the longest
 // time the window's event loop went without serving a 16 ms timer (the time the window

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fills a linker with 100,000 rows nested like a material file, shows them in a tree
 // browser, expands everything and scrolls to the last row. Prints times and memory, also
 // per row for the fill and the attach; CPU times beside wall times, since a busy machine

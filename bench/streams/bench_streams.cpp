@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Throughput of vxInFileStream and vxOutFileStream beside plain stdio on the same bytes.
 // Usage: bench_streams [directory for the 50 MB scratch files]
 

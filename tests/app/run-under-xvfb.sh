@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs a test program on a private Xvfb server with Qt's X11 platform. Exits 77 (CTest's
 # skip) when Xvfb or xdotool is not installed.
 set -u

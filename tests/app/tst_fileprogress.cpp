@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Long opens and saves: the progress dialog with Cancel, what a cancelled open or save
 // leaves behind, and the window while they run.
 #include "MainWindowTestSupport.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Rows that say what they hold (hints, tooltips), finding rows, expanding and collapsing
 // all, copying rows and the width of the Property column, in the main window.
 #include "MainWindowTestSupport.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The shader graph in the window: the dock appears for a material with elements, clicks on
 // nodes and edges make the tree's rows current and the tree's current row highlights its
 // node, a drag rewrites only the dragged element's layout, zoom and fit follow the keys,

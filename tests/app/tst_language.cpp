@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The German catalogue entry by entry, and which catalogues setLanguage leaves installed.
 #include "AppTestSupport.h"
 

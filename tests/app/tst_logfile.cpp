@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The log file written with the "log" switch. Its own program: handlers are process-wide
 // and can only be added once.
 #include "LogFile.h"

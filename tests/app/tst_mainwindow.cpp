@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window driven as a user would: file commands, their questions and failures,
 // F3, the title, languages and settings.
 #include "MainWindowTestSupport.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The message-box handler, its installation and the log switch.
 #include "AppTestSupport.h"
 #include "vxReport.h"

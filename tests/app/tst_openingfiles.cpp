@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The ways a file reaches the window besides File, Open...: the command line, a drop onto
 // the window, File > Open Recent; Save As completing a bare name; and the reason of a
 // failed open or save in the status bar.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The editor in a real window on an X server (Xvfb): the value is changed with real
 // pointer and key events sent by xdotool, saved through the File menu, and is there
 // after the file is opened again. And the real program, started with a file to open.

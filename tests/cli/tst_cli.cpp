@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // glazewright-cli as a user runs it: outputs, exit codes, usage errors, and a resave
 // that never leaves a half-written file behind.
 #include "FullDisk.h"

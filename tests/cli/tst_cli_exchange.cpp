@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The exchange and batch commands as a user runs them: export and import, get and set by
 // both path forms, set over a folder with an unreadable file, diff, and folder checks.
 #include "XmatComposer.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The document: open and save, and every edit as one undoable step that restores the
 // file's bytes exactly.
 #include "FullDisk.h"

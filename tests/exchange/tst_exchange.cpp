@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The JSON exchange against the binary form: export then import gives the bytes a resave
 // gives, an edit in the JSON lands in the file, and bad JSON is refused with its path.
 #include "MaterialFiles.h"

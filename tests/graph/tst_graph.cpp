@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The shader graph seen from the model: nodes, inputs, edges and their labels on every
 // sample file, dangling, unconnected and shared tokens, both color proxy shapes, texture
 // coordinate proxies, the Graphviz text and the placement of nodes.

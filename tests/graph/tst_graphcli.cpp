@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // `glazewright-cli graph`: the Graphviz text is the extraction's, the pictures show every
 // node and label and need no display, and bad arguments or files give clear exit codes
 // without leaving a file behind.

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the build into a temporary DESTDIR and checks what a desktop sees: every file in
 # its place, the desktop entry and the AppStream metadata valid, a material file recognised
 # as our MIME type with the editor as its handler, and the Debian package holding the same.
@@ -36,6 +37,7 @@ expected=(
     share/man/man1/glazewright.1
     share/man/man1/glazewright-cli.1
     share/icons/hicolor/scalable/apps/$appId.svg
+    share/doc/glazewright/copyright
 )
 for size in 16 22 24 32 48 64 128 256; do
     expected+=("share/icons/hicolor/${size}x$size/apps/$appId.png")
@@ -55,6 +57,17 @@ done
 for program in glazewright glazewright-cli; do
     if [ ! -x "$root/usr/bin/$program" ]; then
         fail "/usr/bin/$program is not executable"
+    fi
+done
+if ! grep -q "<project_license>GPL-3.0-or-later</project_license>" \
+    "$root/usr/share/metainfo/$appId.metainfo.xml"; then
+    fail "the AppStream metadata does not name the licence"
+fi
+for program in glazewright glazewright-cli; do
+    # Asked without a display: --version must answer before any window is made.
+    version=$(env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM= "$root/usr/bin/$program" --version 2>&1)
+    if ! grep -q "GPL-3.0-or-later" <<<"$version"; then
+        fail "$program --version does not name the licence: $version"
     fi
 done
 if ! grep -qx "Exec=glazewright %f" "$root/usr/share/applications/$appId.desktop"; then

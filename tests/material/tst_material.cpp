@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The material classes: every class and version shape reads and writes back byte for
 // byte with a matching write size, describes and shows its rows as the engine's field
 // tables say, fails cleanly on damaged data, and survives an edit-and-revert through the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A browser makes the items below a row only when something asks for them. These cases
 // change, find, select and measure rows whose items were never made, and check that the
 // items made afterwards, the view and the find bar agree with the properties.

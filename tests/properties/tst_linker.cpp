@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The property linker: rows made from model members, edits written back through the
 // real tree browser and its editors, and the text form of the rows.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Hints and value descriptions of rows built by hand, for shapes the examples lack.
 #include "PropertyRowTexts.h"
 #include "qtpropertymanager.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // xmatgen: composes a material file from a text description.
 //
 //   xmatgen [--fields] DESCRIPTION OUTPUT   write the bytes to OUTPUT ("-" for standard output)
