@@ -176,15 +176,9 @@ bool FileProgress::eventFilter(QObject *watched, QEvent *event)
 
 ProgressRowSink::ProgressRowSink(vxPropertySink &target, FileProgress &progress,
                                  std::uint64_t expectedRows)
-    : m_target(target), m_progress(progress), m_previous(currentPropertySink()),
+    : m_target(target), m_progress(progress),
       m_expectedRows(std::max<std::uint64_t>(expectedRows, 1))
 {
-    setCurrentPropertySink(this);
-}
-
-ProgressRowSink::~ProgressRowSink()
-{
-    setCurrentPropertySink(m_previous);
 }
 
 void ProgressRowSink::counted()
@@ -200,9 +194,9 @@ void ProgressRowSink::counted()
     }
 }
 
-void ProgressRowSink::addGroupProperty(const std::string &name, bool editable)
+void ProgressRowSink::addRow(const vxRow &row)
 {
-    m_target.addGroupProperty(name, editable);
+    m_target.addRow(row);
     counted();
 }
 
@@ -214,66 +208,4 @@ void ProgressRowSink::pushParent()
 void ProgressRowSink::popParent()
 {
     m_target.popParent();
-}
-
-void ProgressRowSink::addCharProperty(std::uint8_t &member, const std::string &name, bool editable)
-{
-    m_target.addCharProperty(member, name, editable);
-    counted();
-}
-
-void ProgressRowSink::addU16Property(std::uint16_t &member, const std::string &name, bool editable)
-{
-    m_target.addU16Property(member, name, editable);
-    counted();
-}
-
-void ProgressRowSink::addU32Property(std::uint32_t &member, const std::string &name, bool editable)
-{
-    m_target.addU32Property(member, name, editable);
-    counted();
-}
-
-void ProgressRowSink::addIntProperty(std::int32_t &member, const std::string &name, bool editable)
-{
-    m_target.addIntProperty(member, name, editable);
-    counted();
-}
-
-void ProgressRowSink::addFloatProperty(float &member, const std::string &name, bool editable)
-{
-    m_target.addFloatProperty(member, name, editable);
-    counted();
-}
-
-void ProgressRowSink::addBoolProperty(bool &member, const std::string &name, bool editable)
-{
-    m_target.addBoolProperty(member, name, editable);
-    counted();
-}
-
-void ProgressRowSink::addStringProperty(std::string &member, const std::string &name, bool editable)
-{
-    m_target.addStringProperty(member, name, editable);
-    counted();
-}
-
-void ProgressRowSink::addGuidProperty(std::uint8_t *guid16, const std::string &name, bool editable)
-{
-    m_target.addGuidProperty(guid16, name, editable);
-    counted();
-}
-
-void ProgressRowSink::addDateTimeProperty(std::uint64_t &fileTime, const std::string &name,
-                                          bool editable)
-{
-    m_target.addDateTimeProperty(fileTime, name, editable);
-    counted();
-}
-
-void ProgressRowSink::addEnumRow(std::uint32_t &value, const std::vector<std::string> &names,
-                                 const std::string &name, bool editable)
-{
-    m_target.addEnumRow(value, names, name, editable);
-    counted();
 }

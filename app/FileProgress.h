@@ -71,40 +71,26 @@ public:
 };
 
 // Passes the rows a model adds on to `target`, and every few hundred rows asks the
-// progress whether to go on (throwing FileProgressCancelled when not). Current as the
-// model's sink while it exists; the previous sink is current again afterwards.
+// progress whether to go on (throwing FileProgressCancelled when not). Hand it to the
+// model as the target of its rows.
 class ProgressRowSink : public vxPropertySink
 {
 public:
     ProgressRowSink(vxPropertySink &target, FileProgress &progress, std::uint64_t expectedRows);
-    ~ProgressRowSink() override;
     ProgressRowSink(const ProgressRowSink &) = delete;
     ProgressRowSink &operator=(const ProgressRowSink &) = delete;
 
     std::uint64_t rows() const { return m_rows; }
 
-    void addGroupProperty(const std::string &name, bool editable) override;
+    void addRow(const vxRow &row) override;
     void pushParent() override;
     void popParent() override;
-    void addCharProperty(std::uint8_t &member, const std::string &name, bool editable) override;
-    void addU16Property(std::uint16_t &member, const std::string &name, bool editable) override;
-    void addU32Property(std::uint32_t &member, const std::string &name, bool editable) override;
-    void addIntProperty(std::int32_t &member, const std::string &name, bool editable) override;
-    void addFloatProperty(float &member, const std::string &name, bool editable) override;
-    void addBoolProperty(bool &member, const std::string &name, bool editable) override;
-    void addStringProperty(std::string &member, const std::string &name, bool editable) override;
-    void addGuidProperty(std::uint8_t *guid16, const std::string &name, bool editable) override;
-    void addDateTimeProperty(std::uint64_t &fileTime, const std::string &name,
-                             bool editable) override;
-    void addEnumRow(std::uint32_t &value, const std::vector<std::string> &names,
-                    const std::string &name, bool editable) override;
 
 private:
     void counted();
 
     vxPropertySink &m_target;
     FileProgress &m_progress;
-    vxPropertySink *m_previous;
     std::uint64_t m_expectedRows;
     std::uint64_t m_rows = 0;
 };

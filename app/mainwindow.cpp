@@ -321,7 +321,6 @@ bool MainWindow::openPath(const QString &requested)
         dropLinker();
         goOn();
         linker = std::make_unique<vxPropertyLinker>();
-        setCurrentLinker(linker.get());
         connect(linker.get(), &vxPropertyLinker::modified, this, &MainWindow::on_linker_modified);
 
         document.reset();
@@ -349,7 +348,7 @@ bool MainWindow::openPath(const QString &requested)
         progress.setPhase(250, 850);
         {
             ProgressRowSink rows(*linker, progress, fileSize / 4);
-            document->file().assignMemberProperties();
+            document->file().assignMemberProperties(&rows);
         }
         progress.setPhase(850, 1000);
         goOn();

@@ -151,13 +151,11 @@ int rowsCommand(const QString &path)
     if (!document) {
         return unreadable(path, error);
     }
-    vxPropertyLinker *previous = currentLinker;
     auto linker = std::make_unique<vxPropertyLinker>();
-    setCurrentLinker(linker.get());
     vxClearLastErrorMessage();
     int result = Success;
     try {
-        document->file().assignMemberProperties();
+        document->file().assignMemberProperties(linker.get());
         // Written as it is made, in pieces: the text of a big file is many times its size.
         writeRowsText(linker->topLevelProperties(), [](const char *data, qsizetype size) {
             return std::fwrite(data, 1, std::size_t(size), stdout) == std::size_t(size);
@@ -165,7 +163,6 @@ int rowsCommand(const QString &path)
     } catch (const std::exception &exception) {
         result = unreadable(path, lastErrorText(exception));
     }
-    setCurrentLinker(previous);
     std::fflush(stdout);
 #ifndef GLAZEWRIGHT_LEAK_CHECKED
     // The process ends next; taking a tree of millions of rows apart would only cost time.

@@ -14,22 +14,6 @@ namespace exchange {
 
 namespace {
 
-// Restores the thread's previous sink also when the model throws.
-class SinkScope
-{
-public:
-    explicit SinkScope(vxPropertySink *sink) : m_previous(currentPropertySink())
-    {
-        setCurrentPropertySink(sink);
-    }
-    ~SinkScope() { setCurrentPropertySink(m_previous); }
-    SinkScope(const SinkScope &) = delete;
-    SinkScope &operator=(const SinkScope &) = delete;
-
-private:
-    vxPropertySink *m_previous;
-};
-
 std::vector<std::string> splitPath(const std::string &path)
 {
     std::vector<std::string> parts;
@@ -66,19 +50,20 @@ std::string escapedText(const std::string &utf8)
 
 MaterialRows::MaterialRows(vxDummyClass::WrittenClassBase &root)
 {
-    SinkScope scope(this);
-    root.assignMemberProperties();
+    root.assignMemberProperties(this);
 }
 
-void MaterialRows::addRow(MaterialRow::Kind kind, const std::string &name, bool editable,
-                          void *member)
+void MaterialRows::addRow(const vxRow &added)
 {
     MaterialRow row;
-    row.kind = kind;
-    row.label = name;
-    row.member = member;
+    row.kind = added.kind;
+    row.label = added.name;
+    row.member = added.member;
+    if (added.enumNames != nullptr) {
+        row.enumNames = *added.enumNames;
+    }
     row.parent = m_parents.empty() ? -1 : m_parents.back();
-    row.editable = editable && (row.parent < 0 || m_rows[row.parent].editable);
+    row.editable = added.editable && (row.parent < 0 || m_rows[row.parent].editable);
     const int index = static_cast<int>(m_rows.size());
     if (row.parent < 0) {
         m_topLevel.push_back(index);
@@ -86,11 +71,6 @@ void MaterialRows::addRow(MaterialRow::Kind kind, const std::string &name, bool 
         m_rows[row.parent].children.push_back(index);
     }
     m_rows.push_back(std::move(row));
-}
-
-void MaterialRows::addGroupProperty(const std::string &name, bool editable)
-{
-    addRow(MaterialRow::Kind::Group, name, editable, nullptr);
 }
 
 void MaterialRows::pushParent()
@@ -105,59 +85,6 @@ void MaterialRows::popParent()
     if (!m_parents.empty()) {
         m_parents.pop_back();
     }
-}
-
-void MaterialRows::addCharProperty(std::uint8_t &member, const std::string &name, bool editable)
-{
-    addRow(MaterialRow::Kind::Char, name, editable, &member);
-}
-
-void MaterialRows::addU16Property(std::uint16_t &member, const std::string &name, bool editable)
-{
-    addRow(MaterialRow::Kind::U16, name, editable, &member);
-}
-
-void MaterialRows::addU32Property(std::uint32_t &member, const std::string &name, bool editable)
-{
-    addRow(MaterialRow::Kind::U32, name, editable, &member);
-}
-
-void MaterialRows::addIntProperty(std::int32_t &member, const std::string &name, bool editable)
-{
-    addRow(MaterialRow::Kind::Int, name, editable, &member);
-}
-
-void MaterialRows::addFloatProperty(float &member, const std::string &name, bool editable)
-{
-    addRow(MaterialRow::Kind::Float, name, editable, &member);
-}
-
-void MaterialRows::addBoolProperty(bool &member, const std::string &name, bool editable)
-{
-    addRow(MaterialRow::Kind::Bool, name, editable, &member);
-}
-
-void MaterialRows::addStringProperty(std::string &member, const std::string &name, bool editable)
-{
-    addRow(MaterialRow::Kind::String, name, editable, &member);
-}
-
-void MaterialRows::addGuidProperty(std::uint8_t *guid16, const std::string &name, bool editable)
-{
-    addRow(MaterialRow::Kind::Guid, name, editable, guid16);
-}
-
-void MaterialRows::addDateTimeProperty(std::uint64_t &fileTime, const std::string &name,
-                                       bool editable)
-{
-    addRow(MaterialRow::Kind::DateTime, name, editable, &fileTime);
-}
-
-void MaterialRows::addEnumRow(std::uint32_t &value, const std::vector<std::string> &names,
-                              const std::string &name, bool editable)
-{
-    addRow(MaterialRow::Kind::Enum, name, editable, &value);
-    m_rows.back().enumNames = names;
 }
 
 std::string MaterialRows::path(int row) const

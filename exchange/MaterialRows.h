@@ -16,7 +16,7 @@ namespace exchange {
 // One row of a material's property tree, as the editor builds it.
 struct MaterialRow
 {
-    enum class Kind { Group, Char, U16, U32, Int, Float, Bool, String, Guid, DateTime, Enum };
+    using Kind = vxRowKind;
     Kind kind = Kind::Group;
     std::string label; // the row's label, Latin-1 bytes as the model names it
     int parent = -1;
@@ -64,26 +64,13 @@ public:
     bool differs(int row, const RowValue &value) const;
 
 private:
-    void addRow(MaterialRow::Kind kind, const std::string &name, bool editable, void *member);
     int child(int parent, const std::string &label) const;
     int propertyNamed(int object, const std::string &name) const;
     int descendant(int parent, const std::string &label) const;
 
-    void addGroupProperty(const std::string &name, bool editable) override;
+    void addRow(const vxRow &row) override;
     void pushParent() override;
     void popParent() override;
-    void addCharProperty(std::uint8_t &member, const std::string &name, bool editable) override;
-    void addU16Property(std::uint16_t &member, const std::string &name, bool editable) override;
-    void addU32Property(std::uint32_t &member, const std::string &name, bool editable) override;
-    void addIntProperty(std::int32_t &member, const std::string &name, bool editable) override;
-    void addFloatProperty(float &member, const std::string &name, bool editable) override;
-    void addBoolProperty(bool &member, const std::string &name, bool editable) override;
-    void addStringProperty(std::string &member, const std::string &name, bool editable) override;
-    void addGuidProperty(std::uint8_t *guid16, const std::string &name, bool editable) override;
-    void addDateTimeProperty(std::uint64_t &fileTime, const std::string &name,
-                             bool editable) override;
-    void addEnumRow(std::uint32_t &value, const std::vector<std::string> &names,
-                    const std::string &name, bool editable) override;
 
     std::vector<MaterialRow> m_rows;
     std::vector<int> m_topLevel;

@@ -203,7 +203,6 @@ struct Shown
 // Reads `bytes` and fills a linker with its rows; false for bytes that are no material file.
 bool show(const std::string &bytes, Shown &shown)
 {
-    vxPropertyLinker *previous = currentLinker;
     try {
         vxInFileStream in;
         in.openMemory("fuzz input", bytes, bytes.size() % 2 ? 512 : 200000);
@@ -211,13 +210,10 @@ bool show(const std::string &bytes, Shown &shown)
         shown.file->read(in);
         shown.end = in.tell();
         shown.linker = std::make_unique<vxPropertyLinker>();
-        setCurrentLinker(shown.linker.get());
-        shown.file->assignMemberProperties();
+        shown.file->assignMemberProperties(shown.linker.get());
     } catch (const vxException &) {
-        setCurrentLinker(previous);
         return false;
     }
-    setCurrentLinker(previous);
     return true;
 }
 

@@ -48,7 +48,7 @@
 //
 // Where load and save must differ, test the pass: F::reading, F::writing, F::sizing,
 // F::describing, F::rowing (static constexpr bools). A Describer exposes `stream`
-// and `indent`. A class may add `bool assignAsRow(const std::string &name)` to answer
+// and `indent`. A class may add `bool assignAsRow(vxRowTarget, const std::string &name)` to answer
 // assignAsProperty itself (only EnumValue does).
 //
 // clone is the copy constructor: Owned<T> copies deep, so plain member-wise copying is
@@ -64,7 +64,7 @@
 #include "WrittenClassBase.h"
 #include "formatGuid.h"
 #include "vxFileStream.h"
-#include "vxPropertyAdd.h"
+#include "vxRowTarget.h"
 
 #include <algorithm>
 #include <array>
@@ -79,8 +79,8 @@
 #include <vector>
 
 // The enumeration row of a member holding a pointer to an EnumValue (material/EnumValue.cpp).
-void addEnumProperty(vxDummyClass::WrittenClassBase *const *member, const std::string &name,
-                     bool editable);
+void addEnumProperty(vxRowTarget rows, vxDummyClass::WrittenClassBase *const *member,
+                     const std::string &name, bool editable);
 
 namespace vxDummyClass {
 
@@ -706,97 +706,100 @@ public:
     static constexpr bool reading = false, writing = false, sizing = false, describing = false,
                           rowing = true;
 
+    explicit Rows(vxRowTarget rows) : target(rows) {}
+
     void u8(const char *, const char *name, std::uint8_t &v, bool editable)
     {
-        addCharProperty(v, name, editable);
+        target.addCharProperty(v, name, editable);
     }
     void ch(const char *, const char *name, std::uint8_t &v, bool editable)
     {
-        addCharProperty(v, name, editable);
+        target.addCharProperty(v, name, editable);
     }
     void u16(const char *, const char *name, std::uint16_t &v, bool editable)
     {
-        addU16Property(v, name, editable);
+        target.addU16Property(v, name, editable);
     }
     void u32(const char *, const char *name, std::uint32_t &v, bool editable)
     {
-        addU32Property(v, name, editable);
+        target.addU32Property(v, name, editable);
     }
     void i32(const char *, const char *name, std::int32_t &v, bool editable)
     {
-        addIntProperty(v, name, editable);
+        target.addIntProperty(v, name, editable);
     }
     void f32(const char *, const char *name, float &v, bool editable)
     {
-        addFloatProperty(v, name, editable);
+        target.addFloatProperty(v, name, editable);
     }
     void boolean(const char *, const char *name, bool &v, bool editable)
     {
-        addBoolProperty(v, name, editable);
+        target.addBoolProperty(v, name, editable);
     }
     void byteFlag(const char *, const char *name, bool &flag, std::uint8_t &, bool editable)
     {
-        addBoolProperty(flag, name, editable);
+        target.addBoolProperty(flag, name, editable);
     }
     void string(const char *, const char *name, std::string &v, bool editable)
     {
-        addStringProperty(v, name, editable);
+        target.addStringProperty(v, name, editable);
     }
     void fixedBytes(const char *, const char *name, std::string &v, std::uint32_t, bool editable)
     {
-        addStringProperty(v, name, editable);
+        target.addStringProperty(v, name, editable);
     }
     void guid(const char *, const char *name, std::uint8_t *guid16, bool editable)
     {
-        addGuidProperty(guid16, name, editable);
+        target.addGuidProperty(guid16, name, editable);
     }
     template <std::size_t N>
     void charList(const char *, const char *name, std::array<std::uint8_t, N> &v)
     {
-        beginListProperty(name, N);
-        for (std::size_t i = 0; i < N; ++i) {
-            addCharProperty(v[i], listElementName(name, i), Editable);
-        }
-        endListProperty();
+        target.addCharList(v, name);
     }
-    void hex(const char *label, std::string &, std::uint32_t) { addGroupProperty(label, true); }
+    void hex(const char *label, std::string &, std::uint32_t)
+    {
+        target.addGroupProperty(label, true);
+    }
     void fileTime(const char *, const char *name, std::uint64_t &v, bool editable)
     {
-        addDateTimeProperty(v, name, editable);
+        target.addDateTimeProperty(v, name, editable);
     }
     void rawU32(std::uint32_t &) {}
     void member(const char *name, WrittenClassBase &object, bool editable = Editable)
     {
-        addObjectProperty(object, name, editable);
+        target.addObjectProperty(object, name, editable);
     }
     template <class T> void owned(const char *name, Owned<T> &object, bool editable = Editable)
     {
         if (object) {
-            addObjectProperty(object.slot(), name, editable);
+            target.addObjectProperty(object.slot(), name, editable);
         }
     }
     template <class T> void enumValue(const char *name, Owned<T> &object)
     {
         if (object) {
-            addEnumProperty(object.slot(), name, Editable);
+            addEnumProperty(target, object.slot(), name, Editable);
         }
     }
     template <class Body> void block(const char *, Body &&body) { body(); }
     template <class E> void list(const ListText &text, std::vector<E> &elements, std::uint32_t)
     {
-        beginListProperty(text.rowName, elements.size());
+        target.addListGroup(text.rowName, elements.size());
+        vxRowParentScope parent(target);
         for (std::size_t i = 0; i < elements.size(); ++i) {
-            const std::string name = listElementName(text.rowName, i);
+            const std::string name = vxRowTarget::listElementName(text.rowName, i);
             if constexpr (std::is_same_v<E, ColorScaleItem>) {
-                addColorScaleItemProperty(elements[i].Value, name);
+                target.addColorScaleItemProperty(elements[i].Value, name);
             } else if constexpr (detail::IsOwned<E>::value) {
-                addObjectProperty(elements[i].slot(), name, Editable);
+                target.addObjectProperty(elements[i].slot(), name, Editable);
             } else {
-                addObjectProperty(elements[i], name, Editable);
+                target.addObjectProperty(elements[i], name, Editable);
             }
         }
-        endListProperty();
     }
+
+    vxRowTarget target;
 };
 
 // A pass written outside the model (the JSON exchange): one virtual per field kind, so a
@@ -1039,18 +1042,18 @@ template <class C> std::uint32_t sizeFields(C &self)
     }
 }
 
-template <class C> void rowFields(C &self)
+template <class C> void rowFields(C &self, vxRowTarget target)
 {
-    self.WrittenClassBase::assignMemberProperties();
-    Rows rows;
+    self.WrittenClassBase::assignMemberProperties(target);
+    Rows rows(target);
     self.fields(rows);
 }
 
-template <class C> bool assignFieldsAsProperty(C &self, const std::string &name)
+template <class C> bool assignFieldsAsProperty(C &self, vxRowTarget target, const std::string &name)
 {
-    self.WrittenClassBase::assignAsProperty(name);
-    if constexpr (requires { self.assignAsRow(name); }) {
-        return self.assignAsRow(name);
+    self.WrittenClassBase::assignAsProperty(target, name);
+    if constexpr (requires { self.assignAsRow(target, name); }) {
+        return self.assignAsRow(target, name);
     } else {
         return false;
     }
@@ -1088,13 +1091,13 @@ public:                                                                         
     {                                                                                              \
         return ::vxDummyClass::sizeFields(*this);                                                  \
     }                                                                                              \
-    void assignMemberProperties() override                                                         \
+    void assignMemberProperties(vxRowTarget rows = {}) override                                    \
     {                                                                                              \
-        ::vxDummyClass::rowFields(*this);                                                          \
+        ::vxDummyClass::rowFields(*this, rows);                                                    \
     }                                                                                              \
-    bool assignAsProperty(std::string name) override                                               \
+    bool assignAsProperty(vxRowTarget rows, std::string name) override                             \
     {                                                                                              \
-        return ::vxDummyClass::assignFieldsAsProperty(*this, name);                                \
+        return ::vxDummyClass::assignFieldsAsProperty(*this, rows, name);                          \
     }                                                                                              \
     void visitFields(::vxDummyClass::FieldVisitor &visitor) override                               \
     {                                                                                              \

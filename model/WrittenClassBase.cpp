@@ -59,7 +59,7 @@ std::uint32_t WrittenClassBase::getWriteSize()
     return 0;
 }
 
-void WrittenClassBase::assignMemberProperties()
+void WrittenClassBase::assignMemberProperties(vxRowTarget)
 {
     if (!hasBeenRead) {
         reportModelError(
@@ -67,7 +67,7 @@ void WrittenClassBase::assignMemberProperties()
     }
 }
 
-bool WrittenClassBase::assignAsProperty(std::string)
+bool WrittenClassBase::assignAsProperty(vxRowTarget, std::string)
 {
     if (!hasBeenRead) {
         reportModelError(

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "ObjectArena.h"
+#include "vxRowTarget.h"
 
 #include <cstdint>
 #include <string>
@@ -92,8 +93,9 @@ public:
     virtual void write(vxOutFileStream &stream);
     virtual void describe(vxOutFileStream &stream, DescribeIndent indent);
     virtual std::uint32_t getWriteSize();
-    virtual void assignMemberProperties();
-    virtual bool assignAsProperty(std::string name);
+    // Adds the object's rows to `rows`; with no target only the object's checks run.
+    virtual void assignMemberProperties(vxRowTarget rows = {});
+    virtual bool assignAsProperty(vxRowTarget rows, std::string name);
     // Walks the field list with a pass from outside the model; the base has no fields.
     virtual void visitFields(FieldVisitor &visitor);
 

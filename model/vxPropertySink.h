@@ -5,37 +5,44 @@
 #include <string>
 #include <vector>
 
-// The receiving end of the property add operations. The model layer builds without
-// widgets, so it only knows this interface; vxPropertyLinker implements it, and the
-// add operations (vxPropertyAdd.h) forward to the current sink. With no sink set the
-// add operations do nothing, which is what the command-line checks and the fuzzer want.
+// The kinds of row a model object adds: a group, or a value of one of these widths and
+// meanings. The member a value row points at has exactly this type.
+enum class vxRowKind : std::uint8_t {
+    Group,    // no member
+    Char,     // std::uint8_t
+    U16,      // std::uint16_t
+    U32,      // std::uint32_t
+    Int,      // std::int32_t
+    Float,    // float
+    Bool,     // bool (the file's byte, which may hold any value)
+    String,   // std::string of bytes
+    Guid,     // std::uint8_t[16]
+    DateTime, // std::uint64_t of 100 ns ticks since 1601
+    Enum,     // std::uint32_t, with the names of its values
+};
+
+// One row as the model adds it.
+struct vxRow
+{
+    vxRowKind kind = vxRowKind::Group;
+    const std::string &name;
+    bool editable = true;
+    void *member = nullptr;
+    // The names of the values of an Enum row (a slot without a name is an empty text).
+    const std::vector<std::string> *enumNames = nullptr;
+};
+
+// The receiving end of a model's rows. The model layer builds without widgets, so it only
+// knows this interface; the property linker, the command-line rows and the progress of an
+// open implement it. A model object is handed its sink (through a vxRowTarget) and adds
+// its rows there, so several trees may be filled at once, on any thread.
 class vxPropertySink
 {
 public:
     virtual ~vxPropertySink();
 
-    virtual void addGroupProperty(const std::string &name, bool editable) = 0;
-    // Rows added from now on hang under the most recently registered row.
+    virtual void addRow(const vxRow &row) = 0;
+    // Rows added from now on hang under the most recently added row, until popParent.
     virtual void pushParent() = 0;
     virtual void popParent() = 0;
-
-    virtual void addCharProperty(std::uint8_t &member, const std::string &name, bool editable) = 0;
-    virtual void addU16Property(std::uint16_t &member, const std::string &name, bool editable) = 0;
-    virtual void addU32Property(std::uint32_t &member, const std::string &name, bool editable) = 0;
-    virtual void addIntProperty(std::int32_t &member, const std::string &name, bool editable) = 0;
-    virtual void addFloatProperty(float &member, const std::string &name, bool editable) = 0;
-    virtual void addBoolProperty(bool &member, const std::string &name, bool editable) = 0;
-    virtual void addStringProperty(std::string &member, const std::string &name,
-                                   bool editable) = 0;
-    virtual void addGuidProperty(std::uint8_t *guid16, const std::string &name, bool editable) = 0;
-    virtual void addDateTimeProperty(std::uint64_t &fileTime, const std::string &name,
-                                     bool editable) = 0;
-    // A drop-down row over `names` (a slot without a name is an empty text) whose
-    // choice is stored into all 32 bits of `value`.
-    virtual void addEnumRow(std::uint32_t &value, const std::vector<std::string> &names,
-                            const std::string &name, bool editable) = 0;
 };
-
-// The sink the add operations fill; null when nothing listens.
-vxPropertySink *currentPropertySink();
-void setCurrentPropertySink(vxPropertySink *sink);

@@ -23,13 +23,6 @@ namespace {
 
 const std::string sourceName = "vxPropertyLinker";
 
-// Open groups of the current fill; shared by every linker, emptied when one becomes current.
-QList<QtProperty *> &parentStack()
-{
-    static QList<QtProperty *> stack;
-    return stack;
-}
-
 // The five editor factories every browser shares. Made on first use and never deleted:
 // browsers of earlier files may still hold bindings to them.
 QtSpinBoxFactory *spinBoxFactory()
@@ -92,24 +85,7 @@ constexpr int guidTextLength = 38;
 // Ticks of 100 ns from 1601-01-01 to 1970-01-01.
 constexpr std::uint64_t fileTimeEpochOffset = 116444736000000000ULL;
 
-struct StartupLinker
-{
-    StartupLinker() { setCurrentLinker(new vxPropertyLinker); }
-};
-
 } // namespace
-
-vxPropertyLinker *currentLinker = nullptr;
-
-// The add operations always have a target, even before the first file is shown.
-static StartupLinker startupLinker;
-
-void setCurrentLinker(vxPropertyLinker *linker)
-{
-    currentLinker = linker;
-    setCurrentPropertySink(linker);
-    parentStack().clear();
-}
 
 vxPropertyLinker::vxPropertyLinker()
     : m_groupManager(new QtGroupPropertyManager), m_intManager(new QtIntPropertyManager),
@@ -122,10 +98,6 @@ vxPropertyLinker::vxPropertyLinker()
 
 vxPropertyLinker::~vxPropertyLinker()
 {
-    // A deleted linker must not stay the target of the add operations.
-    if (currentLinker == this) {
-        setCurrentLinker(nullptr);
-    }
     // A shown file's rows go with their managers: at once when no browser shows them (the
     // window detaches first), else one by one so that the browser follows.
     QtAbstractPropertyManager::releaseTogether({m_groupManager, m_intManager, m_stringManager,
@@ -254,9 +226,8 @@ void vxPropertyLinker::registerProperty(QtProperty *property, void *member, bool
         }
     }
     m_lastRegistered = property;
-    QList<QtProperty *> &stack = parentStack();
-    if (!stack.isEmpty()) {
-        stack.last()->addSubProperty(property);
+    if (!m_parents.isEmpty()) {
+        m_parents.last()->addSubProperty(property);
     } else {
         m_topLevelProperties.append(property);
     }
@@ -292,25 +263,65 @@ QStringList vxPropertyLinker::enumTexts(const std::vector<std::string> &names)
     return texts;
 }
 
-void vxPropertyLinker::addGroupProperty(const std::string &name, bool editable)
+void vxPropertyLinker::addRow(const vxRow &row)
 {
-    QtProperty *property = m_groupManager->addProperty(label(name));
-    property->setEnabled(editable);
-    registerProperty(property, nullptr, true);
+    switch (row.kind) {
+    case vxRowKind::Group: {
+        QtProperty *property = m_groupManager->addProperty(label(row.name));
+        property->setEnabled(row.editable);
+        registerProperty(property, nullptr, true);
+        return;
+    }
+    case vxRowKind::Char:
+        addIntegerRow(row.member, *static_cast<std::uint8_t *>(row.member), 0, 255, row.name,
+                      row.editable);
+        return;
+    case vxRowKind::U16:
+        addIntegerRow(row.member, *static_cast<std::uint16_t *>(row.member), 0, 65535, row.name,
+                      row.editable);
+        return;
+    case vxRowKind::U32:
+        addIntegerRow(row.member, *static_cast<std::uint32_t *>(row.member), 0,
+                      std::numeric_limits<std::uint32_t>::max(), row.name, row.editable);
+        return;
+    case vxRowKind::Int:
+        addIntegerRow(row.member, *static_cast<std::int32_t *>(row.member),
+                      std::numeric_limits<std::int32_t>::min(),
+                      std::numeric_limits<std::int32_t>::max(), row.name, row.editable);
+        return;
+    case vxRowKind::Float:
+        addFloatRow(*static_cast<float *>(row.member), row.name, row.editable);
+        return;
+    case vxRowKind::Bool:
+        addBoolRow(*static_cast<bool *>(row.member), row.name, row.editable);
+        return;
+    case vxRowKind::String:
+        addStringRow(*static_cast<std::string *>(row.member), row.name, row.editable);
+        return;
+    case vxRowKind::Guid:
+        addGuidRow(static_cast<std::uint8_t *>(row.member), row.name, row.editable);
+        return;
+    case vxRowKind::DateTime:
+        addDateTimeRow(*static_cast<std::uint64_t *>(row.member), row.name, row.editable);
+        return;
+    case vxRowKind::Enum:
+        addEnumRow(*static_cast<std::uint32_t *>(row.member), *row.enumNames, row.name,
+                   row.editable);
+        return;
+    }
 }
 
 void vxPropertyLinker::pushParent()
 {
     if (m_lastRegistered != nullptr) {
-        parentStack().append(m_lastRegistered);
+        m_parents.append(m_lastRegistered);
     }
 }
 
 void vxPropertyLinker::popParent()
 {
-    QList<QtProperty *> &stack = parentStack();
-    if (!stack.isEmpty()) {
-        stack.removeLast();
+    if (!m_parents.isEmpty()) {
+        m_parents.removeLast();
     }
 }
 
@@ -324,28 +335,7 @@ void vxPropertyLinker::addIntegerRow(void *member, qint64 value, qint64 minimum,
     registerProperty(property, member, editable);
 }
 
-void vxPropertyLinker::addCharProperty(std::uint8_t &member, const std::string &name, bool editable)
-{
-    addIntegerRow(&member, member, 0, 255, name, editable);
-}
-
-void vxPropertyLinker::addU16Property(std::uint16_t &member, const std::string &name, bool editable)
-{
-    addIntegerRow(&member, member, 0, 65535, name, editable);
-}
-
-void vxPropertyLinker::addU32Property(std::uint32_t &member, const std::string &name, bool editable)
-{
-    addIntegerRow(&member, member, 0, std::numeric_limits<std::uint32_t>::max(), name, editable);
-}
-
-void vxPropertyLinker::addIntProperty(std::int32_t &member, const std::string &name, bool editable)
-{
-    addIntegerRow(&member, member, std::numeric_limits<std::int32_t>::min(),
-                  std::numeric_limits<std::int32_t>::max(), name, editable);
-}
-
-void vxPropertyLinker::addFloatProperty(float &member, const std::string &name, bool editable)
+void vxPropertyLinker::addFloatRow(float &member, const std::string &name, bool editable)
 {
     QtProperty *property = m_doubleManager->addProperty(label(name));
     // The whole float range, so that every finite float shows as it is stored.
@@ -356,7 +346,7 @@ void vxPropertyLinker::addFloatProperty(float &member, const std::string &name, 
     registerProperty(property, &member, editable);
 }
 
-void vxPropertyLinker::addBoolProperty(bool &member, const std::string &name, bool editable)
+void vxPropertyLinker::addBoolRow(bool &member, const std::string &name, bool editable)
 {
     // The file's byte may hold any value; read it as a byte, not as a C++ bool.
     unsigned char byte = 0;
@@ -366,8 +356,7 @@ void vxPropertyLinker::addBoolProperty(bool &member, const std::string &name, bo
     registerProperty(property, &member, editable);
 }
 
-void vxPropertyLinker::addStringProperty(std::string &member, const std::string &name,
-                                         bool editable)
+void vxPropertyLinker::addStringRow(std::string &member, const std::string &name, bool editable)
 {
     QtProperty *property = m_stringManager->addProperty(label(name));
     // Texts recur (type names, paths): whole ones share a string like the labels.
@@ -377,15 +366,15 @@ void vxPropertyLinker::addStringProperty(std::string &member, const std::string 
     registerProperty(property, &member, editable);
 }
 
-void vxPropertyLinker::addGuidProperty(std::uint8_t *guid16, const std::string &name, bool editable)
+void vxPropertyLinker::addGuidRow(std::uint8_t *guid16, const std::string &name, bool editable)
 {
     QtProperty *property = m_guidManager->addProperty(label(name));
     m_guidManager->setValue(property, QString::fromLatin1(formatGuid(guid16)));
     registerProperty(property, guid16, editable);
 }
 
-void vxPropertyLinker::addDateTimeProperty(std::uint64_t &fileTime, const std::string &name,
-                                           bool editable)
+void vxPropertyLinker::addDateTimeRow(std::uint64_t &fileTime, const std::string &name,
+                                      bool editable)
 {
     // Times outside 1970..2106 wrap; such a row shows some date but is never written back.
     const std::uint64_t seconds = (fileTime - fileTimeEpochOffset) / 10000000ULL;

@@ -28,8 +28,8 @@ class QtProperty;
 class QtStringPropertyManager;
 
 // Turns model members into rows of the property tree and writes edits back into the
-// members in their own width. One linker per shown file: it is filled through the add
-// operations while it is current, then attached to a browser.
+// members in their own width. One linker per shown file: the model adds its rows to it
+// (it is the sink a vxRowTarget hands them to), then it is attached to a browser.
 class vxPropertyLinker : public QObject, public vxPropertySink
 {
     Q_OBJECT
@@ -64,21 +64,9 @@ public:
     // Rows registered while no parent was open, in registration order.
     const QList<QtProperty *> &topLevelProperties() const { return m_topLevelProperties; }
 
-    void addGroupProperty(const std::string &name, bool editable) override;
+    void addRow(const vxRow &row) override;
     void pushParent() override;
     void popParent() override;
-    void addCharProperty(std::uint8_t &member, const std::string &name, bool editable) override;
-    void addU16Property(std::uint16_t &member, const std::string &name, bool editable) override;
-    void addU32Property(std::uint32_t &member, const std::string &name, bool editable) override;
-    void addIntProperty(std::int32_t &member, const std::string &name, bool editable) override;
-    void addFloatProperty(float &member, const std::string &name, bool editable) override;
-    void addBoolProperty(bool &member, const std::string &name, bool editable) override;
-    void addStringProperty(std::string &member, const std::string &name, bool editable) override;
-    void addGuidProperty(std::uint8_t *guid16, const std::string &name, bool editable) override;
-    void addDateTimeProperty(std::uint64_t &fileTime, const std::string &name,
-                             bool editable) override;
-    void addEnumRow(std::uint32_t &value, const std::vector<std::string> &names,
-                    const std::string &name, bool editable) override;
 
 signals:
     void modified();
@@ -110,6 +98,13 @@ private:
     void refreshProperty(QtProperty *property, const void *member);
     void addIntegerRow(void *member, qint64 value, qint64 minimum, qint64 maximum,
                        const std::string &name, bool editable);
+    void addFloatRow(float &member, const std::string &name, bool editable);
+    void addBoolRow(bool &member, const std::string &name, bool editable);
+    void addStringRow(std::string &member, const std::string &name, bool editable);
+    void addGuidRow(std::uint8_t *guid16, const std::string &name, bool editable);
+    void addDateTimeRow(std::uint64_t &fileTime, const std::string &name, bool editable);
+    void addEnumRow(std::uint32_t &value, const std::vector<std::string> &names,
+                    const std::string &name, bool editable);
     MemberTable *memberTable(const QtProperty *property);
     // The label (or a whole text value) as text; those that recur share one string.
     QString label(const std::string &name);
@@ -117,6 +112,8 @@ private:
 
     QPointer<QtAbstractPropertyBrowser> m_browser;
     QList<QtProperty *> m_topLevelProperties;
+    // The groups open while the model adds rows; the last is the parent of the next row.
+    QList<QtProperty *> m_parents;
     // The members of the value managers' rows (groups have none).
     MemberTable m_members[7];
     // Rows of managers not the linker's own, with their members (rare).
@@ -142,13 +139,6 @@ private:
     // Set while the linker itself changes the document or a row, so neither echoes back.
     bool m_writing = false;
 };
-
-// The linker the add operations fill. A start-up linker is current until a file is shown.
-extern vxPropertyLinker *currentLinker;
-
-// Makes `linker` current (also as the add operations' sink) and empties the parent stack,
-// so rows of a fill that an error ended never become parents in the next one.
-void setCurrentLinker(vxPropertyLinker *linker);
 
 // The longest byte string a row may store: the file keeps a 16-bit length.
 inline constexpr int vxMaxStringRowBytes = 65535;

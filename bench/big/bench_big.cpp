@@ -35,7 +35,6 @@
 #include "XmatComposer.h"
 #include "qttreepropertybrowser.h"
 #include "vxFileStream.h"
-#include "vxPropertyAdd.h"
 #include "vxPropertyLinker.h"
 #include "vxPropertyRowsText.h"
 #include "vxPropertySink.h"
@@ -126,9 +125,7 @@ std::size_t countRows(const std::string &bytes)
     in.openMemory("count", bytes, 200000);
     file.read(in);
     RowCountingSink sink;
-    setCurrentPropertySink(&sink);
-    file.assignMemberProperties();
-    setCurrentPropertySink(nullptr);
+    file.assignMemberProperties(&sink);
     return sink.rows;
 }
 
@@ -307,11 +304,9 @@ int modelChild(const std::string &path, bool withRows)
     if (withRows) {
         const auto rowsStart = Clock::now();
         vxPropertyLinker linker;
-        setCurrentLinker(&linker);
-        file->assignMemberProperties();
+        file->assignMemberProperties(&linker);
         const QByteArray text = rowsText(linker.topLevelProperties());
         rows = mb / secondsSince(rowsStart);
-        setCurrentLinker(nullptr);
     }
     std::printf("%g %g %g %g %g %g %g %g %g %g\n", plain, streamed, read, heap, resident, write,
                 describe, rows, textBytes, describeNull);
@@ -336,7 +331,6 @@ int editorChild(int argc, char **argv, const std::string &path)
     const double residentBefore = residentBytes();
     const auto start = Clock::now();
     auto linker = std::make_unique<vxPropertyLinker>();
-    setCurrentLinker(linker.get());
     QString reason;
     auto document = MaterialDocument::open(QString::fromStdString(path), &reason);
     if (!document) {
@@ -344,7 +338,7 @@ int editorChild(int argc, char **argv, const std::string &path)
         return 1;
     }
     linker->setDocument(document.get());
-    document->file().assignMemberProperties();
+    document->file().assignMemberProperties(linker.get());
     auto browser = std::make_unique<QtTreePropertyBrowser>();
     // The attach is one call of the window's thread: nothing else is served meanwhile.
     const auto attachStart = Clock::now();
@@ -361,9 +355,7 @@ int editorChild(int argc, char **argv, const std::string &path)
     browser->fitPropertyColumn();
     const double fitMs = (threadSeconds() - fitStart) * 1e3;
     RowCountingSink counter;
-    setCurrentPropertySink(&counter);
-    document->file().assignMemberProperties();
-    setCurrentPropertySink(nullptr);
+    document->file().assignMemberProperties(&counter);
     const double rows = double(counter.rows);
     // Showing another file: the old rows and browser go, as the window lets go of them.
     // Counted on the window's thread only: what it hands to another thread does not stall it.

@@ -73,9 +73,7 @@ int main(int argc, char **argv)
         return 1;
     }
     vxPropertyLinker linker;
-    setCurrentLinker(&linker);
-    document->file().assignMemberProperties();
-    setCurrentLinker(nullptr);
+    document->file().assignMemberProperties(&linker);
     linker.setDocument(document.get());
     QtTreePropertyBrowser browser;
     linker.attachToBrowser(&browser);

@@ -7,7 +7,7 @@
 
 #include "PropertyFindBar.h"
 #include "qttreepropertybrowser.h"
-#include "vxPropertyAdd.h"
+#include "vxRowTarget.h"
 #include "vxPropertyLinker.h"
 
 #include <QApplication>
@@ -38,41 +38,41 @@ const char *const propertyNames[] = {"ImageFilePath", "TexRepeatU",    "TexRepea
                                      "Description",   "RenderPriority"};
 
 // 24 rows per element: its class name and four named properties.
-void addElement(std::deque<Property> &store, int index)
+void addElement(vxRowTarget rows, std::deque<Property> &store, int index)
 {
-    addGroupProperty("ShaderElements[" + std::to_string(index) + "]", true);
-    pushParent();
+    rows.addGroupProperty("ShaderElements[" + std::to_string(index) + "]", true);
+    rows.pushParent();
     Property &element = store.emplace_back();
-    addGroupProperty("ClassName", false);
-    pushParent();
-    addStringProperty(element.className, "Value", false);
-    popParent();
-    addGroupProperty("Properties[4]", true);
-    pushParent();
+    rows.addGroupProperty("ClassName", false);
+    rows.pushParent();
+    rows.addStringProperty(element.className, "Value", false);
+    rows.popParent();
+    rows.addGroupProperty("Properties[4]", true);
+    rows.pushParent();
     for (int i = 0; i < 4; ++i) {
         Property &property = store.emplace_back();
         property.name = propertyNames[(index + i) % 8];
         property.type = "bCImageResourceString";
         property.text =
             "Textures/Stone_" + std::to_string(index) + "_" + std::to_string(i) + ".dds";
-        addGroupProperty("Properties[" + std::to_string(i) + "]", true);
-        pushParent();
-        addGroupProperty("Name", false);
-        pushParent();
-        addStringProperty(property.name, "Value", false);
-        popParent();
-        addGroupProperty("Data", true);
-        pushParent();
+        rows.addGroupProperty("Properties[" + std::to_string(i) + "]", true);
+        rows.pushParent();
+        rows.addGroupProperty("Name", false);
+        rows.pushParent();
+        rows.addStringProperty(property.name, "Value", false);
+        rows.popParent();
+        rows.addGroupProperty("Data", true);
+        rows.pushParent();
         if (i % 2 == 0) {
-            addStringProperty(property.text, "Value", true);
+            rows.addStringProperty(property.text, "Value", true);
         } else {
-            addFloatProperty(property.value, "Value", true);
+            rows.addFloatProperty(property.value, "Value", true);
         }
-        popParent();
-        popParent();
+        rows.popParent();
+        rows.popParent();
     }
-    popParent();
-    popParent();
+    rows.popParent();
+    rows.popParent();
 }
 
 double milliseconds(qint64 nanoseconds)
@@ -98,12 +98,14 @@ int main(int argc, char **argv)
 
     std::deque<Property> store;
     vxPropertyLinker linker;
-    setCurrentLinker(&linker);
-    beginListProperty("ShaderElements", std::size_t(elementCount));
-    for (int i = 0; i < elementCount; ++i) {
-        addElement(store, i);
+    {
+        vxRowTarget rows(linker);
+        rows.addListGroup("ShaderElements", std::size_t(elementCount));
+        vxRowParentScope list(rows);
+        for (int i = 0; i < elementCount; ++i) {
+            addElement(rows, store, i);
+        }
     }
-    endListProperty();
     linker.attachToBrowser(&browser);
     bar.setBrowser(&browser);
     QApplication::processEvents();

@@ -8,7 +8,6 @@
 
 #include "../RowCountingSink.h"
 #include "vxFileStream.h"
-#include "vxPropertyAdd.h"
 #include "vxPropertySink.h"
 #include "vxReport.h"
 #include "xmatFile.h"
@@ -242,12 +241,10 @@ int main(int argc, char **argv)
             file.describe(out, std::string());
         });
         RowCountingSink nullSink;
-        setCurrentPropertySink(&nullSink);
         const double rows = best(runs, [&] {
             nullSink.rows = 0;
-            file.assignMemberProperties();
+            file.assignMemberProperties(&nullSink);
         });
-        setCurrentPropertySink(nullptr);
 
         auto rate = [&](double seconds) { return size / 1e6 / seconds; };
         // The copy into the memory stream is setup, not reading.

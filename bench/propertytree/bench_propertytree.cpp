@@ -8,7 +8,7 @@
 
 #include "../ResidentBytes.h"
 #include "qttreepropertybrowser.h"
-#include "vxPropertyAdd.h"
+#include "vxRowTarget.h"
 #include "vxPropertyLinker.h"
 
 #include <QApplication>
@@ -71,58 +71,58 @@ const std::vector<std::string> modeNames = {
     "eEShaderMaterialBlendMode_AlphaBlend", "eEShaderMaterialBlendMode_Modulate",
     "eEShaderMaterialBlendMode_AlphaModulate"};
 
-void addValue(Property &property, int kind)
+void addValue(vxRowTarget rows, Property &property, int kind)
 {
     switch (kind % 7) {
     case 0:
-        addCharProperty(property.charValue, "Data", true);
+        rows.addCharProperty(property.charValue, "Data", true);
         break;
     case 1:
-        addU16Property(property.u16Value, "Data", true);
+        rows.addU16Property(property.u16Value, "Data", true);
         break;
     case 2:
-        addIntProperty(property.intValue, "Data", true);
+        rows.addIntProperty(property.intValue, "Data", true);
         break;
     case 3:
-        addFloatProperty(property.floatValue, "Data", true);
+        rows.addFloatProperty(property.floatValue, "Data", true);
         break;
     case 4:
-        addBoolProperty(property.boolValue, "Data", true);
+        rows.addBoolProperty(property.boolValue, "Data", true);
         break;
     case 5:
-        currentLinker->addEnumRow(property.enumValue, modeNames, "Data", true);
+        rows.addEnumRow(property.enumValue, modeNames, "Data", true);
         break;
     default:
-        addStringProperty(property.text, "Data", true);
+        rows.addStringProperty(property.text, "Data", true);
         break;
     }
 }
 
 // 30 rows per element.
-void addElement(Element &element, const std::string &name, int index)
+void addElement(vxRowTarget rows, Element &element, const std::string &name, int index)
 {
-    addGroupProperty(name, true);
-    pushParent();
-    addU16Property(element.version, "Version", false);
-    addGroupProperty("Properties[4]", true);
-    pushParent();
+    rows.addGroupProperty(name, true);
+    rows.pushParent();
+    rows.addU16Property(element.version, "Version", false);
+    rows.addGroupProperty("Properties[4]", true);
+    rows.pushParent();
     for (int i = 0; i < 4; ++i) {
         Property &property = element.properties[std::size_t(i)];
-        addGroupProperty("Properties[" + std::to_string(i) + "]", true);
-        pushParent();
-        addStringProperty(property.name, "Name", true);
-        addStringProperty(property.type, "Type", true);
-        addValue(property, index + i);
-        popParent();
+        rows.addGroupProperty("Properties[" + std::to_string(i) + "]", true);
+        rows.pushParent();
+        rows.addStringProperty(property.name, "Name", true);
+        rows.addStringProperty(property.type, "Type", true);
+        addValue(rows, property, index + i);
+        rows.popParent();
     }
-    popParent();
-    addColorScaleItemProperty(element.scale, "ColorScale");
-    addGuidProperty(element.guid.data(), "Guid", true);
-    addDateTimeProperty(element.fileTime, "Time", false);
-    addBoolProperty(element.enabled, "Enabled", true);
-    addU32Property(element.count, "Count", false);
-    currentLinker->addEnumRow(element.mode, modeNames, "BlendMode", true);
-    popParent();
+    rows.popParent();
+    rows.addColorScaleItemProperty(element.scale, "ColorScale");
+    rows.addGuidProperty(element.guid.data(), "Guid", true);
+    rows.addDateTimeProperty(element.fileTime, "Time", false);
+    rows.addBoolProperty(element.enabled, "Enabled", true);
+    rows.addU32Property(element.count, "Count", false);
+    rows.addEnumRow(element.mode, modeNames, "BlendMode", true);
+    rows.popParent();
 }
 
 constexpr int rowsPerElement = 30;
@@ -164,26 +164,26 @@ int main(int argc, char **argv)
     double cpu = threadSeconds();
 
     auto linker = std::make_unique<vxPropertyLinker>();
-    setCurrentLinker(linker.get());
+    vxRowTarget target(linker.get());
     int shaderCount = 0;
-    addGroupProperty("Data", true);
-    pushParent();
+    target.addGroupProperty("Data", true);
+    target.pushParent();
     for (int i = 0; i < elementCount; ++i) {
         if (i % elementsPerShader == 0) {
             if (i != 0) {
-                popParent();
-                popParent();
+                target.popParent();
+                target.popParent();
             }
-            addGroupProperty("Shader" + std::to_string(shaderCount++), true);
-            pushParent();
-            addGroupProperty("ShaderElements", true);
-            pushParent();
+            target.addGroupProperty("Shader" + std::to_string(shaderCount++), true);
+            target.pushParent();
+            target.addGroupProperty("ShaderElements", true);
+            target.pushParent();
         }
-        addElement(elements[std::size_t(i)], "ShaderElements[" + std::to_string(i) + "]", i);
+        addElement(target, elements[std::size_t(i)], "ShaderElements[" + std::to_string(i) + "]", i);
     }
-    popParent();
-    popParent();
-    popParent();
+    target.popParent();
+    target.popParent();
+    target.popParent();
     const qint64 fillTime = timer.restart();
     const double fillCpu = threadSeconds() - cpu;
     const double heapFilled = heapBytes();

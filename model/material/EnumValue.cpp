@@ -2,16 +2,16 @@
 #include "EnumValue.h"
 
 #include "EnumTables.h"
-#include "vxPropertySink.h"
+#include "vxRowTarget.h"
 
 #include <cstdint>
 #include <vector>
 
 namespace vxDummyClass {
 
-bool EnumValue::assignAsRow(const std::string &name)
+bool EnumValue::assignAsRow(vxRowTarget rows, const std::string &name)
 {
-    addEnumProperty(*this, name, Editable);
+    addEnumProperty(rows, *this, name, Editable);
     return true;
 }
 
@@ -35,15 +35,14 @@ const char *EnumValue::valueName() const
     return valueName != nullptr ? valueName : "<unknown representation>";
 }
 
-void addEnumProperty(EnumValue &value, const std::string &name, bool editable)
+void addEnumProperty(vxRowTarget rows, EnumValue &value, const std::string &name, bool editable)
 {
     const int type = findEnumType(value.className);
     if (type < 0 || value.Value >= EnumValueCounts[type]) {
-        addU32Property(value.Value, name, editable);
+        rows.addU32Property(value.Value, name, editable);
         return;
     }
-    vxPropertySink *sink = currentPropertySink();
-    if (!sink) {
+    if (rows.sink() == nullptr) {
         return;
     }
     std::vector<std::string> names;
@@ -52,20 +51,20 @@ void addEnumProperty(EnumValue &value, const std::string &name, bool editable)
         const char *valueName = EnumValueNames[type][i];
         names.emplace_back(valueName ? valueName : "");
     }
-    sink->addEnumRow(value.Value, names, name, editable);
+    rows.addEnumRow(value.Value, names, name, editable);
 }
 
 } // namespace vxDummyClass
 
-void addEnumProperty(vxDummyClass::WrittenClassBase *const *member, const std::string &name,
-                     bool editable)
+void addEnumProperty(vxRowTarget rows, vxDummyClass::WrittenClassBase *const *member,
+                     const std::string &name, bool editable)
 {
     if (!member || !*member) {
         return;
     }
     if (auto *value = dynamic_cast<vxDummyClass::EnumValue *>(*member)) {
-        vxDummyClass::addEnumProperty(*value, name, editable);
+        vxDummyClass::addEnumProperty(rows, *value, name, editable);
     } else {
-        addObjectProperty(member, name, editable);
+        rows.addObjectProperty(member, name, editable);
     }
 }

@@ -12,7 +12,7 @@ namespace vxDummyClass {
 class EnumValue;
 // The drop-down row of an enumeration value, or an integer row when its type is unknown
 // or the value is out of range.
-void addEnumProperty(EnumValue &value, const std::string &name, bool editable);
+void addEnumProperty(vxRowTarget rows, EnumValue &value, const std::string &name, bool editable);
 
 // One enumerated value; its className is the enumeration type name.
 class EnumValue : public WrittenClassBase
@@ -32,13 +32,13 @@ class EnumValue : public WrittenClassBase
         if constexpr (F::describing) {
             f.stream << Value << " = " << valueName();
         } else if constexpr (F::rowing) {
-            addEnumProperty(*this, "Value", Editable);
+            addEnumProperty(f.target, *this, "Value", Editable);
         } else {
             f.u32("GEU32", "Value", Value, Editable);
         }
     }
     // Shown as one drop-down row under the owner's member name.
-    bool assignAsRow(const std::string &name);
+    bool assignAsRow(vxRowTarget rows, const std::string &name);
     // The value's name, or "<unknown representation>".
     std::string valueText() const { return valueName(); }
     const char *valueName() const;
@@ -49,5 +49,5 @@ class EnumValue : public WrittenClassBase
 } // namespace vxDummyClass
 
 // The pointer form (declared in FieldList.h): acts on the EnumValue the member holds now.
-void addEnumProperty(vxDummyClass::WrittenClassBase *const *member, const std::string &name,
-                     bool editable);
+void addEnumProperty(vxRowTarget rows, vxDummyClass::WrittenClassBase *const *member,
+                     const std::string &name, bool editable);

@@ -65,9 +65,7 @@ struct Rows
             qWarning() << error;
             return;
         }
-        setCurrentLinker(&linker);
-        document->file().assignMemberProperties();
-        setCurrentLinker(nullptr);
+        document->file().assignMemberProperties(&linker);
         linker.setDocument(document.get());
         linker.attachToBrowser(&browser);
         collect(linker.topLevelProperties());

@@ -105,16 +105,12 @@ QByteArray described(WrittenClassBase &object)
 QByteArray rowsOf(WrittenClassBase &object, bool asMember = false)
 {
     vxPropertyLinker linker;
-    vxPropertyLinker *previous = currentLinker;
-    setCurrentLinker(&linker);
     if (asMember) {
-        addObjectProperty(object, "Member", true);
+        vxRowTarget(linker).addObjectProperty(object, "Member", true);
     } else {
-        object.assignMemberProperties();
+        object.assignMemberProperties(&linker);
     }
-    QByteArray text = rowsText(linker.topLevelProperties());
-    setCurrentLinker(previous);
-    return text;
+    return rowsText(linker.topLevelProperties());
 }
 
 QByteArray fileBytes(const QString &path)
@@ -305,7 +301,7 @@ void MaterialTest::classRoundTrip()
     QCOMPARE(writtenBytes(*copy), bytes);
     QCOMPARE(described(*copy), described(*object));
     QCOMPARE(rowsOf(*copy), rowsOf(*object));
-    QVERIFY(!object->assignAsProperty("x"));
+    QVERIFY(!object->assignAsProperty({}, "x"));
 }
 
 void MaterialTest::normalizes_data()
@@ -734,10 +730,7 @@ void MaterialTest::editAndRevert()
     QVERIFY(writtenBytes(file) == original);
 
     vxPropertyLinker linker;
-    vxPropertyLinker *previous = currentLinker;
-    setCurrentLinker(&linker);
-    file.assignMemberProperties();
-    setCurrentLinker(previous);
+    file.assignMemberProperties(&linker);
     QtTreePropertyBrowser browser;
     linker.attachToBrowser(&browser);
     int modifications = 0;

@@ -153,64 +153,64 @@ inline QByteArray described(vxDummyClass::WrittenClassBase &object,
 class RecordingSink : public vxPropertySink
 {
 public:
-    void addGroupProperty(const std::string &name, bool editable) override
+    void addRow(const vxRow &row) override
     {
-        add("Group", name, QString(), editable);
+        switch (row.kind) {
+        case vxRowKind::Group:
+            add("Group", row.name, QString(), row.editable);
+            break;
+        case vxRowKind::Char:
+            add("Char", row, QString::number(*static_cast<std::uint8_t *>(row.member)));
+            break;
+        case vxRowKind::U16:
+            add("U16", row, QString::number(*static_cast<std::uint16_t *>(row.member)));
+            break;
+        case vxRowKind::U32:
+            add("U32", row, QString::number(*static_cast<std::uint32_t *>(row.member)));
+            break;
+        case vxRowKind::Int:
+            add("Int", row, QString::number(*static_cast<std::int32_t *>(row.member)));
+            break;
+        case vxRowKind::Float:
+            add("Float", row, QString::number(double(*static_cast<float *>(row.member))));
+            break;
+        case vxRowKind::Bool:
+            add("Bool", row, *static_cast<bool *>(row.member) ? "true" : "false");
+            break;
+        case vxRowKind::String: {
+            const auto &member = *static_cast<std::string *>(row.member);
+            add("String", row, QString::fromLatin1(member.data(), qsizetype(member.size())));
+            break;
+        }
+        case vxRowKind::Guid:
+            add("Guid", row.name, QString(), row.editable);
+            break;
+        case vxRowKind::DateTime:
+            add("DateTime", row, QString::number(*static_cast<std::uint64_t *>(row.member)));
+            break;
+        case vxRowKind::Enum: {
+            auto *value = static_cast<std::uint32_t *>(row.member);
+            QStringList texts;
+            for (const std::string &text : *row.enumNames) {
+                texts << QString::fromStdString(text);
+            }
+            add("Enum", row, QString::number(*value) + " of [" + texts.join(',') + "]");
+            enumValues.push_back(value);
+            break;
+        }
+        }
     }
     void pushParent() override { ++m_depth; }
     void popParent() override { --m_depth; }
-    void addCharProperty(std::uint8_t &member, const std::string &name, bool editable) override
-    {
-        add("Char", name, QString::number(member), editable);
-    }
-    void addU16Property(std::uint16_t &member, const std::string &name, bool editable) override
-    {
-        add("U16", name, QString::number(member), editable);
-    }
-    void addU32Property(std::uint32_t &member, const std::string &name, bool editable) override
-    {
-        add("U32", name, QString::number(member), editable);
-    }
-    void addIntProperty(std::int32_t &member, const std::string &name, bool editable) override
-    {
-        add("Int", name, QString::number(member), editable);
-    }
-    void addFloatProperty(float &member, const std::string &name, bool editable) override
-    {
-        add("Float", name, QString::number(double(member)), editable);
-    }
-    void addBoolProperty(bool &member, const std::string &name, bool editable) override
-    {
-        add("Bool", name, member ? "true" : "false", editable);
-    }
-    void addStringProperty(std::string &member, const std::string &name, bool editable) override
-    {
-        add("String", name, QString::fromLatin1(member.data(), qsizetype(member.size())), editable);
-    }
-    void addGuidProperty(std::uint8_t *, const std::string &name, bool editable) override
-    {
-        add("Guid", name, QString(), editable);
-    }
-    void addDateTimeProperty(std::uint64_t &fileTime, const std::string &name,
-                             bool editable) override
-    {
-        add("DateTime", name, QString::number(fileTime), editable);
-    }
-    void addEnumRow(std::uint32_t &value, const std::vector<std::string> &names,
-                    const std::string &name, bool editable) override
-    {
-        QStringList texts;
-        for (const std::string &text : names) {
-            texts << QString::fromStdString(text);
-        }
-        add("Enum", name, QString::number(value) + " of [" + texts.join(',') + "]", editable);
-        enumValues.push_back(&value);
-    }
 
     QStringList rows;
     std::vector<std::uint32_t *> enumValues;
 
 private:
+    void add(const char *kind, const vxRow &row, const QString &value)
+    {
+        add(kind, row.name, value, row.editable);
+    }
     void add(const char *kind, const std::string &name, const QString &value, bool editable)
     {
         QString line = QString(2 * m_depth, ' ') + kind + ' ' + QString::fromStdString(name);
@@ -225,16 +225,3 @@ private:
     int m_depth = 0;
 };
 
-// Sets the sink for one scope.
-class SinkScope
-{
-public:
-    explicit SinkScope(vxPropertySink *sink) : m_previous(currentPropertySink())
-    {
-        setCurrentPropertySink(sink);
-    }
-    ~SinkScope() { setCurrentPropertySink(m_previous); }
-
-private:
-    vxPropertySink *m_previous;
-};

@@ -536,7 +536,7 @@ void ModelTest::lifecycle()
             } else if (operation == "assignMemberProperties") {
                 object->assignMemberProperties();
             } else {
-                object->assignAsProperty("x");
+                object->assignAsProperty({}, "x");
             }
         });
         QCOMPARE(failure, message);
@@ -646,10 +646,9 @@ void ModelTest::enumRows()
     EnumValue enumValue(type.toStdString());
     readFrom(enumValue, ByteBuilder().u32(value));
     RecordingSink sink;
-    SinkScope scope(&sink);
     // As a member it is one row under the member's name; asked for its own rows, "Value".
-    QVERIFY(enumValue.assignAsProperty("M"));
-    enumValue.assignMemberProperties();
+    QVERIFY(enumValue.assignAsProperty(&sink, "M"));
+    enumValue.assignMemberProperties(&sink);
     QCOMPARE(sink.rows, QStringList() << row << QString(row).replace(" M=", " Value="));
     QCOMPARE(writtenBytes(enumValue).toHex(), ByteBuilder().u32(value).bytes().toHex());
     if (!sink.enumValues.empty()) {
@@ -662,8 +661,7 @@ void ModelTest::propertyObjectRows()
     bCAccessorPropertyObject object;
     readFrom(object, rectPropertyObject(1, 1, boolProperty(1), 999));
     RecordingSink sink;
-    SinkScope scope(&sink);
-    addObjectProperty(object, "Data", true);
+    vxRowTarget(sink).addObjectProperty(object, "Data", true);
     const QStringList expected = {
         "Group Data",
         "  U16 Version=1 ro",
@@ -699,8 +697,7 @@ void ModelTest::propertyObjectRows()
     bCAccessorPropertyObject empty;
     readFrom(empty, ByteBuilder().u16(1).u8(0));
     RecordingSink emptySink;
-    SinkScope emptyScope(&emptySink);
-    empty.assignMemberProperties();
+    empty.assignMemberProperties(&emptySink);
     QCOMPARE(emptySink.rows, QStringList() << "U16 Version=1 ro"
                                            << "Bool HasPropertyObject=false ro");
 }
@@ -710,8 +707,7 @@ void ModelTest::hexDataRow()
     HexData data(3, "Foo");
     readFrom(data, QByteArray::fromHex("0aff00"));
     RecordingSink sink;
-    SinkScope scope(&sink);
-    addObjectProperty(data, "Data", true);
+    vxRowTarget(sink).addObjectProperty(data, "Data", true);
     QCOMPARE(sink.rows, QStringList() << "Group Data"
                                       << "  Group <unknown data format>");
 }
@@ -721,10 +717,7 @@ void ModelTest::guidRowsAndValidByte()
     bCGuid guid;
     readFrom(guid, ByteBuilder().zeros(16).u8(7).hex("010203"));
     RecordingSink sink;
-    {
-        SinkScope scope(&sink);
-        guid.assignMemberProperties();
-    }
+    guid.assignMemberProperties(&sink);
     QCOMPARE(sink.rows, QStringList() << "Guid Guid"
                                       << "Bool Valid=true"
                                       << "Group Alignment[3]"
@@ -815,8 +808,7 @@ void ModelTest::xmatHeader()
     QCOMPARE(file.PropertyObjectOffset, 1234u);
 
     RecordingSink sink;
-    SinkScope scope(&sink);
-    file.assignMemberProperties();
+    file.assignMemberProperties(&sink);
     QCOMPARE(sink.rows.mid(0, 9),
              QStringList() << "String Revision=GR01 ro"
                            << "String DataRevision=GD01 ro"
@@ -1079,8 +1071,7 @@ void ModelTest::examplesRoundTrip()
         QVERIFY(writtenBytes(*copy) == written);
         QVERIFY(!described(file).isEmpty());
         RecordingSink sink;
-        SinkScope scope(&sink);
-        file.assignMemberProperties();
+        file.assignMemberProperties(&sink);
         QVERIFY(sink.rows.size() > 10);
     }
     if (read == 0) {

@@ -11,7 +11,7 @@
 #include "qteditorfactory.h"
 #include "qtpropertymanager.h"
 #include "qttreepropertybrowser.h"
-#include "vxPropertyAdd.h"
+#include "vxRowTarget.h"
 #include "vxPropertyLinker.h"
 #include "vxPropertyRowsText.h"
 #include "vxReport.h"
@@ -43,20 +43,20 @@ namespace {
 class FakeObject : public vxDummyClass::WrittenClassBase
 {
 public:
-    explicit FakeObject(std::function<void()> rows = {}) : m_rows(std::move(rows))
+    explicit FakeObject(std::function<void(vxRowTarget)> rows = {}) : m_rows(std::move(rows))
     {
         hasBeenRead = true;
     }
 
-    void assignMemberProperties() override
+    void assignMemberProperties(vxRowTarget rows) override
     {
         if (m_rows) {
-            m_rows();
+            m_rows(rows);
         }
     }
 
 private:
-    std::function<void()> m_rows;
+    std::function<void(vxRowTarget)> m_rows;
 };
 
 // A model object that shows as one row of its own, like an enumeration value.
@@ -64,9 +64,9 @@ class OneRowObject : public vxDummyClass::WrittenClassBase
 {
 public:
     OneRowObject() { hasBeenRead = true; }
-    bool assignAsProperty(std::string name) override
+    bool assignAsProperty(vxRowTarget rows, std::string name) override
     {
-        addCharProperty(value, name, true);
+        rows.addCharProperty(value, name, true);
         return true;
     }
     std::uint8_t value = 7;
@@ -114,15 +114,14 @@ QtProperty *findProperty(const QList<QtProperty *> &properties, const QString &l
     return nullptr;
 }
 
-// A linker filled by `fill` while current, shown in a tree browser.
+// A linker filled by `fill`, shown in a tree browser.
 class Shown
 {
 public:
-    explicit Shown(const std::function<void()> &fill)
+    explicit Shown(const std::function<void(vxRowTarget)> &fill)
     {
         linker = std::make_unique<vxPropertyLinker>();
-        setCurrentLinker(linker.get());
-        fill();
+        fill(linker.get());
         linker->attachToBrowser(&browser);
         browser.expandAll();
     }
@@ -223,18 +222,15 @@ private slots:
     void cacheAcrossTwoRows();
     void membersAndRowsFindEachOther();
     void parentStackEdgeCases();
-    void newCurrentLinkerStartsWithEmptyParentStack();
+    void linkersKeepTheirOwnParents();
     void emptyLinkerLeavesBrowserEmpty();
     void detachUnbindsAndClears();
-    void deletedCurrentLinkerIsNoTarget();
+    void noTargetAddsNothing();
     void metaObjectOrder();
     void rowsTextOfSmallTree();
     void rowsTextInPieces_data();
     void rowsTextInPieces();
     void sharedTextsStayApart();
-
-private:
-    vxPropertyLinker *previousLinker = nullptr;
 };
 
 void TestLinker::initTestCase()
@@ -245,8 +241,6 @@ void TestLinker::initTestCase()
     handler.highestLevel = 100;
     handler.allFields = recordReport;
     vxAddReportHandler(handler);
-    QVERIFY2(currentLinker != nullptr, "a start-up linker is current before any file");
-    previousLinker = currentLinker;
 }
 
 void TestLinker::init()
@@ -254,10 +248,7 @@ void TestLinker::init()
     reports.clear();
 }
 
-void TestLinker::cleanup()
-{
-    setCurrentLinker(previousLinker);
-}
+void TestLinker::cleanup() {}
 
 void TestLinker::integerEdit_data()
 {
@@ -307,11 +298,11 @@ void TestLinker::integerEdit()
     block.intValue = 0;
     const auto before = bytesOf(block);
 
-    Shown shown([&] {
-        addCharProperty(block.charValue, "Char", true);
-        addU16Property(block.u16Value, "U16", true);
-        addU32Property(block.u32Value, "U32", true);
-        addIntProperty(block.intValue, "Int", true);
+    Shown shown([&](vxRowTarget rows) {
+        rows.addCharProperty(block.charValue, "Char", true);
+        rows.addU16Property(block.u16Value, "U16", true);
+        rows.addU32Property(block.u32Value, "U32", true);
+        rows.addIntProperty(block.intValue, "Int", true);
     });
     kittest::showBrowser(shown.browser);
     QSignalSpy modified(shown.linker.get(), &vxPropertyLinker::modified);
@@ -341,9 +332,9 @@ void TestLinker::unsignedRowsShowAndTakeTheirWholeRange()
 {
     std::uint32_t value = 2147483648u;
     std::uint32_t other = 4294967295u;
-    Shown shown([&] {
-        addU32Property(value, "Big", true);
-        addU32Property(other, "Biggest", true);
+    Shown shown([&](vxRowTarget rows) {
+        rows.addU32Property(value, "Big", true);
+        rows.addU32Property(other, "Biggest", true);
     });
     QCOMPARE(shown.property("Big")->valueText(), QStringLiteral("2147483648"));
     QCOMPARE(shown.property("Biggest")->valueText(), QStringLiteral("4294967295"));
@@ -409,12 +400,12 @@ void TestLinker::refusedNumbersLeaveTheMembersAsTheyWere()
         float floatValue = 7.0f;
     } block;
     const auto before = bytesOf(block);
-    Shown shown([&] {
-        addCharProperty(block.charValue, "Char", true);
-        addU16Property(block.u16Value, "U16", true);
-        addU32Property(block.u32Value, "U32", true);
-        addIntProperty(block.intValue, "Int", true);
-        addFloatProperty(block.floatValue, "Float", true);
+    Shown shown([&](vxRowTarget rows) {
+        rows.addCharProperty(block.charValue, "Char", true);
+        rows.addU16Property(block.u16Value, "U16", true);
+        rows.addU32Property(block.u32Value, "U32", true);
+        rows.addIntProperty(block.intValue, "Int", true);
+        rows.addFloatProperty(block.floatValue, "Float", true);
     });
     kittest::showBrowser(shown.browser);
     QSignalSpy modified(shown.linker.get(), &vxPropertyLinker::modified);
@@ -450,7 +441,7 @@ void TestLinker::floatRowsShowEveryStoredSize()
     QFETCH(QString, text);
 
     float member = value;
-    Shown shown([&] { addFloatProperty(member, "Float", true); });
+    Shown shown([&](vxRowTarget rows) { rows.addFloatProperty(member, "Float", true); });
     QCOMPARE(shown.property("Float")->valueText(), text);
     QCOMPARE(member, value);
 }
@@ -472,7 +463,7 @@ void TestLinker::floatReadsCommaAndPoint()
     QFETCH(float, stored);
 
     float member = 0.5f;
-    Shown shown([&] { addFloatProperty(member, "Float", true); });
+    Shown shown([&](vxRowTarget rows) { rows.addFloatProperty(member, "Float", true); });
     kittest::showBrowser(shown.browser);
     QWidget *editor = kittest::openEditor(shown.browser, shown.item("Float"));
     QVERIFY(editor != nullptr);
@@ -486,15 +477,15 @@ void TestLinker::floatShowsEightDecimalsAndStoresNearestSingle()
 {
     float shown = 0.1f;
     float edited = 0.5f;
-    Shown rows([&] {
-        addFloatProperty(shown, "Shown", true);
-        addFloatProperty(edited, "Edited", true);
+    Shown floats([&](vxRowTarget rows) {
+        rows.addFloatProperty(shown, "Shown", true);
+        rows.addFloatProperty(edited, "Edited", true);
     });
-    QCOMPARE(rows.property("Shown")->valueText(), QStringLiteral("0.10000000"));
+    QCOMPARE(floats.property("Shown")->valueText(), QStringLiteral("0.10000000"));
 
-    kittest::showBrowser(rows.browser);
+    kittest::showBrowser(floats.browser);
     auto *spinBox =
-        qobject_cast<FloatSpinBox *>(kittest::openEditor(rows.browser, rows.item("Edited")));
+        qobject_cast<FloatSpinBox *>(kittest::openEditor(floats.browser, floats.item("Edited")));
     QVERIFY(spinBox != nullptr);
     QCOMPARE(spinBox->decimals(), 8);
     QTest::keyClick(spinBox, Qt::Key_A, Qt::ControlModifier);
@@ -509,7 +500,7 @@ void TestLinker::booleanByteTwoIsTickedAndStoresOne()
     bool value = false;
     const std::uint8_t two = 2;
     std::memcpy(&value, &two, 1);
-    Shown shown([&] { addBoolProperty(value, "Flag", true); });
+    Shown shown([&](vxRowTarget rows) { rows.addBoolProperty(value, "Flag", true); });
     QCOMPARE(shown.property("Flag")->valueText(), QStringLiteral("True"));
 
     kittest::showBrowser(shown.browser);
@@ -528,7 +519,7 @@ void TestLinker::booleanByteTwoIsTickedAndStoresOne()
 void TestLinker::enumChoiceStoresIndex()
 {
     std::uint32_t value = 1;
-    Shown shown([&] { currentLinker->addEnumRow(value, {"Zero", "One", ""}, "Choice", true); });
+    Shown shown([&](vxRowTarget rows) { rows.addEnumRow(value, {"Zero", "One", ""}, "Choice", true); });
     QCOMPARE(shown.property("Choice")->valueText(), QStringLiteral("One"));
 
     kittest::showBrowser(shown.browser);
@@ -547,16 +538,16 @@ void TestLinker::disabledGroupDisablesSubtree()
 {
     std::uint8_t inner = 1;
     std::uint8_t outside = 2;
-    FakeObject object([&] {
-        addCharProperty(inner, "Inner", true);
-        addGroupProperty("Nested", true);
-        pushParent();
-        addCharProperty(inner, "Deeper", true);
-        popParent();
+    FakeObject object([&](vxRowTarget rows) {
+        rows.addCharProperty(inner, "Inner", true);
+        rows.addGroupProperty("Nested", true);
+        rows.pushParent();
+        rows.addCharProperty(inner, "Deeper", true);
+        rows.popParent();
     });
-    Shown shown([&] {
-        addObjectProperty(object, "Locked", false);
-        addCharProperty(outside, "Outside", true);
+    Shown shown([&](vxRowTarget rows) {
+        rows.addObjectProperty(object, "Locked", false);
+        rows.addCharProperty(outside, "Outside", true);
     });
     kittest::showBrowser(shown.browser);
 
@@ -576,7 +567,7 @@ void TestLinker::disabledGroupDisablesSubtree()
 void TestLinker::oneRowObjectIgnoresEditableFlag()
 {
     OneRowObject object;
-    Shown shown([&] { addObjectProperty(object, "Single", false); });
+    Shown shown([&](vxRowTarget rows) { rows.addObjectProperty(object, "Single", false); });
     QCOMPARE(shown.browser.topLevelItems().size(), 1);
     QtBrowserItem *item = shown.item("Single");
     QVERIFY(item->children().isEmpty());
@@ -588,10 +579,22 @@ void TestLinker::listLabels()
     std::vector<std::uint8_t> three = {1, 2, 3};
     std::vector<std::uint8_t> none;
     std::vector<FakeObject> objects(2);
-    Shown shown([&] {
-        addListProperty(three, "Bytes");
-        addListProperty(none, "Empty");
-        addListProperty(objects, "Objects");
+    // As the field lists add a list: a counted group, then its numbered elements.
+    const auto addList = [](vxRowTarget rows, auto &list, const std::string &name) {
+        rows.addListGroup(name, list.size());
+        vxRowParentScope parent(rows);
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            if constexpr (std::is_same_v<std::decay_t<decltype(list[i])>, std::uint8_t>) {
+                rows.addCharProperty(list[i], vxRowTarget::listElementName(name, i), true);
+            } else {
+                rows.addObjectProperty(list[i], vxRowTarget::listElementName(name, i), true);
+            }
+        }
+    };
+    Shown shown([&](vxRowTarget rows) {
+        addList(rows, three, "Bytes");
+        addList(rows, none, "Empty");
+        addList(rows, objects, "Objects");
     });
     const QByteArray expected = "Bytes[3]\n"
                                 "  Bytes[0] = 1\n"
@@ -608,7 +611,7 @@ void TestLinker::listLabels()
 void TestLinker::stringWithZeroByte()
 {
     std::string value("ab\0cd", 5);
-    Shown shown([&] { addStringProperty(value, "Text", true); });
+    Shown shown([&](vxRowTarget rows) { rows.addStringProperty(value, "Text", true); });
     QCOMPARE(shown.property("Text")->valueText(), QStringLiteral("ab"));
 
     kittest::showBrowser(shown.browser);
@@ -643,7 +646,7 @@ void TestLinker::stringLongerThanSixteenBitsIsRefused()
     QFETCH(bool, stored);
 
     std::string value = "keep";
-    Shown shown([&] { addStringProperty(value, "Text", true); });
+    Shown shown([&](vxRowTarget rows) { rows.addStringProperty(value, "Text", true); });
     QtProperty *property = shown.property("Text");
     QSignalSpy modified(shown.linker.get(), &vxPropertyLinker::modified);
     const QString text(length, QLatin1Char('z'));
@@ -674,7 +677,7 @@ void TestLinker::dateTimeRowsNeverOpenAnEditor()
     // One day after 1970-01-01 00:00:00 UTC, in file-time ticks.
     std::uint64_t fileTime = 116444736000000000ULL + 864000000000ULL;
     const std::uint64_t original = fileTime;
-    Shown shown([&] { addDateTimeProperty(fileTime, "Stamp", true); });
+    Shown shown([&](vxRowTarget rows) { rows.addDateTimeProperty(fileTime, "Stamp", true); });
     const QString expected = QDateTime(QDate(1970, 1, 2), QTime(0, 0), Qt::UTC)
                                  .toLocalTime()
                                  .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
@@ -694,9 +697,9 @@ void TestLinker::guidEditWritesBytes()
 {
     std::array<std::uint8_t, 16> guid{};
     std::uint8_t after = 0x5A;
-    Shown shown([&] {
-        addGuidProperty(guid.data(), "Guid", true);
-        addCharProperty(after, "After", true);
+    Shown shown([&](vxRowTarget rows) {
+        rows.addGuidProperty(guid.data(), "Guid", true);
+        rows.addCharProperty(after, "After", true);
     });
     kittest::showBrowser(shown.browser);
     QSignalSpy modified(shown.linker.get(), &vxPropertyLinker::modified);
@@ -741,7 +744,7 @@ void TestLinker::guidTextParse()
 
     std::array<std::uint8_t, 16> guid;
     guid.fill(0x77);
-    Shown shown([&] { addGuidProperty(guid.data(), "Guid", true); });
+    Shown shown([&](vxRowTarget rows) { rows.addGuidProperty(guid.data(), "Guid", true); });
     QSignalSpy modified(shown.linker.get(), &vxPropertyLinker::modified);
     shown.linker->setGuidValue(shown.property("Guid"), text);
     QCOMPARE(QByteArray(reinterpret_cast<const char *>(guid.data()), 16).toHex(), bytes.toHex());
@@ -752,7 +755,7 @@ void TestLinker::guidTextParseInvertsFormat()
 {
     std::array<std::uint8_t, 16> source;
     std::array<std::uint8_t, 16> target{};
-    Shown shown([&] { addGuidProperty(target.data(), "Guid", true); });
+    Shown shown([&](vxRowTarget rows) { rows.addGuidProperty(target.data(), "Guid", true); });
     QtProperty *property = shown.property("Guid");
     for (int round = 0; round < 64; ++round) {
         for (std::size_t i = 0; i < source.size(); ++i) {
@@ -801,16 +804,16 @@ void TestLinker::openingAndLeavingEditorsChangesNothing()
     std::memcpy(before.data(), &members.floatValue, sizeof(float));
     std::memcpy(before.data() + sizeof(float), &members.exactValue, sizeof(float));
 
-    Shown shown([&] {
-        addCharProperty(members.charValue, "Char", true);
-        addU16Property(members.u16Value, "U16", true);
-        addU32Property(members.u32Value, "U32", true);
-        addIntProperty(members.intValue, "Int", true);
-        addFloatProperty(members.floatValue, "Float", true);
-        addFloatProperty(members.exactValue, "Exact", true);
-        addStringProperty(members.text, "Text", true);
-        addGuidProperty(members.guid.data(), "Guid", true);
-        currentLinker->addEnumRow(members.choice, {"Zero", "One", "Two"}, "Choice", true);
+    Shown shown([&](vxRowTarget rows) {
+        rows.addCharProperty(members.charValue, "Char", true);
+        rows.addU16Property(members.u16Value, "U16", true);
+        rows.addU32Property(members.u32Value, "U32", true);
+        rows.addIntProperty(members.intValue, "Int", true);
+        rows.addFloatProperty(members.floatValue, "Float", true);
+        rows.addFloatProperty(members.exactValue, "Exact", true);
+        rows.addStringProperty(members.text, "Text", true);
+        rows.addGuidProperty(members.guid.data(), "Guid", true);
+        rows.addEnumRow(members.choice, {"Zero", "One", "Two"}, "Choice", true);
     });
     kittest::showBrowser(shown.browser);
     QSignalSpy modified(shown.linker.get(), &vxPropertyLinker::modified);
@@ -845,7 +848,7 @@ void TestLinker::openingAndLeavingEditorsChangesNothing()
 void TestLinker::rangeNotSupported()
 {
     std::uint8_t value = 5;
-    Shown shown([&] { addCharProperty(value, "Odd", true); });
+    Shown shown([&](vxRowTarget rows) { rows.addCharProperty(value, "Odd", true); });
     QtProperty *property = shown.property("Odd");
     auto *manager = qobject_cast<QtIntPropertyManager *>(property->propertyManager());
     QVERIFY(manager != nullptr);
@@ -877,10 +880,10 @@ void TestLinker::cacheAcrossTwoRows()
     std::uint16_t first = 1;
     std::uint16_t second = 2;
     std::uint16_t third = 3;
-    Shown shown([&] {
-        addU16Property(first, "First", true);
-        addU16Property(second, "Second", true);
-        addU16Property(third, "Third", true);
+    Shown shown([&](vxRowTarget rows) {
+        rows.addU16Property(first, "First", true);
+        rows.addU16Property(second, "Second", true);
+        rows.addU16Property(third, "Third", true);
     });
     QtProperty *a = shown.property("First");
     QtProperty *b = shown.property("Second");
@@ -923,21 +926,21 @@ void TestLinker::membersAndRowsFindEachOther()
         std::uint16_t late = 9;
     } m;
     const std::vector<std::string> names = {"eEMode_A", "eEMode_B"};
-    Shown shown([&] {
-        addGroupProperty("Group", true);
-        pushParent();
-        addCharProperty(m.byte, "Byte", true);
-        addU16Property(m.word, "Word", true);
-        addU32Property(m.whole, "Whole", true);
-        addIntProperty(m.signedWhole, "Signed", true);
-        addFloatProperty(m.single, "Single", true);
-        addBoolProperty(m.flag, "Flag", true);
-        addStringProperty(m.text, "Text", true);
-        addGuidProperty(m.guid.data(), "Guid", true);
-        addDateTimeProperty(m.fileTime, "Time", false);
-        currentLinker->addEnumRow(m.choice, names, "Choice", true);
-        addU16Property(m.word, "Word again", true);
-        popParent();
+    Shown shown([&](vxRowTarget rows) {
+        rows.addGroupProperty("Group", true);
+        rows.pushParent();
+        rows.addCharProperty(m.byte, "Byte", true);
+        rows.addU16Property(m.word, "Word", true);
+        rows.addU32Property(m.whole, "Whole", true);
+        rows.addIntProperty(m.signedWhole, "Signed", true);
+        rows.addFloatProperty(m.single, "Single", true);
+        rows.addBoolProperty(m.flag, "Flag", true);
+        rows.addStringProperty(m.text, "Text", true);
+        rows.addGuidProperty(m.guid.data(), "Guid", true);
+        rows.addDateTimeProperty(m.fileTime, "Time", false);
+        rows.addEnumRow(m.choice, names, "Choice", true);
+        rows.addU16Property(m.word, "Word again", true);
+        rows.popParent();
     });
     vxPropertyLinker &linker = *shown.linker;
     const std::vector<std::pair<const char *, const void *>> rows = {
@@ -960,8 +963,7 @@ void TestLinker::membersAndRowsFindEachOther()
     QVERIFY(linker.propertiesOf(&m.late).isEmpty());
 
     // A row filled later, while shown, is found both ways too.
-    setCurrentLinker(&linker);
-    addU16Property(m.late, "Late", true);
+    vxRowTarget(linker).addU16Property(m.late, "Late", true);
     QtProperty *late = linker.topLevelProperties().last();
     QCOMPARE(late->propertyName(), QStringLiteral("Late"));
     QCOMPARE(linker.memberAddress(late), static_cast<void *>(&m.late));
@@ -972,51 +974,53 @@ void TestLinker::membersAndRowsFindEachOther()
     QCOMPARE(linker.memberAddress(stranger), nullptr);
     linker.registerProperty(stranger, &m.late, true);
     QCOMPARE(linker.memberAddress(stranger), static_cast<void *>(&m.late));
-    setCurrentLinker(nullptr);
 }
 
 void TestLinker::parentStackEdgeCases()
 {
     vxPropertyLinker linker;
-    setCurrentLinker(&linker);
-    popParent();
-    pushParent();
+    vxRowTarget rows(linker);
+    rows.popParent();
+    rows.pushParent();
     std::uint8_t value = 1;
-    addCharProperty(value, "Top", true);
+    rows.addCharProperty(value, "Top", true);
     QCOMPARE(linker.topLevelProperties().size(), 1);
 
     // A second pop after the stack is empty again must not disturb anything.
-    addGroupProperty("Group", true);
-    pushParent();
-    addCharProperty(value, "Child", true);
-    popParent();
-    popParent();
-    addCharProperty(value, "Last", true);
+    rows.addGroupProperty("Group", true);
+    rows.pushParent();
+    rows.addCharProperty(value, "Child", true);
+    rows.popParent();
+    rows.popParent();
+    rows.addCharProperty(value, "Last", true);
     QCOMPARE(linker.topLevelProperties().size(), 3);
     QCOMPARE(findProperty(linker.topLevelProperties(), "Group")->subProperties().size(), 1);
 }
 
-void TestLinker::newCurrentLinkerStartsWithEmptyParentStack()
+void TestLinker::linkersKeepTheirOwnParents()
 {
     std::uint8_t value = 1;
+    // One fill ends by an error with a group still open; another tree is filled meanwhile.
     vxPropertyLinker broken;
-    setCurrentLinker(&broken);
-    addGroupProperty("Open", true);
-    pushParent();
-    // The fill ends by an error here, without its popParent.
+    vxRowTarget(broken).addGroupProperty("Open", true);
+    vxRowTarget(broken).pushParent();
     vxPropertyLinker next;
-    setCurrentLinker(&next);
-    addCharProperty(value, "Row", true);
+    vxRowTarget(next).addCharProperty(value, "Row", true);
     QCOMPARE(next.topLevelProperties().size(), 1);
     QVERIFY(findProperty(broken.topLevelProperties(), "Open")->subProperties().isEmpty());
+    // The open group of the first is still its own.
+    vxRowTarget(broken).addCharProperty(value, "Inside", true);
+    QCOMPARE(findProperty(broken.topLevelProperties(), "Open")->subProperties().size(), 1);
+    QCOMPARE(next.topLevelProperties().size(), 1);
 
     // A model object that throws halfway leaves no open group behind either.
-    FakeObject failing([&] {
-        addCharProperty(value, "Before", true);
+    FakeObject failing([&](vxRowTarget rows) {
+        rows.addCharProperty(value, "Before", true);
         throw vxException(0);
     });
-    QVERIFY_THROWS_EXCEPTION(vxException, addObjectProperty(failing, "Failing", true));
-    addCharProperty(value, "After", true);
+    QVERIFY_THROWS_EXCEPTION(vxException,
+                             vxRowTarget(next).addObjectProperty(failing, "Failing", true));
+    vxRowTarget(next).addCharProperty(value, "After", true);
     QCOMPARE(next.topLevelProperties().size(), 3);
 }
 
@@ -1041,9 +1045,8 @@ void TestLinker::detachUnbindsAndClears()
     auto browser = std::make_unique<QtTreePropertyBrowser>();
     {
         vxPropertyLinker linker;
-        setCurrentLinker(&linker);
-        addCharProperty(value, "Char", true);
-        addStringProperty(text, "Text", true);
+        vxRowTarget(linker).addCharProperty(value, "Char", true);
+        vxRowTarget(linker).addStringProperty(text, "Text", true);
         linker.attachToBrowser(browser.get());
         QtAbstractPropertyManager *intManager =
             linker.topLevelProperties().at(0)->propertyManager();
@@ -1059,27 +1062,28 @@ void TestLinker::detachUnbindsAndClears()
     // A linker deleted while attached takes its rows out of the browser with it.
     {
         vxPropertyLinker linker;
-        setCurrentLinker(&linker);
-        addCharProperty(value, "Char", true);
+        vxRowTarget(linker).addCharProperty(value, "Char", true);
         linker.attachToBrowser(browser.get());
         QCOMPARE(browser->topLevelItems().size(), 1);
     }
     QVERIFY(browser->topLevelItems().isEmpty());
 }
 
-void TestLinker::deletedCurrentLinkerIsNoTarget()
+void TestLinker::noTargetAddsNothing()
 {
+    // Without a target the objects are still walked (their checks run), and nothing else.
     std::uint8_t value = 1;
-    {
-        vxPropertyLinker linker;
-        setCurrentLinker(&linker);
-    }
-    QVERIFY(currentLinker == nullptr);
-    QVERIFY(currentPropertySink() == nullptr);
-    addGroupProperty("Nowhere", true);
-    pushParent();
-    addCharProperty(value, "Nowhere", true);
-    popParent();
+    int walked = 0;
+    FakeObject object([&](vxRowTarget rows) {
+        ++walked;
+        rows.addGroupProperty("Nowhere", true);
+        rows.pushParent();
+        rows.addCharProperty(value, "Nowhere", true);
+        rows.popParent();
+    });
+    vxRowTarget().addObjectProperty(object, "Object", true);
+    object.assignMemberProperties({});
+    QCOMPARE(walked, 2);
 }
 
 void TestLinker::metaObjectOrder()
@@ -1123,23 +1127,23 @@ void TestLinker::rowsTextOfSmallTree()
     std::uint32_t component = 5;
     std::uint32_t modifier = 1;
     float scale[5] = {0.0f, 1.0f, 0.5f, 0.25f, 1.0f};
-    FakeObject inner([&] {
-        addIntProperty(negative, "Negative", true);
-        addBoolProperty(flag, "Flag", true);
+    FakeObject inner([&](vxRowTarget rows) {
+        rows.addIntProperty(negative, "Negative", true);
+        rows.addBoolProperty(flag, "Flag", true);
     });
-    Shown shown([&] {
-        addGroupProperty("Header", false);
-        pushParent();
-        addCharProperty(charValue, "Char", true);
-        addU32Property(big, "Big", true);
-        popParent();
-        addObjectProperty(inner, "Inner", true);
-        addFloatProperty(floatValue, "Float", false);
-        addStringProperty(text, "Text", true);
-        addGuidProperty(guid.data(), "Guid", true);
-        currentLinker->addEnumRow(component, {"A", "B", "C", "D", "E", ""}, "Component", true);
-        currentLinker->addEnumRow(modifier, {"Default", "Negate"}, "Modifier", false);
-        addColorScaleItemProperty(scale, "Scale");
+    Shown shown([&](vxRowTarget rows) {
+        rows.addGroupProperty("Header", false);
+        rows.pushParent();
+        rows.addCharProperty(charValue, "Char", true);
+        rows.addU32Property(big, "Big", true);
+        rows.popParent();
+        rows.addObjectProperty(inner, "Inner", true);
+        rows.addFloatProperty(floatValue, "Float", false);
+        rows.addStringProperty(text, "Text", true);
+        rows.addGuidProperty(guid.data(), "Guid", true);
+        rows.addEnumRow(component, {"A", "B", "C", "D", "E", ""}, "Component", true);
+        rows.addEnumRow(modifier, {"Default", "Negate"}, "Modifier", false);
+        rows.addColorScaleItemProperty(scale, "Scale");
     });
     const QByteArray expected = "Header (read-only)\n"
                                 "  Char = 200 (read-only)\n"
@@ -1181,13 +1185,13 @@ void TestLinker::rowsTextInPieces()
         numbers[i] = std::uint32_t(i * 7919);
         texts[i] = "Caf\xE9 \x01" + std::to_string(i);
     }
-    Shown shown([&] {
+    Shown shown([&](vxRowTarget rows) {
         for (std::size_t i = 0; i < numbers.size(); ++i) {
-            addGroupProperty("Group[" + std::to_string(i) + "]", i % 3 != 0);
-            pushParent();
-            addU32Property(numbers[i], "Number", true);
-            addStringProperty(texts[i], "Caf\xE9", true);
-            popParent();
+            rows.addGroupProperty("Group[" + std::to_string(i) + "]", i % 3 != 0);
+            rows.pushParent();
+            rows.addU32Property(numbers[i], "Number", true);
+            rows.addStringProperty(texts[i], "Caf\xE9", true);
+            rows.popParent();
         }
     });
     const QList<QtProperty *> &rows = shown.linker->topLevelProperties();
@@ -1231,9 +1235,9 @@ void TestLinker::sharedTextsStayApart()
 {
     std::string first = "Textures/Stone.dds";
     std::string second = "Textures/Stone.dds";
-    Shown shown([&] {
-        addStringProperty(first, "Path", true);
-        addStringProperty(second, "Path", true);
+    Shown shown([&](vxRowTarget rows) {
+        rows.addStringProperty(first, "Path", true);
+        rows.addStringProperty(second, "Path", true);
     });
     const QList<QtProperty *> &rows = shown.linker->topLevelProperties();
     QCOMPARE(rows.size(), 2);
