@@ -2,14 +2,13 @@
 // glazewright-cli: reads, describes, checks and rewrites material files without a window.
 #include "ExchangeCommands.h"
 #include "GraphCommand.h"
-#include "ProgramVersion.h"
 #include "MaterialDocument.h"
+#include "ProgramVersion.h"
 #include "vxFileStream.h"
 #include "vxPropertyLinker.h"
 #include "vxPropertyRowsText.h"
 #include "vxReport.h"
 #include "xmatFile.h"
-
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

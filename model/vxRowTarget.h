@@ -80,8 +80,7 @@ public:
     {
         addRow({vxRowKind::Guid, name, editable, guid16});
     }
-    void addDateTimeProperty(std::uint64_t &fileTime, const std::string &name,
-                             bool editable) const
+    void addDateTimeProperty(std::uint64_t &fileTime, const std::string &name, bool editable) const
     {
         addRow({vxRowKind::DateTime, name, editable, &fileTime});
     }

@@ -7,8 +7,8 @@
 
 #include "PropertyFindBar.h"
 #include "qttreepropertybrowser.h"
-#include "vxRowTarget.h"
 #include "vxPropertyLinker.h"
+#include "vxRowTarget.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

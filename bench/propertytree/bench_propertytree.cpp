@@ -8,8 +8,8 @@
 
 #include "../ResidentBytes.h"
 #include "qttreepropertybrowser.h"
-#include "vxRowTarget.h"
 #include "vxPropertyLinker.h"
+#include "vxRowTarget.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -179,7 +179,8 @@ int main(int argc, char **argv)
             target.addGroupProperty("ShaderElements", true);
             target.pushParent();
         }
-        addElement(target, elements[std::size_t(i)], "ShaderElements[" + std::to_string(i) + "]", i);
+        addElement(target, elements[std::size_t(i)], "ShaderElements[" + std::to_string(i) + "]",
+                   i);
     }
     target.popParent();
     target.popParent();

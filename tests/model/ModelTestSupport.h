@@ -224,4 +224,3 @@ private:
     }
     int m_depth = 0;
 };
-

@@ -11,10 +11,10 @@
 #include "qteditorfactory.h"
 #include "qtpropertymanager.h"
 #include "qttreepropertybrowser.h"
-#include "vxRowTarget.h"
 #include "vxPropertyLinker.h"
 #include "vxPropertyRowsText.h"
 #include "vxReport.h"
+#include "vxRowTarget.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -519,7 +519,9 @@ void TestLinker::booleanByteTwoIsTickedAndStoresOne()
 void TestLinker::enumChoiceStoresIndex()
 {
     std::uint32_t value = 1;
-    Shown shown([&](vxRowTarget rows) { rows.addEnumRow(value, {"Zero", "One", ""}, "Choice", true); });
+    Shown shown([&](vxRowTarget rows) {
+        rows.addEnumRow(value, {"Zero", "One", ""}, "Choice", true);
+    });
     QCOMPARE(shown.property("Choice")->valueText(), QStringLiteral("One"));
 
     kittest::showBrowser(shown.browser);
