@@ -545,7 +545,7 @@ int importJsonFiles(const QStringList &targets, const BatchOptions &options)
         QStringLiteral("import"), {"imported", "-", "failed"}, true);
 }
 
-int get(const QString &path, const QStringList &paths)
+int get(const QString &path, const QStringList &paths, bool display)
 {
     exchange::LoadedMaterial material = loadFile(path);
     if (!material.file) {
@@ -568,7 +568,7 @@ int get(const QString &path, const QStringList &paths)
                            ": is a group of rows, not a value");
                 return Failed;
             }
-            out += rows.valueText(row) + "\n";
+            out += (display ? rows.displayText(row) : rows.valueText(row)) + "\n";
         }
         printOut(out);
     } catch (const std::exception &exception) {

@@ -20,7 +20,8 @@ int importJson(const QString &inPath, const QString &outPath);
 // Several JSON files or folders: each NAME.json (below a folder: each *._xmat.json)
 // becomes NAME beside it.
 int importJsonFiles(const QStringList &targets, const BatchOptions &options);
-int get(const QString &file, const QStringList &paths);
+// With `display`, each value as the tree shows it rather than in its exchange form.
+int get(const QString &file, const QStringList &paths, bool display = false);
 int set(const QStringList &arguments, const BatchOptions &options);
 int diff(const QString &a, const QString &b);
 

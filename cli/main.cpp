@@ -4,9 +4,8 @@
 #include "GraphCommand.h"
 #include "MaterialDocument.h"
 #include "ProgramVersion.h"
+#include "RowsText.h"
 #include "vxFileStream.h"
-#include "vxPropertyLinker.h"
-#include "vxPropertyRowsText.h"
 #include "vxReport.h"
 #include "xmatFile.h"
 
@@ -67,11 +66,17 @@ const char *const HelpText =
     "                      path and the reason, exits 2 and writes nothing. With\n"
     "                      several files or folders each NAME.json (in folders each\n"
     "                      *._xmat.json) becomes NAME beside it.\n"
-    "  get FILE PATH...    Print the value of each row, one a line. PATH is the row's\n"
+    "  get FILE PATH... [--display]\n"
+    "                      Print the value of each row, one a line. PATH is the row's\n"
     "                      labels joined by \"/\" (\"Data/Properties[13]/Properties[0]/\n"
     "                      Data/Value\") or goes through property names and list\n"
     "                      elements (\"Data/BlendMode\", \"Data/ShaderElements[2]/\n"
     "                      ImageFilePath\").\n"
+    "                      Values are printed in their exchange form, the one set and\n"
+    "                      JSON take back exactly: the shortest decimal that reads back\n"
+    "                      to the same float (0.35), true/false, file times as ticks.\n"
+    "                      With --display, as the tree and rows show them instead\n"
+    "                      (0.34999999, True, 2026-12-17 10:00:00).\n"
     "  set FILE... PATH=VALUE... [-o OUT] [--dry-run]\n"
     "                      Change values, checked as the editor checks an edit, and\n"
     "                      save each file in place (or to OUT) through a temporary file.\n"
@@ -150,22 +155,22 @@ int rowsCommand(const QString &path)
     if (!document) {
         return unreadable(path, error);
     }
-    auto linker = std::make_unique<vxPropertyLinker>();
     vxClearLastErrorMessage();
     int result = Success;
+    // Written as the rows are made, in pieces: the text of a big file is many times its size.
+    exchange::RowsTextWriter text([](const char *data, std::size_t size) {
+        return std::fwrite(data, 1, size, stdout) == size;
+    });
     try {
-        document->file().assignMemberProperties(linker.get());
-        // Written as it is made, in pieces: the text of a big file is many times its size.
-        writeRowsText(linker->topLevelProperties(), [](const char *data, qsizetype size) {
-            return std::fwrite(data, 1, std::size_t(size), stdout) == std::size_t(size);
-        });
+        document->file().assignMemberProperties(&text);
+        text.finish();
     } catch (const std::exception &exception) {
+        text.finish();
         result = unreadable(path, lastErrorText(exception));
     }
     std::fflush(stdout);
 #ifndef GLAZEWRIGHT_LEAK_CHECKED
-    // The process ends next; taking a tree of millions of rows apart would only cost time.
-    (void)linker.release();
+    // The process ends next; taking a big model apart would only cost time.
     (void)document.release();
 #endif
     return result;
@@ -233,7 +238,9 @@ int main(int argc, char **argv)
                                           QStringLiteral("OUT"));
     const QCommandLineOption dryRunOption(QStringLiteral("dry-run"),
                                           QStringLiteral("set: print what would change."));
-    parser.addOptions({jobsOption, outputOption, dryRunOption});
+    const QCommandLineOption displayOption(
+        QStringLiteral("display"), QStringLiteral("get: print values as the tree shows them."));
+    parser.addOptions({jobsOption, outputOption, dryRunOption, displayOption});
     parser.addPositionalArgument(
         QStringLiteral("command"),
         QStringLiteral("describe, rows, check, resave, export, import, get, set or diff"));
@@ -295,7 +302,7 @@ int main(int argc, char **argv)
         if (arguments.size() < 2) {
             return usageError(parser, QStringLiteral("get takes FILE and PATH..."));
         }
-        return commands::get(arguments[0], arguments.mid(1));
+        return commands::get(arguments[0], arguments.mid(1), parser.isSet(displayOption));
     }
     if (command == QLatin1String("set")) {
         if (arguments.size() < 2) {

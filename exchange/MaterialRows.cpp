@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "MaterialRows.h"
 
+#include "RowsText.h"
 #include "ValueText.h"
 
 #include "WrittenClassBase.h"
 #include "formatGuid.h"
+#include "vxValueKinds.h"
 
+#include <algorithm>
 #include <cstring>
 #include <deque>
 #include <limits>
@@ -85,6 +88,12 @@ void MaterialRows::popParent()
     if (!m_parents.empty()) {
         m_parents.pop_back();
     }
+}
+
+std::string MaterialRows::displayText(int index) const
+{
+    const MaterialRow &row = m_rows[index];
+    return rowDisplayText(row.kind, row.member, &row.enumNames);
 }
 
 std::string MaterialRows::path(int row) const
@@ -234,24 +243,24 @@ bool MaterialRows::parseValue(int index, const std::string &text, RowValue &valu
         return false;
     }
     std::int64_t whole = 0;
+    const vxValueKind &kind = valueKind(row.kind);
     switch (row.kind) {
     case MaterialRow::Kind::Char:
-        return parseUnsigned(text, 0xFF, value.unsignedValue, reason);
     case MaterialRow::Kind::U16:
-        return parseUnsigned(text, 0xFFFF, value.unsignedValue, reason);
     case MaterialRow::Kind::U32:
-        // The tree's number field stops at the largest signed 32-bit value.
-        return parseUnsigned(text, std::numeric_limits<std::int32_t>::max(), value.unsignedValue,
-                             reason);
+        return parseUnsigned(text, std::uint64_t(kind.maximum), value.unsignedValue, reason);
     case MaterialRow::Kind::Int:
-        if (!parseSigned(text, std::numeric_limits<std::int32_t>::min(),
-                         std::numeric_limits<std::int32_t>::max(), whole, reason)) {
+        if (!parseSigned(text, kind.minimum, kind.maximum, whole, reason)) {
             return false;
         }
         value.intValue = static_cast<std::int32_t>(whole);
         return true;
-    case MaterialRow::Kind::Float:
-        return parseFloat(text, value.floatValue, reason, true);
+    case MaterialRow::Kind::Float: {
+        // The editor's rule: a decimal comma is a decimal point.
+        std::string number = text;
+        std::replace(number.begin(), number.end(), ',', '.');
+        return parseFloat(number, value.floatValue, reason, true);
+    }
     case MaterialRow::Kind::Bool:
         if (text == "true" || text == "True" || text == "1") {
             value.boolValue = true;

@@ -56,8 +56,10 @@ public:
     // -1 and the reason when nothing matches.
     int find(const std::string &path, std::string &reason) const;
 
-    // The value as get and diff print it; empty for a group.
+    // The value as get and diff print it (its exchange form); empty for a group.
     std::string valueText(int row) const;
+    // The value as the tree shows it; empty for a group.
+    std::string displayText(int row) const;
     // Checks `text` as the editor checks an edit of the row.
     bool parseValue(int row, const std::string &text, RowValue &value, std::string &reason) const;
     // Whether storing `value` would change the member's bytes.

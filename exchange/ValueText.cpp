@@ -212,7 +212,7 @@ bool utf8ToLatin1(const std::string &utf8, std::string &bytes, std::string &reas
         reason = "the text holds a character outside Latin-1, which the file cannot store";
         return false;
     }
-    if (out.size() > MostTextBytes) {
+    if (out.size() > vxMostTextBytes) {
         reason = "the text is " + std::to_string(out.size()) +
                  " bytes long; the file stores at most 65535";
         return false;
@@ -223,24 +223,11 @@ bool utf8ToLatin1(const std::string &utf8, std::string &bytes, std::string &reas
 
 bool parseGuid(const std::string &text, std::uint8_t *guid16, std::string &reason)
 {
-    // Text position of each byte's two digits, the inverse of formatGuid.
-    static constexpr std::array<int, 16> positions = {7,  5,  3,  1,  12, 10, 17, 15,
-                                                      20, 22, 25, 27, 29, 31, 33, 35};
-    bool shape = text.size() == 38 && text[0] == '{' && text[37] == '}' && text[9] == '-' &&
-                 text[14] == '-' && text[19] == '-' && text[24] == '-';
-    std::array<std::uint8_t, 16> bytes{};
-    for (std::size_t i = 0; i < bytes.size() && shape; ++i) {
-        const int high = hexDigit(text[positions[i]]);
-        const int low = hexDigit(text[positions[i] + 1]);
-        shape = high >= 0 && low >= 0;
-        bytes[i] = static_cast<std::uint8_t>(high * 16 + low);
-    }
-    if (!shape) {
+    if (!::parseGuid(text, guid16)) {
         reason =
             "expected a GUID like {00000000-0000-0000-0000-000000000000}, got \"" + text + "\"";
         return false;
     }
-    std::copy(bytes.begin(), bytes.end(), guid16);
     return true;
 }
 

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "vxValueKinds.h"
+
 // The texts of single values shared by the JSON exchange and the get/set/diff commands,
 // and the checks a value must pass before it goes into a member, as the editor's rows
 // check an edit. Each parse returns false and a reason when the text does not fit.
@@ -27,8 +29,6 @@ bool parseSigned(const std::string &text, std::int64_t minimum, std::int64_t max
 // Model texts are byte strings shown as Latin-1.
 std::string latin1ToUtf8(const std::string &bytes);
 bool utf8ToLatin1(const std::string &utf8, std::string &bytes, std::string &reason);
-// The most bytes a stored text can hold: its length field is 16 bits wide.
-inline constexpr std::size_t MostTextBytes = 65535;
 
 // "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}" (either case) back into the 16 bytes.
 bool parseGuid(const std::string &text, std::uint8_t *guid16, std::string &reason);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "WrittenClassBase.h"
 
+#include "vxValueKinds.h"
+
 #include "FieldList.h"
 #include "vxFileStream.h"
 #include "vxReport.h"
@@ -182,11 +184,11 @@ std::string fileTimeText(std::uint64_t fileTime)
 {
     // File times count 100 ns ticks from 1601; ctime counts seconds from 1970. Times
     // before 1970 or that the C library cannot convert get a fixed text instead.
-    constexpr std::uint64_t epochTicks = 116444736000000000ULL;
-    if (fileTime < epochTicks) {
+    if (fileTime < vxFileTimeUnixEpoch) {
         return "<invalid time>";
     }
-    const std::time_t seconds = static_cast<std::time_t>((fileTime - epochTicks) / 10000000ULL);
+    const std::time_t seconds =
+        static_cast<std::time_t>((fileTime - vxFileTimeUnixEpoch) / vxFileTimeTicksPerSecond);
     std::tm local{};
     if (localtime_r(&seconds, &local) == nullptr) {
         return "<invalid time>";

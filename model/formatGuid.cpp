@@ -20,13 +20,46 @@ constexpr std::array<char, 512> byteDigits()
 
 constexpr std::array<char, 512> ByteDigits = byteDigits();
 
+// Where each byte's digits go: the first three groups are little-endian numbers.
+constexpr std::uint8_t Place[16] = {7, 5, 3, 1, 12, 10, 17, 15, 20, 22, 25, 27, 29, 31, 33, 35};
+
+int hexDigit(char digit)
+{
+    if (digit >= '0' && digit <= '9') {
+        return digit - '0';
+    }
+    if (digit >= 'a' && digit <= 'f') {
+        return digit - 'a' + 10;
+    }
+    if (digit >= 'A' && digit <= 'F') {
+        return digit - 'A' + 10;
+    }
+    return -1;
+}
+
 } // namespace
+
+bool parseGuid(std::string_view text, std::uint8_t *bytes16)
+{
+    if (text.size() != GuidTextSize || text[0] != '{' || text[37] != '}' || text[9] != '-' ||
+        text[14] != '-' || text[19] != '-' || text[24] != '-') {
+        return false;
+    }
+    std::array<std::uint8_t, 16> bytes{};
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const int high = hexDigit(text[Place[i]]);
+        const int low = hexDigit(text[Place[i] + 1]);
+        if (high < 0 || low < 0) {
+            return false;
+        }
+        bytes[i] = static_cast<std::uint8_t>(high * 16 + low);
+    }
+    std::memcpy(bytes16, bytes.data(), bytes.size());
+    return true;
+}
 
 void formatGuid(const std::uint8_t *bytes16, char *text)
 {
-    // Where each byte's digits go: the first three groups are little-endian numbers.
-    static constexpr std::uint8_t place[16] = {7,  5,  3,  1,  12, 10, 17, 15,
-                                               20, 22, 25, 27, 29, 31, 33, 35};
     text[0] = '{';
     text[9] = '-';
     text[14] = '-';
@@ -34,7 +67,7 @@ void formatGuid(const std::uint8_t *bytes16, char *text)
     text[24] = '-';
     text[37] = '}';
     for (int i = 0; i < 16; ++i) {
-        std::memcpy(text + place[i], &ByteDigits[std::size_t(2 * bytes16[i])], 2);
+        std::memcpy(text + Place[i], &ByteDigits[std::size_t(2 * bytes16[i])], 2);
     }
 }
 

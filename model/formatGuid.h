@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 inline constexpr std::size_t GuidTextSize = 38;
 
@@ -13,3 +14,6 @@ std::string formatGuid(const std::uint8_t *bytes16);
 // The same text into `text` (GuidTextSize bytes, no terminating zero), for a caller that
 // writes it on at once.
 void formatGuid(const std::uint8_t *bytes16, char *text);
+// The inverse: that text (hex digits of either case) back into the 16 bytes. False, and
+// `bytes16` untouched, for any other text.
+bool parseGuid(std::string_view text, std::uint8_t *bytes16);

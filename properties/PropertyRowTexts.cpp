@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "PropertyRowTexts.h"
 
+#include "vxValueKinds.h"
+
 #include "QtGuidPropertyManager.h"
 #include "qtpropertybrowser.h"
 #include "qtpropertymanager.h"
@@ -139,19 +141,10 @@ QString bitsText(int bits, bool isSigned, qint64 minimum, qint64 maximum)
     return kind.arg(bits).arg(minimum).arg(maximum);
 }
 
-QString integerDescription(int minimum, int maximum)
+QString integerDescription(qint64 minimum, qint64 maximum)
 {
-    if (minimum == 0 && maximum == 255) {
-        return bitsText(8, false, minimum, maximum);
-    }
-    if (minimum == 0 && maximum == 65535) {
-        return bitsText(16, false, minimum, maximum);
-    }
-    if (minimum == 0 && maximum == std::numeric_limits<int>::max()) {
-        return bitsText(32, false, minimum, maximum);
-    }
-    if (minimum == std::numeric_limits<int>::min() && maximum == std::numeric_limits<int>::max()) {
-        return bitsText(32, true, minimum, maximum);
+    if (const vxValueKind *kind = integerKindWithRange(minimum, maximum)) {
+        return bitsText(8 * kind->bytes, kind->isSigned, minimum, maximum);
     }
     return translate("Whole number, %1 to %2").arg(minimum).arg(maximum);
 }

@@ -3,6 +3,7 @@
 
 #include "MaterialDocument.h"
 #include "formatGuid.h"
+#include "vxValueKinds.h"
 #include "vxReport.h"
 
 #include "QtGuidPropertyManager.h"
@@ -63,32 +64,12 @@ QString displayText(const std::string &bytes)
     return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(length));
 }
 
-int hexDigitValue(char digit)
-{
-    if (digit >= '0' && digit <= '9') {
-        return digit - '0';
-    }
-    if (digit >= 'a' && digit <= 'f') {
-        return digit - 'a' + 10;
-    }
-    if (digit >= 'A' && digit <= 'F') {
-        return digit - 'A' + 10;
-    }
-    return -1;
-}
-
-// Text position of each GUID byte's two digits; the inverse of formatGuid.
-constexpr std::array<int, 16> guidDigitPositions = {7,  5,  3,  1,  12, 10, 17, 15,
-                                                    20, 22, 25, 27, 29, 31, 33, 35};
-constexpr int guidTextLength = 38;
-
-// Ticks of 100 ns from 1601-01-01 to 1970-01-01.
-constexpr std::uint64_t fileTimeEpochOffset = 116444736000000000ULL;
-
 } // namespace
 
 vxPropertyLinker::vxPropertyLinker()
-    : m_groupManager(new QtGroupPropertyManager), m_intManager(new QtIntPropertyManager),
+    : m_groupManager(new QtGroupPropertyManager),
+      m_intManagers{new QtIntPropertyManager, new QtIntPropertyManager, new QtIntPropertyManager,
+                    new QtIntPropertyManager},
       m_stringManager(new QtStringPropertyManager),
       m_dateTimeManager(new QtDateTimePropertyManager), m_boolManager(new QtBoolPropertyManager),
       m_doubleManager(new QtDoublePropertyManager), m_guidManager(new QtGuidPropertyManager),
@@ -100,11 +81,14 @@ vxPropertyLinker::~vxPropertyLinker()
 {
     // A shown file's rows go with their managers: at once when no browser shows them (the
     // window detaches first), else one by one so that the browser follows.
-    QtAbstractPropertyManager::releaseTogether({m_groupManager, m_intManager, m_stringManager,
-                                                m_dateTimeManager, m_boolManager, m_doubleManager,
-                                                m_guidManager, m_enumManager});
+    QtAbstractPropertyManager::releaseTogether(
+        {m_groupManager, m_intManagers[0], m_intManagers[1], m_intManagers[2], m_intManagers[3],
+         m_stringManager, m_dateTimeManager, m_boolManager, m_doubleManager, m_guidManager,
+         m_enumManager});
     delete m_groupManager;
-    delete m_intManager;
+    for (QtIntPropertyManager *manager : m_intManagers) {
+        delete manager;
+    }
     delete m_stringManager;
     delete m_dateTimeManager;
     delete m_boolManager;
@@ -131,10 +115,10 @@ void *vxPropertyLinker::MemberTable::at(std::uint32_t slot) const
 vxPropertyLinker::MemberTable *vxPropertyLinker::memberTable(const QtProperty *property)
 {
     const QtAbstractPropertyManager *manager = property->propertyManager();
-    const QtAbstractPropertyManager *const managers[7] = {
-        m_intManager,    m_stringManager, m_dateTimeManager, m_boolManager,
-        m_doubleManager, m_guidManager,   m_enumManager};
-    for (std::size_t i = 0; i < 7; ++i) {
+    const QtAbstractPropertyManager *const managers[MemberTableCount] = {
+        m_intManagers[0], m_intManagers[1], m_intManagers[2], m_intManagers[3], m_stringManager,
+        m_dateTimeManager, m_boolManager,   m_doubleManager,  m_guidManager,    m_enumManager};
+    for (std::size_t i = 0; i < MemberTableCount; ++i) {
         if (managers[i] == manager) {
             return &m_members[i];
         }
@@ -152,11 +136,13 @@ void vxPropertyLinker::attachToBrowser(QtAbstractPropertyBrowser *browser)
     }
     browser->clear();
 
-    browser->setFactoryForManager(m_intManager, spinBoxFactory());
-    // The int slot gets an unsigned 32-bit value above 2147483647 as the int with the same
-    // 32 bits; the write-back stores exactly those bits.
-    connect(m_intManager, &QtIntPropertyManager::valueChanged, this,
-            qOverload<QtProperty *, int>(&vxPropertyLinker::setValue), Qt::UniqueConnection);
+    for (QtIntPropertyManager *manager : m_intManagers) {
+        browser->setFactoryForManager(manager, spinBoxFactory());
+        // The int slot gets an unsigned 32-bit value above 2147483647 as the int with the
+        // same 32 bits; the write-back stores exactly those bits.
+        connect(manager, &QtIntPropertyManager::valueChanged, this,
+                qOverload<QtProperty *, int>(&vxPropertyLinker::setValue), Qt::UniqueConnection);
+    }
     browser->setFactoryForManager(m_stringManager, lineEditFactory());
     connect(m_stringManager, &QtStringPropertyManager::valueChanged, this,
             qOverload<QtProperty *, const QString &>(&vxPropertyLinker::setValue),
@@ -186,7 +172,9 @@ void vxPropertyLinker::detachFromBrowser()
     }
     QtAbstractPropertyBrowser *browser = m_browser;
     m_browser = nullptr;
-    browser->unsetFactoryForManager(m_intManager);
+    for (QtIntPropertyManager *manager : m_intManagers) {
+        browser->unsetFactoryForManager(manager);
+    }
     browser->unsetFactoryForManager(m_stringManager);
     browser->unsetFactoryForManager(m_boolManager);
     browser->unsetFactoryForManager(m_doubleManager);
@@ -273,21 +261,10 @@ void vxPropertyLinker::addRow(const vxRow &row)
         return;
     }
     case vxRowKind::Char:
-        addIntegerRow(row.member, *static_cast<std::uint8_t *>(row.member), 0, 255, row.name,
-                      row.editable);
-        return;
     case vxRowKind::U16:
-        addIntegerRow(row.member, *static_cast<std::uint16_t *>(row.member), 0, 65535, row.name,
-                      row.editable);
-        return;
     case vxRowKind::U32:
-        addIntegerRow(row.member, *static_cast<std::uint32_t *>(row.member), 0,
-                      std::numeric_limits<std::uint32_t>::max(), row.name, row.editable);
-        return;
     case vxRowKind::Int:
-        addIntegerRow(row.member, *static_cast<std::int32_t *>(row.member),
-                      std::numeric_limits<std::int32_t>::min(),
-                      std::numeric_limits<std::int32_t>::max(), row.name, row.editable);
+        addIntegerRow(row.kind, row.member, row.name, row.editable);
         return;
     case vxRowKind::Float:
         addFloatRow(*static_cast<float *>(row.member), row.name, row.editable);
@@ -325,14 +302,32 @@ void vxPropertyLinker::popParent()
     }
 }
 
-void vxPropertyLinker::addIntegerRow(void *member, qint64 value, qint64 minimum, qint64 maximum,
-                                     const std::string &name, bool editable)
+void vxPropertyLinker::addIntegerRow(vxRowKind kind, void *member, const std::string &name,
+                                     bool editable)
 {
-    QtProperty *property = m_intManager->addProperty(label(name));
+    QtIntPropertyManager *manager = m_intManagers[std::size_t(integerIndex(kind))];
+    QtProperty *property = manager->addProperty(label(name));
     // The range first: it is the member's whole range, so the row shows the stored value.
-    m_intManager->setRange(property, minimum, maximum);
-    m_intManager->setValue(property, value);
+    const vxValueKind &facts = valueKind(kind);
+    manager->setRange(property, facts.minimum, facts.maximum);
+    manager->setValue(property, loadInteger(kind, member));
     registerProperty(property, member, editable);
+}
+
+int vxPropertyLinker::integerIndex(vxRowKind kind)
+{
+    return static_cast<int>(kind) - static_cast<int>(vxRowKind::Char);
+}
+
+std::optional<vxRowKind>
+vxPropertyLinker::integerKind(const QtAbstractPropertyManager *manager) const
+{
+    for (std::size_t i = 0; i < m_intManagers.size(); ++i) {
+        if (m_intManagers[i] == manager) {
+            return static_cast<vxRowKind>(static_cast<int>(vxRowKind::Char) + int(i));
+        }
+    }
+    return std::nullopt;
 }
 
 void vxPropertyLinker::addFloatRow(float &member, const std::string &name, bool editable)
@@ -362,7 +357,7 @@ void vxPropertyLinker::addStringRow(std::string &member, const std::string &name
     // Texts recur (type names, paths): whole ones share a string like the labels.
     m_stringManager->setValue(
         property, member.find('\0') == std::string::npos ? label(member) : displayText(member));
-    m_stringManager->setMaxLength(property, vxMaxStringRowBytes);
+    m_stringManager->setMaxLength(property, int(vxMostTextBytes));
     registerProperty(property, &member, editable);
 }
 
@@ -377,7 +372,7 @@ void vxPropertyLinker::addDateTimeRow(std::uint64_t &fileTime, const std::string
                                       bool editable)
 {
     // Times outside 1970..2106 wrap; such a row shows some date but is never written back.
-    const std::uint64_t seconds = (fileTime - fileTimeEpochOffset) / 10000000ULL;
+    const std::uint64_t seconds = (fileTime - vxFileTimeUnixEpoch) / vxFileTimeTicksPerSecond;
     QDateTime shown;
     shown.setSecsSinceEpoch(static_cast<std::uint32_t>(seconds));
     QtProperty *property = m_dateTimeManager->addProperty(label(name));
@@ -498,25 +493,9 @@ void vxPropertyLinker::refreshMember(const void *member)
 void vxPropertyLinker::refreshProperty(QtProperty *property, const void *member)
 {
     QtAbstractPropertyManager *manager = property->propertyManager();
-    if (manager == m_intManager) {
-        const qint64 maximum = m_intManager->maximum(property);
-        qint64 value = 0;
-        if (maximum == 255) {
-            value = *static_cast<const std::uint8_t *>(member);
-        } else if (maximum == 65535) {
-            std::uint16_t word = 0;
-            std::memcpy(&word, member, sizeof word);
-            value = word;
-        } else if (maximum == 4294967295) {
-            std::uint32_t whole = 0;
-            std::memcpy(&whole, member, sizeof whole);
-            value = whole;
-        } else {
-            std::int32_t whole = 0;
-            std::memcpy(&whole, member, sizeof whole);
-            value = whole;
-        }
-        m_intManager->setValue(property, value);
+    if (const std::optional<vxRowKind> kind = integerKind(manager)) {
+        m_intManagers[std::size_t(integerIndex(*kind))]->setValue(property,
+                                                                  loadInteger(*kind, member));
     } else if (manager == m_enumManager) {
         std::uint32_t whole = 0;
         std::memcpy(&whole, member, sizeof whole);
@@ -541,26 +520,21 @@ void vxPropertyLinker::setValue(QtProperty *property, int value)
         return;
     }
     void *member = memberAddress(property);
-    if (property->propertyManager() == m_intManager) {
-        const qint64 maximum = m_intManager->maximum(property);
-        if (maximum == 255) {
-            if (member != nullptr) {
-                const auto byte = static_cast<std::uint8_t>(value);
-                writeMember(property, member, &byte, sizeof byte);
-            }
-        } else if (maximum == 65535) {
-            if (member != nullptr) {
-                const auto word = static_cast<std::uint16_t>(value);
-                writeMember(property, member, &word, sizeof word);
-            }
-        } else if (maximum == 2147483647 || maximum == 4294967295) {
-            if (member != nullptr) {
-                const auto whole = static_cast<std::int32_t>(value);
-                writeMember(property, member, &whole, sizeof whole);
-            }
-        } else {
+    if (const std::optional<vxRowKind> kind = integerKind(property->propertyManager())) {
+        // The int slot carries a 32-bit unsigned value above 2147483647 as the int with the
+        // same bits; it is read back the way the member's kind takes it.
+        const vxValueKind &facts = valueKind(*kind);
+        const qint64 whole =
+            facts.isSigned || facts.bytes < 4 ? qint64(value) : qint64(std::uint32_t(value));
+        // A row whose range was widened elsewhere must not store what its member cannot hold.
+        if (whole < facts.minimum || whole > facts.maximum) {
             vxReport(sourceName, __LINE__, 7, 0, "Error (/s)", "Range not supported");
             return;
+        }
+        if (member != nullptr) {
+            unsigned char bytes[4] = {};
+            storeInteger(*kind, bytes, whole);
+            writeMember(property, member, bytes, std::size_t(facts.bytes));
         }
     } else if (property->propertyManager() == m_enumManager) {
         if (member != nullptr) {
@@ -581,7 +555,7 @@ void vxPropertyLinker::setValue(QtProperty *property, const QString &value)
         // The editors take only Latin-1, so nothing is lost here.
         const QByteArray bytes = value.toLatin1();
         // The file keeps a 16-bit length: a longer text could not be written back.
-        if (bytes.size() > vxMaxStringRowBytes) {
+        if (std::size_t(bytes.size()) > vxMostTextBytes) {
             return;
         }
         auto &text = *static_cast<std::string *>(member);
@@ -604,20 +578,11 @@ void vxPropertyLinker::setGuidValue(QtProperty *property, const QString &value)
     }
     void *member = memberAddress(property);
     const QByteArray text = value.toLatin1();
-    if (member != nullptr && text.size() == guidTextLength) {
-        std::array<std::uint8_t, 16> bytes{};
-        bool valid = true;
-        for (std::size_t i = 0; i < bytes.size() && valid; ++i) {
-            const int position = guidDigitPositions[i];
-            const int high = hexDigitValue(text[position]);
-            const int low = hexDigitValue(text[position + 1]);
-            valid = high >= 0 && low >= 0;
-            bytes[i] = static_cast<std::uint8_t>(high * 16 + low);
-        }
-        // The editor only hands over hex digits; anything else keeps the stored GUID.
-        if (valid) {
-            writeMember(property, member, bytes.data(), bytes.size());
-        }
+    std::array<std::uint8_t, 16> bytes{};
+    // The editor only hands over hex digits; anything else keeps the stored GUID.
+    if (member != nullptr && parseGuid(std::string_view(text.constData(), std::size_t(text.size())),
+                                       bytes.data())) {
+        writeMember(property, member, bytes.data(), bytes.size());
     }
     emit modified();
 }

@@ -9,7 +9,9 @@
 #include <QPointer>
 #include <QString>
 
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -17,6 +19,7 @@
 #include <vector>
 
 class QtAbstractPropertyBrowser;
+class QtAbstractPropertyManager;
 class QtBoolPropertyManager;
 class QtDateTimePropertyManager;
 class QtDoublePropertyManager;
@@ -96,8 +99,10 @@ private:
     // Writes `size` bytes into `member`, through the document when there is one.
     void writeMember(QtProperty *property, void *member, const void *value, std::size_t size);
     void refreshProperty(QtProperty *property, const void *member);
-    void addIntegerRow(void *member, qint64 value, qint64 minimum, qint64 maximum,
-                       const std::string &name, bool editable);
+    void addIntegerRow(vxRowKind kind, void *member, const std::string &name, bool editable);
+    static int integerIndex(vxRowKind kind);
+    // The kind of whole number the rows of `manager` hold; none for another manager.
+    std::optional<vxRowKind> integerKind(const QtAbstractPropertyManager *manager) const;
     void addFloatRow(float &member, const std::string &name, bool editable);
     void addBoolRow(bool &member, const std::string &name, bool editable);
     void addStringRow(std::string &member, const std::string &name, bool editable);
@@ -115,13 +120,16 @@ private:
     // The groups open while the model adds rows; the last is the parent of the next row.
     QList<QtProperty *> m_parents;
     // The members of the value managers' rows (groups have none).
-    MemberTable m_members[7];
+    static constexpr std::size_t MemberTableCount = 10;
+    MemberTable m_members[MemberTableCount];
     // Rows of managers not the linker's own, with their members (rare).
     std::vector<std::pair<QtProperty *, void *>> m_otherMembers;
     std::size_t m_registeredCount = 0;
     QtProperty *m_lastRegistered = nullptr;
     QtGroupPropertyManager *m_groupManager = nullptr;
-    QtIntPropertyManager *m_intManager = nullptr;
+    // One manager per kind of whole number (8, 16 and 32 bits unsigned, 32 bits signed), so
+    // a row's width is known from its manager.
+    std::array<QtIntPropertyManager *, 4> m_intManagers{};
     QtStringPropertyManager *m_stringManager = nullptr;
     QtDateTimePropertyManager *m_dateTimeManager = nullptr;
     QtBoolPropertyManager *m_boolManager = nullptr;
@@ -140,5 +148,3 @@ private:
     bool m_writing = false;
 };
 
-// The longest byte string a row may store: the file keeps a 16-bit length.
-inline constexpr int vxMaxStringRowBytes = 65535;

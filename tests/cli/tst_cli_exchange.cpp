@@ -61,6 +61,8 @@ private slots:
     void get_data();
     void get();
     void setInPlaceAndToOutput();
+    void setTakesWhatTheEditorTakes_data();
+    void setTakesWhatTheEditorTakes();
     void setRefusesBadValues_data();
     void setRefusesBadValues();
     void setOverFolderWithUnreadableFile();
@@ -141,6 +143,14 @@ void CliExchangeTest::get_data()
                                   << QByteArray("Textures/Stone_Quarry_Specular.dds\n");
     QTest::newRow("header row") << QStringList{"Revision", "RawModificationTime"}
                                 << QByteArray("GR01\n132514560000000000\n");
+    // The same rows as the tree and `rows` show them.
+    QTest::newRow("display") << QStringList{"--display", "Data/SpecularIntensity",
+                                            "Data/FlipTangents", "Data/BlendMode",
+                                            "Data/MaskReference", "Revision"}
+                             << QByteArray("0.34999999\nTrue\neEShaderMaterialBlendMode_Masked\n"
+                                           "128\nGR01\n");
+    QTest::newRow("exchange form") << QStringList{"Data/SpecularIntensity", "Data/FlipTangents"}
+                                   << QByteArray("0.35\ntrue\n");
 }
 
 void CliExchangeTest::get()
@@ -179,12 +189,45 @@ void CliExchangeTest::setInPlaceAndToOutput()
     QCOMPARE(run({"check", file}).exitCode, 0);
 }
 
+void CliExchangeTest::setTakesWhatTheEditorTakes_data()
+{
+    QTest::addColumn<QString>("assignment");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QByteArray>("value");
+    const QString vertexTexCoord = "Data/ClassData/Inherited/ShaderElements[7]/ShaderElements[0]/"
+                                   "ClassData/TexCoord/VertexTexCoord";
+    // A 32-bit unsigned row takes its whole range, as its number field does.
+    QTest::newRow("u32 above the signed range")
+        << vertexTexCoord + "=3000000000" << vertexTexCoord << QByteArray("3000000000\n");
+    QTest::newRow("u32 largest") << vertexTexCoord + "=4294967295" << vertexTexCoord
+                                 << QByteArray("4294967295\n");
+    QTest::newRow("decimal comma") << "Data/SpecularIntensity=0,75"
+                                   << "Data/SpecularIntensity" << QByteArray("0.75\n");
+}
+
+void CliExchangeTest::setTakesWhatTheEditorTakes()
+{
+    QFETCH(QString, assignment);
+    QFETCH(QString, path);
+    QFETCH(QByteArray, value);
+    const QString file = this->path("edit._xmat");
+    QVERIFY(QFile::copy(Typical, file));
+    const Run result = run({"set", file, assignment});
+    QVERIFY2(result.exitCode == 0, result.err.constData());
+    QCOMPARE(run({"get", file, path}).out, value);
+    QCOMPARE(run({"check", file}).exitCode, 0);
+}
+
 void CliExchangeTest::setRefusesBadValues_data()
 {
     QTest::addColumn<QString>("assignment");
     QTest::addColumn<QByteArray>("message");
     QTest::newRow("range") << "Data/MaskReference=256"
                            << QByteArray("expected an integer from 0 to 255, got 256");
+    QTest::newRow("u32 range")
+        << "Data/ClassData/Inherited/ShaderElements[7]/ShaderElements[0]/ClassData/TexCoord/"
+           "VertexTexCoord=4294967296"
+        << QByteArray("expected an integer from 0 to 4294967295, got 4294967296");
     QTest::newRow("enum name") << "Data/BlendMode=Shiny" << QByteArray("unknown name \"Shiny\"");
     QTest::newRow("read-only") << "Data/Version=2" << QByteArray("is read-only");
     QTest::newRow("no such row") << "Data/Nothing=1"

@@ -731,7 +731,8 @@ void TestLinker::guidTextParse_data()
     const QByteArray untouched(16, '\x77');
     QTest::newRow("upper case") << "{33221100-5544-7766-8899-AABBCCDDEEFF}" << ascending;
     QTest::newRow("lower case") << "{33221100-5544-7766-8899-aabbccddeeff}" << ascending;
-    QTest::newRow("separators ignored") << "x33221100y5544z7766_8899:AABBCCDDEEFF)" << ascending;
+    // One parser for the tree, set and JSON: a text without the GUID's shape is refused.
+    QTest::newRow("wrong separators") << "x33221100y5544z7766_8899:AABBCCDDEEFF)" << untouched;
     QTest::newRow("all zero") << "{00000000-0000-0000-0000-000000000000}" << QByteArray(16, '\0');
     QTest::newRow("37 characters") << "{33221100-5544-7766-8899-AABBCCDDEEF}" << untouched;
     QTest::newRow("39 characters") << "{33221100-5544-7766-8899-AABBCCDDEEFF}}" << untouched;

@@ -86,22 +86,23 @@ void RowTextsTest::listShapes()
 
 void RowTextsTest::integerDescriptions_data()
 {
-    QTest::addColumn<int>("minimum");
-    QTest::addColumn<int>("maximum");
+    QTest::addColumn<qint64>("minimum");
+    QTest::addColumn<qint64>("maximum");
     QTest::addColumn<QString>("description");
-    const int intMax = std::numeric_limits<int>::max();
-    QTest::newRow("char") << 0 << 255 << "8-bit unsigned, 0 to 255";
-    QTest::newRow("u16") << 0 << 65535 << "16-bit unsigned, 0 to 65535";
-    QTest::newRow("u32") << 0 << intMax << "32-bit unsigned, 0 to 2147483647";
-    QTest::newRow("int") << std::numeric_limits<int>::min() << intMax
+    const qint64 intMax = std::numeric_limits<int>::max();
+    QTest::newRow("char") << qint64(0) << qint64(255) << "8-bit unsigned, 0 to 255";
+    QTest::newRow("u16") << qint64(0) << qint64(65535) << "16-bit unsigned, 0 to 65535";
+    QTest::newRow("u32") << qint64(0) << qint64(4294967295) << "32-bit unsigned, 0 to 4294967295";
+    QTest::newRow("int") << qint64(std::numeric_limits<int>::min()) << intMax
                          << "32-bit signed, -2147483648 to 2147483647";
-    QTest::newRow("other") << 1 << 10 << "Whole number, 1 to 10";
+    QTest::newRow("other") << qint64(1) << qint64(10) << "Whole number, 1 to 10";
+    QTest::newRow("half the u32 range") << qint64(0) << intMax << "Whole number, 0 to 2147483647";
 }
 
 void RowTextsTest::integerDescriptions()
 {
-    QFETCH(int, minimum);
-    QFETCH(int, maximum);
+    QFETCH(qint64, minimum);
+    QFETCH(qint64, maximum);
     QFETCH(QString, description);
     Rows rows;
     QtProperty *row = rows.ints.addProperty(QStringLiteral("Value"));
