@@ -15,15 +15,18 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QStringList>
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <exception>
 #include <memory>
 #include <string>
+#include <vector>
 
 // The leak checker of the sanitizer builds would report what the tool leaves standing at
 // its end, so there everything is taken apart as usual.
@@ -89,6 +92,49 @@ const char *const HelpText =
     "\n"
     "Wrong commands or arguments exit with 64.";
 
+// The command line's file names by the bytes the system gave. The parser sees each argument
+// decoded; where the bytes are no valid text, the decoded name would reach another file.
+class ArgumentPaths
+{
+public:
+    ArgumentPaths(int argc, char **argv)
+    {
+        for (int index = 1; index < argc; ++index) {
+            const QByteArray bytes(argv[index]);
+            std::vector<QByteArray> &same = m_bytes[QString::fromLocal8Bit(bytes)];
+            if (std::find(same.begin(), same.end(), bytes) == same.end()) {
+                same.push_back(bytes);
+            }
+        }
+    }
+
+    // Two arguments whose bytes decode to the same text are taken in the order given.
+    FilePath path(const QString &argument)
+    {
+        const auto found = m_bytes.constFind(argument);
+        if (found == m_bytes.constEnd()) {
+            return FilePath(argument);
+        }
+        const std::vector<QByteArray> &same = *found;
+        const std::size_t which = same.size() == 1 ? 0 : m_taken[argument]++ % same.size();
+        return FilePath(argument, same[which]);
+    }
+
+    QList<FilePath> paths(const QStringList &arguments)
+    {
+        QList<FilePath> result;
+        result.reserve(arguments.size());
+        for (const QString &argument : arguments) {
+            result.append(path(argument));
+        }
+        return result;
+    }
+
+private:
+    QHash<QString, std::vector<QByteArray>> m_bytes;
+    QHash<QString, std::size_t> m_taken;
+};
+
 void writeError(const QString &text)
 {
     const QByteArray bytes = text.toLocal8Bit() + '\n';
@@ -102,23 +148,23 @@ QString lastErrorText(const std::exception &exception)
 }
 
 // Bytes after the material are not part of it and are not written back: say so.
-void warnAboutTrailingBytes(const QString &path, const MaterialDocument &document)
+void warnAboutTrailingBytes(const FilePath &path, const MaterialDocument &document)
 {
     if (document.trailingBytes() != 0) {
         writeError(QStringLiteral("%1: warning: %2 bytes after the end of the material are not "
                                   "part of it and are not written")
-                       .arg(path)
+                       .arg(path.text())
                        .arg(document.trailingBytes()));
     }
 }
 
-int unreadable(const QString &path, const QString &message)
+int unreadable(const FilePath &path, const QString &message)
 {
-    writeError(path + QStringLiteral(": ") + message);
+    writeError(path.text() + QStringLiteral(": ") + message);
     return Unreadable;
 }
 
-int describeCommand(const QString &path)
+int describeCommand(const FilePath &path)
 {
     QString error;
     std::unique_ptr<MaterialDocument> document = MaterialDocument::open(path, &error);
@@ -144,7 +190,7 @@ int describeCommand(const QString &path)
     return Success;
 }
 
-int rowsCommand(const QString &path)
+int rowsCommand(const FilePath &path)
 {
     QString error;
     std::unique_ptr<MaterialDocument> document = MaterialDocument::open(path, &error);
@@ -175,7 +221,7 @@ int rowsCommand(const QString &path)
     return result;
 }
 
-int resaveCommand(const QString &inPath, const QString &outPath)
+int resaveCommand(const FilePath &inPath, const FilePath &outPath)
 {
     QString error;
     const std::unique_ptr<MaterialDocument> document = MaterialDocument::open(inPath, &error);
@@ -186,7 +232,7 @@ int resaveCommand(const QString &inPath, const QString &outPath)
     // The document's save goes through a temporary file and a rename, so OUT is never
     // left half written.
     if (!document->save(outPath, &error)) {
-        writeError(outPath + QStringLiteral(": ") + error);
+        writeError(outPath.text() + QStringLiteral(": ") + error);
         return Unreadable;
     }
     return Success;
@@ -213,15 +259,7 @@ int main(int argc, char **argv)
     }
     QCoreApplication application(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("glazewright-cli"));
-    // File names are the bytes the system gave; where they are no valid text the decoded
-    // argument would name another file, so the bytes are kept for it.
-    for (int index = 1; index < argc; ++index) {
-        const QByteArray bytes(argv[index]);
-        const QString decoded = QString::fromLocal8Bit(bytes);
-        if (decoded.toLocal8Bit() != bytes) {
-            MaterialDocument::rememberNativePath(decoded, bytes);
-        }
-    }
+    ArgumentPaths argumentPaths(argc, argv);
 
     QCommandLineParser parser;
     parser.setApplicationDescription(
@@ -260,8 +298,8 @@ int main(int argc, char **argv)
         if (arguments.size() != 1) {
             return usageError(parser, command + QStringLiteral(" takes one FILE"));
         }
-        return command == QLatin1String("describe") ? describeCommand(arguments[0])
-                                                    : rowsCommand(arguments[0]);
+        const FilePath file = argumentPaths.path(arguments[0]);
+        return command == QLatin1String("describe") ? describeCommand(file) : rowsCommand(file);
     }
     commands::BatchOptions options;
     if (parser.isSet(jobsOption)) {
@@ -271,19 +309,21 @@ int main(int argc, char **argv)
             return usageError(parser, QStringLiteral("--jobs takes a number of 1 or more"));
         }
     }
-    options.output = parser.value(outputOption);
+    if (parser.isSet(outputOption)) {
+        options.output = argumentPaths.path(parser.value(outputOption));
+    }
     options.dryRun = parser.isSet(dryRunOption);
     if (command == QLatin1String("check")) {
         if (arguments.isEmpty()) {
             return usageError(parser, QStringLiteral("check takes one or more FILEs"));
         }
-        return commands::check(arguments, options);
+        return commands::check(argumentPaths.paths(arguments), options);
     }
     if (command == QLatin1String("export")) {
         if (arguments.isEmpty()) {
             return usageError(parser, QStringLiteral("export takes FILE [OUT.json]"));
         }
-        return commands::exportJson(arguments, options);
+        return commands::exportJson(argumentPaths.paths(arguments), options);
     }
     if (command == QLatin1String("import")) {
         if (arguments.isEmpty()) {
@@ -291,34 +331,35 @@ int main(int argc, char **argv)
         }
         if (arguments.size() == 2 && !arguments[1].endsWith(QLatin1String(".json")) &&
             !QFileInfo(arguments[1]).isDir()) {
-            return commands::importJson(arguments[0], arguments[1]);
+            return commands::importJson(argumentPaths.path(arguments[0]),
+                                        argumentPaths.path(arguments[1]));
         }
-        return commands::importJsonFiles(arguments, options);
+        return commands::importJsonFiles(argumentPaths.paths(arguments), options);
     }
     if (command == QLatin1String("get")) {
         if (arguments.size() < 2) {
             return usageError(parser, QStringLiteral("get takes FILE and PATH..."));
         }
-        return commands::get(arguments[0], arguments.mid(1));
+        return commands::get(argumentPaths.path(arguments[0]), arguments.mid(1));
     }
     if (command == QLatin1String("set")) {
         if (arguments.size() < 2) {
             return usageError(parser, QStringLiteral("set takes FILE... and PATH=VALUE..."));
         }
-        const int result = commands::set(arguments, options);
+        const int result = commands::set(argumentPaths.paths(arguments), options);
         return result == 64 ? usageError(parser, QStringLiteral("wrong arguments to set")) : result;
     }
     if (command == QLatin1String("diff")) {
         if (arguments.size() != 2) {
             return usageError(parser, QStringLiteral("diff takes A and B"));
         }
-        return commands::diff(arguments[0], arguments[1]);
+        return commands::diff(argumentPaths.path(arguments[0]), argumentPaths.path(arguments[1]));
     }
     if (command == QLatin1String("resave")) {
         if (arguments.size() != 2) {
             return usageError(parser, QStringLiteral("resave takes IN and OUT"));
         }
-        return resaveCommand(arguments[0], arguments[1]);
+        return resaveCommand(argumentPaths.path(arguments[0]), argumentPaths.path(arguments[1]));
     }
     return usageError(parser, QStringLiteral("unknown command: ") + command);
 }
