@@ -15,7 +15,6 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
 #include <QStringList>
 
 #include <unistd.h>
@@ -92,47 +91,61 @@ const char *const HelpText =
     "\n"
     "Wrong commands or arguments exit with 64.";
 
-// The command line's file names by the bytes the system gave. The parser sees each argument
-// decoded; where the bytes are no valid text, the decoded name would reach another file.
-class ArgumentPaths
+// The command line by the bytes the system gave. The parser works on text; an argument whose
+// bytes are no valid text in the locale's encoding would, decoded, name another file (and two
+// such names may decode alike). Such an argument goes to the parser marked with its place,
+// a private-use character at its end, so that its bytes are found again after parsing.
+class CommandLine
 {
 public:
-    ArgumentPaths(int argc, char **argv)
+    CommandLine(int argc, char **argv) : m_bytes(argv, argv + argc) {}
+
+    QStringList forParser() const
     {
-        for (int index = 1; index < argc; ++index) {
-            const QByteArray bytes(argv[index]);
-            std::vector<QByteArray> &same = m_bytes[QString::fromLocal8Bit(bytes)];
-            if (std::find(same.begin(), same.end(), bytes) == same.end()) {
-                same.push_back(bytes);
+        QStringList texts;
+        for (std::size_t index = 0; index < m_bytes.size(); ++index) {
+            QString text = QString::fromLocal8Bit(m_bytes[index]);
+            if (text.toLocal8Bit() != m_bytes[index] && index < MostMarked) {
+                text += QChar(char16_t(FirstMark + index));
+            }
+            texts.append(text);
+        }
+        return texts;
+    }
+
+    // The file a parsed argument or option value names. A value taken from inside an
+    // argument ("--output=OUT", "-oOUT") is the end of that argument's bytes.
+    FilePath path(const QString &parsed) const
+    {
+        const char16_t last = parsed.isEmpty() ? 0 : parsed.back().unicode();
+        if (last < FirstMark || last >= FirstMark + std::min(m_bytes.size(), MostMarked)) {
+            return FilePath(parsed);
+        }
+        const QByteArray &bytes = m_bytes[last - FirstMark];
+        const QString text = parsed.chopped(1);
+        for (qsizetype start = 0; start < bytes.size(); ++start) {
+            if (QString::fromLocal8Bit(bytes.mid(start)) == text) {
+                return FilePath(text, bytes.mid(start));
             }
         }
+        return FilePath(text);
     }
 
-    // Two arguments whose bytes decode to the same text are taken in the order given.
-    FilePath path(const QString &argument)
-    {
-        const auto found = m_bytes.constFind(argument);
-        if (found == m_bytes.constEnd()) {
-            return FilePath(argument);
-        }
-        const std::vector<QByteArray> &same = *found;
-        const std::size_t which = same.size() == 1 ? 0 : m_taken[argument]++ % same.size();
-        return FilePath(argument, same[which]);
-    }
-
-    QList<FilePath> paths(const QStringList &arguments)
+    QList<FilePath> paths(const QStringList &parsed) const
     {
         QList<FilePath> result;
-        result.reserve(arguments.size());
-        for (const QString &argument : arguments) {
+        result.reserve(parsed.size());
+        for (const QString &argument : parsed) {
             result.append(path(argument));
         }
         return result;
     }
 
 private:
-    QHash<QString, std::vector<QByteArray>> m_bytes;
-    QHash<QString, std::size_t> m_taken;
+    static constexpr char16_t FirstMark = 0xE000;
+    static constexpr std::size_t MostMarked = 0x1900;
+
+    std::vector<QByteArray> m_bytes;
 };
 
 void writeError(const QString &text)
@@ -259,7 +272,7 @@ int main(int argc, char **argv)
     }
     QCoreApplication application(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("glazewright-cli"));
-    ArgumentPaths argumentPaths(argc, argv);
+    const CommandLine commandLine(argc, argv);
 
     QCommandLineParser parser;
     parser.setApplicationDescription(
@@ -281,7 +294,7 @@ int main(int argc, char **argv)
         QStringLiteral("describe, rows, check, resave, export, import, get, set or diff"));
     parser.addPositionalArgument(QStringLiteral("files"), QStringLiteral("The command's files."),
                                  QStringLiteral("FILE..."));
-    if (!parser.parse(QCoreApplication::arguments())) {
+    if (!parser.parse(commandLine.forParser())) {
         return usageError(parser, parser.errorText());
     }
     if (parser.isSet(helpOption)) {
@@ -289,17 +302,22 @@ int main(int argc, char **argv)
         std::fwrite(help.constData(), 1, help.size(), stdout);
         return Success;
     }
-    QStringList arguments = parser.positionalArguments();
-    if (arguments.isEmpty()) {
+    // The arguments as files, and as text for all else.
+    QList<FilePath> files = commandLine.paths(parser.positionalArguments());
+    if (files.isEmpty()) {
         return usageError(parser, QStringLiteral("no command given"));
     }
-    const QString command = arguments.takeFirst();
+    const QString command = files.takeFirst().text();
+    QStringList arguments;
+    for (const FilePath &file : files) {
+        arguments.append(file.text());
+    }
     if (command == QLatin1String("describe") || command == QLatin1String("rows")) {
         if (arguments.size() != 1) {
             return usageError(parser, command + QStringLiteral(" takes one FILE"));
         }
-        const FilePath file = argumentPaths.path(arguments[0]);
-        return command == QLatin1String("describe") ? describeCommand(file) : rowsCommand(file);
+        return command == QLatin1String("describe") ? describeCommand(files[0])
+                                                    : rowsCommand(files[0]);
     }
     commands::BatchOptions options;
     if (parser.isSet(jobsOption)) {
@@ -310,20 +328,20 @@ int main(int argc, char **argv)
         }
     }
     if (parser.isSet(outputOption)) {
-        options.output = argumentPaths.path(parser.value(outputOption));
+        options.output = commandLine.path(parser.value(outputOption));
     }
     options.dryRun = parser.isSet(dryRunOption);
     if (command == QLatin1String("check")) {
         if (arguments.isEmpty()) {
             return usageError(parser, QStringLiteral("check takes one or more FILEs"));
         }
-        return commands::check(argumentPaths.paths(arguments), options);
+        return commands::check(files, options);
     }
     if (command == QLatin1String("export")) {
         if (arguments.isEmpty()) {
             return usageError(parser, QStringLiteral("export takes FILE [OUT.json]"));
         }
-        return commands::exportJson(argumentPaths.paths(arguments), options);
+        return commands::exportJson(files, options);
     }
     if (command == QLatin1String("import")) {
         if (arguments.isEmpty()) {
@@ -331,35 +349,34 @@ int main(int argc, char **argv)
         }
         if (arguments.size() == 2 && !arguments[1].endsWith(QLatin1String(".json")) &&
             !QFileInfo(arguments[1]).isDir()) {
-            return commands::importJson(argumentPaths.path(arguments[0]),
-                                        argumentPaths.path(arguments[1]));
+            return commands::importJson(files[0], files[1]);
         }
-        return commands::importJsonFiles(argumentPaths.paths(arguments), options);
+        return commands::importJsonFiles(files, options);
     }
     if (command == QLatin1String("get")) {
         if (arguments.size() < 2) {
             return usageError(parser, QStringLiteral("get takes FILE and PATH..."));
         }
-        return commands::get(argumentPaths.path(arguments[0]), arguments.mid(1));
+        return commands::get(files[0], arguments.mid(1));
     }
     if (command == QLatin1String("set")) {
         if (arguments.size() < 2) {
             return usageError(parser, QStringLiteral("set takes FILE... and PATH=VALUE..."));
         }
-        const int result = commands::set(argumentPaths.paths(arguments), options);
+        const int result = commands::set(files, options);
         return result == 64 ? usageError(parser, QStringLiteral("wrong arguments to set")) : result;
     }
     if (command == QLatin1String("diff")) {
         if (arguments.size() != 2) {
             return usageError(parser, QStringLiteral("diff takes A and B"));
         }
-        return commands::diff(argumentPaths.path(arguments[0]), argumentPaths.path(arguments[1]));
+        return commands::diff(files[0], files[1]);
     }
     if (command == QLatin1String("resave")) {
         if (arguments.size() != 2) {
             return usageError(parser, QStringLiteral("resave takes IN and OUT"));
         }
-        return resaveCommand(argumentPaths.path(arguments[0]), argumentPaths.path(arguments[1]));
+        return resaveCommand(files[0], files[1]);
     }
     return usageError(parser, QStringLiteral("unknown command: ") + command);
 }

@@ -111,6 +111,11 @@ bool SafeFileWriter::open()
             m_error = QStringLiteral("Not a regular file");
             return false;
         }
+        // The rename would need only the folder's permission: a file that may not be
+        // written is refused, as QSaveFile refused it.
+        if (::access(m_finalName.constData(), W_OK) != 0) {
+            return fail(errno);
+        }
         m_keptMode = old.st_mode & 07777;
     }
     // A new file is made as any new file is, the umask applied; one that replaces another

@@ -16,8 +16,10 @@
 // On any failure the temporary file goes, the target stays as it was, and errorString()
 // holds the system's own reason (strerror of the failed call).
 //
-// The target keeps its permissions; a new file gets those of any new file (0666 less the
-// umask). A symbolic link is followed: the file it names is replaced and the link stays.
+// The target keeps its permissions, and one that may not be written is refused; a new file
+// gets those of any new file (0666 less the umask). A symbolic link is followed: the file it
+// names is replaced and the link stays. A folder, device or pipe in the target's place is
+// refused rather than replaced by a plain file.
 //
 //     SafeFileWriter writer(path);
 //     if (!writer.open() || !writer.write(a, n) || !writer.write(b, m) || !writer.commit())
