@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "mainwindow.h"
 
-#include "MaterialFiles.h"
 #include "MaterialJson.h"
 
 #include "FileProgress.h"
@@ -14,6 +13,7 @@
 #include "MaterialDocument.h"
 #include "PropertyFindBar.h"
 #include "PropertyRowTexts.h"
+#include "SafeFileWriter.h"
 #include "ShaderClasses.h"
 #include "ShaderGraph.h"
 #include "qtpropertymanager.h"
@@ -37,7 +37,6 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
-#include <QSaveFile>
 #include <QSettings>
 #include <QStatusBar>
 #include <QTreeView>
@@ -591,7 +590,8 @@ void MainWindow::on_actionExportJson_triggered()
     QString error;
     bool written = false;
     try {
-        written = exchange::replaceFile(chosen, exchange::materialToJson(document->file()), error);
+        written =
+            SafeFileWriter::replace(chosen, exchange::materialToJson(document->file()), &error);
     } catch (const std::exception &) {
         written = false;
     }
@@ -688,12 +688,7 @@ void MainWindow::exportGraph()
     QString error;
     bool written = false;
     if (path.endsWith(QLatin1String(".dot"), Qt::CaseInsensitive)) {
-        const std::string text = graphToDot(m_graphDock->scene()->graph());
-        QSaveFile file(path);
-        written = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) &&
-                  file.write(text.data(), qint64(text.size())) == qint64(text.size()) &&
-                  file.commit();
-        error = file.errorString();
+        written = SafeFileWriter::replace(path, graphToDot(m_graphDock->scene()->graph()), &error);
     } else {
         written = m_graphDock->exportPicture(path, &error);
     }

@@ -1,10 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "BatchRunner.h"
 
-#include "MaterialDocument.h"
 #include "ModelErrors.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -57,9 +55,10 @@ QString shownName(const QByteArray &bytes)
 namespace {
 
 // Every regular file below `folder` whose name matches, walked through the bytes the system
-// knows the names by: a name that is no valid text is remembered with its bytes, so that
-// opening and saving reach that file and no other.
-void collectFiles(const QByteArray &folder, const QRegularExpression &pattern, QStringList &found)
+// knows the names by: each keeps its bytes, so that a name that is no valid text still
+// opens and saves that file and no other.
+void collectFiles(const QByteArray &folder, const QRegularExpression &pattern,
+                  QList<FilePath> &found)
 {
     DIR *directory = ::opendir(folder.constData());
     if (directory == nullptr) {
@@ -81,24 +80,21 @@ void collectFiles(const QByteArray &folder, const QRegularExpression &pattern, Q
             !pattern.match(shownName(name)).hasMatch()) {
             continue;
         }
-        const QString shown = shownName(path);
-        if (QFile::encodeName(shown) != path) {
-            MaterialDocument::rememberNativePath(shown, path);
-        }
-        found.append(shown);
+        found.append(FilePath(shownName(path), path));
     }
     ::closedir(directory);
 }
 
 } // namespace
 
-QStringList expandTargets(const QStringList &targets, bool *hadFolder, const QString &pattern)
+QList<FilePath> expandTargets(const QList<FilePath> &targets, bool *hadFolder,
+                              const QString &pattern)
 {
     const QRegularExpression expression(QRegularExpression::wildcardToRegularExpression(pattern),
                                         QRegularExpression::CaseInsensitiveOption);
-    QStringList files;
-    for (const QString &target : targets) {
-        const QByteArray native = MaterialDocument::nativePath(target);
+    QList<FilePath> files;
+    for (const FilePath &target : targets) {
+        const QByteArray &native = target.native();
         struct stat info;
         if (::stat(native.constData(), &info) != 0 || !S_ISDIR(info.st_mode)) {
             files.append(target);
@@ -107,9 +103,10 @@ QStringList expandTargets(const QStringList &targets, bool *hadFolder, const QSt
         if (hadFolder != nullptr) {
             *hadFolder = true;
         }
-        QStringList found;
+        QList<FilePath> found;
         collectFiles(native, expression, found);
-        found.sort();
+        std::sort(found.begin(), found.end(),
+                  [](const FilePath &a, const FilePath &b) { return a.text() < b.text(); });
         files.append(found);
     }
     return files;
@@ -169,8 +166,8 @@ void print(std::FILE *stream, const std::string &text)
 
 } // namespace
 
-int runBatch(const QStringList &files, int jobs,
-             const std::function<FileResult(const QString &file)> &job, const QString &command,
+int runBatch(const QList<FilePath> &files, int jobs,
+             const std::function<FileResult(const FilePath &file)> &job, const QString &command,
              const std::array<const char *, 3> &summaryWords, bool summary)
 {
     // The report handler is registered before any thread may report.
@@ -193,7 +190,7 @@ int runBatch(const QStringList &files, int jobs,
                 result = job(files[index]);
             } catch (const std::exception &exception) {
                 result.exitCode = 2;
-                result.err = files[index].toStdString() + ": " + exception.what() + "\n";
+                result.err = files[index].text().toStdString() + ": " + exception.what() + "\n";
             }
             std::lock_guard<std::mutex> lock(mutex);
             results[index] = std::move(result);

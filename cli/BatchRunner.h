@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "FilePath.h"
+
+#include <QList>
 #include <QString>
-#include <QStringList>
 
 #include <array>
 #include <functional>
@@ -26,10 +28,9 @@ QString shownName(const QByteArray &bytes);
 
 // Files stand for themselves; a folder for every "*._xmat" below it, in name order.
 // A path that does not exist stays in the list, so that its job reports it. Names found
-// in folders that are no valid text are remembered with their bytes
-// (MaterialDocument::rememberNativePath).
-QStringList expandTargets(const QStringList &targets, bool *hadFolder = nullptr,
-                          const QString &pattern = QStringLiteral("*._xmat"));
+// in folders keep their bytes, and show as shownName() writes them.
+QList<FilePath> expandTargets(const QList<FilePath> &targets, bool *hadFolder = nullptr,
+                              const QString &pattern = QStringLiteral("*._xmat"));
 
 // 0 means one thread per core.
 int jobCount(int requested);
@@ -37,8 +38,8 @@ int jobCount(int requested);
 // The worst exit code of all files. `summaryWords` name the exit codes 0, 1 and 2 in the
 // summary ("identical", "differ", "unreadable"); the summary is written to standard error
 // when `summary` is set.
-int runBatch(const QStringList &files, int jobs,
-             const std::function<FileResult(const QString &file)> &job, const QString &command,
+int runBatch(const QList<FilePath> &files, int jobs,
+             const std::function<FileResult(const FilePath &file)> &job, const QString &command,
              const std::array<const char *, 3> &summaryWords, bool summary);
 
 } // namespace batch

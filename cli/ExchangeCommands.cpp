@@ -6,6 +6,7 @@
 #include "MaterialFiles.h"
 #include "MaterialJson.h"
 #include "MaterialRows.h"
+#include "SafeFileWriter.h"
 
 #include "xmatFile.h"
 
@@ -53,35 +54,12 @@ QString systemError(int code)
     return QString::fromLocal8Bit(std::strerror(code));
 }
 
-// A name whose bytes are no valid text (found in a folder or given as an argument): QFile
-// would reach another file by it, so such names are read and written by their bytes.
-bool hasNativeName(const QString &path)
-{
-    return MaterialDocument::nativePath(path) != QFile::encodeName(path);
-}
-
-// Names `derived` (a file beside `path` whose name adds to or takes from the end of path's)
-// by the same bytes.
-QString derivedName(const QString &path, const QString &derived)
-{
-    if (hasNativeName(path)) {
-        QByteArray bytes = MaterialDocument::nativePath(path);
-        if (derived.startsWith(path)) {
-            bytes += QFile::encodeName(derived.mid(path.size()));
-        } else {
-            bytes.chop(path.size() - derived.size());
-        }
-        MaterialDocument::rememberNativePath(derived, bytes);
-    }
-    return derived;
-}
-
 // What the path names, by the bytes the system knows it by: 'f' a file (or a link to one),
 // 'd' a folder, 0 nothing or something else.
-char kindOf(const QString &path)
+char kindOf(const FilePath &path)
 {
     struct stat info;
-    if (::stat(MaterialDocument::nativePath(path).constData(), &info) != 0) {
+    if (::stat(path.native().constData(), &info) != 0) {
         return 0;
     }
     return S_ISREG(info.st_mode) ? 'f' : S_ISDIR(info.st_mode) ? 'd' : 0;
@@ -112,110 +90,44 @@ bool readNative(const QByteArray &name, std::string &bytes, QString &error)
     return true;
 }
 
-// Replaces the file named by `name`'s bytes through a temporary file beside it and a rename,
-// so it is never half written; with `sync`, the data and then the folder reach the disk first.
-bool replaceNative(const QByteArray &name, const std::string &bytes, bool sync, QString &error)
+// A name that is no valid text would reach another file through QFile: it is read by its
+// bytes.
+exchange::LoadedMaterial loadFile(const FilePath &path)
 {
-    QByteArray temporary = name + ".XXXXXX";
-    const int descriptor = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (descriptor < 0) {
-        error = systemError(errno);
-        return false;
-    }
-    std::size_t done = 0;
-    errno = 0;
-    while (done < bytes.size()) {
-        const ssize_t count = ::write(descriptor, bytes.data() + done, bytes.size() - done);
-        if (count <= 0) {
-            break;
-        }
-        done += static_cast<std::size_t>(count);
-    }
-    int failure = done == bytes.size() ? 0 : errno != 0 ? errno : EIO;
-    if (failure == 0 && sync && ::fsync(descriptor) != 0) {
-        failure = errno;
-    }
-    // The replaced file keeps its permissions; a new one is readable by everyone.
-    struct stat old;
-    ::fchmod(descriptor, ::stat(name.constData(), &old) == 0 ? old.st_mode & 07777 : 0644);
-    if (::close(descriptor) != 0 && failure == 0) {
-        failure = errno;
-    }
-    if (failure == 0 && ::rename(temporary.constData(), name.constData()) != 0) {
-        failure = errno;
-    }
-    if (failure != 0) {
-        ::unlink(temporary.constData());
-        error = systemError(failure);
-        return false;
-    }
-    if (sync) {
-        const qsizetype slash = name.lastIndexOf('/');
-        const QByteArray folder =
-            slash < 0 ? QByteArray(".") : name.left(qMax<qsizetype>(slash, 1));
-        const int folderDescriptor = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (folderDescriptor >= 0) {
-            ::fsync(folderDescriptor);
-            ::close(folderDescriptor);
-        }
-    }
-    return true;
-}
-
-exchange::LoadedMaterial loadFile(const QString &path)
-{
-    if (!hasNativeName(path)) {
-        return exchange::loadMaterial(path);
+    if (!path.hasNativeName()) {
+        return exchange::loadMaterial(path.text());
     }
     std::string bytes;
     QString error;
-    if (!readNative(MaterialDocument::nativePath(path), bytes, error)) {
+    if (!readNative(path.native(), bytes, error)) {
         exchange::LoadedMaterial material;
-        material.error = "Unable to open \"" + local(path) + "\".";
+        material.error = "Unable to open \"" + local(path.text()) + "\".";
         return material;
     }
-    return exchange::loadMaterialBytes(path, std::move(bytes));
+    return exchange::loadMaterialBytes(path.text(), std::move(bytes));
 }
 
 // The bytes `write` gives now, or the reason it cannot; the one save of a batch edit.
-bool saveMaterial(vxDummyClass::xmatFile &file, const QString &path, std::string &error)
+bool saveMaterial(vxDummyClass::xmatFile &file, const FilePath &path, std::string &error)
 {
     std::string bytes;
     if (!exchange::materialBytes(file, bytes, error)) {
         return false;
     }
     QString reason;
-    if (hasNativeName(path)
-            ? !replaceNative(MaterialDocument::nativePath(path), bytes, true, reason)
-            : !exchange::replaceFile(path, bytes, reason)) {
+    if (!SafeFileWriter::replace(path, bytes, &reason)) {
         error = local(reason);
         return false;
     }
     return true;
 }
 
-// The document's own save, or for a name that is no text the same steps by its bytes.
-bool saveDocument(MaterialDocument &document, const QString &path, QString *error)
-{
-    if (!hasNativeName(path)) {
-        return document.save(path, error);
-    }
-    std::string bytes;
-    if (!document.writeToMemory(bytes, error) ||
-        !replaceNative(MaterialDocument::nativePath(path), bytes, true, *error)) {
-        return false;
-    }
-    document.markSaved();
-    return true;
-}
-
 // The offset of the first byte where `written` and the file at `path` differ, or -1 when
 // they are equal. The file is read in pieces, never whole.
-qint64 firstDifference(const QString &path, const std::string &written, QString *error)
+qint64 firstDifference(const FilePath &path, const std::string &written, QString *error)
 {
     QFile file;
-    const int descriptor =
-        ::open(MaterialDocument::nativePath(path).constData(), O_RDONLY | O_CLOEXEC);
+    const int descriptor = ::open(path.native().constData(), O_RDONLY | O_CLOEXEC);
     if (descriptor < 0 ||
         !file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         *error = descriptor < 0 ? QString::fromLocal8Bit(std::strerror(errno)) : file.errorString();
@@ -250,7 +162,7 @@ qint64 firstDifference(const QString &path, const std::string &written, QString 
     }
 }
 
-batch::FileResult checkOne(const QString &path)
+batch::FileResult checkOne(const FilePath &path)
 {
     batch::FileResult result;
     QString error;
@@ -266,7 +178,7 @@ batch::FileResult checkOne(const QString &path)
             document.reset();
         }
     }
-    QString line = path + QStringLiteral(": ");
+    QString line = path.text() + QStringLiteral(": ");
     if (!document) {
         result.exitCode = Failed;
         line += QStringLiteral("unreadable: ") + error;
@@ -281,7 +193,7 @@ batch::FileResult checkOne(const QString &path)
     if (document && document->trailingBytes() != 0) {
         result.err = local(QStringLiteral("%1: warning: %2 bytes after the end of the material "
                                           "are not part of it and are not written")
-                               .arg(path)
+                               .arg(path.text())
                                .arg(document->trailingBytes())) +
                      "\n";
     }
@@ -289,7 +201,7 @@ batch::FileResult checkOne(const QString &path)
 }
 
 // The JSON of a file, or false and the message.
-bool jsonOf(const QString &path, std::string &json, std::string &error)
+bool jsonOf(const FilePath &path, std::string &json, std::string &error)
 {
     exchange::LoadedMaterial material = loadFile(path);
     if (!material.file) {
@@ -305,22 +217,22 @@ bool jsonOf(const QString &path, std::string &json, std::string &error)
     return true;
 }
 
-batch::FileResult exportOne(const QString &path, const QString &outPath)
+batch::FileResult exportOne(const FilePath &path, const FilePath &outPath)
 {
     batch::FileResult result;
     std::string json;
     std::string error;
     QString writeError;
+    // Exports are derived files, written by the thousand: not synced, as a rerun makes
+    // again what a power cut loses.
     if (!jsonOf(path, json, error)) {
         result.exitCode = Failed;
-        result.err = local(path) + ": " + error + "\n";
-    } else if (hasNativeName(outPath)
-                   ? !replaceNative(MaterialDocument::nativePath(outPath), json, false, writeError)
-                   : !exchange::replaceFileQuickly(outPath, json, writeError)) {
+        result.err = local(path.text()) + ": " + error + "\n";
+    } else if (!SafeFileWriter::replace(outPath, json, &writeError, false)) {
         result.exitCode = Failed;
-        result.err = local(outPath) + ": " + local(writeError) + "\n";
+        result.err = local(outPath.text()) + ": " + local(writeError) + "\n";
     } else {
-        result.out = local(path) + ": exported to " + local(outPath) + "\n";
+        result.out = local(path.text()) + ": exported to " + local(outPath.text()) + "\n";
     }
     return result;
 }
@@ -373,11 +285,11 @@ void applyValue(MaterialDocument &document, const exchange::MaterialRow &row,
     }
 }
 
-batch::FileResult setOne(const QString &path, const std::vector<Assignment> &assignments,
+batch::FileResult setOne(const FilePath &path, const std::vector<Assignment> &assignments,
                          const BatchOptions &options)
 {
     batch::FileResult result;
-    const std::string name = local(path);
+    const std::string name = local(path.text());
     QString openError;
     std::unique_ptr<MaterialDocument> document = MaterialDocument::open(path, &openError);
     if (!document) {
@@ -413,12 +325,12 @@ batch::FileResult setOne(const QString &path, const std::vector<Assignment> &ass
         }
         document->endMacro();
         result.out = report.empty() ? name + ": unchanged\n" : report;
-        const QString target = options.output.isEmpty() ? path : options.output;
+        const FilePath target = options.output.isEmpty() ? path : options.output;
         QString error;
         if (!options.dryRun && (document->isModified() || target != path) &&
-            !saveDocument(*document, target, &error)) {
+            !document->save(target, &error)) {
             result.exitCode = Failed;
-            result.err = local(target) + ": " + local(error) + "\n";
+            result.err = local(target.text()) + ": " + local(error) + "\n";
         }
     } catch (const std::exception &exception) {
         result.exitCode = Failed;
@@ -429,27 +341,27 @@ batch::FileResult setOne(const QString &path, const std::vector<Assignment> &ass
 
 } // namespace
 
-int check(const QStringList &targets, const BatchOptions &options)
+int check(const QList<FilePath> &targets, const BatchOptions &options)
 {
     bool hadFolder = false;
-    const QStringList files = batch::expandTargets(targets, &hadFolder);
+    const QList<FilePath> files = batch::expandTargets(targets, &hadFolder);
     return batch::runBatch(files, options.jobs, checkOne, QStringLiteral("check"),
                            {"identical", "differ", "unreadable"}, hadFolder || files.size() > 1);
 }
 
-int exportJson(const QStringList &arguments, const BatchOptions &options)
+int exportJson(const QList<FilePath> &arguments, const BatchOptions &options)
 {
     // One file, to standard output or to OUT.json.
     const bool single =
         arguments.size() == 1 || (arguments.size() == 2 && kindOf(arguments[0]) == 'f' &&
-                                  arguments[1].endsWith(QLatin1String(".json")));
+                                  arguments[1].text().endsWith(QLatin1String(".json")));
     if (single && kindOf(arguments[0]) != 'd') {
-        const QString out = arguments.size() == 2 ? arguments[1] : options.output;
+        const FilePath out = arguments.size() == 2 ? arguments[1] : options.output;
         if (out.isEmpty()) {
             std::string json;
             std::string error;
             if (!jsonOf(arguments[0], json, error)) {
-                printError(local(arguments[0]) + ": " + error);
+                printError(local(arguments[0].text()) + ": " + error);
                 return Failed;
             }
             printOut(json);
@@ -467,32 +379,33 @@ int exportJson(const QStringList &arguments, const BatchOptions &options)
         return Usage;
     }
     bool hadFolder = false;
-    const QStringList files = batch::expandTargets(arguments, &hadFolder);
+    const QList<FilePath> files = batch::expandTargets(arguments, &hadFolder);
     return batch::runBatch(
         files, options.jobs,
-        [](const QString &file) {
-            return exportOne(file, derivedName(file, file + QStringLiteral(".json")));
+        [](const FilePath &file) {
+            return exportOne(file, file.withSuffix(QStringLiteral(".json")));
         },
         QStringLiteral("export"), {"exported", "-", "failed"}, true);
 }
 
 namespace {
 
-batch::FileResult importOne(const QString &inPath, const QString &outPath)
+batch::FileResult importOne(const FilePath &inPath, const FilePath &outPath)
 {
     batch::FileResult result;
     result.exitCode = Failed;
     std::string text;
-    if (hasNativeName(inPath)) {
+    const std::string inName = local(inPath.text());
+    if (inPath.hasNativeName()) {
         QString error;
-        if (!readNative(MaterialDocument::nativePath(inPath), text, error)) {
-            result.err = local(inPath) + ": Unable to open \"" + local(inPath) + "\".\n";
+        if (!readNative(inPath.native(), text, error)) {
+            result.err = inName + ": Unable to open \"" + inName + "\".\n";
             return result;
         }
     } else {
-        QFile input(inPath);
-        if (QFileInfo(inPath).isDir() || !input.open(QIODevice::ReadOnly)) {
-            result.err = local(inPath) + ": Unable to open \"" + local(inPath) + "\".\n";
+        QFile input(inPath.text());
+        if (QFileInfo(inPath.text()).isDir() || !input.open(QIODevice::ReadOnly)) {
+            result.err = inName + ": Unable to open \"" + inName + "\".\n";
             return result;
         }
         text = input.readAll().toStdString();
@@ -501,12 +414,12 @@ batch::FileResult importOne(const QString &inPath, const QString &outPath)
     try {
         file = exchange::materialFromJson(text);
     } catch (const exchange::JsonError &error) {
-        result.err = local(inPath) + ": " + error.path() + ": " + error.reason() + "\n";
+        result.err = inName + ": " + error.path() + ": " + error.reason() + "\n";
         return result;
     }
     std::string error;
     if (!saveMaterial(*file, outPath, error)) {
-        result.err = local(outPath) + ": " + error + "\n";
+        result.err = local(outPath.text()) + ": " + error + "\n";
         return result;
     }
     result.exitCode = Success;
@@ -515,39 +428,42 @@ batch::FileResult importOne(const QString &inPath, const QString &outPath)
 
 } // namespace
 
-int importJson(const QString &inPath, const QString &outPath)
+int importJson(const FilePath &inPath, const FilePath &outPath)
 {
     const batch::FileResult result = importOne(inPath, outPath);
     std::fwrite(result.err.data(), 1, result.err.size(), stderr);
     return result.exitCode;
 }
 
-int importJsonFiles(const QStringList &targets, const BatchOptions &options)
+int importJsonFiles(const QList<FilePath> &targets, const BatchOptions &options)
 {
     bool hadFolder = false;
-    QStringList files = batch::expandTargets(targets, &hadFolder, QStringLiteral("*._xmat.json"));
+    const QList<FilePath> files =
+        batch::expandTargets(targets, &hadFolder, QStringLiteral("*._xmat.json"));
     return batch::runBatch(
         files, options.jobs,
-        [](const QString &file) {
-            if (!file.endsWith(QLatin1String(".json"))) {
+        [](const FilePath &file) {
+            const QString suffix = QStringLiteral(".json");
+            if (!file.text().endsWith(suffix) || !file.native().endsWith(".json")) {
                 batch::FileResult result;
                 result.exitCode = Failed;
-                result.err = local(file) + ": not a .json file\n";
+                result.err = local(file.text()) + ": not a .json file\n";
                 return result;
             }
-            const QString out = derivedName(file, file.chopped(5));
+            const FilePath out = file.withoutSuffix(suffix);
             batch::FileResult result = importOne(file, out);
             if (result.exitCode == Success) {
-                result.out = local(file) + ": imported to " + local(out) + "\n";
+                result.out = local(file.text()) + ": imported to " + local(out.text()) + "\n";
             }
             return result;
         },
         QStringLiteral("import"), {"imported", "-", "failed"}, true);
 }
 
-int get(const QString &path, const QStringList &paths, bool display)
+int get(const FilePath &file, const QStringList &paths, bool display)
 {
-    exchange::LoadedMaterial material = loadFile(path);
+    const QString path = file.text();
+    exchange::LoadedMaterial material = loadFile(file);
     if (!material.file) {
         printError(local(path) + ": " + material.error);
         return Failed;
@@ -578,17 +494,16 @@ int get(const QString &path, const QStringList &paths, bool display)
     return Success;
 }
 
-int set(const QStringList &arguments, const BatchOptions &options)
+int set(const QList<FilePath> &arguments, const BatchOptions &options)
 {
-    QStringList targets;
+    QList<FilePath> targets;
     std::vector<Assignment> assignments;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
-        const QString &argument = arguments[i];
+        const QString &argument = arguments[i].text();
         const qsizetype equals = argument.indexOf(QLatin1Char('='));
         struct stat info;
-        if (i == 0 || equals <= 0 ||
-            ::stat(MaterialDocument::nativePath(argument).constData(), &info) == 0) {
-            targets.append(argument);
+        if (i == 0 || equals <= 0 || ::stat(arguments[i].native().constData(), &info) == 0) {
+            targets.append(arguments[i]);
         } else {
             assignments.push_back(
                 {argument.left(equals).toStdString(), argument.mid(equals + 1).toStdString()});
@@ -599,24 +514,24 @@ int set(const QStringList &arguments, const BatchOptions &options)
         return Usage;
     }
     bool hadFolder = false;
-    const QStringList files = batch::expandTargets(targets, &hadFolder);
+    const QList<FilePath> files = batch::expandTargets(targets, &hadFolder);
     if (!options.output.isEmpty() && (hadFolder || files.size() != 1)) {
         printError("glazewright-cli: -o OUT takes one FILE");
         return Usage;
     }
     return batch::runBatch(
         files, options.jobs,
-        [&](const QString &file) { return setOne(file, assignments, options); },
+        [&](const FilePath &file) { return setOne(file, assignments, options); },
         QStringLiteral("set"), {"done", "-", "failed"}, hadFolder || files.size() > 1);
 }
 
-int diff(const QString &a, const QString &b)
+int diff(const FilePath &a, const FilePath &b)
 {
     exchange::LoadedMaterial first = loadFile(a);
     exchange::LoadedMaterial second = loadFile(b);
     for (const auto *material : {&first, &second}) {
         if (!material->file) {
-            printError(local(material == &first ? a : b) + ": " + material->error);
+            printError(local((material == &first ? a : b).text()) + ": " + material->error);
             return Failed;
         }
     }

@@ -1,28 +1,33 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "FilePath.h"
+
+#include <QList>
 #include <QString>
 #include <QStringList>
 
-// The exchange and batch commands of glazewright-cli. Each returns the exit code.
+// The exchange and batch commands of glazewright-cli. Each returns the exit code. Files are
+// named by FilePath, so that a name that is no valid text reaches the file it was given as.
 namespace commands {
 
 struct BatchOptions
 {
     int jobs = 0; // 0: one thread per core
-    QString output;
+    FilePath output;
     bool dryRun = false;
 };
 
-int check(const QStringList &targets, const BatchOptions &options);
-int exportJson(const QStringList &arguments, const BatchOptions &options);
-int importJson(const QString &inPath, const QString &outPath);
+int check(const QList<FilePath> &targets, const BatchOptions &options);
+int exportJson(const QList<FilePath> &arguments, const BatchOptions &options);
+int importJson(const FilePath &inPath, const FilePath &outPath);
 // Several JSON files or folders: each NAME.json (below a folder: each *._xmat.json)
 // becomes NAME beside it.
-int importJsonFiles(const QStringList &targets, const BatchOptions &options);
+int importJsonFiles(const QList<FilePath> &targets, const BatchOptions &options);
 // With `display`, each value as the tree shows it rather than in its exchange form.
-int get(const QString &file, const QStringList &paths, bool display = false);
-int set(const QStringList &arguments, const BatchOptions &options);
-int diff(const QString &a, const QString &b);
+int get(const FilePath &file, const QStringList &paths, bool display = false);
+// FILE... and PATH=VALUE...: an argument that names an existing file is a FILE.
+int set(const QList<FilePath> &arguments, const BatchOptions &options);
+int diff(const FilePath &a, const FilePath &b);
 
 } // namespace commands

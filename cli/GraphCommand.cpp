@@ -4,6 +4,7 @@
 #include "GraphDot.h"
 #include "GraphExport.h"
 #include "GraphScene.h"
+#include "SafeFileWriter.h"
 #include "ShaderGraph.h"
 #include "vxFileStream.h"
 #include "vxReport.h"
@@ -13,12 +14,15 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <cstdio>
 #include <exception>
 #include <memory>
 #include <string>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -42,20 +46,27 @@ void writeError(const QString &text)
     std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stderr);
 }
 
-std::unique_ptr<vxDummyClass::xmatFile> readFile(const QString &path, QString &error)
+// Read by the bytes the system knows the name by.
+std::unique_ptr<vxDummyClass::xmatFile> readFile(const FilePath &path, QString &error)
 {
-    QFile input(path);
-    if (QFileInfo(path).isDir() || !input.open(QIODevice::ReadOnly)) {
-        error = QStringLiteral("Unable to open \"%1\".").arg(path);
+    QFile input;
+    const int descriptor = ::open(path.native().constData(), O_RDONLY | O_CLOEXEC);
+    struct stat info;
+    if (descriptor < 0 || ::fstat(descriptor, &info) != 0 || S_ISDIR(info.st_mode) ||
+        !input.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        if (descriptor >= 0) {
+            ::close(descriptor);
+        }
+        error = QStringLiteral("Unable to open \"%1\".").arg(path.text());
         return nullptr;
     }
     const QByteArray bytes = input.readAll();
     lastError.clear();
     try {
         vxInFileStream stream;
-        if (!stream.openMemory(path.toStdString(),
+        if (!stream.openMemory(path.text().toStdString(),
                                std::string(bytes.constData(), std::size_t(bytes.size())), 200000)) {
-            error = QStringLiteral("Unable to open \"%1\".").arg(path);
+            error = QStringLiteral("Unable to open \"%1\".").arg(path.text());
             return nullptr;
         }
         auto file = std::make_unique<vxDummyClass::xmatFile>();
@@ -67,13 +78,11 @@ std::unique_ptr<vxDummyClass::xmatFile> readFile(const QString &path, QString &e
     }
 }
 
-int writeDot(const ShaderGraph &graph, const QString &outPath)
+int writeDot(const ShaderGraph &graph, const FilePath &outPath)
 {
-    const std::string text = graphToDot(graph);
-    QSaveFile output(outPath);
-    if (!output.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
-        output.write(text.data(), qint64(text.size())) != qint64(text.size()) || !output.commit()) {
-        writeError(outPath + QStringLiteral(": ") + output.errorString());
+    QString error;
+    if (!SafeFileWriter::replace(outPath, graphToDot(graph), &error)) {
+        writeError(outPath.text() + QStringLiteral(": ") + error);
         return Unreadable;
     }
     return Success;
@@ -87,13 +96,14 @@ int runGraphCommand(int argc, char **argv)
         writeError(QStringLiteral("glazewright-cli: graph takes FILE and OUT"));
         return Usage;
     }
-    const QString inPath = QString::fromLocal8Bit(argv[2]);
-    const QString outPath = QString::fromLocal8Bit(argv[3]);
-    const QString suffix = QFileInfo(outPath).suffix().toLower();
+    // Names by the bytes given: one that is no valid text would name another file decoded.
+    const FilePath inPath(QString::fromLocal8Bit(argv[2]), QByteArray(argv[2]));
+    const FilePath outPath(QString::fromLocal8Bit(argv[3]), QByteArray(argv[3]));
+    const QString suffix = QFileInfo(outPath.text()).suffix().toLower();
     if (suffix != QLatin1String("dot") && suffix != QLatin1String("svg") &&
         suffix != QLatin1String("png")) {
         writeError(QStringLiteral("glazewright-cli: graph writes .dot, .svg or .png, not \"%1\"")
-                       .arg(outPath));
+                       .arg(outPath.text()));
         return Usage;
     }
 
@@ -119,7 +129,7 @@ int runGraphCommand(int argc, char **argv)
     QString error;
     const auto file = readFile(inPath, error);
     if (!file) {
-        writeError(inPath + QStringLiteral(": ") + error);
+        writeError(inPath.text() + QStringLiteral(": ") + error);
         return Unreadable;
     }
     ShaderGraph graph = ShaderGraph::extract(*file);
@@ -129,7 +139,7 @@ int runGraphCommand(int argc, char **argv)
     GraphScene scene;
     scene.setGraph(std::move(graph));
     if (!exportScenePicture(scene, outPath, &error)) {
-        writeError(outPath + QStringLiteral(": ") + error);
+        writeError(outPath.text() + QStringLiteral(": ") + error);
         return Unreadable;
     }
     return Success;

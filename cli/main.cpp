@@ -17,11 +17,13 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <exception>
 #include <memory>
 #include <string>
+#include <vector>
 
 // The leak checker of the sanitizer builds would report what the tool leaves standing at
 // its end, so there everything is taken apart as usual.
@@ -93,6 +95,63 @@ const char *const HelpText =
     "\n"
     "Wrong commands or arguments exit with 64.";
 
+// The command line by the bytes the system gave. The parser works on text; an argument whose
+// bytes are no valid text in the locale's encoding would, decoded, name another file (and two
+// such names may decode alike). Such an argument goes to the parser marked with its place,
+// a private-use character at its end, so that its bytes are found again after parsing.
+class CommandLine
+{
+public:
+    CommandLine(int argc, char **argv) : m_bytes(argv, argv + argc) {}
+
+    QStringList forParser() const
+    {
+        QStringList texts;
+        for (std::size_t index = 0; index < m_bytes.size(); ++index) {
+            QString text = QString::fromLocal8Bit(m_bytes[index]);
+            if (text.toLocal8Bit() != m_bytes[index] && index < MostMarked) {
+                text += QChar(char16_t(FirstMark + index));
+            }
+            texts.append(text);
+        }
+        return texts;
+    }
+
+    // The file a parsed argument or option value names. A value taken from inside an
+    // argument ("--output=OUT", "-oOUT") is the end of that argument's bytes.
+    FilePath path(const QString &parsed) const
+    {
+        const char16_t last = parsed.isEmpty() ? 0 : parsed.back().unicode();
+        if (last < FirstMark || last >= FirstMark + std::min(m_bytes.size(), MostMarked)) {
+            return FilePath(parsed);
+        }
+        const QByteArray &bytes = m_bytes[last - FirstMark];
+        const QString text = parsed.chopped(1);
+        for (qsizetype start = 0; start < bytes.size(); ++start) {
+            if (QString::fromLocal8Bit(bytes.mid(start)) == text) {
+                return FilePath(text, bytes.mid(start));
+            }
+        }
+        return FilePath(text);
+    }
+
+    QList<FilePath> paths(const QStringList &parsed) const
+    {
+        QList<FilePath> result;
+        result.reserve(parsed.size());
+        for (const QString &argument : parsed) {
+            result.append(path(argument));
+        }
+        return result;
+    }
+
+private:
+    static constexpr char16_t FirstMark = 0xE000;
+    static constexpr std::size_t MostMarked = 0x1900;
+
+    std::vector<QByteArray> m_bytes;
+};
+
 void writeError(const QString &text)
 {
     const QByteArray bytes = text.toLocal8Bit() + '\n';
@@ -106,23 +165,23 @@ QString lastErrorText(const std::exception &exception)
 }
 
 // Bytes after the material are not part of it and are not written back: say so.
-void warnAboutTrailingBytes(const QString &path, const MaterialDocument &document)
+void warnAboutTrailingBytes(const FilePath &path, const MaterialDocument &document)
 {
     if (document.trailingBytes() != 0) {
         writeError(QStringLiteral("%1: warning: %2 bytes after the end of the material are not "
                                   "part of it and are not written")
-                       .arg(path)
+                       .arg(path.text())
                        .arg(document.trailingBytes()));
     }
 }
 
-int unreadable(const QString &path, const QString &message)
+int unreadable(const FilePath &path, const QString &message)
 {
-    writeError(path + QStringLiteral(": ") + message);
+    writeError(path.text() + QStringLiteral(": ") + message);
     return Unreadable;
 }
 
-int describeCommand(const QString &path)
+int describeCommand(const FilePath &path)
 {
     QString error;
     std::unique_ptr<MaterialDocument> document = MaterialDocument::open(path, &error);
@@ -148,7 +207,7 @@ int describeCommand(const QString &path)
     return Success;
 }
 
-int rowsCommand(const QString &path)
+int rowsCommand(const FilePath &path)
 {
     QString error;
     std::unique_ptr<MaterialDocument> document = MaterialDocument::open(path, &error);
@@ -176,7 +235,7 @@ int rowsCommand(const QString &path)
     return result;
 }
 
-int resaveCommand(const QString &inPath, const QString &outPath)
+int resaveCommand(const FilePath &inPath, const FilePath &outPath)
 {
     QString error;
     const std::unique_ptr<MaterialDocument> document = MaterialDocument::open(inPath, &error);
@@ -187,7 +246,7 @@ int resaveCommand(const QString &inPath, const QString &outPath)
     // The document's save goes through a temporary file and a rename, so OUT is never
     // left half written.
     if (!document->save(outPath, &error)) {
-        writeError(outPath + QStringLiteral(": ") + error);
+        writeError(outPath.text() + QStringLiteral(": ") + error);
         return Unreadable;
     }
     return Success;
@@ -214,15 +273,7 @@ int main(int argc, char **argv)
     }
     QCoreApplication application(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("glazewright-cli"));
-    // File names are the bytes the system gave; where they are no valid text the decoded
-    // argument would name another file, so the bytes are kept for it.
-    for (int index = 1; index < argc; ++index) {
-        const QByteArray bytes(argv[index]);
-        const QString decoded = QString::fromLocal8Bit(bytes);
-        if (decoded.toLocal8Bit() != bytes) {
-            MaterialDocument::rememberNativePath(decoded, bytes);
-        }
-    }
+    const CommandLine commandLine(argc, argv);
 
     QCommandLineParser parser;
     parser.setApplicationDescription(
@@ -246,7 +297,7 @@ int main(int argc, char **argv)
         QStringLiteral("describe, rows, check, resave, export, import, get, set or diff"));
     parser.addPositionalArgument(QStringLiteral("files"), QStringLiteral("The command's files."),
                                  QStringLiteral("FILE..."));
-    if (!parser.parse(QCoreApplication::arguments())) {
+    if (!parser.parse(commandLine.forParser())) {
         return usageError(parser, parser.errorText());
     }
     if (parser.isSet(helpOption)) {
@@ -254,17 +305,22 @@ int main(int argc, char **argv)
         std::fwrite(help.constData(), 1, help.size(), stdout);
         return Success;
     }
-    QStringList arguments = parser.positionalArguments();
-    if (arguments.isEmpty()) {
+    // The arguments as files, and as text for all else.
+    QList<FilePath> files = commandLine.paths(parser.positionalArguments());
+    if (files.isEmpty()) {
         return usageError(parser, QStringLiteral("no command given"));
     }
-    const QString command = arguments.takeFirst();
+    const QString command = files.takeFirst().text();
+    QStringList arguments;
+    for (const FilePath &file : files) {
+        arguments.append(file.text());
+    }
     if (command == QLatin1String("describe") || command == QLatin1String("rows")) {
         if (arguments.size() != 1) {
             return usageError(parser, command + QStringLiteral(" takes one FILE"));
         }
-        return command == QLatin1String("describe") ? describeCommand(arguments[0])
-                                                    : rowsCommand(arguments[0]);
+        return command == QLatin1String("describe") ? describeCommand(files[0])
+                                                    : rowsCommand(files[0]);
     }
     commands::BatchOptions options;
     if (parser.isSet(jobsOption)) {
@@ -274,19 +330,21 @@ int main(int argc, char **argv)
             return usageError(parser, QStringLiteral("--jobs takes a number of 1 or more"));
         }
     }
-    options.output = parser.value(outputOption);
+    if (parser.isSet(outputOption)) {
+        options.output = commandLine.path(parser.value(outputOption));
+    }
     options.dryRun = parser.isSet(dryRunOption);
     if (command == QLatin1String("check")) {
         if (arguments.isEmpty()) {
             return usageError(parser, QStringLiteral("check takes one or more FILEs"));
         }
-        return commands::check(arguments, options);
+        return commands::check(files, options);
     }
     if (command == QLatin1String("export")) {
         if (arguments.isEmpty()) {
             return usageError(parser, QStringLiteral("export takes FILE [OUT.json]"));
         }
-        return commands::exportJson(arguments, options);
+        return commands::exportJson(files, options);
     }
     if (command == QLatin1String("import")) {
         if (arguments.isEmpty()) {
@@ -294,34 +352,34 @@ int main(int argc, char **argv)
         }
         if (arguments.size() == 2 && !arguments[1].endsWith(QLatin1String(".json")) &&
             !QFileInfo(arguments[1]).isDir()) {
-            return commands::importJson(arguments[0], arguments[1]);
+            return commands::importJson(files[0], files[1]);
         }
-        return commands::importJsonFiles(arguments, options);
+        return commands::importJsonFiles(files, options);
     }
     if (command == QLatin1String("get")) {
         if (arguments.size() < 2) {
             return usageError(parser, QStringLiteral("get takes FILE and PATH..."));
         }
-        return commands::get(arguments[0], arguments.mid(1), parser.isSet(displayOption));
+        return commands::get(files[0], arguments.mid(1), parser.isSet(displayOption));
     }
     if (command == QLatin1String("set")) {
         if (arguments.size() < 2) {
             return usageError(parser, QStringLiteral("set takes FILE... and PATH=VALUE..."));
         }
-        const int result = commands::set(arguments, options);
+        const int result = commands::set(files, options);
         return result == 64 ? usageError(parser, QStringLiteral("wrong arguments to set")) : result;
     }
     if (command == QLatin1String("diff")) {
         if (arguments.size() != 2) {
             return usageError(parser, QStringLiteral("diff takes A and B"));
         }
-        return commands::diff(arguments[0], arguments[1]);
+        return commands::diff(files[0], files[1]);
     }
     if (command == QLatin1String("resave")) {
         if (arguments.size() != 2) {
             return usageError(parser, QStringLiteral("resave takes IN and OUT"));
         }
-        return resaveCommand(arguments[0], arguments[1]);
+        return resaveCommand(files[0], files[1]);
     }
     return usageError(parser, QStringLiteral("unknown command: ") + command);
 }

@@ -2,31 +2,21 @@
 #include "MaterialDocument.h"
 
 #include "ChangeValueCommand.h"
+#include "SafeFileWriter.h"
 #include "vxFileStream.h"
 #include "vxReport.h"
 #include "xmatFile.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <QHash>
-#include <QMutex>
-#include <QSaveFile>
 #include <QUndoStack>
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <cstring>
 #include <exception>
 #include <ios>
 #include <new>
 #include <thread>
-
-#ifdef Q_OS_UNIX
-#include <fcntl.h>
-#include <unistd.h>
-#endif
 
 namespace {
 
@@ -47,22 +37,6 @@ void setError(QString *error, const QString &text)
     if (error != nullptr) {
         *error = text;
     }
-}
-
-// After the rename, the folder's entry must reach the disk too, or a power cut may bring
-// back the old file (or none).
-void syncFolderOf(const QString &path)
-{
-#ifdef Q_OS_UNIX
-    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
-    const int descriptor = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (descriptor >= 0) {
-        ::fsync(descriptor);
-        ::close(descriptor);
-    }
-#else
-    Q_UNUSED(path);
-#endif
 }
 
 std::atomic<std::int64_t> stepDelayMilliseconds{0};
@@ -124,39 +98,7 @@ private:
     const ProgressSteps &m_steps;
 };
 
-struct NativePaths
-{
-    QMutex mutex;
-    QHash<QString, QByteArray> bytes;
-};
-
-NativePaths &nativePaths()
-{
-    static NativePaths paths;
-    return paths;
-}
-
 } // namespace
-
-void MaterialDocument::rememberNativePath(const QString &path, const QByteArray &bytes)
-{
-    NativePaths &paths = nativePaths();
-    const QMutexLocker locker(&paths.mutex);
-    paths.bytes.insert(path, bytes);
-}
-
-QByteArray MaterialDocument::nativePath(const QString &path)
-{
-    NativePaths &paths = nativePaths();
-    {
-        const QMutexLocker locker(&paths.mutex);
-        const auto found = paths.bytes.constFind(path);
-        if (found != paths.bytes.constEnd()) {
-            return *found;
-        }
-    }
-    return QFile::encodeName(path);
-}
 
 MaterialDocument::MaterialDocument(QString path, std::unique_ptr<vxDummyClass::xmatFile> file)
     : m_path(std::move(path)), m_file(std::move(file)), m_undoStack(std::make_unique<QUndoStack>())
@@ -187,18 +129,32 @@ std::chrono::milliseconds MaterialDocument::stepDelay()
 }
 
 std::unique_ptr<MaterialDocument>
-MaterialDocument::open(const QString &path, QString *error,
+MaterialDocument::open(const FilePath &path, QString *error,
                        std::unique_ptr<vxDummyClass::xmatFile> file, const Progress &progress)
 {
     std::optional<Contents> contents = read(path, error, std::move(file), progress);
     if (!contents) {
         return nullptr;
     }
-    return adopt(path, std::move(*contents));
+    return adopt(path.text(), std::move(*contents));
+}
+
+std::unique_ptr<MaterialDocument>
+MaterialDocument::open(const QString &path, QString *error,
+                       std::unique_ptr<vxDummyClass::xmatFile> file, const Progress &progress)
+{
+    return open(FilePath(path), error, std::move(file), progress);
 }
 
 std::optional<MaterialDocument::Contents>
 MaterialDocument::read(const QString &path, QString *error,
+                       std::unique_ptr<vxDummyClass::xmatFile> file, const Progress &progress)
+{
+    return read(FilePath(path), error, std::move(file), progress);
+}
+
+std::optional<MaterialDocument::Contents>
+MaterialDocument::read(const FilePath &path, QString *error,
                        std::unique_ptr<vxDummyClass::xmatFile> file, const Progress &progress)
 {
     if (!file) {
@@ -210,7 +166,7 @@ MaterialDocument::read(const QString &path, QString *error,
     const ProgressSteps steps(progress);
     try {
         ProgressStream stream(steps);
-        stream.open(nativePath(path).toStdString(), StreamBufferSize,
+        stream.open(path.native().toStdString(), StreamBufferSize,
                     std::ios_base::in | std::ios_base::binary);
         opened = stream.isOpen();
         if (!opened) {
@@ -267,18 +223,24 @@ bool MaterialDocument::writeToMemory(std::string &bytes, QString *error) const
     }
 }
 
-bool MaterialDocument::save(const QString &path, QString *error, const Progress &progress)
+bool MaterialDocument::save(const FilePath &path, QString *error, const Progress &progress)
 {
     if (!writeTo(path, error, progress)) {
         return false;
     }
-    savedAs(path);
+    savedAs(path.text());
     return true;
 }
 
-bool MaterialDocument::writeTo(const QString &path, QString *error, const Progress &progress) const
+bool MaterialDocument::save(const QString &path, QString *error, const Progress &progress)
 {
-    if (!ProgressSteps(progress).step(0, 0)) {
+    return save(FilePath(path), error, progress);
+}
+
+bool MaterialDocument::writeTo(const FilePath &path, QString *error, const Progress &progress) const
+{
+    const ProgressSteps steps(progress);
+    if (!steps.step(0, 0)) {
         setError(error, cancelledText());
         return false;
     }
@@ -286,55 +248,29 @@ bool MaterialDocument::writeTo(const QString &path, QString *error, const Progre
     if (!writeToMemory(bytes, error)) {
         return false;
     }
-    return replaceFile(path, bytes, error, progress);
+    SafeFileWriter writer(path);
+    SafeFileWriter::Progress report;
+    if (progress) {
+        report = [&steps](std::uint64_t done, std::uint64_t total) {
+            return steps.step(done, total);
+        };
+    }
+    if (!writer.writeFile(bytes, report)) {
+        setError(error, writer.wasStopped() ? cancelledText() : writer.errorString());
+        return false;
+    }
+    return true;
+}
+
+bool MaterialDocument::writeTo(const QString &path, QString *error, const Progress &progress) const
+{
+    return writeTo(FilePath(path), error, progress);
 }
 
 void MaterialDocument::savedAs(const QString &path)
 {
     m_path = path;
     markSaved();
-}
-
-bool MaterialDocument::replaceFile(const QString &path, const std::string &bytes, QString *error,
-                                   const Progress &progress)
-{
-    // Pieces small enough that a stop is seen soon, large enough to cost nothing.
-    constexpr std::size_t PieceSize = std::size_t(1) << 20;
-    const ProgressSteps steps(progress);
-    const std::size_t total = bytes.size();
-    QSaveFile output(path);
-    // Unbuffered, so a write onto a full disk fails here and not unchecked inside commit().
-    if (!output.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        setError(error, output.errorString());
-        return false;
-    }
-    for (std::size_t done = 0; done < total;) {
-        if (!steps.step(done, total)) {
-            // The temporary file goes; the old file was never touched.
-            output.cancelWriting();
-            setError(error, cancelledText());
-            return false;
-        }
-        const std::size_t piece = std::min(PieceSize, total - done);
-        if (output.write(bytes.data() + done, static_cast<qint64>(piece)) !=
-            static_cast<qint64>(piece)) {
-            setError(error, output.errorString());
-            return false;
-        }
-        done += piece;
-    }
-    if (!steps.step(total, total)) {
-        output.cancelWriting();
-        setError(error, cancelledText());
-        return false;
-    }
-    // commit() syncs the temporary file before it takes the old file's place.
-    if (!output.commit()) {
-        setError(error, output.errorString());
-        return false;
-    }
-    syncFolderOf(path);
-    return true;
 }
 
 bool MaterialDocument::isModified() const

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "FilePath.h"
+
 #include <QObject>
 #include <QString>
 
@@ -42,6 +44,11 @@ public:
     // Reads the material at `path`. Null, with the reason in *error (the message of the report
     // that stopped the read, e.g. "Read over end of file."), when it cannot be read. `file`
     // lets a caller hand in the object to read into (tests use one that fails on purpose).
+    // The FilePath forms reach the file by the bytes the path carries, for a name that is no
+    // valid text; a QString path is the file QFile names by it.
+    static std::unique_ptr<MaterialDocument>
+    open(const FilePath &path, QString *error,
+         std::unique_ptr<vxDummyClass::xmatFile> file = nullptr, const Progress &progress = {});
     static std::unique_ptr<MaterialDocument>
     open(const QString &path, QString *error,
          std::unique_ptr<vxDummyClass::xmatFile> file = nullptr, const Progress &progress = {});
@@ -54,6 +61,9 @@ public:
         std::uint64_t openedSize = 0;
         std::uint64_t trailingBytes = 0;
     };
+    static std::optional<Contents> read(const FilePath &path, QString *error,
+                                        std::unique_ptr<vxDummyClass::xmatFile> file = nullptr,
+                                        const Progress &progress = {});
     static std::optional<Contents> read(const QString &path, QString *error,
                                         std::unique_ptr<vxDummyClass::xmatFile> file = nullptr,
                                         const Progress &progress = {});
@@ -64,25 +74,17 @@ public:
     static void setStepDelay(std::chrono::milliseconds delay);
     static std::chrono::milliseconds stepDelay();
 
-    // The bytes the system knows `path` by. A name whose bytes are no valid text in the
-    // locale's encoding does not survive the way through QString; a front end that was given
-    // such a name registers its bytes here, and every open of that path uses them.
-    static void rememberNativePath(const QString &path, const QByteArray &bytes);
-    static QByteArray nativePath(const QString &path);
-
-    // Writes the whole file into memory first, then replaces `path` through a temporary file
-    // that is synced before it is renamed, and syncs the folder after: a failure anywhere
-    // leaves the old file as it was. On success the document is clean and has this path.
+    // Writes the whole file into memory first, then replaces `path` through SafeFileWriter:
+    // a failure anywhere, or a Progress that stops the write, leaves the old file as it was.
+    // On success the document is clean and has this path.
+    bool save(const FilePath &path, QString *error, const Progress &progress = {});
     bool save(const QString &path, QString *error, const Progress &progress = {});
     bool writeToMemory(std::string &bytes, QString *error) const;
     // save() in two halves: writeTo() reads the document but changes nothing in it, so it may
     // run on another thread while this one waits; savedAs() then records the new state.
+    bool writeTo(const FilePath &path, QString *error, const Progress &progress = {}) const;
     bool writeTo(const QString &path, QString *error, const Progress &progress = {}) const;
     void savedAs(const QString &path);
-    // Replaces `path` by `bytes` as save() does. A Progress that stops the write leaves the
-    // old file as it was.
-    static bool replaceFile(const QString &path, const std::string &bytes, QString *error,
-                            const Progress &progress = {});
 
     vxDummyClass::xmatFile &file() const { return *m_file; }
     const QString &path() const { return m_path; }

@@ -8,10 +8,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
-#include <QTemporaryFile>
-
-#include <cstdio>
 
 #include <exception>
 
@@ -74,41 +70,6 @@ bool materialBytes(vxDummyClass::xmatFile &file, std::string &bytes, std::string
         error = errorText(exception);
         return false;
     }
-}
-
-bool replaceFile(const QString &path, const std::string &bytes, QString &error)
-{
-    QSaveFile output(path);
-    if (!output.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
-        output.write(bytes.data(), static_cast<qint64>(bytes.size())) !=
-            static_cast<qint64>(bytes.size()) ||
-        !output.commit()) {
-        error = output.errorString();
-        return false;
-    }
-    return true;
-}
-
-bool replaceFileQuickly(const QString &path, const std::string &bytes, QString &error)
-{
-    QTemporaryFile temporary(path + QStringLiteral(".XXXXXX"));
-    if (!temporary.open() ||
-        temporary.write(bytes.data(), static_cast<qint64>(bytes.size())) !=
-            static_cast<qint64>(bytes.size()) ||
-        !temporary.flush()) {
-        error = temporary.errorString();
-        return false;
-    }
-    temporary.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                             QFileDevice::ReadGroup | QFileDevice::ReadOther);
-    // rename() replaces an existing file in one step, so readers see the old or the new.
-    if (std::rename(QFile::encodeName(temporary.fileName()).constData(),
-                    QFile::encodeName(path).constData()) != 0) {
-        error = QStringLiteral("Cannot replace the file");
-        return false;
-    }
-    temporary.setAutoRemove(false);
-    return true;
 }
 
 } // namespace exchange

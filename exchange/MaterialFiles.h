@@ -10,7 +10,8 @@ namespace vxDummyClass {
 class xmatFile;
 }
 
-// Reading, writing and replacing material files; safe to call from several threads at once.
+// Reading and writing material files; safe to call from several threads at once. Files are
+// replaced through SafeFileWriter.
 namespace exchange {
 
 struct LoadedMaterial
@@ -24,10 +25,5 @@ LoadedMaterial loadMaterial(const QString &path);
 LoadedMaterial loadMaterialBytes(const QString &name, std::string bytes);
 // What `write` produces, or false and the reason.
 bool materialBytes(vxDummyClass::xmatFile &file, std::string &bytes, std::string &error);
-// Replaces `path` whole through a temporary file, so it is never left half written.
-bool replaceFile(const QString &path, const std::string &bytes, QString &error);
-// The same without waiting for the disk: for derived files (exports) written by the
-// thousand, where a lost file after a power cut costs only a rerun.
-bool replaceFileQuickly(const QString &path, const std::string &bytes, QString &error);
 
 } // namespace exchange

@@ -68,6 +68,11 @@ QString text(const QByteArray &name)
     return QFile::decodeName(at(name));
 }
 
+FilePath path(const QByteArray &name)
+{
+    return FilePath::fromNative(at(name));
+}
+
 [[noreturn]] void finding(const std::string &what)
 {
     const std::string line = what + "\n";
@@ -253,18 +258,19 @@ int runSet(const std::string &material, const QStringList &lines, unsigned flags
     }
     const std::set<std::string> before = entries();
 
-    QStringList arguments{flags & InFolder ? text("dir") : text(QByteArray::fromStdString(name))};
+    QList<FilePath> arguments{flags & InFolder ? path("dir")
+                                               : path(QByteArray::fromStdString(name))};
     for (const QString &line : lines) {
         // Only assignments: a bare name would be one more file to save.
         if (line.indexOf(QLatin1Char('=')) > 0) {
-            arguments.append(line);
+            arguments.append(FilePath(line));
         }
     }
     commands::BatchOptions options;
     options.jobs = 1;
     options.dryRun = (flags & DryRun) != 0;
     if (flags & Output) {
-        options.output = text("out._xmat");
+        options.output = path("out._xmat");
     }
     int result;
     {
@@ -313,12 +319,12 @@ void runImport(const std::string &json, unsigned flags)
         out = in.chopped(5);
         writeFile(in, json);
         const Quiet quiet;
-        result = commands::importJsonFiles({text("dir")}, {1, QString(), false});
+        result = commands::importJsonFiles({path("dir")}, {1, FilePath(), false});
     } else {
         out = "out._xmat";
         writeFile("in.json", json);
         const Quiet quiet;
-        result = commands::importJson(text("in.json"), text("out._xmat"));
+        result = commands::importJson(path("in.json"), path("out._xmat"));
     }
     const bool written = exists(out);
     if ((result == 0) != valid || written != valid) {
@@ -352,12 +358,12 @@ void runExport(const std::string &material, unsigned flags)
         writeFile(in, material);
         out = in + ".json";
         const Quiet quiet;
-        result = commands::exportJson({text("dir")}, {1, QString(), false});
+        result = commands::exportJson({path("dir")}, {1, FilePath(), false});
     } else {
         writeFile("in._xmat", material);
         out = "out.json";
         const Quiet quiet;
-        result = commands::exportJson({text("in._xmat"), text("out.json")}, {1, QString(), false});
+        result = commands::exportJson({path("in._xmat"), path("out.json")}, {1, FilePath(), false});
     }
     const bool written = exists(out);
     if ((result == 0) != readable || written != readable) {
@@ -416,8 +422,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         const std::set<std::string> before = entries();
         {
             const Quiet quiet;
-            commands::check({command & InFolder ? text("dir") : text("in._xmat")},
-                            {1, QString(), false});
+            commands::check({command & InFolder ? path("dir") : path("in._xmat")},
+                            {1, FilePath(), false});
         }
         if (entries() != before || fileBytes("in._xmat") != first) {
             finding("check changed the folder.");
@@ -432,7 +438,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         } else if ((command & 7) == Get) {
             writeFile("in._xmat", first);
             const Quiet quiet;
-            commands::get(text("in._xmat"), lines);
+            commands::get(path("in._xmat"), lines);
         } else {
             writeFile("a._xmat", first);
             std::string written;
@@ -441,8 +447,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             int same;
             {
                 const Quiet quiet;
-                same = commands::diff(text("a._xmat"), text("a._xmat"));
-                commands::diff(text("a._xmat"), text("b._xmat"));
+                same = commands::diff(path("a._xmat"), path("a._xmat"));
+                commands::diff(path("a._xmat"), path("b._xmat"));
             }
             if (readable && same == 1) {
                 finding("A file differs from itself.");

@@ -122,7 +122,7 @@ bool GraphDock::hasElements() const
 
 bool GraphDock::exportPicture(const QString &path, QString *error)
 {
-    return exportScenePicture(*m_scene, path, error);
+    return exportScenePicture(*m_scene, FilePath(path), error);
 }
 
 void GraphDock::onNodeClicked(int node)

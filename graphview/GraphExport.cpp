@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "GraphExport.h"
 
+#include "SafeFileWriter.h"
+
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -8,7 +10,6 @@
 #include <QGraphicsScene>
 #include <QImage>
 #include <QPainter>
-#include <QSaveFile>
 #include <QSvgGenerator>
 
 #include <cmath>
@@ -55,9 +56,9 @@ bool renderPicture(QGraphicsScene &scene, const QString &suffix, const QRectF &s
 
 } // namespace
 
-bool exportScenePicture(QGraphicsScene &scene, const QString &path, QString *error)
+bool exportScenePicture(QGraphicsScene &scene, const FilePath &path, QString *error)
 {
-    const QString suffix = QFileInfo(path).suffix().toLower();
+    const QString suffix = QFileInfo(path.text()).suffix().toLower();
     if (suffix != QLatin1String("svg") && suffix != QLatin1String("png")) {
         *error = QCoreApplication::translate("GraphScene",
                                              "Unknown picture type \"%1\": use .svg or .png.")
@@ -90,11 +91,6 @@ bool exportScenePicture(QGraphicsScene &scene, const QString &path, QString *err
         *error = QCoreApplication::translate("GraphScene", "The picture could not be drawn.");
         return false;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
-        file.write(bytes) != bytes.size() || !file.commit()) {
-        *error = file.errorString();
-        return false;
-    }
-    return true;
+    return SafeFileWriter::replace(
+        path, std::string_view(bytes.constData(), std::size_t(bytes.size())), error);
 }

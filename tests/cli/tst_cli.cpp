@@ -133,6 +133,7 @@ private slots:
     void specialFilesAreRefused();
     void nameThatIsNoTextOpens();
     void folderNamesThatAreNoText();
+    void argumentsThatAreNoTextAreWritten();
     void trailingBytesAreNamed();
     void bigFileUnderAMemoryLimit();
 
@@ -510,6 +511,28 @@ void CliTest::folderNamesThatAreNoText()
     runShell(QStringLiteral("rm -r odd"), m_dir.path());
     QCOMPARE(result.exitCode, 0);
     QVERIFY2(result.out.endsWith(": identical\n4\n"), result.out.constData());
+}
+
+// Outputs named on the command line keep their bytes too, also as --output=OUT; the two
+// names that decode alike stay two files.
+void CliTest::argumentsThatAreNoTextAreWritten()
+{
+    const QString commands =
+        QStringLiteral(
+            "mkdir written && cd written && "
+            "\"$CLI\" resave '%1' $'\\xff\\xfe._xmat' && "
+            "\"$CLI\" resave '%2' $'\\xfe\\xff._xmat' && "
+            "\"$CLI\" check $'\\xff\\xfe._xmat' $'\\xfe\\xff._xmat' > /dev/null && "
+            "\"$CLI\" set $'\\xff\\xfe._xmat' Data/BlendMode=eEShaderMaterialBlendMode_Darken "
+            "--output=$'\\xfe\\xff._xmat' > /dev/null && "
+            "\"$CLI\" diff $'\\xff\\xfe._xmat' $'\\xfe\\xff._xmat'; echo $? && ls | wc -l")
+            .arg(sourcePath("examples/typical._xmat"), sourcePath("examples/leafs._xmat"));
+    const Run result = runShell(commands, m_dir.path());
+    runShell(QStringLiteral("rm -r written"), m_dir.path());
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(result.out, QByteArray("Data/Properties[13]/Properties[0]/Data/Value: "
+                                    "eEShaderMaterialBlendMode_Masked -> "
+                                    "eEShaderMaterialBlendMode_Darken\n1\n2\n"));
 }
 
 void CliTest::trailingBytesAreNamed()
