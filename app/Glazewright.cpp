@@ -43,11 +43,6 @@ QTranslator *Glazewright::qtCatalogue()
     return qtTranslator.get();
 }
 
-QTranslator *Glazewright::programCatalogue()
-{
-    return programTranslator.get();
-}
-
 void Glazewright::setLanguage(const QString &locale)
 {
     QTranslator *newQt = nullptr;

@@ -16,9 +16,8 @@ public:
     Glazewright(int &argc, char **argv);
     ~Glazewright() override;
 
-    // The catalogues setLanguage installs for German; tests look at them.
+    // The toolkit's catalogue setLanguage installs for German; tests look at it.
     static QTranslator *qtCatalogue();
-    static QTranslator *programCatalogue();
 
 public slots:
     static void setLanguage(const QString &locale);

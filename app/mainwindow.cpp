@@ -3,6 +3,7 @@
 
 #include "MaterialJson.h"
 
+#include "DocumentActions.h"
 #include "FileProgress.h"
 #include "Glazewright.h"
 #include "GraphDock.h"
@@ -12,7 +13,7 @@
 #include "MainWindowDialogs.h"
 #include "MaterialDocument.h"
 #include "PropertyFindBar.h"
-#include "PropertyRowTexts.h"
+#include "PropertyRowActions.h"
 #include "SafeFileWriter.h"
 #include "ShaderClasses.h"
 #include "ShaderGraph.h"
@@ -24,14 +25,12 @@
 #include "xmatFile.h"
 
 #include <QAction>
-#include <QClipboard>
 #include <QCloseEvent>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QIcon>
 #include <QMenu>
 #include <QMenuBar>
@@ -40,8 +39,6 @@
 #include <QSettings>
 #include <QStatusBar>
 #include <QTreeView>
-#include <QUndoGroup>
-#include <QUndoStack>
 
 #include <exception>
 #include <optional>
@@ -59,6 +56,8 @@ const QString DefaultMaterialsFolder = QStringLiteral("\\data\\common\\materials
 const QString DefaultMaterialsFolder = QStringLiteral("/data/common/materials/");
 #endif
 
+// The program's name: the title before the open file's name, in every language.
+const QString BaseTitle = QStringLiteral("Kelmora Glazewright Varor");
 const QString MaterialExtension = QStringLiteral("._xmat");
 const QString RecentFilesKey = QStringLiteral("recentFiles");
 
@@ -90,6 +89,160 @@ private:
     bool &m_busy;
 };
 
+using ActionId = MainWindow::ActionId;
+
+// Where something goes: the menu bar or one of the menus.
+enum class Place { MenuBar, File, Recent, Edit, View, Help, Language };
+
+// The platform's own keys where it names some, else up to two fixed ones (an unknown key:
+// none).
+struct Shortcut
+{
+    QKeySequence::StandardKey standard = QKeySequence::UnknownKey;
+    QKeyCombination first = {};
+    QKeyCombination second = {};
+};
+
+// One entry of a menu, or a menu in the menu bar; `Separator` draws a line.
+struct MenuPlace
+{
+    Place place;
+    std::optional<ActionId> id;
+    const char *name = nullptr;
+    // Translated in the window's context; null when the owner names it (Undo and Redo name
+    // their step, the graph dock its own entries).
+    const char *text = nullptr;
+    Shortcut shortcut = {};
+    // Language names and the Edit menu read the same in every language.
+    bool translated = true;
+    const char *icon = nullptr;
+    // A menu's entry: the menu whose entries are those placed there.
+    std::optional<Place> opens = std::nullopt;
+};
+
+MenuPlace Separator(Place place)
+{
+    return {place, std::nullopt};
+}
+
+MenuPlace Menu(Place place, ActionId id, const char *name, Place opens, const char *text,
+               bool translated = true)
+{
+    return {place, id, name, text, {}, translated, nullptr, opens};
+}
+
+// Every entry of the window's menus, each menu in the order it reads on screen.
+const MenuPlace MenuPlaces[] = {
+    Menu(Place::MenuBar, ActionId::FileMenu, "menuFile", Place::File,
+         QT_TRANSLATE_NOOP("MainWindow", "File")),
+    Menu(Place::MenuBar, ActionId::EditMenu, "menuEdit", Place::Edit, "Edit", false),
+    Menu(Place::MenuBar, ActionId::ViewMenu, "menuView", Place::View, nullptr),
+    Menu(Place::MenuBar, ActionId::HelpMenu, "menuHelp", Place::Help,
+         QT_TRANSLATE_NOOP("MainWindow", "Help")),
+    // Its flag says which language is on.
+    Menu(Place::MenuBar, ActionId::LanguageMenu, "menuLanguage", Place::Language, "", false),
+
+    {Place::File,
+     ActionId::Open,
+     "actionOpen",
+     QT_TRANSLATE_NOOP("MainWindow", "Open..."),
+     {QKeySequence::Open, Qt::CTRL | Qt::Key_O}},
+    Menu(Place::File, ActionId::RecentMenu, "menuRecent", Place::Recent,
+         QT_TRANSLATE_NOOP("MainWindow", "Open Recent")),
+    {Place::File,
+     ActionId::Save,
+     "actionSave",
+     QT_TRANSLATE_NOOP("MainWindow", "Save"),
+     {QKeySequence::Save, Qt::CTRL | Qt::Key_S}},
+    {Place::File,
+     ActionId::SaveAs,
+     "actionSaveAs",
+     QT_TRANSLATE_NOOP("MainWindow", "Save As..."),
+     {QKeySequence::SaveAs, Qt::CTRL | Qt::SHIFT | Qt::Key_S}},
+    {Place::File, ActionId::ExportJson, "actionExportJson",
+     QT_TRANSLATE_NOOP("MainWindow", "Export as JSON...")},
+    Separator(Place::File),
+    {Place::File, ActionId::Revert, "actionRevert", QT_TRANSLATE_NOOP("MainWindow", "Revert")},
+    Separator(Place::File),
+    {Place::File, ActionId::ExportGraph, "actionExportGraph"},
+    Separator(Place::File),
+    {Place::File,
+     ActionId::Exit,
+     "actionExit",
+     QT_TRANSLATE_NOOP("MainWindow", "Exit"),
+     {QKeySequence::Quit, Qt::CTRL | Qt::Key_Q}},
+
+    // After the entries of the recent files themselves.
+    Separator(Place::Recent),
+    {Place::Recent, ActionId::ClearRecent, "actionClearRecent",
+     QT_TRANSLATE_NOOP("MainWindow", "Clear List")},
+
+    {Place::Edit,
+     ActionId::Undo,
+     "actionUndo",
+     nullptr,
+     {QKeySequence::Undo, Qt::CTRL | Qt::Key_Z}},
+    {Place::Edit,
+     ActionId::Redo,
+     "actionRedo",
+     nullptr,
+     {QKeySequence::UnknownKey, Qt::CTRL | Qt::SHIFT | Qt::Key_Z, Qt::CTRL | Qt::Key_Y}},
+    Separator(Place::Edit),
+    {Place::Edit,
+     ActionId::Skip,
+     "actionSkip",
+     QT_TRANSLATE_NOOP("MainWindow", "Goto next 'ImageFilePath'"),
+     {QKeySequence::UnknownKey, QKeyCombination(Qt::Key_F3)}},
+    Separator(Place::Edit),
+    {Place::Edit,
+     ActionId::Find,
+     "actionFind",
+     QT_TRANSLATE_NOOP("MainWindow", "Find..."),
+     {QKeySequence::UnknownKey, Qt::CTRL | Qt::Key_F}},
+    {Place::Edit,
+     ActionId::ExpandAll,
+     "actionExpandAll",
+     QT_TRANSLATE_NOOP("MainWindow", "Expand all"),
+     {QKeySequence::UnknownKey, Qt::CTRL | Qt::SHIFT | Qt::Key_E}},
+    {Place::Edit,
+     ActionId::CollapseAll,
+     "actionCollapseAll",
+     QT_TRANSLATE_NOOP("MainWindow", "Collapse all"),
+     {QKeySequence::UnknownKey, Qt::CTRL | Qt::SHIFT | Qt::Key_C}},
+    Separator(Place::Edit),
+    {Place::Edit, ActionId::CopyValue, "actionCopyValue",
+     QT_TRANSLATE_NOOP("MainWindow", "Copy value")},
+    {Place::Edit, ActionId::CopyLabel, "actionCopyLabel",
+     QT_TRANSLATE_NOOP("MainWindow", "Copy label")},
+    {Place::Edit, ActionId::CopyPath, "actionCopyPath",
+     QT_TRANSLATE_NOOP("MainWindow", "Copy path")},
+
+    {Place::View, ActionId::ShowGraph, "actionShowGraph"},
+
+    {Place::Help, ActionId::About, "actionAbout",
+     QT_TRANSLATE_NOOP("MainWindow", "About Glazewright...")},
+
+    {Place::Language, ActionId::English, "actionEnglish", "English", {}, false, ":/flags/gb.png"},
+    {Place::Language, ActionId::German, "actionGerman", "Deutsch", {}, false, ":/flags/de.png"},
+};
+
+QList<QKeySequence> keysOf(const Shortcut &shortcut)
+{
+    if (shortcut.standard != QKeySequence::UnknownKey) {
+        const QList<QKeySequence> bound = QKeySequence::keyBindings(shortcut.standard);
+        if (!bound.isEmpty()) {
+            return bound;
+        }
+    }
+    QList<QKeySequence> keys;
+    for (const QKeyCombination key : {shortcut.first, shortcut.second}) {
+        if (key.key() != Qt::Key_unknown && key.key() != Qt::Key(0)) {
+            keys.append(QKeySequence(key));
+        }
+    }
+    return keys;
+}
+
 } // namespace
 
 MainWindow::MainWindow()
@@ -97,10 +250,11 @@ MainWindow::MainWindow()
       dialogs(std::make_unique<MainWindowDialogs>())
 {
     ui->setupUi(this);
-    setupDocumentActions();
-    setupFindActions();
-    connectFormSlots();
+    setWindowTitle(BaseTitle);
+    setupFindBar();
     setupGraphDock();
+    setupActions();
+    connectActions();
     setupRecentFiles();
     restoreSettings();
     applyLanguage();
@@ -109,92 +263,105 @@ MainWindow::MainWindow()
 MainWindow::~MainWindow()
 {
     // The linker points into the document, so it goes first; detached first, its rows go
-    // at once instead of one by one out of the shown tree.
+    // at once instead of one by one out of the shown tree. The graph and the actions let go
+    // of the document before it goes.
     dropLinker();
+    m_graphDock->showDocument(nullptr, nullptr, nullptr);
+    m_documentActions->setDocument(nullptr);
     document.reset();
     ui.reset();
     browser.reset();
 }
 
-void MainWindow::connectFormSlots()
+void MainWindow::setupActions()
 {
-    // The form is compiled without connecting slots by name: that would look for an
-    // object called "linker" for on_linker_modified, which exists only once a file is
-    // open, and warn at every start. The actions are few, so they are connected here.
-    connect(ui->actionOpen, &QAction::triggered, this, &MainWindow::on_actionOpen_triggered);
-    connect(ui->actionSave, &QAction::triggered, this, &MainWindow::on_actionSave_triggered);
-    connect(ui->actionSaveAs, &QAction::triggered, this, &MainWindow::on_actionSaveAs_triggered);
-    // Export is there whenever Save As is: while a document is open.
-    connect(ui->actionSaveAs, &QAction::enabledChanged, ui->actionExportJson, &QAction::setEnabled);
-    connect(ui->actionExportJson, &QAction::triggered, this,
-            &MainWindow::on_actionExportJson_triggered);
-    connect(ui->actionExit, &QAction::triggered, this, &MainWindow::on_actionExit_triggered);
-    connect(ui->actionSkip, &QAction::triggered, this, &MainWindow::on_actionSkip_triggered);
-    connect(ui->actionAbout, &QAction::triggered, this, &MainWindow::on_actionAbout_triggered);
-    connect(ui->actionEnglish, &QAction::triggered, this, &MainWindow::on_actionEnglish_triggered);
-    connect(ui->actionGerman, &QAction::triggered, this, &MainWindow::on_actionGerman_triggered);
-}
-
-void MainWindow::setupDocumentActions()
-{
-    // The form leaves out the usual key sequences; these are the platform's own, where the
-    // platform names one.
-    const auto standard = [](QKeySequence::StandardKey key, const QKeySequence &fallback) {
-        const QList<QKeySequence> bound = QKeySequence::keyBindings(key);
-        return bound.isEmpty() ? QList<QKeySequence>{fallback} : bound;
+    // The tools' own actions; the window makes its own as it places them below.
+    m_documentActions = new DocumentActions(this);
+    m_rowActions = new PropertyRowActions(findBarWidget, this);
+    const std::pair<ActionId, QAction *> owned[] = {
+        {ActionId::Save, m_documentActions->saveAction()},
+        {ActionId::SaveAs, m_documentActions->saveAsAction()},
+        {ActionId::ExportJson, m_documentActions->exportJsonAction()},
+        {ActionId::Revert, m_documentActions->revertAction()},
+        {ActionId::Undo, m_documentActions->undoAction()},
+        {ActionId::Redo, m_documentActions->redoAction()},
+        {ActionId::ExportGraph, m_graphDock->exportAction()},
+        {ActionId::ShowGraph, m_graphDock->toggleViewAction()},
+        {ActionId::Find, m_rowActions->findAction()},
+        {ActionId::ExpandAll, m_rowActions->expandAllAction()},
+        {ActionId::CollapseAll, m_rowActions->collapseAllAction()},
+        {ActionId::CopyValue, m_rowActions->copyValueAction()},
+        {ActionId::CopyLabel, m_rowActions->copyLabelAction()},
+        {ActionId::CopyPath, m_rowActions->copyPathAction()},
     };
-    ui->actionOpen->setShortcuts(standard(QKeySequence::Open, QKeySequence(Qt::CTRL | Qt::Key_O)));
-    ui->actionSave->setShortcuts(standard(QKeySequence::Save, QKeySequence(Qt::CTRL | Qt::Key_S)));
-    ui->actionSaveAs->setShortcuts(
-        standard(QKeySequence::SaveAs, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)));
-    ui->actionExit->setShortcuts(standard(QKeySequence::Quit, QKeySequence(Qt::CTRL | Qt::Key_Q)));
+    for (const auto &[id, action] : owned) {
+        m_actions.at(std::size_t(id)) = action;
+    }
 
-    undoGroup = new QUndoGroup(this);
-    actionUndo = new QAction(this);
-    actionUndo->setObjectName(QStringLiteral("actionUndo"));
-    actionUndo->setShortcut(QKeySequence::Undo);
-    actionUndo->setEnabled(false);
-    actionRedo = new QAction(this);
-    actionRedo->setObjectName(QStringLiteral("actionRedo"));
-    actionRedo->setShortcuts(
-        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
-    actionRedo->setEnabled(false);
-    ui->menuEdit->insertAction(ui->actionSkip, actionUndo);
-    ui->menuEdit->insertAction(ui->actionSkip, actionRedo);
-    ui->menuEdit->insertSeparator(ui->actionSkip);
-    connect(actionUndo, &QAction::triggered, undoGroup, &QUndoGroup::undo);
-    connect(actionRedo, &QAction::triggered, undoGroup, &QUndoGroup::redo);
-    connect(undoGroup, &QUndoGroup::canUndoChanged, actionUndo, &QAction::setEnabled);
-    connect(undoGroup, &QUndoGroup::canRedoChanged, actionRedo, &QAction::setEnabled);
-    connect(undoGroup, &QUndoGroup::undoTextChanged, this, &MainWindow::updateUndoTexts);
-    connect(undoGroup, &QUndoGroup::redoTextChanged, this, &MainWindow::updateUndoTexts);
-
-    actionRevert = new QAction(this);
-    actionRevert->setObjectName(QStringLiteral("actionRevert"));
-    actionRevert->setEnabled(false);
-    ui->menuFile->insertAction(ui->actionExit, actionRevert);
-    ui->menuFile->insertSeparator(ui->actionExit);
-    connect(actionRevert, &QAction::triggered, this, &MainWindow::on_actionRevert_triggered);
+    std::array<QMenu *, 7> menus{};
+    const auto menuAt = [&menus](Place place) { return menus.at(std::size_t(place)); };
+    for (const MenuPlace &entry : MenuPlaces) {
+        QMenu *menu = menuAt(entry.place);
+        if (!entry.id) {
+            menu->addSeparator();
+            continue;
+        }
+        QAction *&action = m_actions.at(std::size_t(*entry.id));
+        if (entry.opens) {
+            auto *made = new QMenu(this);
+            made->setObjectName(QLatin1String(entry.name));
+            action = made->menuAction();
+            menus.at(std::size_t(*entry.opens)) = made;
+        } else if (action == nullptr) {
+            // The window's own: a child of its menu, as the entries around it.
+            action = new QAction(menu);
+        }
+        action->setObjectName(QLatin1String(entry.name));
+        action->setShortcuts(keysOf(entry.shortcut));
+        if (entry.icon != nullptr) {
+            action->setIcon(QIcon(QLatin1String(entry.icon)));
+        }
+        if (entry.place == Place::MenuBar) {
+            menuBar()->addAction(action);
+        } else {
+            menu->addAction(action);
+        }
+    }
+    m_graphDock->setViewMenu(action(ActionId::ViewMenu)->menu());
+    action(ActionId::Skip)->setEnabled(false);
 }
 
-void MainWindow::retranslateDocumentActions()
+void MainWindow::connectActions()
 {
-    actionRevert->setText(tr("Revert"));
-    updateUndoTexts();
+    const auto onTrigger = [this](ActionId id, void (MainWindow::*slot)()) {
+        connect(action(id), &QAction::triggered, this, slot);
+    };
+    onTrigger(ActionId::Open, &MainWindow::open);
+    onTrigger(ActionId::ClearRecent, &MainWindow::clearRecentFiles);
+    onTrigger(ActionId::Save, &MainWindow::save);
+    onTrigger(ActionId::SaveAs, &MainWindow::saveAs);
+    onTrigger(ActionId::ExportJson, &MainWindow::exportJson);
+    onTrigger(ActionId::Revert, &MainWindow::revert);
+    onTrigger(ActionId::Skip, &MainWindow::skipToNextImageFilePath);
+    onTrigger(ActionId::About, &MainWindow::about);
+    connect(action(ActionId::Exit), &QAction::triggered, this, &QWidget::close);
+    connect(action(ActionId::English), &QAction::triggered, this,
+            [this] { chooseLanguage(QStringLiteral("en")); });
+    connect(action(ActionId::German), &QAction::triggered, this,
+            [this] { chooseLanguage(QStringLiteral("de")); });
+    connect(m_graphDock, &GraphDock::exportRequested, this, &MainWindow::exportGraph);
 }
 
-void MainWindow::updateUndoTexts()
+void MainWindow::retranslate()
 {
-    const QString undoText = undoGroup->undoText();
-    const QString redoText = undoGroup->redoText();
-    actionUndo->setText(undoText.isEmpty() ? tr("Undo") : tr("Undo %1").arg(undoText));
-    actionRedo->setText(redoText.isEmpty() ? tr("Redo") : tr("Redo %1").arg(redoText));
-}
-
-void MainWindow::documentModifiedChanged(bool modified)
-{
-    ui->actionSave->setEnabled(modified);
-    setWindowModified(modified);
+    for (const MenuPlace &entry : MenuPlaces) {
+        if (entry.id && entry.text != nullptr) {
+            action(*entry.id)->setText(entry.translated ? tr(entry.text)
+                                                        : QString::fromLatin1(entry.text));
+        }
+    }
+    m_documentActions->retranslate();
+    rebuildRecentFilesMenu();
 }
 
 void MainWindow::setDialogs(std::unique_ptr<MainWindowDialogs> newDialogs)
@@ -211,11 +378,9 @@ void MainWindow::applyLanguage()
 {
     Glazewright::setLanguage(localeStr);
     const QString flag = localeStr == QLatin1String("en") ? QStringLiteral("gb") : localeStr;
-    ui->menuLanguage->setIcon(QIcon(QStringLiteral(":/flags/") + flag + QStringLiteral(".png")));
-    ui->retranslateUi(this);
-    retranslateDocumentActions();
-    rebuildRecentFilesMenu();
-    retranslateFindActions();
+    action(ActionId::LanguageMenu)
+        ->setIcon(QIcon(QStringLiteral(":/flags/") + flag + QStringLiteral(".png")));
+    retranslate();
 }
 
 void MainWindow::restoreSettings()
@@ -268,19 +433,23 @@ void MainWindow::dropLinker()
     }
 }
 
-void MainWindow::on_actionOpen_triggered()
+bool MainWindow::hasUnsavedChanges() const
+{
+    return document && document->isModified();
+}
+
+void MainWindow::open()
 {
     if (busy) {
         return;
     }
-    if (ui->actionSave->isEnabled() &&
-        !askToDropChanges(tr("Open file without saving your changes?"))) {
+    if (hasUnsavedChanges() && !askToDropChanges(tr("Open file without saving your changes?"))) {
         return;
     }
-    const QString chosen =
+    // The name as chosen: the dialog's text is what the system knows the file by.
+    const QString path =
         dialogs->openFileName(this, tr("Select Kelmora material file to open"), xmatFilePath,
                               tr("Kelmora material files (*._xmat)"));
-    const QString path = QString::fromLatin1(chosen.toLatin1());
     if (path.isEmpty()) {
         return;
     }
@@ -309,9 +478,10 @@ bool MainWindow::openPath(const QString &requested)
     try {
         xmatFilePath = path;
         imageFilePathRows.clear();
-        // The graph points into the document and the linker, so it lets go first: the
-        // window paints while they go.
-        m_graphDock->showFile(nullptr, nullptr, nullptr);
+        // The graph and the actions point into the document and the linker, so they let go
+        // first: the window paints while they go.
+        m_graphDock->showDocument(nullptr, nullptr, nullptr);
+        m_documentActions->setDocument(nullptr);
         // Letting go of a big file's rows takes a while too; the window paints in between.
         if (linker) {
             linker->detachFromBrowser();
@@ -320,7 +490,6 @@ bool MainWindow::openPath(const QString &requested)
         dropLinker();
         goOn();
         linker = std::make_unique<vxPropertyLinker>();
-        connect(linker.get(), &vxPropertyLinker::modified, this, &MainWindow::on_linker_modified);
 
         document.reset();
 
@@ -359,28 +528,21 @@ bool MainWindow::openPath(const QString &requested)
         browser->setParent(ui->centralWidget);
         ui->verticalLayout->addWidget(browser.get());
         browser->setResizeMode(QtTreePropertyBrowser::Interactive);
-        attachFindToBrowser();
-        ui->qttreepropertybrowser->hide();
+        browser->fitPropertyColumn();
+        m_rowActions->setBrowser(browser.get());
         browser->show();
         // Keystrokes into one editor are one undo step; closing it ends the step.
         MaterialDocument *opened = document.get();
         connect(browser.get(), &QtTreePropertyBrowser::editorClosed, opened,
                 &MaterialDocument::endEdit);
-        connect(opened, &MaterialDocument::modifiedChanged, this,
-                &MainWindow::documentModifiedChanged);
-        undoGroup->addStack(opened->undoStack());
-        undoGroup->setActiveStack(opened->undoStack());
         goOn();
 
         collectImageFilePathRows();
         goOn();
         showGraph();
         // From here on the open is done: a Cancel comes too late.
-        updateWindowTitle();
-        documentModifiedChanged(false);
-        ui->actionSaveAs->setEnabled(true);
-        actionRevert->setEnabled(true);
-        ui->actionSkip->setEnabled(!imageFilePathRows.isEmpty());
+        showDocument();
+        action(ActionId::Skip)->setEnabled(!imageFilePathRows.isEmpty());
         imageFilePathIndex = 0;
         statusBar()->clearMessage();
         rememberRecentFile(xmatFilePath);
@@ -393,18 +555,13 @@ bool MainWindow::openPath(const QString &requested)
             reason = QString::fromLatin1(message.empty() ? exception.what() : message);
         }
         xmatFilePath = previousPath;
-        documentModifiedChanged(false);
-        ui->actionSaveAs->setEnabled(false);
-        ui->actionSkip->setEnabled(false);
-        actionRevert->setEnabled(false);
+        action(ActionId::Skip)->setEnabled(false);
         imageFilePathRows.clear();
-        m_graphDock->showFile(nullptr, nullptr, nullptr);
+        m_graphDock->showDocument(nullptr, nullptr, nullptr);
         dropLinker();
         document.reset();
         // No file is open any more, so the title names none.
-        const QString title = windowTitle();
-        const qsizetype dash = title.indexOf(QLatin1String(" - "));
-        setWindowTitle(dash < 0 ? title : title.left(dash));
+        showDocument();
         if (cancelled) {
             // Not a failure: nothing to report beyond the log and the status bar.
             const QString text = tr("The open was cancelled.");
@@ -419,7 +576,7 @@ bool MainWindow::openPath(const QString &requested)
     }
 }
 
-void MainWindow::on_actionRevert_triggered()
+void MainWindow::revert()
 {
     if (busy) {
         return;
@@ -471,7 +628,7 @@ void MainWindow::collectImageFilePathRows()
     }
 }
 
-void MainWindow::on_actionSkip_triggered()
+void MainWindow::skipToNextImageFilePath()
 {
     if (busy) {
         return;
@@ -491,12 +648,14 @@ void MainWindow::on_actionSkip_triggered()
     }
 }
 
-void MainWindow::on_actionSave_triggered()
+void MainWindow::save()
 {
-    writeFile();
+    if (document) {
+        writeFile(document->path());
+    }
 }
 
-bool MainWindow::writeFile()
+bool MainWindow::writeFile(const QString &path)
 {
     if (busy) {
         return false;
@@ -506,7 +665,6 @@ bool MainWindow::writeFile()
     bool cancelled = false;
     if (document) {
         const BusyScope busyScope(busy);
-        const QString path = xmatFilePath;
         const MaterialDocument *saved = document.get();
         FileProgress progress(this, tr("Saving %1...").arg(QFileInfo(path).fileName()));
         // The document is only read meanwhile, and nothing can change it: the window takes
@@ -517,6 +675,8 @@ bool MainWindow::writeFile()
         cancelled = !written && progress.wasCancelled();
         if (written) {
             document->savedAs(path);
+            xmatFilePath = path;
+            updateWindowTitle();
         }
     }
     if (written) {
@@ -526,54 +686,47 @@ bool MainWindow::writeFile()
     if (cancelled) {
         // The old file is as it was and the changes are still unsaved; nothing failed.
         const QString text = tr("The save was cancelled.");
-        statusBar()->showMessage(QFileInfo(xmatFilePath).fileName() + QStringLiteral(": ") + text);
-        vxReport(SourceName, __LINE__, 1, -1, "Log",
-                 toBytes(xmatFilePath + QStringLiteral(": ") + text));
+        statusBar()->showMessage(QFileInfo(path).fileName() + QStringLiteral(": ") + text);
+        vxReport(SourceName, __LINE__, 1, -1, "Log", toBytes(path + QStringLiteral(": ") + text));
         return false;
     }
-    statusBar()->showMessage(QFileInfo(xmatFilePath).fileName() + QStringLiteral(": ") + reason);
-    vxReport(SourceName, __LINE__, 16, -1, toBytes(xmatFilePath),
+    statusBar()->showMessage(QFileInfo(path).fileName() + QStringLiteral(": ") + reason);
+    vxReport(SourceName, __LINE__, 16, -1, toBytes(path),
              toBytes(tr("Error writing to file. This might be due to write-protection or "
                         "another application having it open.")));
     return false;
 }
 
-void MainWindow::on_actionSaveAs_triggered()
+void MainWindow::saveAs()
 {
-    if (busy) {
+    if (busy || !document) {
         return;
     }
-    const QString previousPath = xmatFilePath;
-    const QString chosen = dialogs->saveFileName(this, tr("Select Kelmora material file to save"),
-                                                 xmatFilePath, tr("Kelmora XMAT files (*._xmat)"));
-    xmatFilePath = QString::fromLatin1(chosen.toLatin1());
-    if (xmatFilePath.isEmpty()) {
-        xmatFilePath = previousPath;
+    // The name as chosen, whatever its characters, as an open keeps it.
+    QString path = dialogs->saveFileName(this, tr("Select Kelmora material file to save"),
+                                         xmatFilePath, tr("Kelmora XMAT files (*._xmat)"));
+    if (path.isEmpty()) {
         return;
     }
-    if (!QFileInfo(xmatFilePath).fileName().contains(QLatin1Char('.'))) {
+    if (!QFileInfo(path).fileName().contains(QLatin1Char('.'))) {
         // The dialog confirmed replacing the name as typed, not the one with the extension.
-        xmatFilePath += MaterialExtension;
-        if (QFileInfo::exists(xmatFilePath)) {
-            QMessageBox box(QMessageBox::Warning, xmatFilePath,
+        path += MaterialExtension;
+        if (QFileInfo::exists(path)) {
+            QMessageBox box(QMessageBox::Warning, path,
                             tr("%1 already exists.\nDo you want to replace it?")
-                                .arg(QFileInfo(xmatFilePath).fileName()),
+                                .arg(QFileInfo(path).fileName()),
                             QMessageBox::Yes | QMessageBox::No, this);
             if (dialogs->execMessageBox(box) != QMessageBox::Yes) {
-                xmatFilePath = previousPath;
                 return;
             }
         }
     }
-    if (writeFile()) {
-        updateWindowTitle();
-        rememberRecentFile(xmatFilePath);
-    } else {
-        xmatFilePath = previousPath;
+    if (writeFile(path)) {
+        rememberRecentFile(path);
     }
 }
 
-void MainWindow::on_actionExportJson_triggered()
+void MainWindow::exportJson()
 {
     if (busy) {
         return;
@@ -602,23 +755,32 @@ void MainWindow::on_actionExportJson_triggered()
     }
 }
 
-void MainWindow::updateWindowTitle()
+void MainWindow::showDocument()
 {
-    const qsizetype separator = std::max(xmatFilePath.lastIndexOf(QLatin1Char('\\')),
-                                         xmatFilePath.lastIndexOf(QLatin1Char('/')));
-    const QString fileName = xmatFilePath.mid(separator + 1);
-    const QString title = windowTitle();
-    const qsizetype dash = title.indexOf(QLatin1String(" - "));
-    const QString base = dash < 0 ? title : title.left(dash);
-    // "[*]" marks unsaved changes, shown only while the window is modified.
-    setWindowTitle(base + QStringLiteral(" - ") + fileName + QStringLiteral("[*]"));
+    m_documentActions->setDocument(document.get());
+    if (document) {
+        // "Modified" is the document's: its undo stack away from the saved state.
+        connect(document.get(), &MaterialDocument::modifiedChanged, this,
+                &QWidget::setWindowModified);
+    }
+    setWindowModified(hasUnsavedChanges());
+    updateWindowTitle();
 }
 
-void MainWindow::on_linker_modified()
+void MainWindow::updateWindowTitle()
 {
-    // An edit that changed nothing, or typed back what was there, leaves Save as it was.
-    documentModifiedChanged(document && document->isModified());
-    ui->actionSaveAs->setEnabled(true);
+    const QString path = document ? document->path() : QString();
+    setWindowFilePath(path);
+    if (path.isEmpty()) {
+        setWindowTitle(BaseTitle);
+        return;
+    }
+    // A Windows path, with backslashes, shows its last part too.
+    const qsizetype separator =
+        std::max(path.lastIndexOf(QLatin1Char('\\')), path.lastIndexOf(QLatin1Char('/')));
+    // "[*]" marks unsaved changes, shown only while the window is modified.
+    setWindowTitle(BaseTitle + QStringLiteral(" - ") + path.mid(separator + 1) +
+                   QStringLiteral("[*]"));
 }
 
 void MainWindow::setupGraphDock()
@@ -626,29 +788,6 @@ void MainWindow::setupGraphDock()
     m_graphDock = new GraphDock(this);
     addDockWidget(Qt::RightDockWidgetArea, m_graphDock);
     m_graphDock->hide();
-    auto *viewMenu = new QMenu(this);
-    viewMenu->setObjectName(QStringLiteral("menuView"));
-    viewMenu->addAction(m_graphDock->toggleViewAction());
-    ui->menuBar->insertMenu(ui->menuHelp->menuAction(), viewMenu);
-    m_graphDock->setViewMenu(viewMenu);
-    ui->menuFile->insertAction(ui->actionExit, m_graphDock->exportAction());
-    ui->menuFile->insertSeparator(ui->actionExit);
-    connect(m_graphDock, &GraphDock::exportRequested, this, &MainWindow::exportGraph);
-    // A drag is one undoable step of the open document.
-    m_graphDock->setLayoutWriter(
-        [this](const GraphNode &node, const std::array<std::uint32_t, 4> &layout) {
-            vxDummyClass::bCRect &rect = node.base->EditorLayout;
-            if (!document || (rect.Unknown1 == layout[0] && rect.Unknown2 == layout[1] &&
-                              rect.Unknown3 == layout[2] && rect.Unknown4 == layout[3])) {
-                return;
-            }
-            document->beginMacro(tr("Move '%1'").arg(QString::fromLatin1(node.className.c_str())));
-            document->changeValue(rect.Unknown1, layout[0], QStringLiteral("Unknown1"));
-            document->changeValue(rect.Unknown2, layout[1], QStringLiteral("Unknown2"));
-            document->changeValue(rect.Unknown3, layout[2], QStringLiteral("Unknown3"));
-            document->changeValue(rect.Unknown4, layout[3], QStringLiteral("Unknown4"));
-            document->endMacro();
-        });
     // Once the user shows or hides the graph, that choice holds for every file.
     connect(m_graphDock->toggleViewAction(), &QAction::triggered, this, [](bool visible) {
         QSettings().setValue(QStringLiteral("GraphDock/visible"), visible);
@@ -659,10 +798,7 @@ void MainWindow::setupGraphDock()
 
 void MainWindow::showGraph()
 {
-    m_graphDock->showFile(&document->file(), browser.get(), linker.get());
-    // Edits from the tree, drags, undo and redo: the graph follows every change.
-    connect(document.get(), &MaterialDocument::memberChanged, m_graphDock,
-            &GraphDock::followChange);
+    m_graphDock->showDocument(document.get(), browser.get(), linker.get());
     const QVariant chosen = QSettings().value(QStringLiteral("GraphDock/visible"));
     m_graphDock->setVisible(chosen.isValid() ? chosen.toBool() : m_graphDock->hasElements());
     m_graphDock->view()->fitToView();
@@ -698,11 +834,6 @@ void MainWindow::exportGraph()
     }
 }
 
-void MainWindow::on_actionExit_triggered()
-{
-    close();
-}
-
 void MainWindow::closeEvent(QCloseEvent *event)
 {
     // An open or save in progress ends first (or is cancelled in its own dialog).
@@ -710,7 +841,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
-    if (ui->actionSave->isEnabled() && !askToDropChanges(tr("Exit without saving your changes?"))) {
+    if (hasUnsavedChanges() && !askToDropChanges(tr("Exit without saving your changes?"))) {
         event->ignore();
         return;
     }
@@ -718,7 +849,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
     event->accept();
 }
 
-void MainWindow::on_actionAbout_triggered()
+void MainWindow::about()
 {
     QMessageBox box(QMessageBox::NoIcon, tr("About Glazewright"), tr(AboutText), QMessageBox::Ok,
                     this);
@@ -726,15 +857,9 @@ void MainWindow::on_actionAbout_triggered()
     dialogs->execMessageBox(box);
 }
 
-void MainWindow::on_actionEnglish_triggered()
+void MainWindow::chooseLanguage(const QString &locale)
 {
-    localeStr = QStringLiteral("en");
-    applyLanguage();
-}
-
-void MainWindow::on_actionGerman_triggered()
-{
-    localeStr = QStringLiteral("de");
+    localeStr = locale;
     applyLanguage();
 }
 
@@ -743,8 +868,7 @@ bool MainWindow::openAfterAsking(const QString &path)
     if (busy) {
         return false;
     }
-    if (ui->actionSave->isEnabled() &&
-        !askToDropChanges(tr("Open file without saving your changes?"))) {
+    if (hasUnsavedChanges() && !askToDropChanges(tr("Open file without saving your changes?"))) {
         return false;
     }
     return openPath(path);
@@ -788,20 +912,17 @@ void MainWindow::setupRecentFiles()
 {
     // Materials dropped onto the window open as from the recent list: asking first.
     setAcceptDrops(true);
-    menuRecent = new QMenu(this);
-    menuRecent->setObjectName(QStringLiteral("menuRecent"));
-    ui->menuFile->insertMenu(ui->actionSave, menuRecent);
     // A fixed set of entries, relabelled in place: an entry may change the list while its
-    // own triggered signal is running, so none is ever deleted.
+    // own triggered signal is running, so none is ever deleted. They go above what the
+    // table placed in the menu (Clear List).
+    QMenu *menu = recentFilesMenu();
+    QAction *first = menu->actions().value(0);
     for (qsizetype i = 0; i < MaxRecentFiles; ++i) {
-        QAction *entry = menuRecent->addAction(QString());
+        auto *entry = new QAction(menu);
+        menu->insertAction(first, entry);
         connect(entry, &QAction::triggered, this,
                 [this, entry] { openRecentFile(entry->data().toString()); });
     }
-    menuRecent->addSeparator();
-    actionClearRecent = menuRecent->addAction(QString());
-    actionClearRecent->setObjectName(QStringLiteral("actionClearRecent"));
-    connect(actionClearRecent, &QAction::triggered, this, &MainWindow::clearRecentFiles);
 
     recentPaths = QSettings().value(RecentFilesKey).toStringList();
     recentPaths.removeAll(QString());
@@ -812,11 +933,15 @@ void MainWindow::setupRecentFiles()
     rebuildRecentFilesMenu();
 }
 
+QMenu *MainWindow::recentFilesMenu() const
+{
+    return action(ActionId::RecentMenu)->menu();
+}
+
 void MainWindow::rebuildRecentFilesMenu()
 {
-    menuRecent->setTitle(tr("Open Recent"));
-    actionClearRecent->setText(tr("Clear List"));
-    const QList<QAction *> entries = menuRecent->actions();
+    QMenu *menu = recentFilesMenu();
+    const QList<QAction *> entries = menu->actions();
     for (qsizetype i = 0; i < MaxRecentFiles; ++i) {
         QAction *entry = entries.at(i);
         const bool used = i < recentPaths.size();
@@ -827,7 +952,7 @@ void MainWindow::rebuildRecentFilesMenu()
         entry->setData(path);
         entry->setVisible(used);
     }
-    menuRecent->setEnabled(!recentPaths.isEmpty());
+    menu->setEnabled(!recentPaths.isEmpty());
 }
 
 void MainWindow::rememberRecentFile(const QString &path)
@@ -861,95 +986,10 @@ void MainWindow::clearRecentFiles()
     rebuildRecentFilesMenu();
 }
 
-void MainWindow::setupFindActions()
+void MainWindow::setupFindBar()
 {
     // The bar sits above the tree, which each open puts below it in the same layout.
     findBarWidget = new PropertyFindBar(ui->centralWidget);
     findBarWidget->setObjectName(QStringLiteral("findBar"));
     ui->verticalLayout->insertWidget(0, findBarWidget);
-
-    const auto makeAction = [this](const char *name, const QKeySequence &shortcut) {
-        auto *action = new QAction(this);
-        action->setObjectName(QLatin1String(name));
-        action->setShortcut(shortcut);
-        return action;
-    };
-    actionFind = makeAction("actionFind", QKeySequence(Qt::CTRL | Qt::Key_F));
-    actionExpandAll = makeAction("actionExpandAll", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E));
-    actionCollapseAll =
-        makeAction("actionCollapseAll", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
-    actionCopyValue = makeAction("actionCopyValue", QKeySequence());
-    actionCopyLabel = makeAction("actionCopyLabel", QKeySequence());
-    actionCopyPath = makeAction("actionCopyPath", QKeySequence());
-    ui->menuEdit->addSeparator();
-    ui->menuEdit->addAction(actionFind);
-    ui->menuEdit->addAction(actionExpandAll);
-    ui->menuEdit->addAction(actionCollapseAll);
-    ui->menuEdit->addSeparator();
-    ui->menuEdit->addAction(actionCopyValue);
-    ui->menuEdit->addAction(actionCopyLabel);
-    ui->menuEdit->addAction(actionCopyPath);
-
-    connect(actionFind, &QAction::triggered, findBarWidget, &PropertyFindBar::activate);
-    connect(actionExpandAll, &QAction::triggered, this, [this] {
-        if (browser) {
-            browser->expandAll();
-        }
-    });
-    connect(actionCollapseAll, &QAction::triggered, this, [this] {
-        if (browser) {
-            browser->collapseAll();
-        }
-    });
-    const auto copyFromCurrent = [this](QString (*text)(QtBrowserItem *)) {
-        return [this, text] {
-            QtBrowserItem *item = browser ? browser->currentItem() : nullptr;
-            if (item != nullptr) {
-                QGuiApplication::clipboard()->setText(text(item));
-            }
-        };
-    };
-    connect(actionCopyValue, &QAction::triggered, this, copyFromCurrent([](QtBrowserItem *item) {
-                const QString value = item->property()->valueText();
-                return value.isEmpty() ? PropertyRowTexts::hint(item->property()) : value;
-            }));
-    connect(actionCopyLabel, &QAction::triggered, this,
-            copyFromCurrent([](QtBrowserItem *item) { return item->property()->propertyName(); }));
-    connect(actionCopyPath, &QAction::triggered, this,
-            copyFromCurrent([](QtBrowserItem *item) { return PropertyRowTexts::path(item); }));
-}
-
-void MainWindow::retranslateFindActions()
-{
-    actionFind->setText(tr("Find..."));
-    actionExpandAll->setText(tr("Expand all"));
-    actionCollapseAll->setText(tr("Collapse all"));
-    actionCopyValue->setText(tr("Copy value"));
-    actionCopyLabel->setText(tr("Copy label"));
-    actionCopyPath->setText(tr("Copy path"));
-}
-
-void MainWindow::attachFindToBrowser()
-{
-    browser->fitPropertyColumn();
-    findBarWidget->setBrowser(browser.get());
-    QTreeView *view = browser->treeView();
-    view->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(view, &QWidget::customContextMenuRequested, this, &MainWindow::showRowMenu);
-}
-
-void MainWindow::showRowMenu(const QPoint &position)
-{
-    QTreeView *view = browser->treeView();
-    QtBrowserItem *item = browser->itemOf(view->indexAt(position));
-    if (item == nullptr) {
-        return;
-    }
-    browser->setCurrentItem(item);
-    QMenu menu(this);
-    menu.setObjectName(QStringLiteral("rowMenu"));
-    menu.addAction(actionCopyValue);
-    menu.addAction(actionCopyLabel);
-    menu.addAction(actionCopyPath);
-    menu.exec(view->viewport()->mapToGlobal(position));
 }

@@ -6,20 +6,22 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 
+class DocumentActions;
 class GraphDock;
 class MainWindowDialogs;
 class MaterialDocument;
 class PropertyFindBar;
+class PropertyRowActions;
 class QAction;
 class QCloseEvent;
 class QDragEnterEvent;
 class QDropEvent;
 class QMenu;
 class QMimeData;
-class QUndoGroup;
 class QtBrowserItem;
 class QtProperty;
 class QtTreePropertyBrowser;
@@ -40,6 +42,39 @@ class MainWindow : public QMainWindow
     Q_OBJECT
 
 public:
+    // Everything the window places in its menus, and the menus themselves; the table in
+    // mainwindow.cpp says where each goes and what it is called.
+    enum class ActionId {
+        FileMenu,
+        Open,
+        RecentMenu,
+        ClearRecent,
+        Save,
+        SaveAs,
+        ExportJson,
+        Revert,
+        ExportGraph,
+        Exit,
+        EditMenu,
+        Undo,
+        Redo,
+        Skip,
+        Find,
+        ExpandAll,
+        CollapseAll,
+        CopyValue,
+        CopyLabel,
+        CopyPath,
+        ViewMenu,
+        ShowGraph,
+        HelpMenu,
+        About,
+        LanguageMenu,
+        English,
+        German,
+    };
+    static constexpr std::size_t ActionCount = std::size_t(ActionId::German) + 1;
+
     MainWindow();
     ~MainWindow() override;
 
@@ -56,9 +91,11 @@ public:
     vxPropertyLinker *propertyLinker() const { return linker.get(); }
     GraphDock *graphDock() const { return m_graphDock; }
     MaterialDocument *materialDocument() const { return document.get(); }
-    QAction *undoAction() const { return actionUndo; }
-    QAction *redoAction() const { return actionRedo; }
-    QAction *revertAction() const { return actionRevert; }
+    // A menu's entry is its menuAction().
+    QAction *action(ActionId id) const { return m_actions.at(std::size_t(id)); }
+    QAction *undoAction() const { return action(ActionId::Undo); }
+    QAction *redoAction() const { return action(ActionId::Redo); }
+    QAction *revertAction() const { return action(ActionId::Revert); }
     PropertyFindBar *findBar() const { return findBarWidget; }
 
     // Opens `path` without asking or showing a file dialog (the caller has done both).
@@ -73,22 +110,8 @@ public:
 
     // File > Open Recent: the last files opened or saved, newest first.
     static constexpr qsizetype MaxRecentFiles = 8;
-    QMenu *recentFilesMenu() const { return menuRecent; }
+    QMenu *recentFilesMenu() const;
     const QStringList &recentFiles() const { return recentPaths; }
-
-private slots:
-    void on_actionSkip_triggered();
-    void on_actionSaveAs_triggered();
-    void on_actionExportJson_triggered();
-    void on_actionGerman_triggered();
-    void on_actionEnglish_triggered();
-    void on_actionSave_triggered();
-    void on_actionOpen_triggered();
-    void on_actionExit_triggered();
-    void on_actionAbout_triggered();
-    void on_linker_modified();
-    void on_actionRevert_triggered();
-    void updateUndoTexts();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -98,16 +121,27 @@ protected:
     virtual std::unique_ptr<vxDummyClass::xmatFile> createDocument();
 
 private:
-    void connectFormSlots();
-    void setupDocumentActions();
-    void retranslateDocumentActions();
-    void documentModifiedChanged(bool modified);
-    bool writeFile();
+    // Makes the menus, gathers every action from its owner and places them as the table says.
+    void setupActions();
+    void connectActions();
+    void retranslate();
+    void open();
+    void save();
+    void saveAs();
+    void exportJson();
+    void revert();
+    void skipToNextImageFilePath();
+    void about();
+    void chooseLanguage(const QString &locale);
+    bool hasUnsavedChanges() const;
+    bool writeFile(const QString &path);
+    // Hands the open document (or none) to the actions and the title.
+    void showDocument();
     void updateWindowTitle();
     void collectImageFilePathRows();
     void dropLinker();
     bool askToDropChanges(const QString &question);
-    // The shader graph beside the tree: its dock, View menu and File > Export graph...
+    // The shader graph beside the tree, its dock and File > Export graph...
     void setupGraphDock();
     void showGraph();
     void exportGraph();
@@ -118,11 +152,7 @@ private:
     void rememberRecentFile(const QString &path);
     void openRecentFile(const QString &path);
     void clearRecentFiles();
-    // Find, expand and collapse all, and copying rows (Edit menu and the rows' menu).
-    void setupFindActions();
-    void retranslateFindActions();
-    void attachFindToBrowser();
-    void showRowMenu(const QPoint &position);
+    void setupFindBar();
 
     std::unique_ptr<Ui::MainWindow> ui;
     std::unique_ptr<vxPropertyLinker> linker;
@@ -131,12 +161,9 @@ private:
     std::unique_ptr<MainWindowDialogs> dialogs;
     QString xmatFilePath;
     QString localeStr;
-    QUndoGroup *undoGroup = nullptr;
-    QAction *actionUndo = nullptr;
-    QAction *actionRedo = nullptr;
-    QAction *actionRevert = nullptr;
-    QMenu *menuRecent = nullptr;
-    QAction *actionClearRecent = nullptr;
+    std::array<QAction *, ActionCount> m_actions{};
+    DocumentActions *m_documentActions = nullptr;
+    PropertyRowActions *m_rowActions = nullptr;
     QStringList recentPaths;
     // The path rows the Skip action steps through.
     QList<QtProperty *> imageFilePathRows;
@@ -144,10 +171,4 @@ private:
     GraphDock *m_graphDock = nullptr;
     PropertyFindBar *findBarWidget = nullptr;
     bool busy = false;
-    QAction *actionFind = nullptr;
-    QAction *actionExpandAll = nullptr;
-    QAction *actionCollapseAll = nullptr;
-    QAction *actionCopyValue = nullptr;
-    QAction *actionCopyLabel = nullptr;
-    QAction *actionCopyPath = nullptr;
 };

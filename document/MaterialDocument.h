@@ -114,7 +114,6 @@ public:
     // Ends the edit in progress: the next change starts a new undo step even if it is of the
     // same member (an editor closed, another row became current).
     void endEdit() { ++m_editNumber; }
-    int editNumber() const { return m_editNumber; }
 
     // Several changes as one undo step (the four numbers of a moved node, an import).
     void beginMacro(const QString &text);

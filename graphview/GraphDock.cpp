@@ -5,6 +5,7 @@
 #include "GraphScene.h"
 #include "GraphTreeLink.h"
 #include "GraphView.h"
+#include "MaterialDocument.h"
 #include "ShaderClasses.h"
 #include "qttreepropertybrowser.h"
 #include "xmatFile.h"
@@ -63,10 +64,16 @@ void GraphDock::closeEvent(QCloseEvent *event)
     emit closedByUser();
 }
 
-void GraphDock::showFile(vxDummyClass::xmatFile *file, QtTreePropertyBrowser *browser,
-                         vxPropertyLinker *linker)
+void GraphDock::showDocument(MaterialDocument *document, QtTreePropertyBrowser *browser,
+                             vxPropertyLinker *linker)
 {
-    m_file = file;
+    disconnect(m_documentConnection);
+    m_document = document;
+    if (document) {
+        // Edits from the tree, drags, undo and redo: the graph follows every change.
+        m_documentConnection =
+            connect(document, &MaterialDocument::memberChanged, this, &GraphDock::followChange);
+    }
     m_linker = linker;
     disconnect(m_browserConnection);
     m_browser = browser;
@@ -74,7 +81,7 @@ void GraphDock::showFile(vxDummyClass::xmatFile *file, QtTreePropertyBrowser *br
         m_browserConnection = connect(browser, &QtTreePropertyBrowser::currentItemChanged, this,
                                       &GraphDock::onCurrentRowChanged);
     }
-    m_scene->setGraph(file ? ShaderGraph::extract(*file) : ShaderGraph());
+    m_scene->setGraph(document ? ShaderGraph::extract(document->file()) : ShaderGraph());
     m_exportAction->setEnabled(m_scene->graph().isShader());
     m_view->resetTransform();
     m_view->fitToView();
@@ -86,7 +93,7 @@ void GraphDock::refresh()
     const int horizontal = m_view->horizontalScrollBar()->value();
     const int vertical = m_view->verticalScrollBar()->value();
     const int highlighted = m_scene->highlightedNode();
-    m_scene->setGraph(m_file ? ShaderGraph::extract(*m_file) : ShaderGraph());
+    m_scene->setGraph(m_document ? ShaderGraph::extract(m_document->file()) : ShaderGraph());
     m_view->setTransform(transform);
     m_scene->followZoom(m_view->zoom());
     m_view->horizontalScrollBar()->setValue(horizontal);
@@ -155,20 +162,20 @@ void GraphDock::onCurrentRowChanged(QtBrowserItem *row)
 void GraphDock::onNodeMoved(int node, quint32 left, quint32 top, quint32 right, quint32 bottom)
 {
     const GraphNode &graphNode = m_scene->graph().nodes[std::size_t(node)];
-    if (!graphNode.base) {
-        // Nothing in the file holds this node's place; it stays where it was dropped.
-        return;
-    }
-    const std::array<std::uint32_t, 4> layout = {left, top, right, bottom};
-    if (m_writer) {
-        m_writer(graphNode, layout);
+    // Without a document, or a place in the file for this node, it stays where it was dropped.
+    if (!m_document || !graphNode.base) {
         return;
     }
     vxDummyClass::bCRect &rect = graphNode.base->EditorLayout;
-    rect.Unknown1 = left;
-    rect.Unknown2 = top;
-    rect.Unknown3 = right;
-    rect.Unknown4 = bottom;
-    m_scene->syncLayouts();
-    emit layoutWritten();
+    if (rect.Unknown1 == left && rect.Unknown2 == top && rect.Unknown3 == right &&
+        rect.Unknown4 == bottom) {
+        return;
+    }
+    // The four numbers are one place: one undo step puts the node back.
+    m_document->beginMacro(tr("Move '%1'").arg(QString::fromLatin1(graphNode.className.c_str())));
+    m_document->changeValue(rect.Unknown1, left, QStringLiteral("Unknown1"));
+    m_document->changeValue(rect.Unknown2, top, QStringLiteral("Unknown2"));
+    m_document->changeValue(rect.Unknown3, right, QStringLiteral("Unknown3"));
+    m_document->changeValue(rect.Unknown4, bottom, QStringLiteral("Unknown4"));
+    m_document->endMacro();
 }

@@ -4,34 +4,23 @@
 #include <QDockWidget>
 #include <QPointer>
 
-#include <array>
-#include <cstdint>
-#include <functional>
-
 class GraphScene;
 class GraphView;
+class MaterialDocument;
 class QAction;
 class QMenu;
 class QtBrowserItem;
 class QtTreePropertyBrowser;
 class vxPropertyLinker;
-struct GraphNode;
 
-namespace vxDummyClass {
-class xmatFile;
-}
-
-// The dock beside the tree that shows the open material's shader graph and keeps the
-// graph's selection and the tree's current row in step.
+// The dock beside the tree that shows the open material's shader graph, keeps the
+// graph's selection and the tree's current row in step, and follows every change of the
+// document; a dragged node's new place goes into the document as one undoable step.
 class GraphDock : public QDockWidget
 {
     Q_OBJECT
 
 public:
-    // Writes a dragged node's new layout (left, top, right, bottom) into the document.
-    using LayoutWriter =
-        std::function<void(const GraphNode &node, const std::array<std::uint32_t, 4> &layout)>;
-
     explicit GraphDock(QWidget *parent = nullptr);
     ~GraphDock() override;
 
@@ -41,9 +30,9 @@ public:
     QAction *exportAction() const { return m_exportAction; }
     void setViewMenu(QMenu *menu);
 
-    // Shows the graph of `file` (null: nothing) linked to the tree of `browser`.
-    void showFile(vxDummyClass::xmatFile *file, QtTreePropertyBrowser *browser,
-                  vxPropertyLinker *linker);
+    // Shows the graph of `document` (null: nothing) linked to the tree of `browser`.
+    void showDocument(MaterialDocument *document, QtTreePropertyBrowser *browser,
+                      vxPropertyLinker *linker);
     // Builds the graph again from the same file, keeping the view's zoom and place.
     void refresh();
     // Moves the nodes to their stored layouts (after an undo or redo).
@@ -52,14 +41,9 @@ public:
     // The bytes of `member` changed: a layout moves its node, anything else rebuilds the graph.
     void followChange(const void *member);
 
-    // Without a writer the layout is written straight into the model.
-    void setLayoutWriter(LayoutWriter writer) { m_writer = std::move(writer); }
-
     bool exportPicture(const QString &path, QString *error);
 
 signals:
-    // The model was changed by a drag (only without a layout writer).
-    void layoutWritten();
     // File > Export graph... was chosen.
     void exportRequested();
     // The dock's own close button was pressed.
@@ -80,10 +64,10 @@ private:
     GraphView *m_view;
     QAction *m_exportAction;
     QPointer<QMenu> m_viewMenu;
-    vxDummyClass::xmatFile *m_file = nullptr;
+    QPointer<MaterialDocument> m_document;
+    QMetaObject::Connection m_documentConnection;
     QPointer<QtTreePropertyBrowser> m_browser;
     vxPropertyLinker *m_linker = nullptr;
     QMetaObject::Connection m_browserConnection;
-    LayoutWriter m_writer;
     bool m_showingRow = false;
 };

@@ -40,7 +40,6 @@ public:
     QGraphicsItem *nodeItem(int node) const;
     // The curve of edge `edge`, or the stub of a dangling input after the edges.
     QGraphicsItem *edgeItem(int edge) const;
-    int edgeItemCount() const { return int(m_edges.size()); }
 
     // Selects node `node` alone (-1: nothing) without announcing it.
     void highlightNode(int node);

@@ -7,8 +7,8 @@
 #include "MessageBoxes.h"
 #include "mainwindow.h"
 #include "qttreepropertybrowser.h"
-#include "ui_mainwindow.h"
 
+#include <QAction>
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
@@ -57,11 +57,11 @@ int main(int argc, char *argv[])
 
     int exitCode = 1;
     QTimer::singleShot(300, [&] {
-        window.form()->actionOpen->trigger();
+        window.action(MainWindow::ActionId::Open)->trigger();
         if (QtTreePropertyBrowser *browser = window.propertyBrowser()) {
             browser->expandAll();
             // Scroll to the Data object's class and let F3 pick the first image path.
-            window.form()->actionSkip->trigger();
+            window.action(MainWindow::ActionId::Skip)->trigger();
         }
         QTimer::singleShot(300, [&] {
             exitCode = window.grab().save(output, "PNG") ? 0 : 1;

@@ -20,6 +20,25 @@
     </message>
 </context>
 <context>
+    <name>DocumentActions</name>
+    <message>
+        <source>Undo</source>
+        <translation>Rückgängig</translation>
+    </message>
+    <message>
+        <source>Redo</source>
+        <translation>Wiederholen</translation>
+    </message>
+    <message>
+        <source>Undo %1</source>
+        <translation>Rückgängig: %1</translation>
+    </message>
+    <message>
+        <source>Redo %1</source>
+        <translation>Wiederholen: %1</translation>
+    </message>
+</context>
+<context>
     <name>GraphDock</name>
     <message>
         <source>&amp;View</source>
@@ -32,6 +51,10 @@
     <message>
         <source>Shader graph</source>
         <translation>Shader-Graph</translation>
+    </message>
+    <message>
+        <source>Move '%1'</source>
+        <translation>'%1' verschieben</translation>
     </message>
 </context>
 <context>
@@ -59,10 +82,6 @@
 </context>
 <context>
     <name>MainWindow</name>
-    <message>
-        <source>Move '%1'</source>
-        <translation>'%1' verschieben</translation>
-    </message>
     <message>
         <source>Export graph</source>
         <translation>Graph exportieren</translation>
@@ -98,22 +117,6 @@
     <message>
         <source>Copy path</source>
         <translation>Pfad kopieren</translation>
-    </message>
-    <message>
-        <source>Undo</source>
-        <translation>Rückgängig</translation>
-    </message>
-    <message>
-        <source>Redo</source>
-        <translation>Wiederholen</translation>
-    </message>
-    <message>
-        <source>Undo %1</source>
-        <translation>Rückgängig: %1</translation>
-    </message>
-    <message>
-        <source>Redo %1</source>
-        <translation>Wiederholen: %1</translation>
     </message>
     <message>
         <source>Revert</source>
@@ -180,10 +183,6 @@ Möchten Sie die Datei ersetzen?</translation>
     <message>
         <source>Exit without saving your changes?</source>
         <translation>Die Anwendung verlassen ohne zu speichern?</translation>
-    </message>
-    <message>
-        <source>F3</source>
-        <translation>F3</translation>
     </message>
     <message>
         <source>File</source>

@@ -11,8 +11,8 @@
 #include "MainWindowDialogs.h"
 #include "MessageBoxes.h"
 #include "mainwindow.h"
-#include "ui_mainwindow.h"
 
+#include <QAction>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
@@ -153,7 +153,7 @@ int main(int argc, char *argv[])
             application.quit();
             return;
         }
-        measure("save as", window.form()->actionSaveAs, [&] {
+        measure("save as", window.action(MainWindow::ActionId::SaveAs), [&] {
             if (QFileInfo(copy).size() != size) {
                 std::fprintf(stderr, "the saved file differs in size\n");
                 exitCode = 1;
@@ -165,7 +165,7 @@ int main(int argc, char *argv[])
             }
         });
     };
-    openStep = [&] { measure("open", window.form()->actionOpen, saveStep); };
+    openStep = [&] { measure("open", window.action(MainWindow::ActionId::Open), saveStep); };
     QTimer::singleShot(0, openStep);
     application.exec();
     return exitCode;

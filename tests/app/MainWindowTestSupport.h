@@ -14,6 +14,8 @@
 #include "xmatFile.h"
 
 #include <QHeaderView>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTreeView>
 
 inline QString examplePath(const QString &name)
@@ -51,6 +53,47 @@ inline void changeSomething(MainWindow &window)
     document->changeValue(time, time + 1, QStringLiteral("RawModificationTime"));
 }
 
+// The window's parts under the names the tests use: the form's layout, and the menus and
+// actions the window placed from its table.
+struct WindowParts
+{
+    explicit WindowParts(MainWindow &window)
+        : menuBar(window.menuBar()), centralWidget(window.form()->centralWidget),
+          verticalLayout(window.form()->verticalLayout),
+          menuFile(window.action(MainWindow::ActionId::FileMenu)->menu()),
+          menuEdit(window.action(MainWindow::ActionId::EditMenu)->menu()),
+          menuHelp(window.action(MainWindow::ActionId::HelpMenu)->menu()),
+          menuLanguage(window.action(MainWindow::ActionId::LanguageMenu)->menu()),
+          actionOpen(window.action(MainWindow::ActionId::Open)),
+          actionSave(window.action(MainWindow::ActionId::Save)),
+          actionSaveAs(window.action(MainWindow::ActionId::SaveAs)),
+          actionExportJson(window.action(MainWindow::ActionId::ExportJson)),
+          actionExit(window.action(MainWindow::ActionId::Exit)),
+          actionSkip(window.action(MainWindow::ActionId::Skip)),
+          actionAbout(window.action(MainWindow::ActionId::About)),
+          actionEnglish(window.action(MainWindow::ActionId::English)),
+          actionGerman(window.action(MainWindow::ActionId::German))
+    {
+    }
+
+    QMenuBar *menuBar;
+    QWidget *centralWidget;
+    QVBoxLayout *verticalLayout;
+    QMenu *menuFile;
+    QMenu *menuEdit;
+    QMenu *menuHelp;
+    QMenu *menuLanguage;
+    QAction *actionOpen;
+    QAction *actionSave;
+    QAction *actionSaveAs;
+    QAction *actionExportJson;
+    QAction *actionExit;
+    QAction *actionSkip;
+    QAction *actionAbout;
+    QAction *actionEnglish;
+    QAction *actionGerman;
+};
+
 struct WindowUnderTest
 {
     WindowUnderTest() : script(std::make_shared<ScriptedDialogs::Script>())
@@ -64,7 +107,7 @@ struct WindowUnderTest
     }
 
     MainWindow &w() { return owned ? *owned : window; }
-    Ui::MainWindow &ui() { return *w().form(); }
+    WindowParts ui() { return WindowParts(w()); }
 
     void open(const QString &path)
     {

@@ -95,7 +95,7 @@ private:
 // What a user sees of the window's state: its file, title and commands.
 QString stateOf(MainWindow &window)
 {
-    const Ui::MainWindow &ui = *window.form();
+    const WindowParts ui(window);
     return QStringLiteral("document %1, path %2, title '%3', save %4, save as %5, revert %6, "
                           "next image %7, undo %8, recent %9")
         .arg(window.materialDocument() != nullptr)

@@ -51,9 +51,14 @@ void LanguageTest::catalogue_data()
         QTest::addRow("%s: %.40s", context, english)
             << QByteArray(context) << QByteArray(english) << QString::fromUtf8(germanUtf8);
     };
+    row("DocumentActions", "Undo", "Rückgängig");
+    row("DocumentActions", "Redo", "Wiederholen");
+    row("DocumentActions", "Undo %1", "Rückgängig: %1");
+    row("DocumentActions", "Redo %1", "Wiederholen: %1");
     row("GraphDock", "&View", "&Ansicht");
     row("GraphDock", "Export graph...", "Graph exportieren...");
     row("GraphDock", "Shader graph", "Shader-Graph");
+    row("GraphDock", "Move '%1'", "'%1' verschieben");
     row("GraphScene", "Another element carries the same token %1.",
         "Ein anderes Element trägt dasselbe Token %1.");
     row("GraphScene", "More than one element carries the token %1.",
@@ -64,7 +69,6 @@ void LanguageTest::catalogue_data()
     row("GraphScene", "Unknown picture type \"%1\": use .svg or .png.",
         "Unbekannte Bildart \"%1\": bitte .svg oder .png verwenden.");
     row("MainWindow", "Export graph", "Graph exportieren");
-    row("MainWindow", "Move '%1'", "'%1' verschieben");
     row("MainWindow", "SVG pictures (*.svg);;PNG pictures (*.png);;Graphviz text (*.dot)",
         "SVG-Bilder (*.svg);;PNG-Bilder (*.png);;Graphviz-Text (*.dot)");
     row("MainWindow", "The graph could not be exported: %1",
@@ -86,7 +90,6 @@ void LanguageTest::catalogue_data()
     row("MainWindow", "Exit", "Beenden");
     row("MainWindow", "Exit without saving your changes?",
         "Die Anwendung verlassen ohne zu speichern?");
-    row("MainWindow", "F3", "F3");
     row("MainWindow", "File", "Datei");
     row("MainWindow", "Goto next 'ImageFilePath'", "Gehe zum nächsten 'ImageFilePath''");
     row("MainWindow", "Help", "Hilfe");
@@ -103,10 +106,6 @@ void LanguageTest::catalogue_data()
     const QByteArray aboutGerman =
         QByteArray(AboutEnglish).replace("(March 26th 2011)", "(26. März 2011)");
     row("MainWindow", AboutEnglish, aboutGerman.constData());
-    row("MainWindow", "Undo", "Rückgängig");
-    row("MainWindow", "Redo", "Wiederholen");
-    row("MainWindow", "Undo %1", "Rückgängig: %1");
-    row("MainWindow", "Redo %1", "Wiederholen: %1");
     row("MainWindow", "Revert", "Zurücksetzen");
     row("MainWindow", "Revert to the saved file and lose your changes?",
         "Zur gespeicherten Datei zurückkehren und Ihre Änderungen verwerfen?");

@@ -9,6 +9,7 @@
 
 #include <QCloseEvent>
 #include <QDir>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTranslator>
@@ -87,6 +88,8 @@ private slots:
 
     void windowTitle_data();
     void windowTitle();
+    void namesOutsideLatin1_data();
+    void namesOutsideLatin1();
 
     void languageSwitch();
     void aboutBox();
@@ -117,7 +120,7 @@ void MainWindowTest::cleanup()
 void MainWindowTest::formAsBuilt()
 {
     WindowUnderTest t;
-    Ui::MainWindow &ui = t.ui();
+    const WindowParts ui = t.ui();
     QCOMPARE(shownTitle(t.w()), BaseTitle);
     QCOMPARE(t.w().sizePolicy(), QSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred));
     QCOMPARE(t.w().minimumSize(), QSize(0, 0));
@@ -125,7 +128,6 @@ void MainWindowTest::formAsBuilt()
     QCOMPARE(t.w().centralWidget(), ui.centralWidget);
     QCOMPARE(ui.verticalLayout->spacing(), 6);
     QCOMPARE(ui.verticalLayout->contentsMargins(), QMargins(11, 11, 11, 11));
-    QCOMPARE(ui.qttreepropertybrowser->layoutDirection(), Qt::RightToLeft);
     QCOMPARE(ui.menuHelp->layoutDirection(), Qt::LeftToRight);
     QCOMPARE(t.w().menuBar(), ui.menuBar);
 
@@ -679,11 +681,53 @@ void MainWindowTest::windowTitle()
     QCOMPARE(shownTitle(t.w()), title);
 }
 
+// A name the chooser returns is used as it is, whatever its characters: it opens, and Save As
+// writes under it and not under a narrowed copy ("?-out._xmat").
+void MainWindowTest::namesOutsideLatin1_data()
+{
+    QTest::addColumn<bool>("saveAs");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("open, Greek") << false << QString::fromUtf8("Ω-out._xmat");
+    QTest::newRow("open, Japanese") << false << QString::fromUtf8("素材._xmat");
+    QTest::newRow("save as, Greek") << true << QString::fromUtf8("Ω-out._xmat");
+    QTest::newRow("save as, without extension") << true << QString::fromUtf8("Ω-out");
+}
+
+void MainWindowTest::namesOutsideLatin1()
+{
+    QFETCH(bool, saveAs);
+    QFETCH(QString, name);
+    const QString chosen = m_dir.filePath(name);
+    const QString path = name.endsWith("._xmat") ? chosen : chosen + "._xmat";
+    QFile::remove(path);
+    const QByteArray example = readAll(examplePath("typical._xmat"));
+
+    WindowUnderTest t;
+    if (saveAs) {
+        t.open(copyExample(m_dir, "typical._xmat", "latin._xmat"));
+        t.saveAs(chosen);
+    } else {
+        QVERIFY(writeAll(path, example));
+        t.open(chosen);
+    }
+    QVERIFY(handlerBoxes().empty());
+    QCOMPARE(readAll(path), example);
+    QVERIFY(!QFile::exists(m_dir.filePath("?-out._xmat")));
+    QCOMPARE(t.w().materialDocument()->path(), path);
+    QCOMPARE(t.w().filePath(), path);
+    QCOMPARE(t.w().windowFilePath(), path);
+    QCOMPARE(shownTitle(t.w()), BaseTitle + " - " + QFileInfo(path).fileName());
+    QCOMPARE(t.w().recentFiles().value(0), path);
+
+    // The next open starts where the file now is.
+    t.ui().actionOpen->trigger(); // cancelled
+    QCOMPARE(t.script->openDialogs.back().start, path);
+}
+
 void MainWindowTest::languageSwitch()
 {
     const QString path = copyExample(m_dir, "typical._xmat", "language._xmat");
     WindowUnderTest t;
-    QCOMPARE(headerLabels(t.ui().qttreepropertybrowser), (QStringList{"Property", "Value"}));
     t.open(path);
     QtTreePropertyBrowser *browser = t.w().propertyBrowser();
     const QString title = shownTitle(t.w());
@@ -747,7 +791,6 @@ void MainWindowTest::languageSwitch()
     t.ui().actionGerman->trigger();
     t.open(path);
     QCOMPARE(headerLabels(t.w().propertyBrowser()), (QStringList{"Eigenschaft", "Wert"}));
-    QCOMPARE(headerLabels(t.ui().qttreepropertybrowser), (QStringList{"Property", "Value"}));
     QCOMPARE(t.script->openDialogs.back().caption,
              QString::fromUtf8("Wählen Sie die zu öffnende Kelmora-Materialdatei aus"));
 }

@@ -415,10 +415,10 @@ void OpeningFilesTest::clearRecentFiles()
     // The open document is not touched.
     QCOMPARE(t.w().filePath(), path);
 
-    t.w().form()->actionGerman->trigger();
+    t.ui().actionGerman->trigger();
     QCOMPARE(t.w().recentFilesMenu()->title(), QString::fromUtf8("Zuletzt geöffnet"));
     QCOMPARE(clear->text(), QStringLiteral("Liste leeren"));
-    t.w().form()->actionEnglish->trigger();
+    t.ui().actionEnglish->trigger();
     QCOMPARE(t.w().recentFilesMenu()->title(), QStringLiteral("Open Recent"));
 
     QSettings().setValue("recentFiles", QStringList{path});

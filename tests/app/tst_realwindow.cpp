@@ -40,7 +40,7 @@ bool clickAt(const QPoint &global)
 
 bool chooseFromFileMenu(MainWindow &window, QAction *action)
 {
-    Ui::MainWindow &ui = *window.form();
+    const WindowParts ui(window);
     QMenuBar *bar = window.menuBar();
     const QRect title = bar->actionGeometry(ui.menuFile->menuAction());
     if (!clickAt(bar->mapToGlobal(title.center()))) {

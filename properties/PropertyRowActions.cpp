@@ -1,0 +1,81 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "PropertyRowActions.h"
+
+#include "PropertyFindBar.h"
+#include "PropertyRowTexts.h"
+#include "qttreepropertybrowser.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QTreeView>
+
+PropertyRowActions::PropertyRowActions(PropertyFindBar *findBar, QObject *parent)
+    : QObject(parent), m_findBar(findBar), m_find(new QAction(this)),
+      m_expandAll(new QAction(this)), m_collapseAll(new QAction(this)),
+      m_copyValue(new QAction(this)), m_copyLabel(new QAction(this)), m_copyPath(new QAction(this))
+{
+    connect(m_find, &QAction::triggered, m_findBar, &PropertyFindBar::activate);
+    connect(m_expandAll, &QAction::triggered, this, [this] {
+        if (m_browser) {
+            m_browser->expandAll();
+        }
+    });
+    connect(m_collapseAll, &QAction::triggered, this, [this] {
+        if (m_browser) {
+            m_browser->collapseAll();
+        }
+    });
+    const auto copyFromCurrent = [this](QString (*text)(QtBrowserItem *)) {
+        return [this, text] {
+            QtBrowserItem *item = m_browser ? m_browser->currentItem() : nullptr;
+            if (item != nullptr) {
+                QGuiApplication::clipboard()->setText(text(item));
+            }
+        };
+    };
+    connect(m_copyValue, &QAction::triggered, this, copyFromCurrent([](QtBrowserItem *item) {
+                const QString value = item->property()->valueText();
+                return value.isEmpty() ? PropertyRowTexts::hint(item->property()) : value;
+            }));
+    connect(m_copyLabel, &QAction::triggered, this,
+            copyFromCurrent([](QtBrowserItem *item) { return item->property()->propertyName(); }));
+    connect(m_copyPath, &QAction::triggered, this,
+            copyFromCurrent([](QtBrowserItem *item) { return PropertyRowTexts::path(item); }));
+}
+
+PropertyRowActions::~PropertyRowActions() = default;
+
+void PropertyRowActions::setBrowser(QtTreePropertyBrowser *browser)
+{
+    disconnect(m_menuConnection);
+    m_browser = browser;
+    m_findBar->setBrowser(browser);
+    if (browser == nullptr) {
+        return;
+    }
+    QTreeView *view = browser->treeView();
+    view->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_menuConnection =
+        connect(view, &QWidget::customContextMenuRequested, this, &PropertyRowActions::showRowMenu);
+}
+
+void PropertyRowActions::showRowMenu(const QPoint &position)
+{
+    if (!m_browser) {
+        return;
+    }
+    QTreeView *view = m_browser->treeView();
+    QtBrowserItem *item = m_browser->itemOf(view->indexAt(position));
+    if (item == nullptr) {
+        return;
+    }
+    m_browser->setCurrentItem(item);
+    QMenu menu(view);
+    menu.setObjectName(QStringLiteral("rowMenu"));
+    menu.addAction(m_copyValue);
+    menu.addAction(m_copyLabel);
+    menu.addAction(m_copyPath);
+    menu.exec(view->viewport()->mapToGlobal(position));
+}
