@@ -38,6 +38,14 @@ ValueKind kindOf(QtAbstractPropertyManager *manager)
     return ValueKind::None;
 }
 
+// A drop-down entry that is just its own number stands for a value without a name. The
+// rows text leaves such a value blank, as it always has, so that texts made before still
+// compare equal.
+bool isNumberEntry(const QString &name, int index)
+{
+    return !name.isEmpty() && name.front().isDigit() && name == QString::number(index);
+}
+
 // Collects the text and hands it on whenever a piece is full.
 class RowsWriter
 {
@@ -191,7 +199,7 @@ private:
             const QStringList names = enums->enumNames(property);
             const int index = enums->value(property);
             m_buffer.append(" = ");
-            if (index >= 0 && index < names.size()) {
+            if (index >= 0 && index < names.size() && !isNumberEntry(names.at(index), index)) {
                 appendEscaped(names.at(index));
             }
             return;
