@@ -1,15 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // glazewright-cli: reads, describes, checks and rewrites material files without a window.
+#include "CommandErrors.h"
 #include "ExchangeCommands.h"
+#include "FileCommands.h"
 #include "GraphCommand.h"
-#include "ProgramVersion.h"
 #include "MaterialDocument.h"
-#include "vxFileStream.h"
-#include "vxPropertyLinker.h"
-#include "vxPropertyRowsText.h"
-#include "vxReport.h"
-#include "xmatFile.h"
-
+#include "ProgramVersion.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -17,16 +13,10 @@
 #include <QFileInfo>
 #include <QStringList>
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstring>
-#include <exception>
-#include <memory>
 #include <string>
 
-// The leak checker of the sanitizer builds would report what the tool leaves standing at
-// its end, so there everything is taken apart as usual.
 #if defined(__SANITIZE_ADDRESS__)
 #define GLAZEWRIGHT_LEAK_CHECKED
 #elif defined(__has_feature)
@@ -37,14 +27,17 @@
 
 namespace {
 
-enum ExitCode {
-    Success = 0,
-    SomeDiffer = 1,
-    Unreadable = 2,
-    Usage = 64,
-};
+using commands::Success;
+using commands::Usage;
+using commands::writeError;
 
-constexpr std::uint32_t StreamBufferSize = 200000;
+// Taking a big tree of rows apart at the end would only cost time; the leak checker of the
+// sanitizer builds would report what is left standing, so there it is taken apart as usual.
+#ifdef GLAZEWRIGHT_LEAK_CHECKED
+constexpr commands::Ending RowsEnding = commands::Ending::TakeApart;
+#else
+constexpr commands::Ending RowsEnding = commands::Ending::LeaveForExit;
+#endif
 
 const char *const HelpText =
     "Commands:\n"
@@ -88,109 +81,6 @@ const char *const HelpText =
     "line on standard error; the exit code is the worst of the files'.\n"
     "\n"
     "Wrong commands or arguments exit with 64.";
-
-void writeError(const QString &text)
-{
-    const QByteArray bytes = text.toLocal8Bit() + '\n';
-    std::fwrite(bytes.constData(), 1, bytes.size(), stderr);
-}
-
-QString lastErrorText(const std::exception &exception)
-{
-    const std::string &message = vxLastErrorMessage();
-    return QString::fromLatin1(message.empty() ? exception.what() : message);
-}
-
-// Bytes after the material are not part of it and are not written back: say so.
-void warnAboutTrailingBytes(const QString &path, const MaterialDocument &document)
-{
-    if (document.trailingBytes() != 0) {
-        writeError(QStringLiteral("%1: warning: %2 bytes after the end of the material are not "
-                                  "part of it and are not written")
-                       .arg(path)
-                       .arg(document.trailingBytes()));
-    }
-}
-
-int unreadable(const QString &path, const QString &message)
-{
-    writeError(path + QStringLiteral(": ") + message);
-    return Unreadable;
-}
-
-int describeCommand(const QString &path)
-{
-    QString error;
-    std::unique_ptr<MaterialDocument> document = MaterialDocument::open(path, &error);
-    if (!document) {
-        return unreadable(path, error);
-    }
-    vxClearLastErrorMessage();
-    try {
-        // The text goes out as it is made, a buffer at a time: a big file's description
-        // is never held whole.
-        std::fflush(stdout);
-        vxOutFileStream stream;
-        stream.openDescriptor("standard output", STDOUT_FILENO, StreamBufferSize);
-        document->file().describe(stream, std::string());
-        stream.close();
-    } catch (const std::exception &exception) {
-        return unreadable(path, lastErrorText(exception));
-    }
-    // Nothing is left to do: the process ends without taking the model apart piece by
-    // piece. Still held here at exit, it is no leak to the leak checker either.
-    [[maybe_unused]] static MaterialDocument *volatile keptUntilExit = nullptr;
-    keptUntilExit = document.release();
-    return Success;
-}
-
-int rowsCommand(const QString &path)
-{
-    QString error;
-    std::unique_ptr<MaterialDocument> document = MaterialDocument::open(path, &error);
-    if (!document) {
-        return unreadable(path, error);
-    }
-    vxPropertyLinker *previous = currentLinker;
-    auto linker = std::make_unique<vxPropertyLinker>();
-    setCurrentLinker(linker.get());
-    vxClearLastErrorMessage();
-    int result = Success;
-    try {
-        document->file().assignMemberProperties();
-        // Written as it is made, in pieces: the text of a big file is many times its size.
-        writeRowsText(linker->topLevelProperties(), [](const char *data, qsizetype size) {
-            return std::fwrite(data, 1, std::size_t(size), stdout) == std::size_t(size);
-        });
-    } catch (const std::exception &exception) {
-        result = unreadable(path, lastErrorText(exception));
-    }
-    setCurrentLinker(previous);
-    std::fflush(stdout);
-#ifndef GLAZEWRIGHT_LEAK_CHECKED
-    // The process ends next; taking a tree of millions of rows apart would only cost time.
-    (void)linker.release();
-    (void)document.release();
-#endif
-    return result;
-}
-
-int resaveCommand(const QString &inPath, const QString &outPath)
-{
-    QString error;
-    const std::unique_ptr<MaterialDocument> document = MaterialDocument::open(inPath, &error);
-    if (!document) {
-        return unreadable(inPath, error);
-    }
-    warnAboutTrailingBytes(inPath, *document);
-    // The document's save goes through a temporary file and a rename, so OUT is never
-    // left half written.
-    if (!document->save(outPath, &error)) {
-        writeError(outPath + QStringLiteral(": ") + error);
-        return Unreadable;
-    }
-    return Success;
-}
 
 int usageError(const QCommandLineParser &parser, const QString &message)
 {
@@ -260,8 +150,9 @@ int main(int argc, char **argv)
         if (arguments.size() != 1) {
             return usageError(parser, command + QStringLiteral(" takes one FILE"));
         }
-        return command == QLatin1String("describe") ? describeCommand(arguments[0])
-                                                    : rowsCommand(arguments[0]);
+        return command == QLatin1String("describe")
+                   ? commands::describe(arguments[0], commands::Ending::LeaveForExit)
+                   : commands::rows(arguments[0], RowsEnding);
     }
     commands::BatchOptions options;
     if (parser.isSet(jobsOption)) {
@@ -318,7 +209,7 @@ int main(int argc, char **argv)
         if (arguments.size() != 2) {
             return usageError(parser, QStringLiteral("resave takes IN and OUT"));
         }
-        return resaveCommand(arguments[0], arguments[1]);
+        return commands::resave(arguments[0], arguments[1]);
     }
     return usageError(parser, QStringLiteral("unknown command: ") + command);
 }
