@@ -460,6 +460,11 @@ int importJsonFiles(const QList<FilePath> &targets, const BatchOptions &options)
         QStringLiteral("import"), {"imported", "-", "failed"}, true);
 }
 
+exchange::LoadedMaterial loadMaterialFile(const FilePath &path)
+{
+    return loadFile(path);
+}
+
 int get(const FilePath &file, const QStringList &paths, bool display)
 {
     const QString path = file.text();

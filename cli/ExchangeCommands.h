@@ -2,6 +2,7 @@
 #pragma once
 
 #include "FilePath.h"
+#include "MaterialFiles.h"
 
 #include <QList>
 #include <QString>
@@ -24,6 +25,8 @@ int importJson(const FilePath &inPath, const FilePath &outPath);
 // Several JSON files or folders: each NAME.json (below a folder: each *._xmat.json)
 // becomes NAME beside it.
 int importJsonFiles(const QList<FilePath> &targets, const BatchOptions &options);
+// Reads the material `path` names, by its bytes; the error says why it cannot be read.
+exchange::LoadedMaterial loadMaterialFile(const FilePath &path);
 // With `display`, each value as the tree shows it rather than in its exchange form.
 int get(const FilePath &file, const QStringList &paths, bool display = false);
 // FILE... and PATH=VALUE...: an argument that names an existing file is a FILE.

@@ -1,13 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // glazewright-cli: reads, describes, checks and rewrites material files without a window.
+#include "CommandErrors.h"
 #include "ExchangeCommands.h"
+#include "FileCommands.h"
 #include "GraphCommand.h"
 #include "MaterialDocument.h"
 #include "ProgramVersion.h"
-#include "RowsText.h"
-#include "vxFileStream.h"
-#include "vxReport.h"
-#include "xmatFile.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -15,18 +13,12 @@
 #include <QFileInfo>
 #include <QStringList>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <exception>
-#include <memory>
 #include <string>
 #include <vector>
 
-// The leak checker of the sanitizer builds would report what the tool leaves standing at
-// its end, so there everything is taken apart as usual.
 #if defined(__SANITIZE_ADDRESS__)
 #define GLAZEWRIGHT_LEAK_CHECKED
 #elif defined(__has_feature)
@@ -37,14 +29,17 @@
 
 namespace {
 
-enum ExitCode {
-    Success = 0,
-    SomeDiffer = 1,
-    Unreadable = 2,
-    Usage = 64,
-};
+using commands::Success;
+using commands::Usage;
+using commands::writeError;
 
-constexpr std::uint32_t StreamBufferSize = 200000;
+// Taking a big tree of rows apart at the end would only cost time; the leak checker of the
+// sanitizer builds would report what is left standing, so there it is taken apart as usual.
+#ifdef GLAZEWRIGHT_LEAK_CHECKED
+constexpr commands::Ending RowsEnding = commands::Ending::TakeApart;
+#else
+constexpr commands::Ending RowsEnding = commands::Ending::LeaveForExit;
+#endif
 
 const char *const HelpText =
     "Commands:\n"
@@ -152,106 +147,6 @@ private:
     std::vector<QByteArray> m_bytes;
 };
 
-void writeError(const QString &text)
-{
-    const QByteArray bytes = text.toLocal8Bit() + '\n';
-    std::fwrite(bytes.constData(), 1, bytes.size(), stderr);
-}
-
-QString lastErrorText(const std::exception &exception)
-{
-    const std::string &message = vxLastErrorMessage();
-    return QString::fromLatin1(message.empty() ? exception.what() : message);
-}
-
-// Bytes after the material are not part of it and are not written back: say so.
-void warnAboutTrailingBytes(const FilePath &path, const MaterialDocument &document)
-{
-    if (document.trailingBytes() != 0) {
-        writeError(QStringLiteral("%1: warning: %2 bytes after the end of the material are not "
-                                  "part of it and are not written")
-                       .arg(path.text())
-                       .arg(document.trailingBytes()));
-    }
-}
-
-int unreadable(const FilePath &path, const QString &message)
-{
-    writeError(path.text() + QStringLiteral(": ") + message);
-    return Unreadable;
-}
-
-int describeCommand(const FilePath &path)
-{
-    QString error;
-    std::unique_ptr<MaterialDocument> document = MaterialDocument::open(path, &error);
-    if (!document) {
-        return unreadable(path, error);
-    }
-    vxClearLastErrorMessage();
-    try {
-        // The text goes out as it is made, a buffer at a time: a big file's description
-        // is never held whole.
-        std::fflush(stdout);
-        vxOutFileStream stream;
-        stream.openDescriptor("standard output", STDOUT_FILENO, StreamBufferSize);
-        document->file().describe(stream, std::string());
-        stream.close();
-    } catch (const std::exception &exception) {
-        return unreadable(path, lastErrorText(exception));
-    }
-    // Nothing is left to do: the process ends without taking the model apart piece by
-    // piece. Still held here at exit, it is no leak to the leak checker either.
-    [[maybe_unused]] static MaterialDocument *volatile keptUntilExit = nullptr;
-    keptUntilExit = document.release();
-    return Success;
-}
-
-int rowsCommand(const FilePath &path)
-{
-    QString error;
-    std::unique_ptr<MaterialDocument> document = MaterialDocument::open(path, &error);
-    if (!document) {
-        return unreadable(path, error);
-    }
-    vxClearLastErrorMessage();
-    int result = Success;
-    // Written as the rows are made, in pieces: the text of a big file is many times its size.
-    exchange::RowsTextWriter text([](const char *data, std::size_t size) {
-        return std::fwrite(data, 1, size, stdout) == size;
-    });
-    try {
-        document->file().assignMemberProperties(&text);
-        text.finish();
-    } catch (const std::exception &exception) {
-        text.finish();
-        result = unreadable(path, lastErrorText(exception));
-    }
-    std::fflush(stdout);
-#ifndef GLAZEWRIGHT_LEAK_CHECKED
-    // The process ends next; taking a big model apart would only cost time.
-    (void)document.release();
-#endif
-    return result;
-}
-
-int resaveCommand(const FilePath &inPath, const FilePath &outPath)
-{
-    QString error;
-    const std::unique_ptr<MaterialDocument> document = MaterialDocument::open(inPath, &error);
-    if (!document) {
-        return unreadable(inPath, error);
-    }
-    warnAboutTrailingBytes(inPath, *document);
-    // The document's save goes through a temporary file and a rename, so OUT is never
-    // left half written.
-    if (!document->save(outPath, &error)) {
-        writeError(outPath.text() + QStringLiteral(": ") + error);
-        return Unreadable;
-    }
-    return Success;
-}
-
 int usageError(const QCommandLineParser &parser, const QString &message)
 {
     writeError(QStringLiteral("glazewright-cli: ") + message);
@@ -319,8 +214,9 @@ int main(int argc, char **argv)
         if (arguments.size() != 1) {
             return usageError(parser, command + QStringLiteral(" takes one FILE"));
         }
-        return command == QLatin1String("describe") ? describeCommand(files[0])
-                                                    : rowsCommand(files[0]);
+        return command == QLatin1String("describe")
+                   ? commands::describe(files[0], commands::Ending::LeaveForExit)
+                   : commands::rows(files[0], RowsEnding);
     }
     commands::BatchOptions options;
     if (parser.isSet(jobsOption)) {
@@ -379,7 +275,7 @@ int main(int argc, char **argv)
         if (arguments.size() != 2) {
             return usageError(parser, QStringLiteral("resave takes IN and OUT"));
         }
-        return resaveCommand(files[0], files[1]);
+        return commands::resave(files[0], files[1]);
     }
     return usageError(parser, QStringLiteral("unknown command: ") + command);
 }

@@ -1,23 +1,29 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The command-line tool's own input handling: its file and folder arguments, JSON import
-// (parser and the check of every value), export, get, diff, and set (PATH=VALUE texts
-// applied through the document and saved). Every command works on files in a private
-// temporary folder and nothing outside it: names come from a fixed set, and texts that could
-// name a file elsewhere (absolute, "..") are dropped.
+// (parser and the check of every value), export, get, diff, set (PATH=VALUE texts applied
+// through the document and saved), describe, rows, resave and graph (as Graphviz text).
+// Every command works on files in a private temporary folder and nothing outside it: names
+// come from a fixed set, and texts that could name a file elsewhere (absolute, "..") are
+// dropped.
 //
-// Input: a command byte (low three bits: the command; the others: flags), a 16-bit length
-// and that many bytes of the first file (a material, or JSON for import), then the
-// command's arguments, one a line (row paths for get, PATH=VALUE for set).
+// Input: a command byte (low three bits and the top bit: the command; the others: flags), a
+// 16-bit length and that many bytes of the first file (a material, or JSON for import), then
+// the command's arguments, one a line (row paths for get, PATH=VALUE for set).
 //
 // Findings besides a sanitizer report: a failed command that changed or left a file; a
-// successful set, import or export whose output does not read back, or reads back to other
-// bytes than the same work done in memory.
+// successful set, import, export or resave whose output does not read back, or reads back to
+// other bytes than the same work done in memory; describe, rows, resave or graph failing on a
+// file that reads, or succeeding on one that does not; a graph whose text is not the
+// extraction's.
 
 #include "BatchRunner.h"
 #include "ExchangeCommands.h"
+#include "FileCommands.h"
+#include "GraphDot.h"
 #include "MaterialDocument.h"
 #include "MaterialFiles.h"
 #include "MaterialJson.h"
+#include "ShaderGraph.h"
 
 #include "xmatFile.h"
 
@@ -45,7 +51,22 @@
 
 namespace {
 
-enum Command { Check, Set, Import, Export, Get, Diff, ImportFolder, ExportFolder };
+// The top bit of the command byte picks the second eight; the seeds of the first eight
+// keep their meaning.
+enum Command {
+    Check,
+    Set,
+    Import,
+    Export,
+    Get,
+    Diff,
+    ImportFolder,
+    ExportFolder,
+    Describe,
+    Rows,
+    Resave,
+    Graph
+};
 enum Flag { InFolder = 8, DryRun = 16, Output = 32, OddName = 64 };
 
 // The bytes 0xFF 0xFE are no valid text: such a name is found only by walking the folder.
@@ -83,12 +104,13 @@ FilePath path(const QByteArray &name)
 }
 
 // The commands print a line per file; silenced unless GLAZEWRIGHT_FUZZ_VERBOSE is set.
+// Given a name, standard output goes to that file of the work folder instead.
 class Quiet
 {
 public:
-    Quiet()
+    explicit Quiet(const QByteArray &outName = QByteArray())
     {
-        if (verbose) {
+        if (verbose && outName.isEmpty()) {
             return;
         }
         std::fflush(stdout);
@@ -96,8 +118,17 @@ public:
         m_out = ::dup(1);
         m_err = ::dup(2);
         const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-        ::dup2(null, 1);
-        ::dup2(null, 2);
+        const int out = outName.isEmpty() ? null
+                                          : ::open(at(outName).constData(),
+                                                   O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (out < 0) {
+            finding("Cannot make the output file.");
+        }
+        ::dup2(out, 1);
+        ::dup2(verbose ? m_err : null, 2);
+        if (out != null) {
+            ::close(out);
+        }
         ::close(null);
     }
     ~Quiet()
@@ -381,6 +412,112 @@ void runExport(const std::string &material, unsigned flags)
     }
 }
 
+// describe, rows, resave and graph on one file. Flags put the output elsewhere: resave in
+// place (DryRun), either of them into a folder that does not exist (InFolder), the graph
+// as a picture, which this tool without a graph view cannot draw (Output).
+void runFileCommand(unsigned which, const std::string &material, unsigned flags)
+{
+#ifndef GLAZEWRIGHT_FUZZ_ROWS
+    // Without the property kit there are no rows to show.
+    if (which == Rows) {
+        which = Describe;
+    }
+#endif
+    writeFile("in._xmat", material);
+    const exchange::LoadedMaterial loaded =
+        exchange::loadMaterialBytes(QStringLiteral("fuzz"), material);
+    std::string expected;
+    std::string error;
+    const bool readable = loaded.file && exchange::materialBytes(*loaded.file, expected, error);
+    QByteArray out = "text.out";
+    bool outputPossible = true;
+    if (which == Resave) {
+        out = flags & InFolder ? QByteArray("missing/out._xmat")
+              : flags & DryRun ? QByteArray("in._xmat")
+                               : QByteArray("out._xmat");
+        outputPossible = !(flags & InFolder);
+    } else if (which == Graph) {
+        out = flags & InFolder ? QByteArray("missing/out.dot")
+              : flags & Output ? QByteArray("out.svg")
+                               : QByteArray("out.dot");
+        outputPossible = !(flags & (InFolder | Output));
+    }
+    const std::set<std::string> before = entries();
+    int result = 0;
+    {
+        const Quiet quiet(which == Describe || which == Rows ? out : QByteArray());
+        switch (which) {
+        case Describe:
+            result = commands::describe(text("in._xmat"), commands::Ending::TakeApart);
+            break;
+#ifdef GLAZEWRIGHT_FUZZ_ROWS
+        case Rows:
+            result = commands::rows(text("in._xmat"), commands::Ending::TakeApart);
+            break;
+#endif
+        case Resave:
+            result = commands::resave(text("in._xmat"), text(out));
+            break;
+        default:
+            result = commands::graph(text("in._xmat"), text(out), {});
+            break;
+        }
+    }
+    const char *name = which == Describe ? "describe"
+                       : which == Rows   ? "rows"
+                       : which == Resave ? "resave"
+                                         : "graph";
+    const std::string written = fileBytes(out);
+    std::set<std::string> after = entries();
+    after.erase("./" + out.toStdString());
+    std::set<std::string> expectedEntries = before;
+    expectedEntries.erase("./" + out.toStdString());
+    if (after != expectedEntries) {
+        finding(std::string(name) + " left another file behind or took one away.");
+    }
+    if ((which == Resave || which == Graph) && !outputPossible) {
+        if (result == 0 || written != "<missing>") {
+            finding(std::string(name) + " wrote where it could not or was not to.");
+        }
+    } else if ((result == 0) != readable) {
+        finding(std::string(name) + (readable ? " failed on a file that reads."
+                                              : " succeeded on a file that does not read."));
+    }
+    if (!(which == Resave && result == 0 && out == "in._xmat") &&
+        fileBytes("in._xmat") != material) {
+        finding(std::string(name) + " changed its input file.");
+    }
+    if (result != 0) {
+        if ((which == Resave || which == Graph) && out != "in._xmat" && written != "<missing>") {
+            finding(std::string(name) + " failed but left its output.");
+        }
+        return;
+    }
+    switch (which) {
+    case Describe:
+        if (written.size() < 2 || written.compare(written.size() - 2, 2, "\r\n") != 0) {
+            finding("describe wrote no whole description.");
+        }
+        break;
+    case Rows:
+        if (written.empty() || written.back() != '\n') {
+            finding("rows wrote no whole rows.");
+        }
+        break;
+    case Resave:
+        if (written != expected) {
+            finding("resave wrote other bytes than the file writes in memory.");
+        }
+        expectMaterial(written, "resave");
+        break;
+    default:
+        if (written != graphToDot(ShaderGraph::extract(*loaded.file))) {
+            finding("graph wrote another text than the extraction's.");
+        }
+        break;
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
@@ -398,7 +535,11 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
         finding("No temporary work folder.");
     }
     base = QFile::encodeName(workFolder->path());
-    std::atexit([] { workFolder.reset(); });
+    // A name that is no valid text is beyond QDir's removal; the folder is emptied by bytes.
+    std::atexit([] {
+        clearWorkFolder();
+        workFolder.reset();
+    });
     return 0;
 }
 
@@ -407,14 +548,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (size < 3) {
         return 0;
     }
+    // `command` holds the flags too; `which` is the command alone.
     const unsigned command = data[0];
+    const unsigned which = command & 128 ? Describe + (command & 3) : command & 7;
     const std::size_t length = std::min<std::size_t>(data[1] | data[2] << 8, size - 3);
     const std::string first(reinterpret_cast<const char *>(data) + 3, length);
     const std::string rest(reinterpret_cast<const char *>(data) + 3 + length, size - 3 - length);
     const QStringList lines = argumentLines(rest);
     clearWorkFolder();
 
-    switch (command & 7) {
+    switch (which) {
     case Check: {
         QDir().mkdir(text("dir"));
         writeFile(command & OddName ? "dir/" + OddFileName : QByteArray("dir/in._xmat"), first);
@@ -466,6 +609,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         break;
     case ExportFolder:
         runExport(first, command | InFolder);
+        break;
+    default:
+        runFileCommand(which, first, command);
         break;
     }
     return 0;

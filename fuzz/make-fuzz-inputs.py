@@ -83,9 +83,11 @@ seeds("seeds-filestream", {
 
 
 # The command-line tool: a command byte (low three bits the command, then the flags
-# 8 folder, 16 dry run, 32 -o OUT, 64 a file name that is no text), a 16-bit length and the
-# first file, then argument lines (see fuzz/fuzz_cli.cpp).
+# 8 folder, 16 dry run, 32 -o OUT, 64 a file name that is no text; the top bit picks the
+# one-file commands by the low two bits), a 16-bit length and the first file, then argument
+# lines (see fuzz/fuzz_cli.cpp).
 CHECK, SET, IMPORT, EXPORT, GET, DIFF, IMPORT_FOLDER, EXPORT_FOLDER = range(8)
+DESCRIBE, ROWS, RESAVE, GRAPH = 128, 129, 130, 131
 FOLDER, DRY_RUN, OUTPUT, ODD_NAME = 8, 16, 32, 64
 json_keys = ["format", "formatVersion", "glazewright-material", "PropertyData", "ClassData",
              "Header", "Data", "Properties", "ShaderElements", "Items", "Value", "Type",
@@ -129,6 +131,12 @@ for index, path in enumerate(materials):
     cli["export-" + name] = cli_seed([EXPORT, EXPORT_FOLDER | ODD_NAME][index % 2], data)
     cli["get-" + name] = cli_seed(GET, data, paths)
     cli["diff-" + name] = cli_seed(DIFF, data)
+    cli["describe-" + name] = cli_seed(DESCRIBE, data)
+    cli["rows-" + name] = cli_seed(ROWS, data)
+    # Resave to a new file, in place, or into a folder that does not exist.
+    cli["resave-" + name] = cli_seed(RESAVE | [0, DRY_RUN, FOLDER][index % 3], data)
+    # The graph as Graphviz text, as a picture (which the target cannot draw), or nowhere.
+    cli["graph-" + name] = cli_seed(GRAPH | [0, 0, OUTPUT, FOLDER][index % 4], data)
 tool = root / "build" / "cli" / "glazewright-cli"
 seed_folder = root / "fuzz" / "seeds-cli"
 if tool.exists():

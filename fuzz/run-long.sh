@@ -5,7 +5,7 @@
 #     bash fuzz/run-long.sh [SECONDS_PER_TARGET] [TARGET...]
 #
 # Builds the sanitizer build (build-sanitize/, clang, ASan + UBSan) if needed, then runs
-# each target (default: all five, 3600 s each, in parallel on as many cores as there are)
+# each target (default: all six, 3600 s each, in parallel on as many cores as there are)
 # over a corpus kept in build-sanitize/fuzz/long/TARGET, which grows from one session to
 # the next. Crash files land in build-sanitize/fuzz/long/TARGET-findings; the logs, with
 # libFuzzer's figures at the end, in build-sanitize/fuzz/long/TARGET.log.
@@ -15,7 +15,7 @@ seconds=${1:-3600}
 shift || true
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-    targets=(fuzz_xmat fuzz_rows fuzz_guid fuzz_filestream fuzz_cli)
+    targets=(fuzz_xmat fuzz_rows fuzz_guid fuzz_filestream fuzz_cli fuzz_open)
 fi
 
 if [ ! -f build-sanitize/CMakeCache.txt ]; then
@@ -33,7 +33,7 @@ for target in "${targets[@]}"; do
     mkdir -p "$corpus" "$corpus-findings"
     dictionary=()
     case $target in
-    fuzz_xmat | fuzz_rows)
+    fuzz_xmat | fuzz_rows | fuzz_open)
         cp -n examples/*._xmat tests/material/data/*._xmat fuzz/seeds/* "$corpus"/
         dictionary=(-dict=fuzz/dictionaries/xmat.dict) ;;
     fuzz_guid)

@@ -132,11 +132,7 @@ const std::unordered_map<std::type_index, Visit> &visitTable()
 
 std::string shortEnumName(const std::string &typeName, std::uint32_t value)
 {
-    const int type = findEnumType(typeName);
-    if (type < 0 || value >= EnumValueCounts[type]) {
-        return std::to_string(value);
-    }
-    std::string name = EnumValueNames[type][value];
+    std::string name = enumValueText(findEnumType(typeName), value);
     const std::string prefix = typeName + "_";
     if (name.compare(0, prefix.size(), prefix) == 0) {
         name.erase(0, prefix.size());

@@ -106,6 +106,7 @@ private:
     bool m_isShader = false;
 };
 
-// Short names of the proxy's enumerations ("RGB", "Saturate"), or the number when out of range.
+// Short names of the proxy's enumerations ("RGB", "Saturate"), or the number of a value
+// without a name.
 std::string colorComponentName(std::uint32_t value);
 std::string colorModifierName(std::uint32_t value);

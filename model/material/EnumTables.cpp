@@ -88,4 +88,10 @@ const char *enumValueName(int typeIndex, std::uint32_t value)
     return EnumValueNames[typeIndex][value];
 }
 
+std::string enumValueText(int typeIndex, std::uint32_t value)
+{
+    const char *name = enumValueName(typeIndex, value);
+    return name != nullptr ? std::string(name) : std::to_string(value);
+}
+
 } // namespace vxDummyClass

@@ -23,4 +23,8 @@ int findEnumType(std::string_view name);
 // The name of `value` of type `typeIndex`, or null when it is out of range or unnamed.
 const char *enumValueName(int typeIndex, std::uint32_t value);
 
+// What a value is shown as in drop-downs, graphs and value texts: its name, or its number
+// where it has none (an unnamed slot, a value beyond the names, an unknown type).
+std::string enumValueText(int typeIndex, std::uint32_t value);
+
 } // namespace vxDummyClass

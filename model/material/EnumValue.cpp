@@ -35,6 +35,11 @@ const char *EnumValue::valueName() const
     return valueName != nullptr ? valueName : "<unknown representation>";
 }
 
+std::string EnumValue::valueText() const
+{
+    return enumValueText(findEnumType(className), Value);
+}
+
 void addEnumProperty(vxRowTarget rows, EnumValue &value, const std::string &name, bool editable)
 {
     const int type = findEnumType(value.className);
@@ -48,8 +53,9 @@ void addEnumProperty(vxRowTarget rows, EnumValue &value, const std::string &name
     std::vector<std::string> names;
     names.reserve(EnumValueCounts[type]);
     for (std::uint32_t i = 0; i < EnumValueCounts[type]; ++i) {
-        const char *valueName = EnumValueNames[type][i];
-        names.emplace_back(valueName ? valueName : "");
+        // An unnamed slot is a valid value: its entry is its number, so it can be seen and
+        // chosen like the others.
+        names.push_back(enumValueText(type, i));
     }
     rows.addEnumRow(value.Value, names, name, editable);
 }

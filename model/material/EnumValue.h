@@ -39,8 +39,9 @@ class EnumValue : public WrittenClassBase
     }
     // Shown as one drop-down row under the owner's member name.
     bool assignAsRow(vxRowTarget rows, const std::string &name);
-    // The value's name, or "<unknown representation>".
-    std::string valueText() const { return valueName(); }
+    // The value as drop-downs and graphs show it: its name, or its number where it has none.
+    std::string valueText() const;
+    // The value's name, or "<unknown representation>" as descriptions put it.
     const char *valueName() const;
 
     std::uint32_t Value = 0;

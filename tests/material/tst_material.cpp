@@ -478,7 +478,7 @@ void MaterialTest::memberRows_data()
                                      << "Member\n  Version = 665 (read-only)\n  Token\n" + token;
     QTest::newRow("color proxy 666 with an unnamed component")
         << "eCColorSrcProxy" << classBytes("use cp666 5 2")
-        << "Member\n  Version = 666 (read-only)\n  ColorComponent = \n"
+        << "Member\n  Version = 666 (read-only)\n  ColorComponent = 5\n"
            "  ColorModifier = eEShaderColorModifier_Invert\n  Token\n" +
                QByteArray(token).replace("00001}", "00002}");
     QTest::newRow("color proxy component out of range is a number")

@@ -612,6 +612,11 @@ void ModelTest::tablesAreSorted()
     QCOMPARE(QString(enumValueName(6, 3)), QStringLiteral("eEShaderColorModifier_Saturate"));
     QVERIFY(enumValueName(-1, 0) == nullptr);
     QVERIFY(enumValueName(16, 0) == nullptr);
+    // Shown texts: the name, else the number (unnamed slot, beyond the names, unknown type).
+    QCOMPARE(enumValueText(7, 4), std::string("eEShaderColorSrcComponent_A"));
+    QCOMPARE(enumValueText(7, 5), std::string("5"));
+    QCOMPARE(enumValueText(7, 4294967295u), std::string("4294967295"));
+    QCOMPARE(enumValueText(-1, 3), std::string("3"));
 }
 
 void ModelTest::enumRows_data()
@@ -623,7 +628,7 @@ void ModelTest::enumRows_data()
         << "eEShaderColorSrcComponent" << 5u
         << "Enum M=5 of [eEShaderColorSrcComponent_Default,eEShaderColorSrcComponent_RGB,"
            "eEShaderColorSrcComponent_R,eEShaderColorSrcComponent_G,"
-           "eEShaderColorSrcComponent_A,]";
+           "eEShaderColorSrcComponent_A,5]";
     QTest::newRow("out of range") << "eEShaderColorSrcComponent" << 6u << "U32 M=6";
     QTest::newRow("last of the largest type")
         << "eEShapeMaterial" << 18u
