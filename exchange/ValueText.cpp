@@ -14,20 +14,6 @@ namespace exchange {
 
 namespace {
 
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
 // Plain decimal integer text: an optional minus, digits, nothing else.
 bool integerDigits(const std::string &text, std::string &reason)
 {
@@ -82,7 +68,7 @@ bool parseFloat(const std::string &text, float &value, std::string &reason, bool
             std::uint32_t bits = 0;
             bool digits = true;
             for (std::size_t i = 6; i < 14; ++i) {
-                const int digit = hexDigit(text[i]);
+                const int digit = hexDigitValue(text[i]);
                 digits = digits && digit >= 0;
                 bits = bits * 16 + static_cast<std::uint32_t>(digit < 0 ? 0 : digit);
             }
@@ -251,8 +237,8 @@ bool parseHexBytes(const std::string &text, std::string &bytes, std::string &rea
     }
     std::string out(text.size() / 2, '\0');
     for (std::size_t i = 0; i < out.size(); ++i) {
-        const int high = hexDigit(text[2 * i]);
-        const int low = hexDigit(text[2 * i + 1]);
+        const int high = hexDigitValue(text[2 * i]);
+        const int low = hexDigitValue(text[2 * i + 1]);
         if (high < 0 || low < 0) {
             reason = "expected hex digits, got \"" + text.substr(2 * i, 2) + "\"";
             return false;

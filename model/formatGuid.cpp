@@ -23,7 +23,9 @@ constexpr std::array<char, 512> ByteDigits = byteDigits();
 // Where each byte's digits go: the first three groups are little-endian numbers.
 constexpr std::uint8_t Place[16] = {7, 5, 3, 1, 12, 10, 17, 15, 20, 22, 25, 27, 29, 31, 33, 35};
 
-int hexDigit(char digit)
+} // namespace
+
+int hexDigitValue(char digit)
 {
     if (digit >= '0' && digit <= '9') {
         return digit - '0';
@@ -37,8 +39,6 @@ int hexDigit(char digit)
     return -1;
 }
 
-} // namespace
-
 bool parseGuid(std::string_view text, std::uint8_t *bytes16)
 {
     if (text.size() != GuidTextSize || text[0] != '{' || text[37] != '}' || text[9] != '-' ||
@@ -47,8 +47,8 @@ bool parseGuid(std::string_view text, std::uint8_t *bytes16)
     }
     std::array<std::uint8_t, 16> bytes{};
     for (std::size_t i = 0; i < bytes.size(); ++i) {
-        const int high = hexDigit(text[Place[i]]);
-        const int low = hexDigit(text[Place[i] + 1]);
+        const int high = hexDigitValue(text[Place[i]]);
+        const int low = hexDigitValue(text[Place[i] + 1]);
         if (high < 0 || low < 0) {
             return false;
         }

@@ -17,3 +17,5 @@ void formatGuid(const std::uint8_t *bytes16, char *text);
 // The inverse: that text (hex digits of either case) back into the 16 bytes. False, and
 // `bytes16` untouched, for any other text.
 bool parseGuid(std::string_view text, std::uint8_t *bytes16);
+// 0 to 15 for a hex digit of either case, else -1.
+int hexDigitValue(char digit);
