@@ -66,8 +66,8 @@ struct Finding
 };
 
 // Drives a fresh editor through the steps of `input`. `steps`, when given, collects each
-// step and the editor's text after it: that record grows with every step, and a long input
-// frees a megabyte of it per run, so it is written only to show a finding.
+// step and the editor's text after it: that record grows with every step (some 400 KB for
+// a 4 KB input), so it is written only to show a finding.
 Finding drive(Reader input, QString *steps)
 {
     std::uint8_t start[16] = {};
