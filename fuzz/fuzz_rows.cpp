@@ -160,6 +160,14 @@ extern "C" const char *__lsan_default_suppressions()
     return "leak:libfontconfig\n";
 }
 
+// Allocation stacks run through the system's Qt, which keeps no frame pointers, so past
+// the second frame they are stale and new each run, and AddressSanitizer's stack store
+// never shrinks (fuzz/README.md, Memory).
+extern "C" const char *__asan_default_options()
+{
+    return "malloc_context_size=2";
+}
+
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
