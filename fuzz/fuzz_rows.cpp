@@ -2,20 +2,20 @@
 // Reads a material file, builds its rows and edits them the way the editors do: through
 // the kit's managers, whose changes the linker writes into the members. The edited file
 // is written, read back and shown again; every editable row must show what was set (or
-// what it showed before, when untouched), and the tree must keep its shape.
+// what it showed before, when untouched), and the tree must keep its shape (ShownRow.h
+// says which changes of a row keep it).
 //
 // Input: a material file, then the edit script in the bytes after it. Each edit is a
 // 16-bit row number (among the editable rows, wrapping), a length byte and that many
 // bytes of value text, read as the row's editor would read typed text.
 
+#include "ShownRow.h"
 #include "formatGuid.h"
 #include "vxFileStream.h"
 #include "vxPropertyLinker.h"
 #include "vxReport.h"
 #include "xmatFile.h"
 
-#include "QtGuidPropertyManager.h"
-#include "qtpropertymanager.h"
 #include "qtpropertybrowser.h"
 
 #include <QApplication>
@@ -33,82 +33,13 @@ using vxDummyClass::xmatFile;
 
 namespace {
 
-enum class Kind { Group, Integer, Double, Bool, String, Guid, Enum, Other };
-
-Kind kindOf(QtProperty *property)
-{
-    QtAbstractPropertyManager *manager = property->propertyManager();
-    if (qobject_cast<QtGroupPropertyManager *>(manager)) {
-        return Kind::Group;
-    }
-    if (qobject_cast<QtIntPropertyManager *>(manager)) {
-        return Kind::Integer;
-    }
-    if (qobject_cast<QtDoublePropertyManager *>(manager)) {
-        return Kind::Double;
-    }
-    if (qobject_cast<QtBoolPropertyManager *>(manager)) {
-        return Kind::Bool;
-    }
-    if (qobject_cast<QtGuidPropertyManager *>(manager)) {
-        return Kind::Guid;
-    }
-    if (qobject_cast<QtStringPropertyManager *>(manager)) {
-        return Kind::String;
-    }
-    if (qobject_cast<QtEnumPropertyManager *>(manager)) {
-        return Kind::Enum;
-    }
-    return Kind::Other; // date and time rows are shown, never written back
-}
-
-// The row's value, exactly: doubles to the last bit, texts as they are.
-QString valueOf(QtProperty *property, Kind kind)
-{
-    QtAbstractPropertyManager *manager = property->propertyManager();
-    switch (kind) {
-    case Kind::Integer:
-        return QString::number(static_cast<QtIntPropertyManager *>(manager)->value(property));
-    case Kind::Double:
-        return QString::number(static_cast<QtDoublePropertyManager *>(manager)->value(property),
-                               'g', 17);
-    case Kind::Bool:
-        return static_cast<QtBoolPropertyManager *>(manager)->value(property) ? "1" : "0";
-    case Kind::String:
-    case Kind::Guid:
-        return static_cast<QtStringPropertyManager *>(manager)->value(property);
-    case Kind::Enum:
-        return QString::number(static_cast<QtEnumPropertyManager *>(manager)->value(property));
-    default:
-        return {};
-    }
-}
-
-struct Row
-{
-    QtProperty *property;
-    int depth;
-    bool readOnly;
-    Kind kind;
-};
-
-void collect(QtProperty *property, int depth, bool ancestorReadOnly, std::vector<Row> &rows)
-{
-    const bool readOnly = ancestorReadOnly || !property->isEnabled();
-    rows.push_back({property, depth, readOnly, kindOf(property)});
-    const QList<QtProperty *> children = property->subProperties();
-    for (QtProperty *child : children) {
-        collect(child, depth + 1, readOnly, rows);
-    }
-}
+using fuzzrows::Kind;
+using fuzzrows::valueOf;
+using Row = fuzzrows::ShownRow;
 
 std::vector<Row> rowsOf(const vxPropertyLinker &linker)
 {
-    std::vector<Row> rows;
-    for (QtProperty *property : linker.topLevelProperties()) {
-        collect(property, 0, false, rows);
-    }
-    return rows;
+    return fuzzrows::collectRows(linker.topLevelProperties());
 }
 
 bool isEditable(const Row &row)
@@ -225,6 +156,14 @@ extern "C" const char *__lsan_default_suppressions()
     return "leak:libfontconfig\n";
 }
 
+// Allocation stacks run through the system's Qt, which keeps no frame pointers, so past
+// the second frame they are stale and new each run, and AddressSanitizer's stack store
+// never shrinks (fuzz/README.md, Memory).
+extern "C" const char *__asan_default_options()
+{
+    return "malloc_context_size=2";
+}
+
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -286,8 +225,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         const Row &was = before[i];
         const Row &is = after[i];
         const QString where = QString("row %1 \"%2\"").arg(i).arg(was.property->propertyName());
-        if (was.depth != is.depth || was.kind != is.kind || was.readOnly != is.readOnly ||
-            was.property->propertyName() != is.property->propertyName()) {
+        if (!fuzzrows::keepsShape(was, is)) {
             finding("The edited file shows another tree at", where);
         }
         if (isEditable(was) && valueOf(was.property, was.kind) != valueOf(is.property, is.kind)) {
