@@ -417,12 +417,6 @@ void runExport(const std::string &material, unsigned flags)
 // as a picture, which this tool without a graph view cannot draw (Output).
 void runFileCommand(unsigned which, const std::string &material, unsigned flags)
 {
-#ifndef GLAZEWRIGHT_FUZZ_ROWS
-    // Without the property kit there are no rows to show.
-    if (which == Rows) {
-        which = Describe;
-    }
-#endif
     writeFile("in._xmat", material);
     const exchange::LoadedMaterial loaded =
         exchange::loadMaterialBytes(QStringLiteral("fuzz"), material);
@@ -448,18 +442,16 @@ void runFileCommand(unsigned which, const std::string &material, unsigned flags)
         const Quiet quiet(which == Describe || which == Rows ? out : QByteArray());
         switch (which) {
         case Describe:
-            result = commands::describe(text("in._xmat"), commands::Ending::TakeApart);
+            result = commands::describe(path("in._xmat"), commands::Ending::TakeApart);
             break;
-#ifdef GLAZEWRIGHT_FUZZ_ROWS
         case Rows:
-            result = commands::rows(text("in._xmat"), commands::Ending::TakeApart);
+            result = commands::rows(path("in._xmat"), commands::Ending::TakeApart);
             break;
-#endif
         case Resave:
-            result = commands::resave(text("in._xmat"), text(out));
+            result = commands::resave(path("in._xmat"), path(out));
             break;
         default:
-            result = commands::graph(text("in._xmat"), text(out), {});
+            result = commands::graph(path("in._xmat"), path(out), {});
             break;
         }
     }

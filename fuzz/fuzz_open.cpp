@@ -153,17 +153,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         return 0;
     }
 
-    vxPropertyLinker *previous = currentLinker;
     {
         vxPropertyLinker linker;
         linker.setDocument(document.get());
-        setCurrentLinker(&linker);
         try {
-            document->file().assignMemberProperties();
+            document->file().assignMemberProperties(&linker);
         } catch (const std::exception &exception) {
             finding(std::string("The rows of a file that opened failed: ") + exception.what());
         }
-        setCurrentLinker(previous);
         checkRows(linker.topLevelProperties());
         if (rowsText(linker.topLevelProperties()).isEmpty()) {
             finding("A file that opened shows no rows.");
