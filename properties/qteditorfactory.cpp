@@ -5,6 +5,7 @@
 #include "GuidLineEdit.h"
 #include "InputFeedback.h"
 #include "IntegerSpinBox.h"
+#include "QtGuidPropertyManager.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -237,7 +238,7 @@ namespace {
 
 bool isGuidManager(const QtStringPropertyManager *manager)
 {
-    return qstrcmp(manager->metaObject()->className(), "QtGuidPropertyManager") == 0;
+    return qobject_cast<const QtGuidPropertyManager *>(manager) != nullptr;
 }
 
 // What a plain text row takes: Latin-1 characters only (the files store one byte per
