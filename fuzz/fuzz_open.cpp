@@ -180,7 +180,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
                 finding("A node has no item in the scene.");
             }
         }
-        if (scene.edgeItemCount() != edges) {
+        // Every edge and stub has its item, and there are no more.
+        bool sameEdges = scene.edgeItem(edges) == nullptr;
+        for (int edge = 0; edge < edges && sameEdges; ++edge) {
+            sameEdges = scene.edgeItem(edge) != nullptr;
+        }
+        if (!sameEdges) {
             finding("The scene has another number of edges and stubs than the graph.");
         }
         draw(scene);
