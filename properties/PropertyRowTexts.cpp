@@ -230,4 +230,32 @@ QString copyText(const QtProperty *property)
     return rowHint.isEmpty() ? property->propertyName() : rowHint;
 }
 
+QString MaterialRowTexts::hint(const QtProperty *property) const
+{
+    return PropertyRowTexts::hint(property);
+}
+
+QString MaterialRowTexts::toolTip(const QtBrowserItem *item, bool editable) const
+{
+    QString tip = path(item);
+    if (editable) {
+        const QString description = valueDescription(item->property());
+        if (!description.isEmpty()) {
+            tip += QLatin1Char('\n') + description;
+        }
+    }
+    return tip;
+}
+
+QString MaterialRowTexts::copyText(const QtProperty *property) const
+{
+    return PropertyRowTexts::copyText(property);
+}
+
+const MaterialRowTexts &browserTexts()
+{
+    static const MaterialRowTexts texts;
+    return texts;
+}
+
 } // namespace PropertyRowTexts

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "qttreepropertybrowser.h"
+
 #include <QString>
 
 class QtBrowserItem;
@@ -25,5 +27,19 @@ QString valueDescription(const QtProperty *property);
 
 // The text a copy of the row takes: its value, else its hint, else its label.
 QString copyText(const QtProperty *property);
+
+// The texts above as a tree browser asks for them; the linker hands them to the browser
+// its rows are shown in.
+class MaterialRowTexts : public QtBrowserRowTexts
+{
+public:
+    QString hint(const QtProperty *property) const override;
+    // The row's path and, for an editable value, what it holds.
+    QString toolTip(const QtBrowserItem *item, bool editable) const override;
+    QString copyText(const QtProperty *property) const override;
+};
+
+// One set serves every browser: the texts have no state.
+const MaterialRowTexts &browserTexts();
 
 } // namespace PropertyRowTexts

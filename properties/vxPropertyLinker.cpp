@@ -2,6 +2,7 @@
 #include "vxPropertyLinker.h"
 
 #include "MaterialDocument.h"
+#include "PropertyRowTexts.h"
 #include "formatGuid.h"
 #include "vxValueKinds.h"
 #include "vxReport.h"
@@ -10,6 +11,7 @@
 #include "qteditorfactory.h"
 #include "qtpropertybrowser.h"
 #include "qtpropertymanager.h"
+#include "qttreepropertybrowser.h"
 
 #include <QDateTime>
 #include <QStringList>
@@ -135,6 +137,10 @@ void vxPropertyLinker::attachToBrowser(QtAbstractPropertyBrowser *browser)
         return;
     }
     browser->clear();
+    // The tree says what material rows hold (hints, value types, copy texts).
+    if (auto *tree = qobject_cast<QtTreePropertyBrowser *>(browser)) {
+        tree->setRowTexts(&PropertyRowTexts::browserTexts());
+    }
 
     for (QtIntPropertyManager *manager : m_intManagers) {
         browser->setFactoryForManager(manager, spinBoxFactory());

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "qttreepropertybrowser.h"
 
-#include "PropertyRowTexts.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemModel>
@@ -111,17 +110,11 @@ public:
                                        : item->m_property->valueText();
         }
         if (role == QtTreePropertyBrowser::HintRole) {
-            return index.column() == 1 ? PropertyRowTexts::hint(item->m_property) : QString();
+            return index.column() == 1 ? m_browser->rowTexts().hint(item->m_property) : QString();
         }
         if (role == Qt::ToolTipRole) {
-            QString tip = PropertyRowTexts::path(item);
-            if (index.column() == 1 && m_browser->isItemEditable(item)) {
-                const QString description = PropertyRowTexts::valueDescription(item->m_property);
-                if (!description.isEmpty()) {
-                    tip += QLatin1Char('\n') + description;
-                }
-            }
-            return tip;
+            return m_browser->rowTexts().toolTip(
+                item, index.column() == 1 && m_browser->isItemEditable(item));
         }
         return QVariant();
     }
@@ -322,7 +315,10 @@ private:
 class QtPropertyTreeView : public QTreeView
 {
 public:
-    explicit QtPropertyTreeView(QWidget *parent) : QTreeView(parent) {}
+    explicit QtPropertyTreeView(QtTreePropertyBrowser *browser)
+        : QTreeView(browser), m_browser(browser)
+    {
+    }
 
     bool editValue(const QModelIndex &index)
     {
@@ -372,16 +368,55 @@ protected:
         if (event->matches(QKeySequence::Copy) && currentIndex().isValid()) {
             // The value is what one wants elsewhere; the label is only the last resort.
             auto *item = static_cast<QtBrowserItem *>(currentIndex().internalPointer());
-            QGuiApplication::clipboard()->setText(PropertyRowTexts::copyText(item->property()));
+            QGuiApplication::clipboard()->setText(m_browser->rowTexts().copyText(item->property()));
             event->accept();
             return;
         }
         QTreeView::keyPressEvent(event);
     }
+
+private:
+    QtTreePropertyBrowser *m_browser;
 };
 
 // ---------------------------------------------------------------------------------------------
+// QtBrowserRowTexts
+
+QtBrowserRowTexts::~QtBrowserRowTexts() = default;
+
+QString QtBrowserRowTexts::hint(const QtProperty *) const
+{
+    return {};
+}
+
+QString QtBrowserRowTexts::toolTip(const QtBrowserItem *item, bool) const
+{
+    QStringList labels;
+    for (const QtBrowserItem *row = item; row != nullptr; row = row->parent()) {
+        labels.prepend(row->property()->propertyName());
+    }
+    return labels.join(QLatin1Char('/'));
+}
+
+QString QtBrowserRowTexts::copyText(const QtProperty *property) const
+{
+    const QString value = property->valueText();
+    return value.isEmpty() ? property->propertyName() : value;
+}
+
+// ---------------------------------------------------------------------------------------------
 // QtTreePropertyBrowser
+
+void QtTreePropertyBrowser::setRowTexts(const QtBrowserRowTexts *texts)
+{
+    m_rowTexts = texts;
+}
+
+const QtBrowserRowTexts &QtTreePropertyBrowser::rowTexts() const
+{
+    static const QtBrowserRowTexts plain;
+    return m_rowTexts != nullptr ? *m_rowTexts : plain;
+}
 
 QtTreePropertyBrowser::QtTreePropertyBrowser(QWidget *parent)
     : QtAbstractPropertyBrowser(parent), m_model(new QtPropertyTreeModel(this, topLevelItemList())),

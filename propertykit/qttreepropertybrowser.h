@@ -11,6 +11,21 @@ class QtPropertyTreeDelegate;
 // A two-column ("Property", "Value") tree of the browser's items: a QTreeView over an
 // item model, with editors made through the bound factories only while a cell is
 // being edited.
+// What a tree says about a row besides its label and value: the hint in the Value cell of a
+// row without a value, the tooltip, and the text Ctrl+C copies. The owner of the rows
+// supplies it (QtTreePropertyBrowser::setRowTexts); this base gives the plain texts.
+class QtBrowserRowTexts
+{
+public:
+    virtual ~QtBrowserRowTexts();
+    // None.
+    virtual QString hint(const QtProperty *property) const;
+    // The labels from the top down, joined by "/"; `editable` rows may say more.
+    virtual QString toolTip(const QtBrowserItem *item, bool editable) const;
+    // The value's text, else the label.
+    virtual QString copyText(const QtProperty *property) const;
+};
+
 class QtTreePropertyBrowser : public QtAbstractPropertyBrowser
 {
     Q_OBJECT
@@ -39,6 +54,11 @@ public:
 
     // Opens the editor of the item's value cell, if the row has one.
     void editItem(QtBrowserItem *item);
+
+    // The texts rows show besides their values; null for the plain ones. Not owned: it
+    // must outlive the browser or be unset first.
+    void setRowTexts(const QtBrowserRowTexts *texts);
+    const QtBrowserRowTexts &rowTexts() const;
 
     QTreeView *treeView() const;
     QModelIndex indexOf(const QtBrowserItem *item, int column = 0) const;
@@ -69,4 +89,5 @@ private:
     QList<QtBrowserItem *> m_expandedBeforeReset;
     QtBrowserItem *m_currentBeforeReset = nullptr;
     bool m_settingCurrent = false;
+    const QtBrowserRowTexts *m_rowTexts = nullptr;
 };
