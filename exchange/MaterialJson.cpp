@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "MaterialJson.h"
 
+#include "vxValueKinds.h"
+
 #include "ModelErrors.h"
 #include "ValueText.h"
 
@@ -16,6 +18,16 @@
 #include <vector>
 
 namespace exchange {
+
+namespace {
+
+// The largest value a whole-number member of `kind` holds.
+std::uint64_t largest(vxRowKind kind)
+{
+    return static_cast<std::uint64_t>(valueKind(kind).maximum);
+}
+
+} // namespace
 
 using namespace vxDummyClass;
 
@@ -337,26 +349,26 @@ public:
 
     void u8(const char *, const char *name, std::uint8_t &v, bool) override
     {
-        v = static_cast<std::uint8_t>(unsignedValue(name, 0xFF));
+        v = static_cast<std::uint8_t>(unsignedValue(name, largest(vxRowKind::Char)));
     }
     void ch(const char *, const char *name, std::uint8_t &v, bool) override
     {
-        v = static_cast<std::uint8_t>(unsignedValue(name, 0xFF));
+        v = static_cast<std::uint8_t>(unsignedValue(name, largest(vxRowKind::Char)));
     }
     void u16(const char *, const char *name, std::uint16_t &v, bool) override
     {
-        v = static_cast<std::uint16_t>(unsignedValue(name, 0xFFFF));
+        v = static_cast<std::uint16_t>(unsignedValue(name, largest(vxRowKind::U16)));
     }
     void u32(const char *, const char *name, std::uint32_t &v, bool) override
     {
-        v = static_cast<std::uint32_t>(unsignedValue(name, 0xFFFFFFFF));
+        v = static_cast<std::uint32_t>(unsignedValue(name, largest(vxRowKind::U32)));
     }
     void i32(const char *, const char *name, std::int32_t &v, bool) override
     {
         std::int64_t result = 0;
         std::string reason;
-        if (!parseSigned(numberText(take(name)), std::numeric_limits<std::int32_t>::min(),
-                         std::numeric_limits<std::int32_t>::max(), result, reason)) {
+        const vxValueKind &kind = valueKind(vxRowKind::Int);
+        if (!parseSigned(numberText(take(name)), kind.minimum, kind.maximum, result, reason)) {
             fail(reason);
         }
         v = static_cast<std::int32_t>(result);
@@ -386,7 +398,7 @@ public:
         }
         std::uint64_t result = 0;
         std::string reason;
-        if (!parseUnsigned(value.text, 0xFF, result, reason)) {
+        if (!parseUnsigned(value.text, largest(vxRowKind::Char), result, reason)) {
             fail(reason);
         }
         byte = static_cast<std::uint8_t>(result);
@@ -425,7 +437,7 @@ public:
             std::string reason;
             const JsonValue &element = value.elements[i];
             if (element.kind != JsonValue::Kind::Number ||
-                !parseUnsigned(element.text, 0xFF, result, reason)) {
+                !parseUnsigned(element.text, largest(vxRowKind::Char), result, reason)) {
                 throw JsonError(elementPath(path, i),
                                 reason.empty() ? "expected an integer from 0 to 255" : reason);
             }
@@ -487,7 +499,7 @@ public:
         if (value.kind == JsonValue::Kind::Number) {
             std::uint64_t result = 0;
             std::string reason;
-            if (!parseUnsigned(value.text, 0xFFFFFFFF, result, reason)) {
+            if (!parseUnsigned(value.text, largest(vxRowKind::Enum), result, reason)) {
                 throw JsonError(path, reason);
             }
             target.Value = static_cast<std::uint32_t>(result);
