@@ -22,11 +22,11 @@ struct Rows
     QtStringPropertyManager strings;
     QtGuidPropertyManager guids;
 
-    // `spec` is "u32 N", "u16 N", "i32 N" (number rows over those ranges), "enum COUNT N"
+    // `shape` is "u32 N", "u16 N", "i32 N" (number rows over those ranges), "enum COUNT N"
     // (a drop-down of COUNT names), "float X", "text" or "guid".
-    QtProperty *make(const QString &spec, const QString &name)
+    QtProperty *make(const QString &shape, const QString &name)
     {
-        const QStringList words = spec.split(u' ');
+        const QStringList words = shape.split(u' ');
         const QString &kind = words.at(0);
         if (kind == u"u32" || kind == u"u16" || kind == u"i32") {
             QtProperty *row = ints.addProperty(name);
