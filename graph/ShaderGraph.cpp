@@ -145,11 +145,9 @@ bool isZero(const std::uint8_t *token)
     return std::all_of(token, token + 16, [](std::uint8_t byte) { return byte == 0; });
 }
 
-using TokenKey = std::array<std::uint8_t, 16>;
-
-TokenKey keyOf(const std::uint8_t *token)
+std::array<std::uint8_t, 16> keyOf(const std::uint8_t *token)
 {
-    TokenKey key;
+    std::array<std::uint8_t, 16> key;
     std::copy(token, token + 16, key.begin());
     return key;
 }
@@ -259,7 +257,7 @@ ShaderGraph ShaderGraph::extract(WrittenClassBase &shader)
     outputNode.inputs = std::move(output.inputs);
     outputNode.base = output.base;
 
-    std::map<TokenKey, std::vector<int>> nodesOfToken;
+    auto &nodesOfToken = graph.m_nodesOfToken;
     const auto &elements = *output.elements;
     graph.nodes.reserve(elements.size() + 1);
     for (std::size_t i = 0; i < elements.size(); ++i) {
@@ -291,23 +289,144 @@ ShaderGraph ShaderGraph::extract(WrittenClassBase &shader)
     }
 
     for (std::size_t to = 0; to < graph.nodes.size(); ++to) {
-        std::vector<GraphInput> &inputs = graph.nodes[to].inputs;
-        for (std::size_t k = 0; k < inputs.size(); ++k) {
-            GraphInput &input = inputs[k];
-            if (isZero(input.token)) {
-                input.state = GraphInput::State::Unconnected;
-                continue;
+        for (std::size_t k = 0; k < graph.nodes[to].inputs.size(); ++k) {
+            graph.linkInput(static_cast<int>(to), static_cast<int>(k));
+            const GraphInput &input = graph.nodes[to].inputs[k];
+            if (input.state == GraphInput::State::Connected) {
+                graph.edges.push_back({input.sourceNode, static_cast<int>(to),
+                                       static_cast<int>(k), input.label(),
+                                       graph.m_nodesOfToken[keyOf(input.token)].size() > 1});
             }
-            const auto found = nodesOfToken.find(keyOf(input.token));
-            if (found == nodesOfToken.end()) {
-                input.state = GraphInput::State::Dangling;
-                continue;
-            }
-            input.state = GraphInput::State::Connected;
-            input.sourceNode = found->second.front();
-            graph.edges.push_back({input.sourceNode, static_cast<int>(to), static_cast<int>(k),
-                                   input.label(), found->second.size() > 1});
         }
     }
     return graph;
+}
+
+void ShaderGraph::linkInput(int node, int index)
+{
+    GraphInput &input = nodes[std::size_t(node)].inputs[std::size_t(index)];
+    input.sourceNode = -1;
+    if (isZero(input.token)) {
+        input.state = GraphInput::State::Unconnected;
+        return;
+    }
+    const auto found = m_nodesOfToken.find(keyOf(input.token));
+    if (found == m_nodesOfToken.end()) {
+        input.state = GraphInput::State::Dangling;
+        return;
+    }
+    input.state = GraphInput::State::Connected;
+    input.sourceNode = found->second.front();
+}
+
+bool ShaderGraph::givesColor(int node) const
+{
+    return node > 0 && std::size_t(node) < nodes.size() &&
+           nodes[std::size_t(node)].className.starts_with("eCColorSrc");
+}
+
+bool ShaderGraph::givesTexCoord(int node) const
+{
+    return node > 0 && std::size_t(node) < nodes.size() &&
+           nodes[std::size_t(node)].className.starts_with("eCTexCoordSrc");
+}
+
+LinkRefusal ShaderGraph::linkRefusal(int from, int to, int input) const
+{
+    if (from < 0 || std::size_t(from) >= nodes.size() || to < 0 ||
+        std::size_t(to) >= nodes.size() || input < 0 ||
+        std::size_t(input) >= nodes[std::size_t(to)].inputs.size() ||
+        !nodes[std::size_t(from)].base) {
+        return LinkRefusal::NoToken;
+    }
+    const bool texCoord = nodes[std::size_t(to)].inputs[std::size_t(input)].texCoord;
+    if (texCoord ? !givesTexCoord(from) : !givesColor(from)) {
+        return LinkRefusal::Incompatible;
+    }
+    // A cycle needs `from` to take its value, over existing links, from `to`.
+    std::vector<bool> seen(nodes.size(), false);
+    std::vector<int> pending{from};
+    while (!pending.empty()) {
+        const int node = pending.back();
+        pending.pop_back();
+        if (node == to) {
+            return LinkRefusal::Cycle;
+        }
+        if (seen[std::size_t(node)]) {
+            continue;
+        }
+        seen[std::size_t(node)] = true;
+        for (const GraphInput &upstream : nodes[std::size_t(node)].inputs) {
+            if (upstream.sourceNode >= 0) {
+                pending.push_back(upstream.sourceNode);
+            }
+        }
+    }
+    if (nodes[std::size_t(from)].duplicateToken) {
+        return LinkRefusal::SharedToken;
+    }
+    return LinkRefusal::None;
+}
+
+bool ShaderGraph::findInput(const void *member, int *node, int *input) const
+{
+    const auto *byte = static_cast<const std::uint8_t *>(member);
+    for (std::size_t n = 0; n < nodes.size(); ++n) {
+        const auto &inputs = nodes[n].inputs;
+        for (std::size_t k = 0; k < inputs.size(); ++k) {
+            const GraphInput &candidate = inputs[k];
+            bool holds = candidate.token && byte >= candidate.token && byte < candidate.token + 16;
+            if (!holds && candidate.hasColorChoice) {
+                const auto *proxy = static_cast<const eCColorSrcProxy *>(candidate.proxy);
+                holds = (proxy->ColorComponent && member == &proxy->ColorComponent->Value) ||
+                        (proxy->ColorModifier && member == &proxy->ColorModifier->Value);
+            }
+            if (holds) {
+                *node = int(n);
+                *input = int(k);
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+int ShaderGraph::edgeOfInput(int node, int input) const
+{
+    const auto found = std::lower_bound(edges.begin(), edges.end(), std::pair(node, input),
+                                        [](const GraphEdge &edge, std::pair<int, int> place) {
+                                            return std::pair(edge.to, edge.input) < place;
+                                        });
+    return found != edges.end() && found->to == node && found->input == input
+               ? int(found - edges.begin())
+               : -1;
+}
+
+void ShaderGraph::refreshInput(int node, int index)
+{
+    GraphInput &input = nodes[std::size_t(node)].inputs[std::size_t(index)];
+    if (input.hasColorChoice) {
+        const auto *proxy = static_cast<const eCColorSrcProxy *>(input.proxy);
+        input.colorComponent = proxy->ColorComponent ? proxy->ColorComponent->Value : 0;
+        input.colorModifier = proxy->ColorModifier ? proxy->ColorModifier->Value : 0;
+    }
+    linkInput(node, index);
+    const int existing = edgeOfInput(node, index);
+    if (input.state != GraphInput::State::Connected) {
+        if (existing >= 0) {
+            edges.erase(edges.begin() + existing);
+        }
+        return;
+    }
+    GraphEdge edge{input.sourceNode, node, index, input.label(),
+                   m_nodesOfToken[keyOf(input.token)].size() > 1};
+    if (existing >= 0) {
+        edges[std::size_t(existing)] = std::move(edge);
+        return;
+    }
+    const auto place = std::lower_bound(edges.begin(), edges.end(), std::pair(node, index),
+                                        [](const GraphEdge &other, std::pair<int, int> at) {
+                                            return std::pair(other.to, other.input) < at;
+                                        });
+    edges.insert(place, std::move(edge));
 }

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,15 @@ struct DuplicateToken
     std::vector<int> nodes;
 };
 
+// Why a link cannot be made.
+enum class LinkRefusal {
+    None,
+    NoToken,      // the source has no token an input could name
+    Incompatible, // a colour source into a texture-coordinate input, or the other way round
+    Cycle,        // the source takes its value, through other links, from the target
+    SharedToken,  // the source's token is not its alone, so the link would name several
+};
+
 class ShaderGraph
 {
 public:
@@ -102,8 +112,30 @@ public:
     // The node whose element base is `base`, or -1.
     int nodeOfBase(const vxDummyClass::eCShaderEllementBase *base) const;
 
+    // Whether node `from`'s output may feed input `input` of node `to`. An input that already
+    // has a link may be given another.
+    LinkRefusal linkRefusal(int from, int to, int input) const;
+    // Whether a colour or a texture coordinate comes out of `node` (by its class).
+    bool givesColor(int node) const;
+    bool givesTexCoord(int node) const;
+
+    // The input whose token, colour component or modifier is stored at `member`: false when
+    // no input holds it.
+    bool findInput(const void *member, int *node, int *input) const;
+    // Reads input `input` of node `node` again (its token, component and modifier) after a
+    // change: its state and source follow, and its edge is added, changed or removed, keeping
+    // the edges in the order extract() gives them.
+    void refreshInput(int node, int input);
+    // The index of the edge into that input, or -1.
+    int edgeOfInput(int node, int input) const;
+
 private:
+    using TokenKey = std::array<std::uint8_t, 16>;
+    void linkInput(int node, int input);
+
     bool m_isShader = false;
+    // The nodes that carry each token, in node order.
+    std::map<TokenKey, std::vector<int>> m_nodesOfToken;
 };
 
 // Short names of the proxy's enumerations ("RGB", "Saturate"), or the number of a value

@@ -138,6 +138,10 @@ private slots:
     void dotText();
     void placement_data();
     void placement();
+    void linkRefusal_data();
+    void linkRefusal();
+    void refreshedInputAgreesWithAFreshGraph_data();
+    void refreshedInputAgreesWithAFreshGraph();
 };
 
 void TestGraph::everySampleFile_data()
@@ -479,6 +483,111 @@ void TestGraph::placement()
         QVERIFY(!r.isEmpty());
     }
     QCOMPARE(corners.join(' '), expected);
+}
+
+namespace {
+
+const char *const TokenC = "{C0000000-0000-0000-0000-000000000003}";
+const char *const TokenD = "{D0000000-0000-0000-0000-000000000004}";
+const char *const TokenE = "{E0000000-0000-0000-0000-000000000005}";
+
+// Node 1 (mask A) takes 2 (mask B), which takes 3 (constant C); 4 is a scroller D that
+// takes nothing; 5 and 6 share the token E. The output takes A.
+std::string linkFixture()
+{
+    return shaderFile("u32 Version 665 guid Token " + q(TokenA),
+                      mask(TokenA, "u32 Version 666 u32 ColorComponent 1 u32 ColorModifier 0 "
+                                   "guid Token " +
+                                       q(TokenB)) +
+                          mask(TokenB, "u32 Version 665 guid Token " + q(TokenC)) +
+                          constant(TokenC) +
+                          "object eCTexCoordSrcScroller { classdata { u16 Version 1 group "
+                          "TexCoord { u32 0 guid Token " +
+                          q(Zero) + " } use cb \"" + TokenD + "\" } }" + constant(TokenE) +
+                          constant(TokenE));
+}
+
+} // namespace
+
+void TestGraph::linkRefusal_data()
+{
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    QTest::addColumn<int>("input");
+    QTest::addColumn<LinkRefusal>("refusal");
+    QTest::newRow("colour into colour") << 3 << 1 << 0 << LinkRefusal::None;
+    QTest::newRow("relink a linked input") << 2 << 0 << 0 << LinkRefusal::None;
+    QTest::newRow("coordinates into coordinates") << 4 << 4 << 0 << LinkRefusal::Cycle;
+    QTest::newRow("coordinates into colour") << 4 << 0 << 0 << LinkRefusal::Incompatible;
+    QTest::newRow("colour into coordinates") << 3 << 4 << 0 << LinkRefusal::Incompatible;
+    QTest::newRow("the output gives nothing") << 0 << 1 << 0 << LinkRefusal::Incompatible;
+    QTest::newRow("onto itself") << 1 << 1 << 0 << LinkRefusal::Cycle;
+    QTest::newRow("round the chain") << 1 << 2 << 0 << LinkRefusal::Cycle;
+    QTest::newRow("the end of the chain") << 3 << 2 << 0 << LinkRefusal::None;
+    QTest::newRow("shared token") << 5 << 0 << 0 << LinkRefusal::SharedToken;
+    QTest::newRow("no such input") << 3 << 1 << 7 << LinkRefusal::NoToken;
+    QTest::newRow("no such node") << 30 << 1 << 0 << LinkRefusal::NoToken;
+}
+
+void TestGraph::linkRefusal()
+{
+    QFETCH(int, from);
+    QFETCH(int, to);
+    QFETCH(int, input);
+    QFETCH(LinkRefusal, refusal);
+    const auto file = readBytes(linkFixture());
+    QVERIFY(file);
+    const ShaderGraph graph = ShaderGraph::extract(*file);
+    QCOMPARE(graph.elementCount(), 6);
+    QCOMPARE(graph.linkRefusal(from, to, input), refusal);
+}
+
+void TestGraph::refreshedInputAgreesWithAFreshGraph_data()
+{
+    QTest::addColumn<int>("node");
+    QTest::addColumn<int>("input");
+    QTest::addColumn<QString>("token");
+    QTest::newRow("relinked") << 0 << 0 << TokenC;
+    QTest::newRow("unlinked") << 1 << 0 << Zero;
+    QTest::newRow("dangling") << 2 << 0 << Missing;
+    QTest::newRow("newly linked") << 4 << 0 << TokenD;
+    QTest::newRow("to a shared token") << 0 << 0 << TokenE;
+}
+
+void TestGraph::refreshedInputAgreesWithAFreshGraph()
+{
+    QFETCH(int, node);
+    QFETCH(int, input);
+    QFETCH(QString, token);
+    const auto file = readBytes(linkFixture());
+    QVERIFY(file);
+    ShaderGraph graph = ShaderGraph::extract(*file);
+    GraphInput &changed = graph.nodes[std::size_t(node)].inputs[std::size_t(input)];
+    std::uint8_t bytes[16];
+    QVERIFY(parseGuid(token.toStdString(), bytes));
+    std::copy(bytes, bytes + 16, changed.token);
+    int foundNode = -1;
+    int foundInput = -1;
+    QVERIFY(graph.findInput(changed.token + 5, &foundNode, &foundInput));
+    QCOMPARE(foundNode, node);
+    QCOMPARE(foundInput, input);
+    graph.refreshInput(node, input);
+
+    const ShaderGraph fresh = ShaderGraph::extract(*file);
+    QCOMPARE(graph.edges.size(), fresh.edges.size());
+    for (std::size_t i = 0; i < fresh.edges.size(); ++i) {
+        QCOMPARE(graph.edges[i].from, fresh.edges[i].from);
+        QCOMPARE(graph.edges[i].to, fresh.edges[i].to);
+        QCOMPARE(graph.edges[i].input, fresh.edges[i].input);
+        QCOMPARE(graph.edges[i].label, fresh.edges[i].label);
+        QCOMPARE(graph.edges[i].ambiguous, fresh.edges[i].ambiguous);
+    }
+    for (std::size_t n = 0; n < fresh.nodes.size(); ++n) {
+        for (std::size_t k = 0; k < fresh.nodes[n].inputs.size(); ++k) {
+            QCOMPARE(graph.nodes[n].inputs[k].state, fresh.nodes[n].inputs[k].state);
+            QCOMPARE(graph.nodes[n].inputs[k].sourceNode, fresh.nodes[n].inputs[k].sourceNode);
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(TestGraph)
