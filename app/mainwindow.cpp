@@ -794,6 +794,8 @@ void MainWindow::setupGraphDock()
     });
     connect(m_graphDock, &GraphDock::closedByUser, this,
             [] { QSettings().setValue(QStringLiteral("GraphDock/visible"), false); });
+    connect(m_graphDock, &GraphDock::statusMessage, this,
+            [this](const QString &text) { statusBar()->showMessage(text); });
 }
 
 void MainWindow::showGraph()

@@ -293,8 +293,8 @@ ShaderGraph ShaderGraph::extract(WrittenClassBase &shader)
             graph.linkInput(static_cast<int>(to), static_cast<int>(k));
             const GraphInput &input = graph.nodes[to].inputs[k];
             if (input.state == GraphInput::State::Connected) {
-                graph.edges.push_back({input.sourceNode, static_cast<int>(to),
-                                       static_cast<int>(k), input.label(),
+                graph.edges.push_back({input.sourceNode, static_cast<int>(to), static_cast<int>(k),
+                                       input.label(),
                                        graph.m_nodesOfToken[keyOf(input.token)].size() > 1});
             }
         }

@@ -15,6 +15,8 @@
 #include <QMenu>
 #include <QScrollBar>
 
+#include <algorithm>
+
 GraphDock::GraphDock(QWidget *parent)
     : QDockWidget(parent), m_scene(new GraphScene(this)), m_view(new GraphView(this)),
       m_exportAction(new QAction(this))
@@ -30,6 +32,9 @@ GraphDock::GraphDock(QWidget *parent)
     connect(m_scene, &GraphScene::inputActivated, this, &GraphDock::onInputActivated);
     connect(m_scene, &GraphScene::nodeMoved, this, &GraphDock::onNodeMoved);
     connect(m_view, &GraphView::zoomChanged, m_scene, &GraphScene::followZoom);
+    connect(m_scene, &GraphScene::linkRequested, this, &GraphDock::onLinkRequested);
+    connect(m_scene, &GraphScene::unlinkRequested, this, &GraphDock::disconnectInput);
+    connect(m_scene, &GraphScene::inputMenuRequested, this, &GraphDock::onInputMenu);
     retranslate();
 }
 
@@ -108,6 +113,10 @@ void GraphDock::syncLayouts()
 
 void GraphDock::followChange(const void *member)
 {
+    // A proxy's token, component or modifier: just that input's link changes.
+    if (m_scene->followInput(member)) {
+        return;
+    }
     const auto *byte = static_cast<const unsigned char *>(member);
     for (const GraphNode &node : m_scene->graph().nodes) {
         if (!node.base) {
@@ -178,4 +187,130 @@ void GraphDock::onNodeMoved(int node, quint32 left, quint32 top, quint32 right, 
     m_document->changeValue(rect.Unknown3, right, QStringLiteral("Unknown3"));
     m_document->changeValue(rect.Unknown4, bottom, QStringLiteral("Unknown4"));
     m_document->endMacro();
+}
+
+namespace {
+
+QString latin1(const std::string &text)
+{
+    return QString::fromLatin1(text.data(), qsizetype(text.size()));
+}
+
+} // namespace
+
+QString GraphDock::refusalText(int from, int to, int input) const
+{
+    const ShaderGraph &graph = m_scene->graph();
+    const LinkRefusal refusal = graph.linkRefusal(from, to, input);
+    if (refusal == LinkRefusal::None) {
+        return QString();
+    }
+    const QString source = latin1(graph.nodes[std::size_t(from)].className);
+    const QString target =
+        std::size_t(to) < graph.nodes.size() &&
+                std::size_t(input) < graph.nodes[std::size_t(to)].inputs.size()
+            ? latin1(graph.nodes[std::size_t(to)].inputs[std::size_t(input)].name)
+            : QString();
+    switch (refusal) {
+    case LinkRefusal::NoToken:
+        return tr("'%1' has no token that an input could name.").arg(source);
+    case LinkRefusal::Incompatible:
+        return graph.nodes[std::size_t(to)].inputs[std::size_t(input)].texCoord
+                   ? tr("'%1' gives no texture coordinates, which '%2' takes.").arg(source, target)
+                   : tr("'%1' gives no colour, which '%2' takes.").arg(source, target);
+    case LinkRefusal::Cycle:
+        return tr("Linking '%1' to '%2' would make a cycle: '%1' already takes its value from "
+                  "that node.")
+            .arg(source, target);
+    case LinkRefusal::SharedToken:
+        return tr("'%1' shares its token with another element, so '%2' could not tell them "
+                  "apart.")
+            .arg(source, target);
+    case LinkRefusal::None:
+        break;
+    }
+    return QString();
+}
+
+bool GraphDock::connectInput(int from, int to, int input)
+{
+    if (!m_document) {
+        return false;
+    }
+    const QString refusal = refusalText(from, to, input);
+    if (!refusal.isEmpty()) {
+        emit statusMessage(refusal);
+        return false;
+    }
+    const ShaderGraph &graph = m_scene->graph();
+    const GraphInput &target = graph.nodes[std::size_t(to)].inputs[std::size_t(input)];
+    const std::uint8_t *source = graph.nodes[std::size_t(from)].base->Token.Guid;
+    if (std::equal(source, source + 16, target.token)) {
+        return true;
+    }
+    const QString name = latin1(target.name);
+    // One step named for the input, whatever the document calls the token's change.
+    m_document->beginMacro(tr("Connect '%1'").arg(name));
+    m_document->changeGuid(target.token, source, name);
+    m_document->endMacro();
+    return true;
+}
+
+bool GraphDock::disconnectInput(int node, int input)
+{
+    const ShaderGraph &graph = m_scene->graph();
+    if (!m_document || node < 0 || std::size_t(node) >= graph.nodes.size() || input < 0 ||
+        std::size_t(input) >= graph.nodes[std::size_t(node)].inputs.size()) {
+        return false;
+    }
+    const GraphInput &target = graph.nodes[std::size_t(node)].inputs[std::size_t(input)];
+    const std::uint8_t zero[16] = {};
+    if (std::equal(zero, zero + 16, target.token)) {
+        return false;
+    }
+    const QString name = latin1(target.name);
+    m_document->beginMacro(tr("Disconnect '%1'").arg(name));
+    m_document->changeGuid(target.token, zero, name);
+    m_document->endMacro();
+    return true;
+}
+
+void GraphDock::onLinkRequested(int from, int to, int input, int detachedNode, int detachedInput)
+{
+    if (detachedNode < 0) {
+        connectInput(from, to, input);
+        return;
+    }
+    // The input end moved to another input: one step links the new one and frees the old.
+    const QString refusal = refusalText(from, to, input);
+    if (!refusal.isEmpty()) {
+        emit statusMessage(refusal);
+        return;
+    }
+    const ShaderGraph &graph = m_scene->graph();
+    m_document->beginMacro(
+        tr("Connect '%1'")
+            .arg(latin1(graph.nodes[std::size_t(to)].inputs[std::size_t(input)].name)));
+    connectInput(from, to, input);
+    disconnectInput(detachedNode, detachedInput);
+    m_document->endMacro();
+}
+
+void GraphDock::onInputMenu(int node, int input, const QPoint &screenPos)
+{
+    const ShaderGraph &graph = m_scene->graph();
+    const GraphInput &target = graph.nodes[std::size_t(node)].inputs[std::size_t(input)];
+    auto *menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("graphInputMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    QAction *disconnectAction = menu->addAction(tr("Disconnect"));
+    disconnectAction->setObjectName(QStringLiteral("actionDisconnectInput"));
+    disconnectAction->setEnabled(target.state != GraphInput::State::Unconnected && m_document);
+    connect(disconnectAction, &QAction::triggered, this,
+            [this, node, input] { disconnectInput(node, input); });
+    QAction *showAction = menu->addAction(tr("Show in tree"));
+    connect(showAction, &QAction::triggered, this,
+            [this, node, input] { onInputActivated(node, input); });
+    // Not exec(): the menu must not hold the scene's event while it is open.
+    menu->popup(screenPos);
 }

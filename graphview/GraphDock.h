@@ -43,7 +43,16 @@ public:
 
     bool exportPicture(const QString &path, QString *error);
 
+    // Makes node `from`'s output feed input `input` of node `to` as one undoable step
+    // ("Connect 'ColorSrcDiffuse'"); a link it had is replaced. False, with the reason
+    // announced through statusMessage, when the link cannot be made.
+    bool connectInput(int from, int to, int input);
+    // Sets the input's token to all zero as one undoable step ("Disconnect 'ColorSrcNormal'").
+    bool disconnectInput(int node, int input);
+
 signals:
+    // A note for the status bar: why a link was refused.
+    void statusMessage(const QString &text);
     // File > Export graph... was chosen.
     void exportRequested();
     // The dock's own close button was pressed.
@@ -58,6 +67,9 @@ private:
     void onNodeClicked(int node);
     void onInputActivated(int node, int input);
     void onNodeMoved(int node, quint32 left, quint32 top, quint32 right, quint32 bottom);
+    void onLinkRequested(int from, int to, int input, int detachedNode, int detachedInput);
+    void onInputMenu(int node, int input, const QPoint &screenPos);
+    QString refusalText(int from, int to, int input) const;
     void onCurrentRowChanged(QtBrowserItem *row);
 
     GraphScene *m_scene;

@@ -6,12 +6,14 @@
 
 #include <QCoreApplication>
 #include <QFontMetricsF>
+#include <QGraphicsSceneContextMenuEvent>
 #include <QGraphicsSceneMouseEvent>
 #include <QHash>
 #include <QPainter>
 #include <QStyleOptionGraphicsItem>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace {
@@ -85,8 +87,9 @@ QString latin1(const std::string &text)
 } // namespace
 
 GraphNodeItem::GraphNodeItem(GraphScene *scene, int node, const QSizeF &size)
-    : m_scene(scene), m_node(node), m_size(size)
+    : m_scene(scene), m_node(node)
 {
+    setSize(size);
     setFlags(ItemIsMovable | ItemIsSelectable | ItemSendsGeometryChanges);
     const GraphNode &graphNode = data();
     QString tip = latin1(graphNode.className);
@@ -119,7 +122,11 @@ QSizeF GraphNodeItem::naturalSize(const GraphNode &node)
 void GraphNodeItem::setSize(const QSizeF &size)
 {
     prepareGeometryChange();
-    m_size = size;
+    m_layoutSize = size;
+    // Never so low that the input rows would overlap; the stored rectangle keeps its size.
+    const GraphNode &node = data();
+    const qreal rows = qreal(std::max<std::size_t>(node.inputs.size(), 1));
+    m_size = QSizeF(size.width(), std::max(size.height(), portsTop() + rows * PortSpacing + 4));
     for (GraphEdgeItem *edge : std::as_const(m_edges)) {
         edge->updatePath();
     }
@@ -127,7 +134,37 @@ void GraphNodeItem::setSize(const QSizeF &size)
 
 QRectF GraphNodeItem::boundingRect() const
 {
-    return QRectF(QPointF(-4, -1), m_size + QSizeF(8, 2));
+    // Wide enough for the ports to be hit a little outside the box.
+    return QRectF(QPointF(-PortReach, -1), m_size + QSizeF(2 * PortReach, 2));
+}
+
+qreal GraphNodeItem::portSpacing() const
+{
+    const std::size_t count = std::max<std::size_t>(data().inputs.size(), 1);
+    return std::min(PortSpacing, (m_size.height() - portsTop()) / qreal(count));
+}
+
+int GraphNodeItem::inputAt(const QPointF &local, bool portOnly) const
+{
+    const qreal spacing = portSpacing();
+    if (local.x() < -PortReach || local.x() > (portOnly ? PortReach : m_size.width() / 2) ||
+        spacing <= 0) {
+        return -1;
+    }
+    const qreal row = std::floor((local.y() - portsTop()) / spacing);
+    if (row < 0 || row >= qreal(data().inputs.size())) {
+        return -1;
+    }
+    return int(row);
+}
+
+bool GraphNodeItem::onOutput(const QPointF &local) const
+{
+    if (data().isOutput()) {
+        return false;
+    }
+    const QPointF offset = local - mapFromScene(outputPoint());
+    return std::abs(offset.x()) <= PortReach && std::abs(offset.y()) <= PortReach;
 }
 
 qreal GraphNodeItem::portsTop() const
@@ -138,10 +175,7 @@ qreal GraphNodeItem::portsTop() const
 
 QPointF GraphNodeItem::inputPoint(int input) const
 {
-    const std::size_t count = std::max<std::size_t>(data().inputs.size(), 1);
-    const qreal room = m_size.height() - portsTop();
-    const qreal spacing = std::min(PortSpacing, room / qreal(count));
-    return mapToScene(QPointF(0, portsTop() + spacing * (input + 0.5)));
+    return mapToScene(QPointF(0, portsTop() + portSpacing() * (input + 0.5)));
 }
 
 QPointF GraphNodeItem::outputPoint() const
@@ -154,10 +188,10 @@ void GraphNodeItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *opt
     const GraphNode &node = data();
     const QRectF body(QPointF(0, 0), m_size);
     const qreal w = m_size.width();
-    // Zoomed far out, text would be a few pixels high: a shader of thousands of elements then
-    // paints as plain boxes, which keeps the window quick.
-    const bool farOut =
-        option->levelOfDetailFromTransform(painter->worldTransform()) < GraphScene::FarOutZoom;
+    const qreal zoom = option->levelOfDetailFromTransform(painter->worldTransform());
+    // Zoomed far out a shader of thousands of elements paints as plain boxes with their short
+    // names, which keeps the window quick.
+    const bool farOut = zoom < GraphScene::FarOutZoom;
     painter->setRenderHint(QPainter::Antialiasing, !farOut);
     QPen border(node.duplicateToken ? WarningColor : QColor(70, 70, 70),
                 node.duplicateToken ? 2.5 : 1);
@@ -174,6 +208,13 @@ void GraphNodeItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *opt
         painter->setPen(border);
         painter->drawRect(body);
         painter->fillRect(title, node.duplicateToken ? WarningColor : titleColor(node));
+        paintCompact(painter, node, zoom);
+        return;
+    }
+    if (zoom < GraphScene::CompactZoom) {
+        painter->drawRoundedRect(body, 4, 4);
+        paintCompact(painter, node, zoom);
+        paintPorts(painter, node, false);
         return;
     }
     painter->drawRoundedRect(body, 4, 4);
@@ -189,11 +230,10 @@ void GraphNodeItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *opt
         titleText, Qt::AlignVCenter | Qt::AlignLeft,
         metricsOf(font).elidedText(latin1(node.className), Qt::ElideRight, titleText.width()));
 
-    qreal y = titleHeight;
     font = textFont(10);
     painter->setFont(font);
     if (node.hasColor || !node.detail.empty()) {
-        QRectF line(4, y, w - 8, DetailHeight);
+        QRectF line(4, titleHeight, w - 8, DetailHeight);
         if (node.hasColor) {
             const QColor swatch = QColor::fromRgbF(std::clamp(node.color[0], 0.f, 1.f),
                                                    std::clamp(node.color[1], 0.f, 1.f),
@@ -210,27 +250,35 @@ void GraphNodeItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *opt
                 line, Qt::AlignVCenter | Qt::AlignLeft,
                 metricsOf(font).elidedText(latin1(node.detail), Qt::ElideMiddle, line.width()));
         }
-        y += DetailHeight;
     }
 
-    const std::size_t count = std::max<std::size_t>(node.inputs.size(), 1);
-    const qreal spacing = std::min(PortSpacing, (m_size.height() - y) / qreal(count));
-    font = textFont(std::min<qreal>(10, spacing - 1));
+    paintPorts(painter, node, true);
+}
+
+void GraphNodeItem::paintPorts(QPainter *painter, const GraphNode &node, bool withNames)
+{
+    const qreal top = portsTop();
+    const qreal spacing = portSpacing();
+    const QFont &font = textFont(std::min<qreal>(10, spacing - 1));
     painter->setFont(font);
     const QFontMetricsF &metrics = metricsOf(font);
+    const qreal radius = std::min<qreal>(3.5, spacing / 2.5);
     for (std::size_t k = 0; k < node.inputs.size(); ++k) {
         const GraphInput &input = node.inputs[k];
-        const qreal cy = y + spacing * (qreal(k) + 0.5);
+        const qreal cy = top + spacing * (qreal(k) + 0.5);
         const bool dangling = input.state == GraphInput::State::Dangling;
         painter->setPen(QColor(60, 60, 60));
         painter->setBrush(dangling ? WarningColor
                           : input.state == GraphInput::State::Connected
                               ? (input.texCoord ? QColor(90, 170, 110) : QColor(90, 130, 200))
                               : QColor(255, 255, 255));
-        const qreal radius = std::min<qreal>(3.5, spacing / 2.5);
         painter->drawEllipse(QPointF(0, cy), radius, radius);
+        if (!withNames) {
+            continue;
+        }
         painter->setPen(dangling ? WarningColor : QColor(40, 40, 40));
-        const QRectF label(6, cy - spacing / 2, w - 10, spacing);
+        // The name starts clear of the port's dot.
+        const QRectF label(radius + 3, cy - spacing / 2, w() - radius - 7, spacing);
         painter->drawText(label, Qt::AlignVCenter | Qt::AlignLeft,
                           metrics.elidedText(latin1(input.name), Qt::ElideRight, label.width()));
     }
@@ -241,9 +289,80 @@ void GraphNodeItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *opt
     }
 }
 
+void GraphNodeItem::paintCompact(QPainter *painter, const GraphNode &node, qreal zoom)
+{
+    // Text as large on screen as at a readable zoom, where the node has room for it.
+    const qreal pixels = ReadablePixels / std::max<qreal>(zoom, 0.01);
+    const qreal line = pixels * 1.3;
+    const qreal w = m_size.width();
+    if (line > m_size.height() || pixels * 3 > w) {
+        return;
+    }
+    const QRectF title(0, 0, w, std::max(TitleHeight, line));
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(node.duplicateToken ? WarningColor : titleColor(node));
+    painter->drawRect(title);
+    const QFont &bold = textFont(pixels, true);
+    painter->setFont(bold);
+    painter->setPen(Qt::white);
+    const QRectF titleText = title.adjusted(pixels / 3, 0, -pixels / 3, 0);
+    painter->drawText(
+        titleText, Qt::AlignVCenter | Qt::AlignLeft,
+        metricsOf(bold).elidedText(shortClassName(node), Qt::ElideRight, titleText.width()));
+    const QRectF rest(pixels / 3, title.bottom(), w - 2 * pixels / 3,
+                      m_size.height() - title.bottom());
+    if (rest.height() < line) {
+        return;
+    }
+    const QRectF detail(rest.left(), rest.top(), rest.width(), line);
+    if (node.hasColor) {
+        painter->setPen(QColor(70, 70, 70));
+        painter->setBrush(QColor::fromRgbF(std::clamp(node.color[0], 0.f, 1.f),
+                                           std::clamp(node.color[1], 0.f, 1.f),
+                                           std::clamp(node.color[2], 0.f, 1.f)));
+        painter->drawRect(detail.adjusted(0, line * 0.15, 0, -line * 0.15));
+        return;
+    }
+    const QString text = shortDetail(node);
+    if (text.isEmpty()) {
+        return;
+    }
+    const QFont &font = textFont(pixels);
+    painter->setFont(font);
+    painter->setPen(QColor(40, 40, 40));
+    painter->drawText(detail, Qt::AlignVCenter | Qt::AlignLeft,
+                      metricsOf(font).elidedText(text, Qt::ElideMiddle, detail.width()));
+}
+
+QString GraphNodeItem::shortClassName(const GraphNode &node)
+{
+    QString name = latin1(node.className);
+    for (const QLatin1String prefix :
+         {QLatin1String("eCColorSrc"), QLatin1String("eCTexCoordSrc"), QLatin1String("eC")}) {
+        if (name.startsWith(prefix) && name.size() > prefix.size()) {
+            return name.mid(prefix.size());
+        }
+    }
+    return name;
+}
+
+QString GraphNodeItem::shortDetail(const GraphNode &node)
+{
+    const QString detail = latin1(node.detail);
+    // A texture by its file name, a setting by its value.
+    const qsizetype slash =
+        std::max(detail.lastIndexOf(QLatin1Char('/')), detail.lastIndexOf(QLatin1Char('\\')));
+    if (slash >= 0) {
+        return detail.mid(slash + 1);
+    }
+    const qsizetype colon = detail.indexOf(QLatin1String(": "));
+    return colon >= 0 ? detail.mid(colon + 2) : detail;
+}
+
 QVariant GraphNodeItem::itemChange(GraphicsItemChange change, const QVariant &value)
 {
     if (change == ItemPositionHasChanged) {
+        m_scene->placeInGrid(m_node);
         for (GraphEdgeItem *edge : std::as_const(m_edges)) {
             edge->updatePath();
         }
@@ -254,18 +373,66 @@ QVariant GraphNodeItem::itemChange(GraphicsItemChange change, const QVariant &va
 void GraphNodeItem::mousePressEvent(QGraphicsSceneMouseEvent *event)
 {
     m_pressPos = pos();
+    m_draggingLink = false;
+    if (event->button() == Qt::LeftButton) {
+        // A press on a port picks up a link instead of the node: a new one from the output,
+        // or the input end of the link that an input already has.
+        const QPointF local = event->pos();
+        const int input = inputAt(local, true);
+        const GraphNode &node = data();
+        if (onOutput(local)) {
+            m_draggingLink = true;
+            m_scene->beginLinkDrag(m_node);
+        } else if (input >= 0 && node.inputs[std::size_t(input)].sourceNode >= 0) {
+            m_draggingLink = true;
+            m_scene->beginLinkDrag(node.inputs[std::size_t(input)].sourceNode, m_node, input);
+        }
+        if (m_draggingLink) {
+            m_scene->moveLinkDrag(event->scenePos());
+            event->accept();
+            return;
+        }
+    }
     QGraphicsItem::mousePressEvent(event);
     if (event->button() == Qt::LeftButton) {
         m_scene->announceClick(m_node);
     }
 }
 
+void GraphNodeItem::mouseMoveEvent(QGraphicsSceneMouseEvent *event)
+{
+    if (m_draggingLink) {
+        m_scene->moveLinkDrag(event->scenePos());
+        return;
+    }
+    QGraphicsItem::mouseMoveEvent(event);
+}
+
 void GraphNodeItem::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)
 {
+    if (m_draggingLink) {
+        m_draggingLink = false;
+        if (event->button() == Qt::LeftButton) {
+            // The scene may drop this very item when the link is made; nothing after this.
+            m_scene->endLinkDrag(event->scenePos(), event->screenPos());
+        }
+        return;
+    }
     QGraphicsItem::mouseReleaseEvent(event);
     if (event->button() == Qt::LeftButton && pos() != m_pressPos) {
-        m_scene->announceMove(m_node, QRectF(pos(), m_size));
+        m_scene->announceMove(m_node, QRectF(pos(), m_layoutSize));
     }
+}
+
+void GraphNodeItem::contextMenuEvent(QGraphicsSceneContextMenuEvent *event)
+{
+    const int input = inputAt(event->pos(), false);
+    if (input < 0) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    m_scene->announceInputMenu(m_node, input, event->screenPos());
 }
 
 GraphEdgeLabelItem::GraphEdgeLabelItem(GraphEdgeItem *edge, const QString &text, bool warning)
@@ -330,21 +497,70 @@ GraphEdgeItem::GraphEdgeItem(GraphScene *scene, GraphNodeItem *from, GraphNodeIt
     updatePath();
 }
 
+void GraphEdgeItem::detach()
+{
+    if (m_from) {
+        m_from->removeEdge(this);
+    }
+    m_to->removeEdge(this);
+}
+
 void GraphEdgeItem::updatePath()
 {
     const QPointF end = m_to->inputPoint(m_input);
     const QPointF start = m_from ? m_from->outputPoint() : end - QPointF(40, 0);
     QPainterPath path(start);
     const qreal bend = std::max<qreal>(30, std::abs(end.x() - start.x()) / 2);
-    path.cubicTo(start + QPointF(bend, 0), end - QPointF(bend, 0), end);
+    m_backward = m_from && end.x() < start.x() + 2 * PortSpacingOut;
+    QPointF candidates[5];
+    if (m_backward) {
+        // An input left of its source: the curve runs beneath both nodes rather than behind
+        // them, and its label sits on the run, nearer the input.
+        const qreal below =
+            std::max(m_from->sceneBoundingRect().bottom(), m_to->sceneBoundingRect().bottom()) +
+            PortSpacingOut;
+        m_below = below;
+        const qreal out = start.x() + PortSpacingOut;
+        const qreal in = end.x() - PortSpacingOut;
+        path.cubicTo(QPointF(out + PortSpacingOut, start.y()), QPointF(out + PortSpacingOut, below),
+                     QPointF(out, below));
+        path.lineTo(in, below);
+        path.cubicTo(QPointF(in - PortSpacingOut, below), QPointF(in - PortSpacingOut, end.y()),
+                     end);
+        int i = 0;
+        for (const qreal f : {0.3, 0.5, 0.7, 0.15, 0.85}) {
+            candidates[i++] = QPointF(in + (out - in) * f, below);
+        }
+    } else {
+        path.cubicTo(start + QPointF(bend, 0), end - QPointF(bend, 0), end);
+        // Nearer the input than the output: outputs are shared, inputs are not.
+        // By the curve's parameter rather than its length: measuring the length of tens of
+        // thousands of curves was most of the time a big shader took to draw.
+        const QPointF c1 = start + QPointF(bend, 0);
+        const QPointF c2 = end - QPointF(bend, 0);
+        int i = 0;
+        for (const qreal t : m_from ? std::array<qreal, 5>{0.62, 0.5, 0.75, 0.38, 0.86}
+                                    : std::array<qreal, 5>{0.3, 0.3, 0.3, 0.3, 0.3}) {
+            const qreal u = 1 - t;
+            candidates[i++] =
+                u * u * u * start + 3 * u * u * t * c1 + 3 * u * t * t * c2 + t * t * t * end;
+        }
+    }
     setPath(path);
-    // Nearer the input than the output: outputs are shared, inputs are not.
-    // By the curve's parameter rather than its length: measuring the length of tens of
-    // thousands of curves was most of the time a big shader took to draw.
-    const qreal t = m_from ? 0.62 : 0.3;
-    const qreal u = 1 - t;
-    m_label->setPos(u * u * u * start + 3 * u * u * t * (start + QPointF(bend, 0)) +
-                    3 * u * t * t * (end - QPointF(bend, 0)) + t * t * t * end);
+    // The first place whose label covers no node; else the first, beneath the nodes.
+    QPointF place = candidates[0];
+    bool free = false;
+    for (const QPointF &candidate : candidates) {
+        if (!m_scene->coversNode(m_label->boundingRect().translated(candidate))) {
+            place = candidate;
+            free = true;
+            break;
+        }
+    }
+    m_label->setPos(place);
+    // Above the nodes where it covers none, so curves never hide it; beneath them where it
+    // would, so it never covers a title.
+    m_label->setZValue(free ? 2 : -0.5);
 }
 
 void GraphEdgeItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *option,
@@ -354,11 +570,19 @@ void GraphEdgeItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *opt
         QGraphicsPathItem::paint(painter, option, widget);
         return;
     }
-    // Far out a straight line says the same, and stroking curves was most of a frame.
+    // Far out straight lines say the same, and stroking curves was most of a frame.
     const QPainterPath &curve = path();
     painter->setRenderHint(QPainter::Antialiasing, false);
     painter->setPen(pen());
-    painter->drawLine(curve.elementAt(0), curve.currentPosition());
+    const QPointF start = curve.elementAt(0);
+    const QPointF end = curve.currentPosition();
+    if (m_backward) {
+        const QPointF lines[4] = {start, QPointF(start.x(), m_below), QPointF(end.x(), m_below),
+                                  end};
+        painter->drawPolyline(lines, 4);
+        return;
+    }
+    painter->drawLine(start, end);
 }
 
 QRectF GraphEdgeItem::boundingRect() const

@@ -23,28 +23,47 @@ public:
     QPointF inputPoint(int input) const;
     QPointF outputPoint() const;
     void addEdge(GraphEdgeItem *edge) { m_edges.append(edge); }
+    void removeEdge(GraphEdgeItem *edge) { m_edges.removeOne(edge); }
     void setSize(const QSizeF &size);
+    // The input whose port (or, unless `portOnly`, whose row) holds the local point, or -1.
+    int inputAt(const QPointF &local, bool portOnly) const;
+    bool onOutput(const QPointF &local) const;
 
     static constexpr qreal TitleHeight = 16;
     static constexpr qreal DetailHeight = 13;
     static constexpr qreal PortSpacing = 14;
+    // How far from a port's centre a press or a drop still counts as on the port.
+    static constexpr qreal PortReach = 8;
+    // Zoomed out, names are drawn this many pixels high on screen, where they fit.
+    static constexpr qreal ReadablePixels = 10;
+    // "Sampler" for eCColorSrcSampler; a texture's file name, a setting's value.
+    static QString shortClassName(const GraphNode &node);
+    static QString shortDetail(const GraphNode &node);
     // The size a node needs when nothing says how large it is.
     static QSizeF naturalSize(const GraphNode &node);
 
 protected:
     QVariant itemChange(GraphicsItemChange change, const QVariant &value) override;
     void mousePressEvent(QGraphicsSceneMouseEvent *event) override;
+    void mouseMoveEvent(QGraphicsSceneMouseEvent *event) override;
     void mouseReleaseEvent(QGraphicsSceneMouseEvent *event) override;
+    void contextMenuEvent(QGraphicsSceneContextMenuEvent *event) override;
 
 private:
     const GraphNode &data() const;
     qreal portsTop() const;
+    qreal portSpacing() const;
+    qreal w() const { return m_size.width(); }
+    void paintPorts(QPainter *painter, const GraphNode &node, bool withNames);
+    void paintCompact(QPainter *painter, const GraphNode &node, qreal zoom);
 
     GraphScene *m_scene;
     int m_node;
-    QSizeF m_size;
+    QSizeF m_size;       // as drawn
+    QSizeF m_layoutSize; // as the layout rectangle says
     QPointF m_pressPos;
     QVector<GraphEdgeItem *> m_edges;
+    bool m_draggingLink = false;
 };
 
 // The label of an edge, drawn above the nodes so they never hide it.
@@ -74,7 +93,10 @@ public:
     GraphEdgeItem(GraphScene *scene, GraphNodeItem *from, GraphNodeItem *to, int input,
                   const QString &label, bool warning, const QString &toolTip);
     void updatePath();
+    // Leaves its nodes, before it is deleted.
+    void detach();
     int input() const { return m_input; }
+    GraphNodeItem *source() const { return m_from; }
     GraphNodeItem *target() const { return m_to; }
     // Added to the scene by whoever adds the edge.
     GraphEdgeLabelItem *labelItem() const { return m_label; }
@@ -92,4 +114,8 @@ private:
     GraphNodeItem *m_to;
     int m_input;
     GraphEdgeLabelItem *m_label;
+    // Runs beneath the nodes, at m_below, from a source right of its input.
+    bool m_backward = false;
+    qreal m_below = 0;
+    static constexpr qreal PortSpacingOut = 16;
 };

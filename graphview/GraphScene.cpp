@@ -4,6 +4,8 @@
 #include "GraphItems.h"
 
 #include <QCoreApplication>
+#include <QGraphicsPathItem>
+#include <QPen>
 
 #include <algorithm>
 #include <cmath>
@@ -34,54 +36,261 @@ GraphScene::~GraphScene() = default;
 
 void GraphScene::setGraph(ShaderGraph graph)
 {
+    // A link being dragged belongs to the old graph.
+    m_dragLink = nullptr;
+    m_dragFrom = -1;
     clear();
     m_nodes.clear();
-    m_edges.clear();
+    m_inputItems.clear();
+    m_grid.clear();
+    m_gridRects.assign(graph.nodes.size(), QRectF());
     m_graph = std::move(graph);
 
     m_placement = placeNodes(m_graph, naturalSizes());
 
     m_nodes.reserve(qsizetype(m_graph.nodes.size()));
+    m_inputItems.resize(m_graph.nodes.size());
     for (std::size_t i = 0; i < m_graph.nodes.size(); ++i) {
         const QRectF place = placeOf(int(i));
         auto *item = new GraphNodeItem(this, int(i), place.size());
+        m_nodes.append(item);
         item->setPos(place.topLeft());
         applyCaching(item);
         addItem(item);
-        m_nodes.append(item);
-    }
-    for (const GraphEdge &edge : m_graph.edges) {
-        const QString tip = edge.ambiguous
-                                ? QCoreApplication::translate(
-                                      "GraphScene", "More than one element carries the token %1.")
-                                      .arg(latin1(m_graph.nodes[std::size_t(edge.to)]
-                                                      .inputs[std::size_t(edge.input)]
-                                                      .tokenText()))
-                                : QString();
-        auto *item = new GraphEdgeItem(this, m_nodes[edge.from], m_nodes[edge.to], edge.input,
-                                       latin1(edge.label), edge.ambiguous, tip);
-        applyCaching(item->labelItem());
-        addItem(item);
-        addItem(item->labelItem());
-        m_edges.append(item);
+        placeInGrid(int(i));
+        m_inputItems[i].assign(m_graph.nodes[i].inputs.size(), nullptr);
     }
     for (std::size_t to = 0; to < m_graph.nodes.size(); ++to) {
-        const auto &inputs = m_graph.nodes[to].inputs;
-        for (std::size_t k = 0; k < inputs.size(); ++k) {
-            if (inputs[k].state != GraphInput::State::Dangling) {
-                continue;
-            }
-            const QString tip =
-                QCoreApplication::translate("GraphScene", "No element carries the token %1.")
-                    .arg(latin1(inputs[k].tokenText()));
-            auto *item = new GraphEdgeItem(this, nullptr, m_nodes[qsizetype(to)], int(k),
-                                           QStringLiteral("?"), true, tip);
-            addItem(item);
-            addItem(item->labelItem());
-            m_edges.append(item);
+        for (std::size_t k = 0; k < m_graph.nodes[to].inputs.size(); ++k) {
+            makeInputItem(int(to), int(k));
         }
     }
     setSceneRect(itemsBoundingRect().adjusted(-40, -40, 40, 40));
+}
+
+void GraphScene::makeInputItem(int to, int input)
+{
+    const GraphInput &state = m_graph.nodes[std::size_t(to)].inputs[std::size_t(input)];
+    GraphEdgeItem *item = nullptr;
+    if (state.state == GraphInput::State::Connected) {
+        const int edgeIndex = m_graph.edgeOfInput(to, input);
+        const GraphEdge &edge = m_graph.edges[std::size_t(edgeIndex)];
+        const QString tip = edge.ambiguous
+                                ? QCoreApplication::translate(
+                                      "GraphScene", "More than one element carries the token %1.")
+                                      .arg(latin1(state.tokenText()))
+                                : QString();
+        item = new GraphEdgeItem(this, m_nodes[edge.from], m_nodes[to], input, latin1(edge.label),
+                                 edge.ambiguous, tip);
+    } else if (state.state == GraphInput::State::Dangling) {
+        const QString tip =
+            QCoreApplication::translate("GraphScene", "No element carries the token %1.")
+                .arg(latin1(state.tokenText()));
+        item = new GraphEdgeItem(this, nullptr, m_nodes[to], input, QStringLiteral("?"), true, tip);
+    } else {
+        return;
+    }
+    applyCaching(item->labelItem());
+    addItem(item);
+    addItem(item->labelItem());
+    m_inputItems[std::size_t(to)][std::size_t(input)] = item;
+}
+
+void GraphScene::removeInputItem(int node, int input)
+{
+    GraphEdgeItem *&item = m_inputItems[std::size_t(node)][std::size_t(input)];
+    if (!item) {
+        return;
+    }
+    item->detach();
+    delete item->labelItem();
+    delete item;
+    item = nullptr;
+}
+
+bool GraphScene::followInput(const void *member)
+{
+    int node = -1;
+    int input = -1;
+    if (!m_graph.findInput(member, &node, &input)) {
+        return false;
+    }
+    m_graph.refreshInput(node, input);
+    removeInputItem(node, input);
+    makeInputItem(node, input);
+    m_nodes[node]->update();
+    return true;
+}
+
+namespace {
+
+constexpr qreal GridCell = 256;
+
+template <class Visit> void forCells(const QRectF &rect, Visit visit)
+{
+    if (rect.isEmpty()) {
+        return;
+    }
+    const auto first = [](qreal v) { return qint64(std::floor(v / GridCell)); };
+    const qint64 left = first(rect.left());
+    const qint64 right = first(rect.right());
+    const qint64 top = first(rect.top());
+    const qint64 bottom = first(rect.bottom());
+    // A node dragged absurdly far still touches a bounded number of cells.
+    if (right - left > 64 || bottom - top > 64) {
+        return;
+    }
+    for (qint64 y = top; y <= bottom; ++y) {
+        for (qint64 x = left; x <= right; ++x) {
+            visit((quint64(quint32(x)) << 32) | quint32(y));
+        }
+    }
+}
+
+} // namespace
+
+void GraphScene::placeInGrid(int node)
+{
+    if (node < 0 || node >= m_nodes.size()) {
+        return;
+    }
+    QRectF &entered = m_gridRects[std::size_t(node)];
+    forCells(entered, [&](quint64 cell) {
+        auto found = m_grid.find(cell);
+        if (found != m_grid.end()) {
+            found->removeOne(node);
+        }
+    });
+    entered = m_nodes[node]->sceneBoundingRect();
+    forCells(entered, [&](quint64 cell) { m_grid[cell].append(node); });
+}
+
+bool GraphScene::coversNode(const QRectF &rect) const
+{
+    bool covers = false;
+    forCells(rect, [&](quint64 cell) {
+        if (covers) {
+            return;
+        }
+        const auto found = m_grid.constFind(cell);
+        if (found == m_grid.cend()) {
+            return;
+        }
+        for (int node : *found) {
+            if (m_gridRects[std::size_t(node)].intersects(rect)) {
+                covers = true;
+                return;
+            }
+        }
+    });
+    return covers;
+}
+
+GraphEdgeItem *GraphScene::inputItem(int node, int input) const
+{
+    if (node < 0 || std::size_t(node) >= m_inputItems.size() || input < 0 ||
+        std::size_t(input) >= m_inputItems[std::size_t(node)].size()) {
+        return nullptr;
+    }
+    return m_inputItems[std::size_t(node)][std::size_t(input)];
+}
+
+bool GraphScene::inputAt(const QPointF &scenePoint, int *node, int *input) const
+{
+    const QList<QGraphicsItem *> under = items(scenePoint);
+    for (QGraphicsItem *item : under) {
+        if (auto *nodeItem = dynamic_cast<GraphNodeItem *>(item)) {
+            const int found = nodeItem->inputAt(nodeItem->mapFromScene(scenePoint), false);
+            if (found >= 0) {
+                *node = nodeItem->node();
+                *input = found;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool GraphScene::outputAt(const QPointF &scenePoint, int *node) const
+{
+    const QList<QGraphicsItem *> under = items(scenePoint);
+    for (QGraphicsItem *item : under) {
+        if (auto *nodeItem = dynamic_cast<GraphNodeItem *>(item)) {
+            if (nodeItem->onOutput(nodeItem->mapFromScene(scenePoint))) {
+                *node = nodeItem->node();
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+void GraphScene::beginLinkDrag(int from, int detachedNode, int detachedInput)
+{
+    delete m_dragLink;
+    m_dragFrom = from;
+    m_detachedNode = detachedNode;
+    m_detachedInput = detachedInput;
+    m_dragLink = new QGraphicsPathItem;
+    QPen pen(QColor(230, 150, 20), 2);
+    pen.setCosmetic(true);
+    m_dragLink->setPen(pen);
+    m_dragLink->setZValue(3);
+    addItem(m_dragLink);
+    if (GraphEdgeItem *detached = inputItem(detachedNode, detachedInput)) {
+        // The picked-up link is drawn by the pointer until it is dropped.
+        detached->hide();
+        detached->labelItem()->hide();
+    }
+}
+
+void GraphScene::moveLinkDrag(const QPointF &scenePoint)
+{
+    if (!m_dragLink) {
+        return;
+    }
+    const QPointF start = m_nodes[m_dragFrom]->outputPoint();
+    QPainterPath path(start);
+    const qreal bend = std::max<qreal>(30, std::abs(scenePoint.x() - start.x()) / 2);
+    path.cubicTo(start + QPointF(bend, 0), scenePoint - QPointF(bend, 0), scenePoint);
+    m_dragLink->setPath(path);
+}
+
+void GraphScene::endLinkDrag(const QPointF &scenePoint, const QPoint &screenPoint)
+{
+    if (!m_dragLink) {
+        return;
+    }
+    delete m_dragLink;
+    m_dragLink = nullptr;
+    const int from = m_dragFrom;
+    const int detachedNode = m_detachedNode;
+    const int detachedInput = m_detachedInput;
+    if (GraphEdgeItem *detached = inputItem(detachedNode, detachedInput)) {
+        detached->show();
+        detached->labelItem()->show();
+    }
+    int node = -1;
+    int input = -1;
+    if (inputAt(scenePoint, &node, &input)) {
+        if (node != detachedNode || input != detachedInput) {
+            emit linkRequested(from, node, input, detachedNode, detachedInput);
+        }
+        return;
+    }
+    // Dropped on a node or a curve: nothing is meant.
+    const QList<QGraphicsItem *> under = items(scenePoint);
+    for (QGraphicsItem *item : under) {
+        if (item->isVisible() &&
+            (dynamic_cast<GraphNodeItem *>(item) || dynamic_cast<GraphEdgeLabelItem *>(item))) {
+            return;
+        }
+    }
+    if (detachedNode >= 0) {
+        emit unlinkRequested(detachedNode, detachedInput);
+    } else {
+        emit linkDroppedOnCanvas(from, scenePoint, screenPoint);
+    }
 }
 
 void GraphScene::followZoom(qreal zoom)
@@ -94,8 +303,12 @@ void GraphScene::followZoom(qreal zoom)
     for (GraphNodeItem *node : std::as_const(m_nodes)) {
         applyCaching(node);
     }
-    for (GraphEdgeItem *edge : std::as_const(m_edges)) {
-        applyCaching(edge->labelItem());
+    for (const auto &items : m_inputItems) {
+        for (GraphEdgeItem *edge : items) {
+            if (edge) {
+                applyCaching(edge->labelItem());
+            }
+        }
     }
 }
 
@@ -129,7 +342,24 @@ QGraphicsItem *GraphScene::nodeItem(int node) const
 
 QGraphicsItem *GraphScene::edgeItem(int edge) const
 {
-    return edge >= 0 && edge < m_edges.size() ? m_edges[edge] : nullptr;
+    if (edge < 0) {
+        return nullptr;
+    }
+    if (std::size_t(edge) < m_graph.edges.size()) {
+        const GraphEdge &found = m_graph.edges[std::size_t(edge)];
+        return inputItem(found.to, found.input);
+    }
+    // The stubs follow the curves, in the order of the inputs.
+    int stub = edge - int(m_graph.edges.size());
+    for (std::size_t to = 0; to < m_graph.nodes.size(); ++to) {
+        const auto &inputs = m_graph.nodes[to].inputs;
+        for (std::size_t k = 0; k < inputs.size(); ++k) {
+            if (inputs[k].state == GraphInput::State::Dangling && stub-- == 0) {
+                return inputItem(int(to), int(k));
+            }
+        }
+    }
+    return nullptr;
 }
 
 void GraphScene::highlightNode(int node)
@@ -159,6 +389,7 @@ void GraphScene::syncLayouts()
         const QRectF place = placeOf(i);
         m_nodes[i]->setSize(place.size());
         m_nodes[i]->setPos(place.topLeft());
+        placeInGrid(i);
     }
 }
 

@@ -5,16 +5,19 @@
 #include "ShaderGraph.h"
 
 #include <QGraphicsScene>
+#include <QHash>
 #include <QVector>
 
 #include <cstdint>
+#include <vector>
 
 class GraphNodeItem;
 class GraphEdgeItem;
+class QGraphicsPathItem;
 
 // The shader graph drawn: one item per node at its layout rectangle, one curve per edge,
-// and a short red stub for every dangling input. Clicks, double-clicks and drags are
-// announced; the scene itself never writes into the model.
+// and a short red stub for every dangling input. Clicks, double-clicks, drags of nodes and
+// of links are announced; the scene itself never writes into the model.
 class GraphScene : public QGraphicsScene
 {
     Q_OBJECT
@@ -31,6 +34,9 @@ public:
     static constexpr qreal LayoutScale = 2;
     // Below this zoom text would be a few pixels high: nodes are drawn as plain boxes.
     static constexpr qreal FarOutZoom = 0.35;
+    // Below this zoom port names and full paths would be too small to read: nodes show their
+    // short class and their texture's file name in larger letters instead.
+    static constexpr qreal CompactZoom = 0.75;
 
     // Follows the view's zoom: near, nodes and labels keep a picture of themselves so panning
     // and dragging stay quick; far out, where thousands may be in view, a picture per item
@@ -40,6 +46,17 @@ public:
     QGraphicsItem *nodeItem(int node) const;
     // The curve of edge `edge`, or the stub of a dangling input after the edges.
     QGraphicsItem *edgeItem(int edge) const;
+    // The curve or stub into input `input` of node `node`, or null.
+    GraphEdgeItem *inputItem(int node, int input) const;
+
+    // The input or output port at a scene point: node and input (-1 for the output), or
+    // false when there is none.
+    bool inputAt(const QPointF &scenePoint, int *node, int *input) const;
+    bool outputAt(const QPointF &scenePoint, int *node) const;
+
+    // The proxy stored at `member` changed (its token, component or modifier): just its curve
+    // and its node's port follow. False when no input holds `member`.
+    bool followInput(const void *member);
 
     // Selects node `node` alone (-1: nothing) without announcing it.
     void highlightNode(int node);
@@ -48,10 +65,25 @@ public:
     // stored one is empty (after an undo, say).
     void syncLayouts();
 
+    // Whether `rect` overlaps a node; what a label asks before it settles somewhere.
+    bool coversNode(const QRectF &rect) const;
+    // Node `node` moved: its place in the grid of nodes follows.
+    void placeInGrid(int node);
+
     // Used by the items.
     void announceClick(int node) { emit nodeClicked(node); }
     void announceMove(int node, const QRectF &rect);
     void announceInput(int node, int input) { emit inputActivated(node, input); }
+    void announceInputMenu(int node, int input, const QPoint &screenPos)
+    {
+        emit inputMenuRequested(node, input, screenPos);
+    }
+    // A link is being dragged from `from`'s output; with `detachedNode`, it is the link into
+    // that node's input `detachedInput` whose input end was picked up.
+    void beginLinkDrag(int from, int detachedNode = -1, int detachedInput = -1);
+    void moveLinkDrag(const QPointF &scenePoint);
+    void endLinkDrag(const QPointF &scenePoint, const QPoint &screenPoint);
+    bool draggingLink() const { return m_dragLink != nullptr; }
 
 signals:
     void nodeClicked(int node);
@@ -59,15 +91,37 @@ signals:
     void nodeMoved(int node, quint32 left, quint32 top, quint32 right, quint32 bottom);
     // An edge or a dangling stub was double-clicked: input `input` of node `node`.
     void inputActivated(int node, int input);
+    // A link was dropped from `from`'s output onto input `input` of `to`; when it was picked
+    // up from another input (`detachedNode`, `detachedInput`), that one is to let go of it.
+    void linkRequested(int from, int to, int input, int detachedNode, int detachedInput);
+    // A link's input end was dragged off its port and dropped on the empty canvas.
+    void unlinkRequested(int node, int input);
+    // A new link from `from` was dropped on the empty canvas.
+    void linkDroppedOnCanvas(int from, const QPointF &scenePoint, const QPoint &screenPoint);
+    // The context menu of input `input` of node `node`.
+    void inputMenuRequested(int node, int input, const QPoint &screenPos);
 
 private:
     QRectF placeOf(int node) const;
     void applyCaching(QGraphicsItem *item) const;
     std::vector<GraphRect> naturalSizes() const;
+    // Makes the curve or stub of one input as its state says (none when unconnected).
+    void makeInputItem(int node, int input);
+    void removeInputItem(int node, int input);
 
     ShaderGraph m_graph;
     GraphPlacement m_placement;
     QVector<GraphNodeItem *> m_nodes;
-    QVector<GraphEdgeItem *> m_edges;
+    // Per node, per input: its curve or stub, or null.
+    std::vector<std::vector<GraphEdgeItem *>> m_inputItems;
     bool m_cached = true;
+    // Nodes by the cells of a coarse grid they touch, so a label finds the nodes near it
+    // without looking at every node; the rectangle each was entered with.
+    QHash<quint64, QVector<int>> m_grid;
+    std::vector<QRectF> m_gridRects;
+    // The link being dragged, drawn from its source to the pointer.
+    QGraphicsPathItem *m_dragLink = nullptr;
+    int m_dragFrom = -1;
+    int m_detachedNode = -1;
+    int m_detachedInput = -1;
 };

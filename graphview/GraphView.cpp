@@ -1,7 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "GraphView.h"
 
+#include "GraphScene.h"
+
+#include <QGraphicsItem>
 #include <QKeyEvent>
+#include <QMouseEvent>
+#include <QScrollBar>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -9,7 +14,8 @@
 
 GraphView::GraphView(QWidget *parent) : QGraphicsView(parent)
 {
-    setDragMode(QGraphicsView::ScrollHandDrag);
+    setDragMode(QGraphicsView::RubberBandDrag);
+    setRubberBandSelectionMode(Qt::IntersectsItemShape);
     setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
     setTransformationAnchor(QGraphicsView::AnchorUnderMouse);
     setViewportUpdateMode(QGraphicsView::SmartViewportUpdate);
@@ -36,10 +42,23 @@ void GraphView::fitToView()
     }
     fitInView(bounds, Qt::KeepAspectRatio);
     // Never enlarge past the limit, so a single small node is not blown up.
-    if (zoom() > MaximumZoom || zoom() < MinimumZoom) {
-        const qreal limited = std::clamp(zoom(), MinimumZoom, MaximumZoom);
-        setTransform(QTransform::fromScale(limited, limited));
+    if (zoom() > MaximumZoom) {
+        setTransform(QTransform::fromScale(MaximumZoom, MaximumZoom));
         centerOn(bounds.center());
+    } else if (zoom() < ReadableZoom) {
+        setTransform(QTransform::fromScale(ReadableZoom, ReadableZoom));
+        // The output node is where a shader is read from.
+        const auto *graph = qobject_cast<GraphScene *>(scene());
+        QGraphicsItem *output = graph ? graph->nodeItem(0) : nullptr;
+        if (output) {
+            // At the right edge, with the nodes that feed it to its left.
+            const QRectF place = output->sceneBoundingRect();
+            const qreal shown = viewport()->width() / ReadableZoom;
+            centerOn(QPointF(std::min(place.right() + 20 - shown / 2, place.center().x()),
+                             place.center().y()));
+        } else {
+            centerOn(bounds.center());
+        }
     }
     emit zoomChanged(zoom());
 }
@@ -71,4 +90,41 @@ void GraphView::keyPressEvent(QKeyEvent *event)
         return;
     }
     event->accept();
+}
+
+void GraphView::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::MiddleButton) {
+        m_panning = true;
+        m_panFrom = event->position().toPoint();
+        viewport()->setCursor(Qt::ClosedHandCursor);
+        event->accept();
+        return;
+    }
+    QGraphicsView::mousePressEvent(event);
+}
+
+void GraphView::mouseMoveEvent(QMouseEvent *event)
+{
+    if (m_panning) {
+        const QPoint at = event->position().toPoint();
+        const QPoint delta = at - m_panFrom;
+        m_panFrom = at;
+        horizontalScrollBar()->setValue(horizontalScrollBar()->value() - delta.x());
+        verticalScrollBar()->setValue(verticalScrollBar()->value() - delta.y());
+        event->accept();
+        return;
+    }
+    QGraphicsView::mouseMoveEvent(event);
+}
+
+void GraphView::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (m_panning && event->button() == Qt::MiddleButton) {
+        m_panning = false;
+        viewport()->unsetCursor();
+        event->accept();
+        return;
+    }
+    QGraphicsView::mouseReleaseEvent(event);
 }

@@ -3,8 +3,9 @@
 
 #include <QGraphicsView>
 
-// The graph's view: wheel, Ctrl++ and Ctrl+- zoom, dragging the background pans, F fits
-// the whole graph into the view.
+// The graph's view: wheel, Ctrl++ and Ctrl+- zoom, dragging the background with the middle
+// button pans, with the left one selects the nodes in its band, F fits the whole graph into
+// the view as far as its text stays readable.
 class GraphView : public QGraphicsView
 {
     Q_OBJECT
@@ -20,6 +21,9 @@ public:
 
     static constexpr qreal MinimumZoom = 0.05;
     static constexpr qreal MaximumZoom = 8;
+    // Fit goes no further out than this, where nodes still show readable names; a larger
+    // graph is then shown from its output node, and the rest is scrolled to.
+    static constexpr qreal ReadableZoom = 0.5;
 
 signals:
     // The zoom was changed by the user or by fitting.
@@ -28,4 +32,11 @@ signals:
 protected:
     void wheelEvent(QWheelEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    bool m_panning = false;
+    QPoint m_panFrom;
 };

@@ -56,6 +56,42 @@
         <source>Move '%1'</source>
         <translation>'%1' verschieben</translation>
     </message>
+    <message>
+        <source>Connect '%1'</source>
+        <translation>'%1' verbinden</translation>
+    </message>
+    <message>
+        <source>Disconnect '%1'</source>
+        <translation>'%1' trennen</translation>
+    </message>
+    <message>
+        <source>Disconnect</source>
+        <translation>Trennen</translation>
+    </message>
+    <message>
+        <source>Show in tree</source>
+        <translation>Im Baum zeigen</translation>
+    </message>
+    <message>
+        <source>'%1' has no token that an input could name.</source>
+        <translation>'%1' hat kein Token, das ein Eingang nennen könnte.</translation>
+    </message>
+    <message>
+        <source>'%1' gives no texture coordinates, which '%2' takes.</source>
+        <translation>'%1' liefert keine Texturkoordinaten, die '%2' aber erwartet.</translation>
+    </message>
+    <message>
+        <source>'%1' gives no colour, which '%2' takes.</source>
+        <translation>'%1' liefert keine Farbe, die '%2' aber erwartet.</translation>
+    </message>
+    <message>
+        <source>Linking '%1' to '%2' would make a cycle: '%1' already takes its value from that node.</source>
+        <translation>'%1' mit '%2' zu verbinden ergäbe einen Kreis: '%1' bezieht seinen Wert schon von diesem Knoten.</translation>
+    </message>
+    <message>
+        <source>'%1' shares its token with another element, so '%2' could not tell them apart.</source>
+        <translation>'%1' teilt sein Token mit einem anderen Element, daher könnte '%2' sie nicht unterscheiden.</translation>
+    </message>
 </context>
 <context>
     <name>GraphScene</name>

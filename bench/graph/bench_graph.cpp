@@ -1,13 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Builds a default shader of 1,000 elements (samplers with scrollers, constants and
 // combiners that take two earlier elements), then times reading it, extracting the graph,
-// building the scene (stored layouts and laid out), and redrawing the view while panning.
+// building the scene (stored layouts and laid out), redrawing the view while panning, and
+// a link made and undone through the document with the scene following.
 //
 //   QT_QPA_PLATFORM=offscreen ./bench_graph [elements]
 
+#include "GraphDock.h"
+#include "GraphItems.h"
 #include "GraphLayout.h"
 #include "GraphScene.h"
 #include "GraphView.h"
+#include "MaterialDocument.h"
+#include "ShaderClasses.h"
 #include "ShaderGraph.h"
 #include "XmatComposer.h"
 #include "vxFileStream.h"
@@ -16,6 +21,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QScrollBar>
+#include <QUndoStack>
 
 #include <algorithm>
 #include <cstdio>
@@ -177,6 +183,60 @@ void measure(const char *title, int count, bool withLayout)
     std::printf("  release scene             %8.2f ms\n", release);
 }
 
+double median(std::vector<double> times)
+{
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+// Links the shader's diffuse input to one element after another and undoes each, as a drag
+// and Ctrl+Z would: the document's command and the scene's update of that one link.
+void measureConnect(int count)
+{
+    const std::string bytes = xmatgen::composeFile(shader(count, true));
+    vxInFileStream stream;
+    stream.openMemory("bench", bytes, 200000);
+    MaterialDocument::Contents contents;
+    contents.file = std::make_unique<vxDummyClass::xmatFile>();
+    contents.file->read(stream);
+    const std::unique_ptr<MaterialDocument> document =
+        MaterialDocument::adopt(QStringLiteral("bench._xmat"), std::move(contents));
+    GraphDock dock;
+    dock.showDocument(document.get(), nullptr, nullptr);
+    const ShaderGraph &graph = dock.scene()->graph();
+
+    std::vector<double> connects;
+    std::vector<double> undos;
+    QElapsedTimer timer;
+    for (int node = 1; node < int(graph.nodes.size()) && connects.size() < 100; ++node) {
+        if (!graph.givesColor(node) || graph.linkRefusal(node, 0, 0) != LinkRefusal::None) {
+            continue;
+        }
+        timer.start();
+        if (!dock.connectInput(node, 0, 0)) {
+            continue;
+        }
+        connects.push_back(millisecondsOf(timer));
+        const GraphEdgeItem *drawn = dock.scene()->inputItem(0, 0);
+        if (!drawn || !drawn->source() || drawn->source()->node() != node) {
+            std::printf("connect: the scene does not show the link from node %d\n", node);
+            return;
+        }
+        timer.restart();
+        document->undoStack()->undo();
+        undos.push_back(millisecondsOf(timer));
+    }
+    if (connects.empty()) {
+        std::printf("connect: no link could be made\n");
+        return;
+    }
+    std::printf("connect and undo: %d elements, %zu links made\n", count, connects.size());
+    std::printf("  connect (command + scene) median %.3f ms, worst %.3f ms\n", median(connects),
+                *std::max_element(connects.begin(), connects.end()));
+    std::printf("  undo    (command + scene) median %.3f ms, worst %.3f ms\n", median(undos),
+                *std::max_element(undos.begin(), undos.end()));
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -185,5 +245,6 @@ int main(int argc, char **argv)
     const int count = argc > 1 ? std::max(8, std::atoi(argv[1])) : 1000;
     measure("stored layouts", count, true);
     measure("empty layouts", count, false);
+    measureConnect(count);
     return 0;
 }

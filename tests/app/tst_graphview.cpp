@@ -15,6 +15,7 @@
 #include <QImage>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QSet>
 #include <QUndoStack>
 
@@ -368,7 +369,19 @@ void GraphViewTest::zoomAndFit()
     QCOMPARE(dock->scene()->nodeItem(0)->cacheMode(), QGraphicsItem::DeviceCoordinateCache);
     QTest::keyClick(view, Qt::Key_F);
     QCOMPARE(view->zoom(), fitted);
-    const QRectF shown = view->mapToScene(view->viewport()->rect()).boundingRect();
+    // The dock is narrow: Fit stops where text is still readable and shows the output node,
+    // the rest is scrolled to.
+    QCOMPARE(view->zoom(), GraphView::ReadableZoom);
+    QRectF shown = view->mapToScene(view->viewport()->rect()).boundingRect();
+    QVERIFY(shown.contains(dock->scene()->nodeItem(0)->sceneBoundingRect()));
+    QVERIFY(view->horizontalScrollBar()->maximum() > 0);
+
+    // Wide enough, the whole graph fits.
+    t.w().resizeDocks({dock}, {1000}, Qt::Horizontal);
+    QApplication::processEvents();
+    QTest::keyClick(view, Qt::Key_F);
+    QVERIFY(view->zoom() > GraphView::ReadableZoom);
+    shown = view->mapToScene(view->viewport()->rect()).boundingRect();
     for (int node = 0; node < 8; ++node) {
         QVERIFY(shown.contains(dock->scene()->nodeItem(node)->sceneBoundingRect()));
     }

@@ -4,14 +4,22 @@
 // after the file is opened again. And the real program, started with a file to open.
 #include "MainWindowTestSupport.h"
 
+#include "GraphDock.h"
+#include "GraphItems.h"
+#include "GraphScene.h"
+#include "GraphView.h"
 #include "PropertyFindBar.h"
+#include "ShaderClasses.h"
+#include "ShaderGraph.h"
 
 #include <QClipboard>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPointer>
 #include <QProcess>
+#include <QScreen>
 #include <QStandardPaths>
+#include <QUndoStack>
 
 namespace {
 
@@ -66,6 +74,7 @@ private slots:
     void programStartsWithTheFileOpen();
     void findAndCopy();
     void undoRedoThroughKeys();
+    void connectByDragging();
 };
 
 void RealWindowTest::initTestCase()
@@ -255,6 +264,66 @@ void RealWindowTest::undoRedoThroughKeys()
     saved = readAll(path);
     QVERIFY(saved.contains("Textures/First_Change.dds"));
     QVERIFY(saved.contains("Textures/Second_Change.dds"));
+    QVERIFY(handlerBoxes().empty());
+}
+
+// A link dragged with the real pointer from the constant's output to the shader's unlinked
+// SelfIllumination input: the input's token becomes the constant's, and is saved so.
+void RealWindowTest::connectByDragging()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = copyExample(dir, "typical._xmat", "linked._xmat");
+    WindowUnderTest t;
+    // All of it on the 1280 x 1024 screen, where the pointer can reach.
+    t.w().setGeometry(20, 40, 1200, 800);
+    t.w().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&t.w()));
+    t.w().activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&t.w()));
+    t.open(path);
+    GraphDock *dock = t.w().graphDock();
+    QTRY_VERIFY(dock->isVisible());
+    t.w().resizeDocks({dock}, {800}, Qt::Horizontal);
+    QTest::qWait(100);
+    GraphView *view = dock->view();
+    view->fitToView();
+    QTest::qWait(100);
+    GraphScene *scene = dock->scene();
+    auto *constant = static_cast<GraphNodeItem *>(scene->nodeItem(5));
+    auto *shader = static_cast<GraphNodeItem *>(scene->nodeItem(0));
+    QCOMPARE(scene->graph().nodes[0].inputs[2].name, std::string("ColorSrcSelfIllumination"));
+    const auto global = [&](const QPointF &scenePoint) {
+        return view->viewport()->mapToGlobal(view->mapFromScene(scenePoint));
+    };
+    const QPoint from = global(constant->outputPoint());
+    const QPoint to = global(shader->inputPoint(2));
+    const QRect screen = t.w().screen()->geometry();
+    for (const QPoint &point : {from, to}) {
+        QVERIFY(view->viewport()->rect().contains(view->viewport()->mapFromGlobal(point)));
+        QVERIFY(screen.contains(point));
+    }
+
+    QVERIFY(xdotool({"mousemove", "--sync", QString::number(from.x()), QString::number(from.y()),
+                     "mousedown", "1"}));
+    for (int step = 1; step <= 5; ++step) {
+        const QPoint at = from + (to - from) * step / 5;
+        QVERIFY(xdotool({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y())}));
+    }
+    QVERIFY(xdotool({"mouseup", "1"}));
+
+    const QByteArray token(reinterpret_cast<const char *>(scene->graph().nodes[5].base->Token.Guid),
+                           16);
+    QTRY_COMPARE(
+        QByteArray(reinterpret_cast<const char *>(scene->graph().nodes[0].inputs[2].token), 16),
+        token);
+    QCOMPARE(t.w().materialDocument()->undoStack()->undoText(),
+             QStringLiteral("Connect 'ColorSrcSelfIllumination'"));
+    QVERIFY(scene->inputItem(0, 2));
+    QVERIFY(xdotool({"key", "ctrl+s"}));
+    QTRY_VERIFY(!t.ui().actionSave->isEnabled());
+    // The token now appears once more in the file: in the element and in two inputs.
+    QCOMPARE(readAll(path).count(token), 3);
     QVERIFY(handlerBoxes().empty());
 }
 

@@ -495,16 +495,15 @@ const char *const TokenE = "{E0000000-0000-0000-0000-000000000005}";
 // takes nothing; 5 and 6 share the token E. The output takes A.
 std::string linkFixture()
 {
-    return shaderFile("u32 Version 665 guid Token " + q(TokenA),
-                      mask(TokenA, "u32 Version 666 u32 ColorComponent 1 u32 ColorModifier 0 "
-                                   "guid Token " +
-                                       q(TokenB)) +
-                          mask(TokenB, "u32 Version 665 guid Token " + q(TokenC)) +
-                          constant(TokenC) +
-                          "object eCTexCoordSrcScroller { classdata { u16 Version 1 group "
-                          "TexCoord { u32 0 guid Token " +
-                          q(Zero) + " } use cb \"" + TokenD + "\" } }" + constant(TokenE) +
-                          constant(TokenE));
+    return shaderFile(
+        "u32 Version 665 guid Token " + q(TokenA),
+        mask(TokenA, "u32 Version 666 u32 ColorComponent 1 u32 ColorModifier 0 "
+                     "guid Token " +
+                         q(TokenB)) +
+            mask(TokenB, "u32 Version 665 guid Token " + q(TokenC)) + constant(TokenC) +
+            "object eCTexCoordSrcScroller { classdata { u16 Version 1 group "
+            "TexCoord { u32 0 guid Token " +
+            q(Zero) + " } use cb \"" + TokenD + "\" } }" + constant(TokenE) + constant(TokenE));
 }
 
 } // namespace

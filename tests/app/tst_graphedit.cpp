@@ -1,0 +1,448 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Editing the shader graph with the mouse: links dragged from outputs to inputs (refused
+// when incompatible or circular, with the reason in the status bar), input ends dragged off
+// or to another input, Disconnect from an input's menu, every change one undo step that puts
+// the bytes back; the scene follows by changing just the links concerned. Rubber-band and
+// Ctrl+click select, the middle button pans.
+#include "GraphDock.h"
+#include "GraphItems.h"
+#include "GraphScene.h"
+#include "GraphView.h"
+#include "MainWindowTestSupport.h"
+#include "MaterialDocument.h"
+#include "ShaderClasses.h"
+#include "ShaderGraph.h"
+
+#include <QMenu>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QUndoStack>
+
+namespace {
+
+// Where a press or a release lands: an input port, the output port, a node's body or the
+// empty canvas.
+enum Place { Output = -1, Canvas = -2, Body = -3 };
+
+QPointF scenePointOf(GraphScene *scene, int node, int place)
+{
+    auto *item = static_cast<GraphNodeItem *>(scene->nodeItem(node));
+    if (place == Output) {
+        return item->outputPoint();
+    }
+    if (place == Body) {
+        // The title: no port, no label there.
+        return item->mapToScene(QPointF(item->boundingRect().width() / 2, 6));
+    }
+    return item->inputPoint(place);
+}
+
+// A point of the view with nothing of the graph under it.
+QPoint emptyViewPoint(GraphView *view)
+{
+    const QRect area = view->viewport()->rect().adjusted(10, 10, -10, -10);
+    for (int y = area.bottom(); y > area.top(); y -= 15) {
+        for (int x = area.right(); x > area.left(); x -= 15) {
+            const QPointF at = view->mapToScene(QPoint(x, y));
+            if (view->scene()->items(QRectF(at - QPointF(20, 20), QSizeF(40, 40))).isEmpty()) {
+                return QPoint(x, y);
+            }
+        }
+    }
+    return QPoint(-1, -1);
+}
+
+void moveWithButton(QWidget *viewport, const QPoint &at, Qt::MouseButton button,
+                    Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QMouseEvent move(QEvent::MouseMove, at, viewport->mapToGlobal(at), Qt::NoButton, button,
+                     modifiers);
+    QApplication::sendEvent(viewport, &move);
+}
+
+// A press, four moves and a release, as a hand would drag.
+void drag(GraphView *view, const QPoint &start, const QPoint &end,
+          Qt::MouseButton button = Qt::LeftButton, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QTest::mousePress(view->viewport(), button, modifiers, start);
+    for (int step = 1; step <= 4; ++step) {
+        moveWithButton(view->viewport(), start + (end - start) * step / 4, button, modifiers);
+    }
+    QTest::mouseRelease(view->viewport(), button, modifiers, end);
+}
+
+QByteArray tokenOf(const std::uint8_t *token)
+{
+    return QByteArray(reinterpret_cast<const char *>(token), 16);
+}
+
+QByteArray bytesOf(MaterialDocument *document)
+{
+    std::string bytes;
+    QString error;
+    if (!document->writeToMemory(bytes, &error)) {
+        return QByteArray();
+    }
+    return QByteArray(bytes.data(), qsizetype(bytes.size()));
+}
+
+// The scene shows what a graph read afresh from the file holds: the same links, each drawn
+// from its source to its input.
+bool sceneAgreesWithFile(GraphScene *scene, MaterialDocument *document, QString *why)
+{
+    const ShaderGraph fresh = ShaderGraph::extract(document->file());
+    const ShaderGraph &shown = scene->graph();
+    if (fresh.edges.size() != shown.edges.size()) {
+        *why = QStringLiteral("%1 links shown, %2 in the file")
+                   .arg(shown.edges.size())
+                   .arg(fresh.edges.size());
+        return false;
+    }
+    for (std::size_t i = 0; i < fresh.edges.size(); ++i) {
+        const GraphEdge &edge = fresh.edges[i];
+        const GraphEdge &drawn = shown.edges[i];
+        auto *item = scene->inputItem(edge.to, edge.input);
+        if (drawn.from != edge.from || drawn.to != edge.to || drawn.input != edge.input ||
+            drawn.label != edge.label || !item || !item->source() ||
+            item->source()->node() != edge.from || item->target()->node() != edge.to) {
+            *why = QStringLiteral("link %1 differs").arg(i);
+            return false;
+        }
+    }
+    for (std::size_t n = 0; n < fresh.nodes.size(); ++n) {
+        for (std::size_t k = 0; k < fresh.nodes[n].inputs.size(); ++k) {
+            const bool unconnected =
+                fresh.nodes[n].inputs[k].state == GraphInput::State::Unconnected;
+            if (unconnected != (scene->inputItem(int(n), int(k)) == nullptr)) {
+                *why = QStringLiteral("input %1.%2 is drawn wrongly").arg(n).arg(k);
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+QList<QGraphicsItem *> nodeItems(GraphScene *scene)
+{
+    QList<QGraphicsItem *> items;
+    for (std::size_t i = 0; i < scene->graph().nodes.size(); ++i) {
+        items << scene->nodeItem(int(i));
+    }
+    return items;
+}
+
+} // namespace
+
+class GraphEditTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void dragLinks_data();
+    void dragLinks();
+    void disconnectFromTheMenu_data();
+    void disconnectFromTheMenu();
+    void tokenEditsMoveJustTheirLink();
+    void selectAndPan();
+
+private:
+    GraphDock *openTypical(WindowUnderTest &t);
+    QTemporaryDir m_dir;
+};
+
+void GraphEditTest::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    recordHandlerBoxes();
+    installReportHandlers("", false);
+}
+
+void GraphEditTest::init()
+{
+    clearAllSettings();
+    handlerBoxes().clear();
+}
+
+GraphDock *GraphEditTest::openTypical(WindowUnderTest &t)
+{
+    t.w().resize(1400, 800);
+    t.w().show();
+    if (!QTest::qWaitForWindowExposed(&t.w())) {
+        return nullptr;
+    }
+    t.open(copyExample(m_dir, QStringLiteral("typical._xmat")));
+    GraphDock *dock = t.w().graphDock();
+    if (dock && dock->isVisible()) {
+        // Wide enough for the whole graph at a readable size.
+        t.w().resizeDocks({dock}, {950}, Qt::Horizontal);
+        QApplication::processEvents();
+        dock->view()->fitToView();
+    }
+    return dock;
+}
+
+void GraphEditTest::dragLinks_data()
+{
+    // typical._xmat: node 0 the shader (inputs Diffuse, Opacity, SelfIllumination, ...),
+    // 1-3 samplers taking coordinates from 4 (a scroller), 5 a constant, 6 a combiner of
+    // 1 and 5 that feeds Diffuse, 7 a fresnel.
+    QTest::addColumn<int>("pressNode");
+    QTest::addColumn<int>("pressAt");
+    QTest::addColumn<int>("releaseNode");
+    QTest::addColumn<int>("releaseAt");
+    QTest::addColumn<QString>("step");    // the undo step's name; empty: nothing changes
+    QTest::addColumn<QString>("tokens");  // "node.input=source" after the step, 0: none
+    QTest::addColumn<QString>("refusal"); // a part of the status bar's note
+
+    QTest::newRow("new link") << 5 << int(Output) << 0 << 2 << "Connect 'ColorSrcSelfIllumination'"
+                              << "0.2=5"
+                              << "";
+    QTest::newRow("a linked input is relinked")
+        << 3 << int(Output) << 0 << 0 << "Connect 'ColorSrcDiffuse'"
+        << "0.0=3"
+        << "";
+    QTest::newRow("dropped on the row's name")
+        << 5 << int(Output) << 0 << 2 << "Connect 'ColorSrcSelfIllumination'"
+        << "0.2=5"
+        << "";
+    QTest::newRow("the link it has") << 4 << int(Output) << 1 << 0 << ""
+                                     << "1.0=4"
+                                     << "";
+    QTest::newRow("colour into coordinates") << 5 << int(Output) << 4 << 0 << ""
+                                             << "4.0=0"
+                                             << "texture coordinates";
+    QTest::newRow("coordinates into colour") << 4 << int(Output) << 0 << 2 << ""
+                                             << "0.2=0"
+                                             << "gives no colour";
+    QTest::newRow("onto itself") << 6 << int(Output) << 6 << 0 << ""
+                                 << "6.0=1"
+                                 << "cycle";
+    QTest::newRow("new link dropped on a node") << 5 << int(Output) << 7 << int(Body) << ""
+                                                << "0.2=0"
+                                                << "";
+    QTest::newRow("input end dragged off")
+        << 0 << 0 << 0 << int(Canvas) << "Disconnect 'ColorSrcDiffuse'"
+        << "0.0=0"
+        << "";
+    QTest::newRow("input end put back") << 0 << 0 << 0 << 0 << ""
+                                        << "0.0=6"
+                                        << "";
+    QTest::newRow("input end dropped on a node") << 0 << 0 << 7 << int(Body) << ""
+                                                 << "0.0=6"
+                                                 << "";
+    QTest::newRow("input end moved to another input")
+        << 0 << 0 << 0 << 2 << "Connect 'ColorSrcSelfIllumination'"
+        << "0.2=6 0.0=0"
+        << "";
+    QTest::newRow("input end moved where it cannot go") << 6 << 0 << 4 << 0 << ""
+                                                        << "6.0=1 4.0=0"
+                                                        << "texture coordinates";
+}
+
+void GraphEditTest::dragLinks()
+{
+    QFETCH(int, pressNode);
+    QFETCH(int, pressAt);
+    QFETCH(int, releaseNode);
+    QFETCH(int, releaseAt);
+    QFETCH(QString, step);
+    QFETCH(QString, tokens);
+    QFETCH(QString, refusal);
+    WindowUnderTest t;
+    GraphDock *dock = openTypical(t);
+    QVERIFY(dock);
+    GraphView *view = dock->view();
+    GraphScene *scene = dock->scene();
+    MaterialDocument *document = t.w().materialDocument();
+    const QByteArray opened = bytesOf(document);
+    const QList<QGraphicsItem *> nodes = nodeItems(scene);
+    t.w().statusBar()->clearMessage();
+
+    const QPoint start = view->mapFromScene(scenePointOf(scene, pressNode, pressAt));
+    QPoint end = releaseAt == Canvas
+                     ? emptyViewPoint(view)
+                     : view->mapFromScene(scenePointOf(scene, releaseNode, releaseAt));
+    if (QTest::currentDataTag() == QByteArray("dropped on the row's name")) {
+        end += QPoint(30, 0);
+    }
+    QVERIFY2(view->viewport()->rect().contains(start) && view->viewport()->rect().contains(end),
+             qPrintable(QStringLiteral("%1,%2 -> %3,%4 in %5x%6")
+                            .arg(start.x())
+                            .arg(start.y())
+                            .arg(end.x())
+                            .arg(end.y())
+                            .arg(view->viewport()->width())
+                            .arg(view->viewport()->height())));
+    drag(view, start, end);
+
+    QUndoStack *undo = document->undoStack();
+    QCOMPARE(undo->count(), step.isEmpty() ? 0 : 1);
+    QCOMPARE(undo->undoText(), step);
+    if (refusal.isEmpty()) {
+        QVERIFY2(t.w().statusBar()->currentMessage().isEmpty(),
+                 qPrintable(t.w().statusBar()->currentMessage()));
+    } else {
+        QVERIFY2(t.w().statusBar()->currentMessage().contains(refusal),
+                 qPrintable(t.w().statusBar()->currentMessage()));
+    }
+    const std::uint8_t zero[16] = {};
+    for (const QString &expected : tokens.split(' ')) {
+        const int node = expected.section('.', 0, 0).toInt();
+        const int input = expected.section('.', 1).section('=', 0, 0).toInt();
+        const int source = expected.section('=', 1).toInt();
+        const GraphNode &graphNode = scene->graph().nodes[std::size_t(node)];
+        QCOMPARE(
+            tokenOf(graphNode.inputs[std::size_t(input)].token),
+            tokenOf(source ? scene->graph().nodes[std::size_t(source)].base->Token.Guid : zero));
+    }
+    QString why;
+    QVERIFY2(sceneAgreesWithFile(scene, document, &why), qPrintable(why));
+    // Followed, not rebuilt: the very same nodes are shown.
+    QCOMPARE(nodeItems(scene), nodes);
+    QVERIFY(!scene->draggingLink());
+    if (step.isEmpty()) {
+        QCOMPARE(bytesOf(document), opened);
+        return;
+    }
+
+    const QByteArray changed = bytesOf(document);
+    undo->undo();
+    QCOMPARE(bytesOf(document), opened);
+    QVERIFY2(sceneAgreesWithFile(scene, document, &why), qPrintable(why));
+    undo->redo();
+    QCOMPARE(bytesOf(document), changed);
+    QVERIFY2(sceneAgreesWithFile(scene, document, &why), qPrintable(why));
+    QCOMPARE(nodeItems(scene), nodes);
+}
+
+void GraphEditTest::disconnectFromTheMenu_data()
+{
+    QTest::addColumn<int>("input");
+    QTest::addColumn<bool>("enabled");
+    QTest::newRow("linked input") << 0 << true;
+    QTest::newRow("unlinked input") << 2 << false;
+}
+
+void GraphEditTest::disconnectFromTheMenu()
+{
+    QFETCH(int, input);
+    QFETCH(bool, enabled);
+    WindowUnderTest t;
+    GraphDock *dock = openTypical(t);
+    QVERIFY(dock);
+    GraphView *view = dock->view();
+    GraphScene *scene = dock->scene();
+    MaterialDocument *document = t.w().materialDocument();
+    const QByteArray opened = bytesOf(document);
+
+    // On the input's name, beside its port.
+    const QPoint at = view->mapFromScene(scenePointOf(scene, 0, input)) + QPoint(30, 0);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, view->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(view->viewport(), &event);
+    QMenu *menu = nullptr;
+    QTRY_VERIFY((menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())));
+    QAction *disconnect = menu->findChild<QAction *>(QStringLiteral("actionDisconnectInput"));
+    QVERIFY(disconnect);
+    QCOMPARE(disconnect->isEnabled(), enabled);
+    if (!enabled) {
+        menu->close();
+        QCOMPARE(document->undoStack()->count(), 0);
+        return;
+    }
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(disconnect).center());
+
+    const std::uint8_t zero[16] = {};
+    QCOMPARE(tokenOf(scene->graph().nodes[0].inputs[std::size_t(input)].token), tokenOf(zero));
+    QCOMPARE(document->undoStack()->count(), 1);
+    QCOMPARE(document->undoStack()->undoText(), QStringLiteral("Disconnect 'ColorSrcDiffuse'"));
+    QCOMPARE(scene->inputItem(0, input), nullptr);
+    t.w().undoAction()->trigger();
+    QCOMPARE(bytesOf(document), opened);
+    QString why;
+    QVERIFY2(sceneAgreesWithFile(scene, document, &why), qPrintable(why));
+}
+
+// A token typed into the tree moves just its link; other links keep their items.
+void GraphEditTest::tokenEditsMoveJustTheirLink()
+{
+    WindowUnderTest t;
+    GraphDock *dock = openTypical(t);
+    QVERIFY(dock);
+    GraphScene *scene = dock->scene();
+    MaterialDocument *document = t.w().materialDocument();
+    QGraphicsItem *untouched = scene->inputItem(6, 1);
+    QVERIFY(untouched);
+    const QList<QGraphicsItem *> nodes = nodeItems(scene);
+
+    // Diffuse from the constant, then a token no element carries.
+    std::uint8_t *diffuse = scene->graph().nodes[0].inputs[0].token;
+    document->changeGuid(diffuse, scene->graph().nodes[5].base->Token.Guid,
+                         QStringLiteral("Token"));
+    QCOMPARE(scene->inputItem(0, 0)->source()->node(), 5);
+    std::uint8_t missing[16] = {0xDE, 0xAD};
+    document->changeGuid(diffuse, missing, QStringLiteral("Token"));
+    GraphEdgeItem *stub = scene->inputItem(0, 0);
+    QVERIFY(stub);
+    QCOMPARE(stub->source(), nullptr);
+    QCOMPARE(scene->graph().nodes[0].inputs[0].state, GraphInput::State::Dangling);
+    QString why;
+    QVERIFY2(sceneAgreesWithFile(scene, document, &why), qPrintable(why));
+    QCOMPARE(scene->inputItem(6, 1), untouched);
+    QCOMPARE(nodeItems(scene), nodes);
+
+    // A colour component changes the link's label.
+    auto *proxy =
+        static_cast<vxDummyClass::eCColorSrcProxy *>(scene->graph().nodes[6].inputs[0].proxy);
+    document->changeValue(proxy->ColorComponent->Value, 4u, QStringLiteral("ColorComponent"));
+    QVERIFY2(sceneAgreesWithFile(scene, document, &why), qPrintable(why));
+    QVERIFY(scene->graph().edges[std::size_t(scene->graph().edgeOfInput(6, 0))].label !=
+            "ColorSrc1 (RGB)");
+    QCOMPARE(nodeItems(scene), nodes);
+}
+
+void GraphEditTest::selectAndPan()
+{
+    WindowUnderTest t;
+    GraphDock *dock = openTypical(t);
+    QVERIFY(dock);
+    GraphView *view = dock->view();
+    GraphScene *scene = dock->scene();
+
+    // A band around the three samplers (stacked at the left) selects just them.
+    QRectF band;
+    for (int node : {1, 2, 3}) {
+        band |= scene->nodeItem(node)->sceneBoundingRect();
+    }
+    band.adjust(-6, -6, 6, 6);
+    drag(view, view->mapFromScene(band.topLeft()), view->mapFromScene(band.bottomRight()));
+    QList<int> selected;
+    for (QGraphicsItem *item : scene->selectedItems()) {
+        selected << static_cast<GraphNodeItem *>(item)->node();
+    }
+    std::sort(selected.begin(), selected.end());
+    QCOMPARE(selected, (QList<int>{1, 2, 3}));
+    QCOMPARE(t.w().materialDocument()->undoStack()->count(), 0);
+
+    // Ctrl+click adds a node, and takes it away again.
+    const QPoint constant = view->mapFromScene(scene->nodeItem(5)->mapToScene(QPointF(60, 6)));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::ControlModifier, constant);
+    QCOMPARE(scene->selectedItems().size(), 4);
+    QVERIFY(scene->nodeItem(5)->isSelected());
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::ControlModifier, constant);
+    QCOMPARE(scene->selectedItems().size(), 3);
+    QCOMPARE(t.w().materialDocument()->undoStack()->count(), 0);
+
+    // The middle button pans, over nodes too, and moves nothing.
+    view->scale(3, 3);
+    const int horizontal = view->horizontalScrollBar()->value();
+    const QPoint over = view->mapFromScene(scene->nodeItem(0)->sceneBoundingRect().center());
+    drag(view, over, over + QPoint(-80, 0), Qt::MiddleButton);
+    QCOMPARE(view->horizontalScrollBar()->value(), horizontal + 80);
+    QCOMPARE(t.w().materialDocument()->undoStack()->count(), 0);
+}
+
+GLAZEWRIGHT_APP_TEST_MAIN(GraphEditTest)
+#include "tst_graphedit.moc"
