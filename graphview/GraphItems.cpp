@@ -449,7 +449,9 @@ QRectF GraphEdgeLabelItem::boundingRect() const
 
 void GraphEdgeLabelItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *)
 {
-    if (option->levelOfDetailFromTransform(painter->worldTransform()) < GraphScene::FarOutZoom) {
+    // Where port names give way to short node names, labels would be as small: the ports'
+    // colours and the tooltips say what a link is.
+    if (option->levelOfDetailFromTransform(painter->worldTransform()) < GraphScene::CompactZoom) {
         return;
     }
     painter->setPen(Qt::NoPen);
@@ -512,7 +514,7 @@ void GraphEdgeItem::updatePath()
     QPainterPath path(start);
     const qreal bend = std::max<qreal>(30, std::abs(end.x() - start.x()) / 2);
     m_backward = m_from && end.x() < start.x() + 2 * PortSpacingOut;
-    QPointF candidates[5];
+    QPointF candidates[7];
     if (m_backward) {
         // An input left of its source: the curve runs beneath both nodes rather than behind
         // them, and its label sits on the run, nearer the input.
@@ -528,7 +530,7 @@ void GraphEdgeItem::updatePath()
         path.cubicTo(QPointF(in - PortSpacingOut, below), QPointF(in - PortSpacingOut, end.y()),
                      end);
         int i = 0;
-        for (const qreal f : {0.3, 0.5, 0.7, 0.15, 0.85}) {
+        for (const qreal f : {0.3, 0.5, 0.7, 0.15, 0.85, 0.4, 0.6}) {
             candidates[i++] = QPointF(in + (out - in) * f, below);
         }
     } else {
@@ -539,15 +541,16 @@ void GraphEdgeItem::updatePath()
         const QPointF c1 = start + QPointF(bend, 0);
         const QPointF c2 = end - QPointF(bend, 0);
         int i = 0;
-        for (const qreal t : m_from ? std::array<qreal, 5>{0.62, 0.5, 0.75, 0.38, 0.86}
-                                    : std::array<qreal, 5>{0.3, 0.3, 0.3, 0.3, 0.3}) {
+        for (const qreal t : m_from ? std::array<qreal, 7>{0.62, 0.5, 0.75, 0.38, 0.86, 0.25, 0.14}
+                                    : std::array<qreal, 7>{0.3, 0.3, 0.3, 0.3, 0.3, 0.3, 0.3}) {
             const qreal u = 1 - t;
             candidates[i++] =
                 u * u * u * start + 3 * u * u * t * c1 + 3 * u * t * t * c2 + t * t * t * end;
         }
     }
     setPath(path);
-    // The first place whose label covers no node; else the first, beneath the nodes.
+    // The first place whose label covers no node, drawn above the nodes so curves never hide
+    // it; else the first, beneath the nodes, so it never covers a title or a port's name.
     QPointF place = candidates[0];
     bool free = false;
     for (const QPointF &candidate : candidates) {
@@ -558,8 +561,6 @@ void GraphEdgeItem::updatePath()
         }
     }
     m_label->setPos(place);
-    // Above the nodes where it covers none, so curves never hide it; beneath them where it
-    // would, so it never covers a title.
     m_label->setZValue(free ? 2 : -0.5);
 }
 
