@@ -158,7 +158,8 @@ TokenKey keyOf(const std::uint8_t *token)
 void describeElement(bCAccessorPropertyObject &element, GraphNode &node)
 {
     std::string firstSetting;
-    for (bCAccessorProperty &property : element.Properties) {
+    for (Owned<bCAccessorProperty> &entry : element.Properties) {
+        bCAccessorProperty &property = *entry;
         WrittenClassBase *data = property.Data.get();
         if (!data) {
             continue;
