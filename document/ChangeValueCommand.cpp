@@ -55,4 +55,8 @@ void ChangeValueCommand::apply(const QByteArray &bytes)
         std::memcpy(m_member, bytes.constData(), static_cast<std::size_t>(bytes.size()));
     }
     m_document->announceChange(m_member);
+    if (m_storage == Storage::String) {
+        // A text's length is part of the sizes written above it.
+        m_document->refreshSizes();
+    }
 }

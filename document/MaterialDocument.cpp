@@ -2,6 +2,7 @@
 #include "MaterialDocument.h"
 
 #include "ChangeValueCommand.h"
+#include "ListEntryCommands.h"
 #include "SafeFileWriter.h"
 #include "vxFileStream.h"
 #include "vxReport.h"
@@ -11,6 +12,7 @@
 #include <QUndoStack>
 
 #include <algorithm>
+#include <vector>
 #include <atomic>
 #include <cstring>
 #include <exception>
@@ -271,6 +273,7 @@ void MaterialDocument::savedAs(const QString &path)
 {
     m_path = path;
     markSaved();
+    refreshSizes();
 }
 
 bool MaterialDocument::isModified() const
@@ -331,4 +334,142 @@ void MaterialDocument::beginMacro(const QString &text)
 void MaterialDocument::endMacro()
 {
     m_undoStack->endMacro();
+}
+
+bool MaterialDocument::insertEntry(const ModelList &list, int index, ListEntry entry,
+                                   const QString &text)
+{
+    if (list.owner == nullptr || index < 0 || static_cast<std::size_t>(index) > list.size() ||
+        !entry.fits(list.kind)) {
+        return false;
+    }
+    m_undoStack->push(new ListEntryCommand(this, list, index, ListEntryCommand::Direction::Insert,
+                                           std::move(entry), text));
+    return true;
+}
+
+bool MaterialDocument::removeEntry(const ModelList &list, int index, const QString &text)
+{
+    if (list.owner == nullptr || index < 0 || static_cast<std::size_t>(index) >= list.size()) {
+        return false;
+    }
+    m_undoStack->push(new ListEntryCommand(this, list, index, ListEntryCommand::Direction::Remove,
+                                           ListEntry(), text));
+    return true;
+}
+
+bool MaterialDocument::moveEntry(const ModelList &list, int from, int to, const QString &text)
+{
+    const auto size = static_cast<int>(list.owner == nullptr ? 0 : list.size());
+    if (from < 0 || to < 0 || from >= size || to >= size || from == to) {
+        return false;
+    }
+    m_undoStack->push(new MoveEntryCommand(this, list, from, to, text));
+    return true;
+}
+
+void MaterialDocument::announceEntryInserted(const ModelList &list, int index)
+{
+    emit entryInserted(list, index);
+}
+
+void MaterialDocument::announceEntryAboutToBeRemoved(const ModelList &list, int index)
+{
+    emit entryAboutToBeRemoved(list, index);
+}
+
+void MaterialDocument::announceEntryRemoved(const ModelList &list, int index)
+{
+    emit entryRemoved(list, index);
+}
+
+void MaterialDocument::announceEntryMoved(const ModelList &list, int from, int to)
+{
+    emit entryMoved(list, from, to);
+}
+
+namespace {
+
+// Finds every property object of a file and sets its stored DataSize to the written one.
+class StoredSizes : public vxDummyClass::FieldVisitor
+{
+public:
+    std::vector<const void *> changed;
+
+    bool reading() const override { return false; }
+    void u8(const char *, const char *, std::uint8_t &, bool) override {}
+    void ch(const char *, const char *, std::uint8_t &, bool) override {}
+    void u16(const char *, const char *, std::uint16_t &, bool) override {}
+    void u32(const char *, const char *, std::uint32_t &, bool) override {}
+    void i32(const char *, const char *, std::int32_t &, bool) override {}
+    void f32(const char *, const char *, float &, bool) override {}
+    void boolean(const char *, const char *, bool &, bool) override {}
+    void byteFlag(const char *, const char *, bool &, std::uint8_t &, bool) override {}
+    void string(const char *, const char *, std::string &, bool) override {}
+    void fixedBytes(const char *, const char *, std::string &, std::uint32_t, bool) override {}
+    void guid(const char *, const char *, std::uint8_t *, bool) override {}
+    void charList(const char *, const char *, std::uint8_t *, std::size_t) override {}
+    void hex(const char *, std::string &) override {}
+    void fileTime(const char *, const char *, std::uint64_t &, bool) override {}
+    void object(const char *, vxDummyClass::WrittenClassBase &object, bool) override
+    {
+        visit(object);
+    }
+    void beginBlock(const char *) override {}
+    void endBlock() override {}
+    std::size_t beginList(const vxDummyClass::ListText &, std::size_t size) override
+    {
+        return size;
+    }
+    void listObject(std::size_t, vxDummyClass::WrittenClassBase &element) override
+    {
+        visit(element);
+    }
+    void listColorScaleItem(std::size_t, float *) override {}
+    void endList() override {}
+
+    void visit(vxDummyClass::WrittenClassBase &object)
+    {
+        if (auto *owner = dynamic_cast<vxDummyClass::bCAccessorPropertyObject *>(&object);
+            owner != nullptr && owner->HasPropertyObject) {
+            const std::uint32_t nameSize =
+                2 + static_cast<std::uint32_t>(
+                        std::min<std::size_t>(owner->ClassName.Value.size(), 0xFFFF));
+            set(owner->DataSize, owner->getWriteSize() - nameSize - 17);
+        }
+        object.visitFields(*this);
+    }
+
+    void set(std::uint32_t &member, std::uint32_t value)
+    {
+        if (member != value) {
+            member = value;
+            changed.push_back(&member);
+        }
+    }
+};
+
+} // namespace
+
+void MaterialDocument::refreshSizes()
+{
+    vxClearLastErrorMessage();
+    try {
+        // One write's worth of sizes: each object is summed once however deep it sits.
+        vxDummyClass::WriteSizeScope scope;
+        StoredSizes sizes;
+        vxDummyClass::xmatFile &file = *m_file;
+        const std::uint32_t headerSize = file.Header.getWriteSize();
+        sizes.set(file.PropertyObjectOffset, 40);
+        sizes.set(file.PropertyObjectSize, headerSize);
+        sizes.set(file.ResourceDataOffset, 40 + headerSize);
+        sizes.set(file.ResourceDataSize, file.Data.getWriteSize());
+        sizes.visit(file.Header);
+        sizes.visit(file.Data);
+        for (const void *member : sizes.changed) {
+            emit memberChanged(member);
+        }
+    } catch (const std::exception &) {
+        // An object that cannot say its size cannot be written either; the save says why.
+    }
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "FilePath.h"
+#include "ModelList.h"
 
 #include <QObject>
 #include <QString>
@@ -122,13 +123,43 @@ public:
     // Makes the current state the saved one (after a save).
     void markSaved();
 
+    // The shape of the material: one undoable step each, named `text` ("Add 'eCColorSrcSampler'").
+    // False, with nothing pushed, when the index is out of range or the entry does not fit
+    // the list. The command owns `entry` while it is out of the list.
+    bool insertEntry(const ModelList &list, int index, ListEntry entry, const QString &text);
+    bool removeEntry(const ModelList &list, int index, const QString &text);
+    // Entry `from` ends at `to`, the entries between shifting by one.
+    bool moveEntry(const ModelList &list, int from, int to, const QString &text);
+
+    // Sets every stored size (each property object's DataSize, the file's offsets and sizes)
+    // to what the writer computes now, announcing those that change. The shape commands,
+    // text edits and a save call it, so the rows show what the file holds.
+    void refreshSizes();
+
     // Called by the commands: the bytes of `member` changed.
     void announceChange(const void *member);
+    // Called by the shape commands around their changes of a list.
+    void announceEntryInserted(const ModelList &list, int index);
+    void announceEntryAboutToBeRemoved(const ModelList &list, int index);
+    void announceEntryRemoved(const ModelList &list, int index);
+    void announceEntryMoved(const ModelList &list, int from, int to);
 
 signals:
     // After any change, undo or redo: the value of `member` changed.
     void memberChanged(const void *member);
     void modifiedChanged(bool modified);
+
+    // An entry is now at `index` of `list` (the entries from there on moved one further);
+    // its object is list.entryObject(index). Emitted before the list's count and the sizes
+    // above it are announced through memberChanged.
+    void entryInserted(const ModelList &list, int index);
+    // Entry `index` of `list` is about to go; it and its object are still there, so a view
+    // can find and release what shows it.
+    void entryAboutToBeRemoved(const ModelList &list, int index);
+    // Entry `index` of `list` is gone (the entries after it moved one back).
+    void entryRemoved(const ModelList &list, int index);
+    // Entry `from` of `list` is now at `to`; the entries between moved by one toward `from`.
+    void entryMoved(const ModelList &list, int from, int to);
 
 private:
     MaterialDocument(QString path, std::unique_ptr<vxDummyClass::xmatFile> file);

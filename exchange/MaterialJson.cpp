@@ -589,3 +589,69 @@ std::unique_ptr<xmatFile> materialFromJson(const std::string &text)
 }
 
 } // namespace exchange
+
+namespace exchange {
+
+std::string elementsToJson(const std::vector<bCAccessorPropertyObject *> &elements)
+{
+    std::string out;
+    JsonWriter writer(out);
+    writer.open('{');
+    writer.key("format");
+    appendJsonString(out, ElementsFormatName);
+    writer.key("formatVersion");
+    writer.number(JsonFormatVersion);
+    writer.key("elements");
+    writer.open('[');
+    for (bCAccessorPropertyObject *element : elements) {
+        writer.separator();
+        writer.writeObject(*element);
+    }
+    writer.close(']');
+    writer.close('}');
+    out += '\n';
+    return out;
+}
+
+std::vector<std::unique_ptr<bCAccessorPropertyObject>> elementsFromJson(const std::string &text)
+{
+    const JsonValue root = parseJson(text);
+    JsonReader reader;
+    if (root.kind != JsonValue::Kind::Object) {
+        throw JsonError("$", "expected an object");
+    }
+    reader.pushObject(root, "$");
+    const JsonValue &format = reader.take("format");
+    if (format.kind != JsonValue::Kind::String || format.text != ElementsFormatName) {
+        reader.fail(std::string("expected \"") + ElementsFormatName + "\"");
+    }
+    const JsonValue &version = reader.take("formatVersion");
+    if (version.kind != JsonValue::Kind::Number ||
+        version.text != std::to_string(JsonFormatVersion)) {
+        reader.fail("this program reads format version " + std::to_string(JsonFormatVersion));
+    }
+    const JsonValue &list = reader.take("elements");
+    const std::string listPath = "$.elements";
+    if (list.kind != JsonValue::Kind::Array) {
+        throw JsonError(listPath, "expected an array of elements");
+    }
+    if (list.elements.empty()) {
+        throw JsonError(listPath, "no elements");
+    }
+    std::vector<std::unique_ptr<bCAccessorPropertyObject>> elements;
+    captureModelErrors();
+    for (std::size_t i = 0; i < list.elements.size(); ++i) {
+        const std::string path = elementPath(listPath, i);
+        auto element = std::make_unique<bCAccessorPropertyObject>();
+        try {
+            reader.readObject(list.elements[i], path, *element);
+        } catch (const vxException &) {
+            throw JsonError(reader.currentPath(), lastModelError());
+        }
+        elements.push_back(std::move(element));
+    }
+    reader.popObject();
+    return elements;
+}
+
+} // namespace exchange

@@ -156,7 +156,8 @@ std::array<std::uint8_t, 16> keyOf(const std::uint8_t *token)
 void describeElement(bCAccessorPropertyObject &element, GraphNode &node)
 {
     std::string firstSetting;
-    for (bCAccessorProperty &property : element.Properties) {
+    for (Owned<bCAccessorProperty> &entry : element.Properties) {
+        bCAccessorProperty &property = *entry;
         WrittenClassBase *data = property.Data.get();
         if (!data) {
             continue;

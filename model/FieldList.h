@@ -183,6 +183,17 @@ public:
 private:
     static inline thread_local int s_depth = 0;
 };
+
+// A list entry that nests nothing by itself (a property, whose datum is guarded on its
+// own) is no level deeper; a property object in a list is.
+template <class T> struct EntryNests : std::true_type
+{
+};
+struct NoLevel
+{
+};
+template <class T>
+using ListLevel = std::conditional_t<EntryNests<T>::value, NestingGuard, NoLevel>;
 } // namespace detail
 
 class Reader
@@ -263,7 +274,7 @@ public:
             } else if constexpr (detail::IsOwned<E>::value) {
                 using T = std::remove_reference_t<decltype(*std::declval<E>())>;
                 elements.emplace_back(new T());
-                detail::NestingGuard level;
+                [[maybe_unused]] detail::ListLevel<T> level;
                 elements.back()->read(stream);
             } else {
                 elements.emplace_back();
@@ -922,7 +933,8 @@ public:
             if constexpr (std::is_same_v<E, ColorScaleItem>) {
                 visitor.listColorScaleItem(i, elements[i].Value);
             } else if constexpr (detail::IsOwned<E>::value) {
-                detail::NestingGuard level;
+                [[maybe_unused]] detail::ListLevel<std::remove_reference_t<decltype(*elements[i])>>
+                    level;
                 visitor.listObject(i, *elements[i]);
             } else {
                 visitor.listObject(i, elements[i]);

@@ -34,4 +34,10 @@ class bCAccessorProperty : public WrittenClassBase
     Owned<WrittenClassBase> Data;
 };
 
+namespace detail {
+template <> struct EntryNests<bCAccessorProperty> : std::false_type
+{
+};
+} // namespace detail
+
 } // namespace vxDummyClass

@@ -68,7 +68,8 @@ class bCAccessorPropertyObject : public WrittenClassBase
         std::uint16_t Version = 0;
     } PropertyData;
     std::uint32_t Count = 0;
-    std::vector<bCAccessorProperty> Properties;
+    // Each property on its own, so one added or removed leaves the others where they are.
+    std::vector<Owned<bCAccessorProperty>> Properties;
     Owned<WrittenClassBase> ClassData;
     // The file writes the size of a whole object before it and of each object inside it.
     WriteSizeMemo writeSizeMemo;

@@ -746,9 +746,9 @@ void ModelTest::cloneIsDeep()
     QCOMPARE(writtenBytes(*copy).toHex(), writtenBytes(object).toHex());
     auto &typed = static_cast<bCAccessorPropertyObject &>(*copy);
     static_cast<bCRect &>(*typed.ClassData).Unknown1 = 99;
-    static_cast<GEBool &>(*typed.Properties[0].Data).Value = false;
+    static_cast<GEBool &>(*typed.Properties[0]->Data).Value = false;
     QCOMPARE(static_cast<bCRect &>(*object.ClassData).Unknown1, 1u);
-    QCOMPARE(static_cast<GEBool &>(*object.Properties[0].Data).Value, true);
+    QCOMPARE(static_cast<GEBool &>(*object.Properties[0]->Data).Value, true);
     QVERIFY(writtenBytes(*copy) != writtenBytes(object));
 
     // Unread objects clone unread.
@@ -765,14 +765,14 @@ void ModelTest::namesOutliveTheirSource()
     auto object = std::make_unique<bCAccessorPropertyObject>();
     readFrom(*object, input);
     std::unique_ptr<WrittenClassBase> copy(object->clone());
-    bCAccessorProperty moved = std::move(object->Properties[1]);
+    bCAccessorProperty moved = std::move(*object->Properties[1]);
     bCAccessorProperty assigned;
-    assigned = object->Properties[0];
+    assigned = *object->Properties[0];
     object.reset();
 
     auto &typed = static_cast<bCAccessorPropertyObject &>(*copy);
     QCOMPARE(typed.ClassName.Value.str(), std::string("bCRect"));
-    QCOMPARE(typed.Properties[1].Name.Value + ":" + typed.Properties[1].Type.Value,
+    QCOMPARE(typed.Properties[1]->Name.Value + ":" + typed.Properties[1]->Type.Value,
              std::string("Flag:bool"));
     QCOMPARE(writtenBytes(*copy).toHex(), input.toHex());
     QCOMPARE(moved.Name.Value.str(), std::string("Flag"));
@@ -1208,7 +1208,7 @@ void ModelTest::filesOutliveEachOther()
     QCOMPARE(writtenBytes(*survivor).toHex(), bytes.toHex());
     QCOMPARE(described(*survivor), description);
     // Edits after the other file went: a replaced member object goes alone.
-    auto &container = dynamic_cast<bTPropertyContainer &>(*survivor->Data.Properties[0].Data);
+    auto &container = dynamic_cast<bTPropertyContainer &>(*survivor->Data.Properties[0]->Data);
     std::unique_ptr<WrittenClassBase> mode(createClass("eEShaderMaterialBlendMode", NoSize));
     readFrom(*mode, ByteBuilder().u32(2).bytes());
     container.Value.reset(mode.release());

@@ -1,0 +1,605 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "MaterialShape.h"
+
+#include "ColorSourceClasses.h"
+#include "JsonValue.h"
+#include "MaterialDocument.h"
+#include "MaterialJson.h"
+#include "ShaderClasses.h"
+#include "TexCoordSourceClasses.h"
+#include "bCAccessorPropertyObject.h"
+#include "xmatFile.h"
+
+#include <QCoreApplication>
+#include <QRandomGenerator>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <set>
+
+using namespace vxDummyClass;
+
+namespace shape {
+
+namespace {
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("MaterialShape", text);
+}
+
+void setError(QString *error, const QString &text)
+{
+    if (error != nullptr) {
+        *error = text;
+    }
+}
+
+// Collects the proxies and the element identity an object holds, through its field list.
+class ProxyCollector : public FieldVisitor
+{
+public:
+    std::vector<ProxyRef> proxies;
+    eCShaderEllementBase *base = nullptr;
+    bool intoElementLists = false;
+
+    bool reading() const override { return false; }
+    void u8(const char *, const char *, std::uint8_t &, bool) override {}
+    void ch(const char *, const char *, std::uint8_t &, bool) override {}
+    void u16(const char *, const char *, std::uint16_t &, bool) override {}
+    void u32(const char *, const char *, std::uint32_t &, bool) override {}
+    void i32(const char *, const char *, std::int32_t &, bool) override {}
+    void f32(const char *, const char *, float &, bool) override {}
+    void boolean(const char *, const char *, bool &, bool) override {}
+    void byteFlag(const char *, const char *, bool &, std::uint8_t &, bool) override {}
+    void string(const char *, const char *, std::string &, bool) override {}
+    void fixedBytes(const char *, const char *, std::string &, std::uint32_t, bool) override {}
+    void guid(const char *, const char *, std::uint8_t *, bool) override {}
+    void charList(const char *, const char *, std::uint8_t *, std::size_t) override {}
+    void hex(const char *, std::string &) override {}
+    void fileTime(const char *, const char *, std::uint64_t &, bool) override {}
+    void object(const char *name, WrittenClassBase &object, bool) override
+    {
+        if (auto *color = dynamic_cast<eCColorSrcProxy *>(&object)) {
+            proxies.push_back({name, false, color->Token.Guid});
+        } else if (auto *texCoord = dynamic_cast<eCTexCoordSrcProxy *>(&object)) {
+            proxies.push_back({name, true, texCoord->Token.Guid});
+        } else if (auto *identity = dynamic_cast<eCShaderEllementBase *>(&object)) {
+            if (base == nullptr) {
+                base = identity;
+            }
+        } else {
+            object.visitFields(*this);
+        }
+    }
+    void beginBlock(const char *) override {}
+    void endBlock() override {}
+    std::size_t beginList(const ListText &text, std::size_t size) override
+    {
+        m_elementLists.push_back(std::strcmp(text.rowName, "ShaderElements") == 0);
+        return size;
+    }
+    void listObject(std::size_t, WrittenClassBase &element) override
+    {
+        // Elements are nodes of their own: their proxies are not the shader's.
+        if (!m_elementLists.back()) {
+            element.visitFields(*this);
+        }
+    }
+    void listColorScaleItem(std::size_t, float *) override {}
+    void endList() override { m_elementLists.pop_back(); }
+
+    void visit(WrittenClassBase &object) { object.visitFields(*this); }
+
+private:
+    std::vector<bool> m_elementLists;
+};
+
+Token tokenOf(const std::uint8_t *bytes)
+{
+    Token token;
+    std::memcpy(token.data(), bytes, token.size());
+    return token;
+}
+
+bool isZero(const Token &token)
+{
+    return std::all_of(token.begin(), token.end(), [](std::uint8_t byte) { return byte == 0; });
+}
+
+// Every element token and every proxy token of the shader, and the proxies.
+struct ShaderTokens
+{
+    std::set<Token> elementTokens;
+    std::set<Token> all;
+    std::vector<ProxyRef> proxies;
+};
+
+std::vector<ProxyRef> shaderProxies(const ModelList &list)
+{
+    // The shader's own inputs are the proxies of the object holding the element list; the
+    // shader base itself holds none, so its owner's are found from the file by the caller.
+    std::vector<ProxyRef> proxies;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        for (ProxyRef &proxy : proxiesOf(*list.entryObject(i))) {
+            proxies.push_back(std::move(proxy));
+        }
+    }
+    return proxies;
+}
+
+ShaderTokens tokensOf(const ModelList &list, const std::vector<ProxyRef> &outputs)
+{
+    ShaderTokens tokens;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (eCShaderEllementBase *base =
+                elementBase(*static_cast<bCAccessorPropertyObject *>(list.entryObject(i)))) {
+            tokens.elementTokens.insert(tokenOf(base->Token.Guid));
+        }
+    }
+    tokens.proxies = shaderProxies(list);
+    tokens.proxies.insert(tokens.proxies.end(), outputs.begin(), outputs.end());
+    tokens.all = tokens.elementTokens;
+    for (const ProxyRef &proxy : tokens.proxies) {
+        tokens.all.insert(tokenOf(proxy.token));
+    }
+    return tokens;
+}
+
+// The shader object whose Inherited is the list's owner: its proxies are the output node's
+// inputs. Found through the elements' siblings would need the file; the document's file
+// holds the one shader.
+std::vector<ProxyRef> outputProxies(MaterialDocument &document, const ModelList &list)
+{
+    std::optional<ModelList> fileList = ModelList::shaderElements(document.file());
+    if (!fileList || !(*fileList == list)) {
+        return {};
+    }
+    ProxyCollector collector;
+    collector.visit(*document.file().Data.ClassData);
+    return std::move(collector.proxies);
+}
+
+std::int32_t clampedAdd(std::uint32_t value, std::int64_t delta)
+{
+    const std::int64_t sum = static_cast<std::int64_t>(static_cast<std::int32_t>(value)) + delta;
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(sum, INT32_MIN, INT32_MAX));
+}
+
+// Moves the rectangle so its left top is (x, y), keeping its size.
+void placeRectangle(bCRect &rect, std::int32_t x, std::int32_t y)
+{
+    const std::int64_t width = static_cast<std::int32_t>(rect.Unknown3) -
+                               static_cast<std::int64_t>(static_cast<std::int32_t>(rect.Unknown1));
+    const std::int64_t height = static_cast<std::int32_t>(rect.Unknown4) -
+                                static_cast<std::int64_t>(static_cast<std::int32_t>(rect.Unknown2));
+    rect.Unknown1 = static_cast<std::uint32_t>(x);
+    rect.Unknown2 = static_cast<std::uint32_t>(y);
+    rect.Unknown3 = static_cast<std::uint32_t>(clampedAdd(static_cast<std::uint32_t>(x), width));
+    rect.Unknown4 = static_cast<std::uint32_t>(clampedAdd(static_cast<std::uint32_t>(y), height));
+}
+
+void shiftRectangle(bCRect &rect, std::int64_t dx, std::int64_t dy)
+{
+    rect.Unknown1 = static_cast<std::uint32_t>(clampedAdd(rect.Unknown1, dx));
+    rect.Unknown2 = static_cast<std::uint32_t>(clampedAdd(rect.Unknown2, dy));
+    rect.Unknown3 = static_cast<std::uint32_t>(clampedAdd(rect.Unknown3, dx));
+    rect.Unknown4 = static_cast<std::uint32_t>(clampedAdd(rect.Unknown4, dy));
+}
+
+// Gives copies fresh tokens; proxies among them that named a copied element name its copy,
+// proxies naming an element in `keep` stay, others are cleared.
+void retoken(const ModelList &list, std::vector<bCAccessorPropertyObject *> copies,
+             const std::set<Token> &keep, const std::set<Token> &taken)
+{
+    std::map<Token, Token> renamed;
+    std::vector<Token> used(taken.begin(), taken.end());
+    for (bCAccessorPropertyObject *copy : copies) {
+        if (eCShaderEllementBase *base = elementBase(*copy)) {
+            const Token old = tokenOf(base->Token.Guid);
+            const Token fresh = freshToken(list, used);
+            used.push_back(fresh);
+            if (!isZero(old)) {
+                renamed.emplace(old, fresh);
+            }
+            std::memcpy(base->Token.Guid, fresh.data(), fresh.size());
+            base->Token.Valid = true;
+        }
+    }
+    for (bCAccessorPropertyObject *copy : copies) {
+        for (const ProxyRef &proxy : proxiesOf(*copy)) {
+            const Token token = tokenOf(proxy.token);
+            if (isZero(token)) {
+                continue;
+            }
+            if (auto found = renamed.find(token); found != renamed.end()) {
+                std::memcpy(proxy.token, found->second.data(), 16);
+            } else if (keep.count(token) == 0) {
+                std::memset(proxy.token, 0, 16);
+            }
+        }
+    }
+}
+
+bool requireElements(const ModelList &list, QString *error)
+{
+    if (list.kind != ModelList::Kind::ShaderElements || list.owner == nullptr) {
+        setError(error, tr("This material has no element list."));
+        return false;
+    }
+    return true;
+}
+
+QString className(const bCAccessorPropertyObject &element)
+{
+    return QString::fromStdString(element.ClassName.Value.str());
+}
+
+// "Verb 'class'" for one element, else "Verb N elements".
+QString stepName(const char *one, const char *many, const ModelList &list,
+                 const std::vector<int> &indices)
+{
+    if (indices.size() == 1) {
+        return tr(one).arg(entryName(list, indices.front()));
+    }
+    return tr(many).arg(indices.size());
+}
+
+} // namespace
+
+eCShaderEllementBase *elementBase(bCAccessorPropertyObject &element)
+{
+    if (!element.ClassData) {
+        return nullptr;
+    }
+    ProxyCollector collector;
+    collector.visit(*element.ClassData);
+    return collector.base;
+}
+
+std::vector<ProxyRef> proxiesOf(WrittenClassBase &object)
+{
+    ProxyCollector collector;
+    collector.visit(object);
+    return std::move(collector.proxies);
+}
+
+bool isTexCoordSource(const bCAccessorPropertyObject &element)
+{
+    return element.ClassName.Value.str().starts_with("eCTexCoordSrc");
+}
+
+Token freshToken(const ModelList &list, const std::vector<Token> &taken)
+{
+    const ShaderTokens tokens = tokensOf(list, {});
+    for (;;) {
+        Token token;
+        QRandomGenerator *random = QRandomGenerator::global();
+        for (std::uint8_t &byte : token) {
+            byte = static_cast<std::uint8_t>(random->bounded(256));
+        }
+        if (!isZero(token) && tokens.all.count(token) == 0 &&
+            std::find(taken.begin(), taken.end(), token) == taken.end()) {
+            return token;
+        }
+    }
+}
+
+std::vector<int> validIndices(const ModelList &list, std::vector<int> indices)
+{
+    const auto size = static_cast<int>(list.owner == nullptr ? 0 : list.size());
+    std::erase_if(indices, [size](int index) { return index < 0 || index >= size; });
+    std::sort(indices.begin(), indices.end());
+    indices.erase(std::unique(indices.begin(), indices.end()), indices.end());
+    return indices;
+}
+
+QString entryName(const ModelList &list, int index)
+{
+    if (index < 0 || static_cast<std::size_t>(index) >= list.size()) {
+        return {};
+    }
+    switch (list.kind) {
+    case ModelList::Kind::ShaderElements:
+        return className(*list.shader()->ShaderElements[static_cast<std::size_t>(index)]);
+    case ModelList::Kind::Properties:
+        return QString::fromStdString(
+            list.propertyObject()->Properties[static_cast<std::size_t>(index)]->Name.Value.str());
+    case ModelList::Kind::ColorScaleItems:
+        return tr("item %1").arg(index);
+    }
+    return {};
+}
+
+bool addElement(MaterialDocument &document, const ModelList &list,
+                std::unique_ptr<bCAccessorPropertyObject> element, std::int32_t x, std::int32_t y,
+                QString *error)
+{
+    if (!requireElements(list, error)) {
+        return false;
+    }
+    if (!element) {
+        setError(error, tr("There is no template for this element."));
+        return false;
+    }
+    eCShaderEllementBase *base = elementBase(*element);
+    if (base == nullptr) {
+        setError(error, tr("'%1' is no shader element.").arg(className(*element)));
+        return false;
+    }
+    const Token token = freshToken(list);
+    std::memcpy(base->Token.Guid, token.data(), token.size());
+    base->Token.Valid = true;
+    placeRectangle(base->EditorLayout, x, y);
+    for (const ProxyRef &proxy : proxiesOf(*element)) {
+        std::memset(proxy.token, 0, 16);
+    }
+    const QString name = tr("Add '%1'").arg(className(*element));
+    return document.insertEntry(list, static_cast<int>(list.size()),
+                                ListEntry::element(std::move(element)), name);
+}
+
+bool deleteElements(MaterialDocument &document, const ModelList &list, std::vector<int> indices,
+                    QString *error)
+{
+    if (!requireElements(list, error)) {
+        return false;
+    }
+    indices = validIndices(list, std::move(indices));
+    if (indices.empty()) {
+        setError(error, tr("No element is selected."));
+        return false;
+    }
+    std::set<Token> gone;
+    for (int index : indices) {
+        auto &element = *list.shader()->ShaderElements[static_cast<std::size_t>(index)];
+        if (eCShaderEllementBase *base = elementBase(element)) {
+            const Token token = tokenOf(base->Token.Guid);
+            if (!isZero(token)) {
+                gone.insert(token);
+            }
+        }
+    }
+    // A token another element keeps is still named after the delete.
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (std::binary_search(indices.begin(), indices.end(), static_cast<int>(i))) {
+            continue;
+        }
+        if (eCShaderEllementBase *base = elementBase(*list.shader()->ShaderElements[i])) {
+            gone.erase(tokenOf(base->Token.Guid));
+        }
+    }
+    document.beginMacro(stepName("Delete '%1'", "Delete %1 elements", list, indices));
+    std::vector<ProxyRef> proxies = outputProxies(document, list);
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (std::binary_search(indices.begin(), indices.end(), static_cast<int>(i))) {
+            continue;
+        }
+        for (ProxyRef &proxy : proxiesOf(*list.entryObject(i))) {
+            proxies.push_back(std::move(proxy));
+        }
+    }
+    for (const ProxyRef &proxy : proxies) {
+        if (gone.count(tokenOf(proxy.token)) != 0) {
+            disconnectProxy(document, proxy);
+        }
+    }
+    for (auto index = indices.rbegin(); index != indices.rend(); ++index) {
+        document.removeEntry(list, *index, QString());
+    }
+    document.endMacro();
+    return true;
+}
+
+bool duplicateElements(MaterialDocument &document, const ModelList &list, std::vector<int> indices,
+                       QString *error)
+{
+    if (!requireElements(list, error)) {
+        return false;
+    }
+    indices = validIndices(list, std::move(indices));
+    if (indices.empty()) {
+        setError(error, tr("No element is selected."));
+        return false;
+    }
+    const ShaderTokens tokens = tokensOf(list, outputProxies(document, list));
+    std::vector<std::unique_ptr<bCAccessorPropertyObject>> copies;
+    std::vector<bCAccessorPropertyObject *> pointers;
+    for (int index : indices) {
+        auto &original = *list.shader()->ShaderElements[static_cast<std::size_t>(index)];
+        copies.emplace_back(static_cast<bCAccessorPropertyObject *>(original.clone()));
+        pointers.push_back(copies.back().get());
+        if (eCShaderEllementBase *base = elementBase(*copies.back())) {
+            const bCRect &rect = base->EditorLayout;
+            const std::int64_t width = static_cast<std::int32_t>(rect.Unknown3) -
+                                       static_cast<std::int64_t>(
+                                           static_cast<std::int32_t>(rect.Unknown1));
+            shiftRectangle(base->EditorLayout, std::max<std::int64_t>(width, 0) + 16, 16);
+        }
+    }
+    retoken(list, pointers, tokens.elementTokens, tokens.all);
+    document.beginMacro(stepName("Duplicate '%1'", "Duplicate %1 elements", list, indices));
+    for (auto &copy : copies) {
+        document.insertEntry(list, static_cast<int>(list.size()),
+                             ListEntry::element(std::move(copy)), QString());
+    }
+    document.endMacro();
+    return true;
+}
+
+std::string copyElements(const ModelList &list, std::vector<int> indices)
+{
+    if (list.kind != ModelList::Kind::ShaderElements) {
+        return {};
+    }
+    indices = validIndices(list, std::move(indices));
+    std::vector<bCAccessorPropertyObject *> elements;
+    for (int index : indices) {
+        elements.push_back(list.shader()->ShaderElements[static_cast<std::size_t>(index)].get());
+    }
+    if (elements.empty()) {
+        return {};
+    }
+    return exchange::elementsToJson(elements);
+}
+
+bool pasteElements(MaterialDocument &document, const ModelList &list, const std::string &text,
+                   QString *error)
+{
+    if (!requireElements(list, error)) {
+        return false;
+    }
+    std::vector<std::unique_ptr<bCAccessorPropertyObject>> elements;
+    try {
+        elements = exchange::elementsFromJson(text);
+    } catch (const exchange::JsonError &failure) {
+        setError(error, tr("The clipboard holds no elements: %1")
+                            .arg(QString::fromStdString(failure.what())));
+        return false;
+    } catch (const std::exception &failure) {
+        setError(error, tr("The clipboard holds no elements: %1")
+                            .arg(QString::fromStdString(failure.what())));
+        return false;
+    }
+    std::vector<bCAccessorPropertyObject *> pointers;
+    for (auto &element : elements) {
+        if (elementBase(*element) == nullptr) {
+            setError(error, tr("'%1' is no shader element.").arg(className(*element)));
+            return false;
+        }
+        pointers.push_back(element.get());
+        shiftRectangle(elementBase(*element)->EditorLayout, 32, 32);
+    }
+    const ShaderTokens tokens = tokensOf(list, outputProxies(document, list));
+    retoken(list, pointers, tokens.elementTokens, tokens.all);
+    document.beginMacro(elements.size() == 1
+                            ? tr("Paste '%1'").arg(className(*elements.front()))
+                            : tr("Paste %1 elements").arg(elements.size()));
+    for (auto &element : elements) {
+        document.insertEntry(list, static_cast<int>(list.size()),
+                             ListEntry::element(std::move(element)), QString());
+    }
+    document.endMacro();
+    return true;
+}
+
+bool addProperty(MaterialDocument &document, const ModelList &list,
+                 std::unique_ptr<bCAccessorProperty> property, QString *error)
+{
+    if (list.kind != ModelList::Kind::Properties || !property) {
+        setError(error, tr("Only a property list takes properties."));
+        return false;
+    }
+    for (const auto &existing : list.propertyObject()->Properties) {
+        if (existing->Name.Value.str() == property->Name.Value.str()) {
+            setError(error, tr("The object has a property '%1' already.")
+                                .arg(QString::fromStdString(property->Name.Value.str())));
+            return false;
+        }
+    }
+    const QString name =
+        tr("Add property '%1'").arg(QString::fromStdString(property->Name.Value.str()));
+    return document.insertEntry(list, static_cast<int>(list.size()),
+                                ListEntry::property(std::move(property)), name);
+}
+
+bool deleteEntry(MaterialDocument &document, const ModelList &list, int index, QString *error)
+{
+    if (list.kind == ModelList::Kind::ShaderElements) {
+        return deleteElements(document, list, {index}, error);
+    }
+    if (index < 0 || static_cast<std::size_t>(index) >= list.size()) {
+        setError(error, tr("Nothing to delete here."));
+        return false;
+    }
+    const QString name = list.kind == ModelList::Kind::Properties
+                             ? tr("Delete property '%1'").arg(entryName(list, index))
+                             : tr("Delete %1").arg(entryName(list, index));
+    return document.removeEntry(list, index, name);
+}
+
+bool duplicateEntry(MaterialDocument &document, const ModelList &list, int index, QString *error)
+{
+    if (list.kind == ModelList::Kind::ShaderElements) {
+        return duplicateElements(document, list, {index}, error);
+    }
+    if (index < 0 || static_cast<std::size_t>(index) >= list.size()) {
+        setError(error, tr("Nothing to duplicate here."));
+        return false;
+    }
+    if (list.kind == ModelList::Kind::Properties) {
+        // A property object holds each name once: a second of the same name is no property
+        // the game would read.
+        setError(error, tr("An object holds each property once; add another with Add property."));
+        return false;
+    }
+    const auto at = static_cast<std::size_t>(index);
+    return document.insertEntry(list, index + 1,
+                                ListEntry::colorScaleItem(list.colorScale()->Items[at]),
+                                tr("Duplicate %1").arg(entryName(list, index)));
+}
+
+bool moveEntry(MaterialDocument &document, const ModelList &list, int index, int step,
+               QString *error)
+{
+    const int to = index + step;
+    if (index < 0 || to < 0 || static_cast<std::size_t>(index) >= list.size() ||
+        static_cast<std::size_t>(to) >= list.size()) {
+        setError(error, step < 0 ? tr("The entry is first already.")
+                                 : tr("The entry is last already."));
+        return false;
+    }
+    const QString name = step < 0 ? tr("Move '%1' up").arg(entryName(list, index))
+                                  : tr("Move '%1' down").arg(entryName(list, index));
+    return document.moveEntry(list, index, to, name);
+}
+
+bool connectProxy(MaterialDocument &document, const ModelList &list, const ProxyRef &proxy,
+                  int sourceIndex, QString *error)
+{
+    if (!requireElements(list, error)) {
+        return false;
+    }
+    if (sourceIndex < 0 || static_cast<std::size_t>(sourceIndex) >= list.size()) {
+        setError(error, tr("There is no such element."));
+        return false;
+    }
+    auto &source = *list.shader()->ShaderElements[static_cast<std::size_t>(sourceIndex)];
+    eCShaderEllementBase *base = elementBase(source);
+    if (base == nullptr) {
+        setError(error, tr("'%1' is no shader element.").arg(className(source)));
+        return false;
+    }
+    if (isTexCoordSource(source) != proxy.texCoord) {
+        setError(error, proxy.texCoord
+                            ? tr("'%1' takes texture coordinates, and '%2' is a colour source.")
+                                  .arg(QString::fromStdString(proxy.name), className(source))
+                            : tr("'%1' takes a colour, and '%2' gives texture coordinates.")
+                                  .arg(QString::fromStdString(proxy.name), className(source)));
+        return false;
+    }
+    if (std::memcmp(proxy.token, base->Token.Guid, 16) == 0) {
+        return true;
+    }
+    document.endEdit();
+    document.beginMacro(tr("Connect '%1'").arg(QString::fromStdString(proxy.name)));
+    document.changeGuid(proxy.token, base->Token.Guid, QString::fromStdString(proxy.name));
+    document.endMacro();
+    return true;
+}
+
+bool disconnectProxy(MaterialDocument &document, const ProxyRef &proxy)
+{
+    static const std::uint8_t zero[16] = {};
+    if (std::memcmp(proxy.token, zero, 16) == 0) {
+        return false;
+    }
+    document.endEdit();
+    document.beginMacro(tr("Disconnect '%1'").arg(QString::fromStdString(proxy.name)));
+    document.changeGuid(proxy.token, zero, QString::fromStdString(proxy.name));
+    document.endMacro();
+    return true;
+}
+
+} // namespace shape
