@@ -14,6 +14,7 @@
 #include <QEvent>
 #include <QMenu>
 #include <QScrollBar>
+#include <QUndoStack>
 
 #include <algorithm>
 
@@ -73,11 +74,29 @@ void GraphDock::showDocument(MaterialDocument *document, QtTreePropertyBrowser *
                              vxPropertyLinker *linker)
 {
     disconnect(m_documentConnection);
+    for (const QMetaObject::Connection &connection : std::as_const(m_shapeConnections)) {
+        disconnect(connection);
+    }
+    m_shapeConnections.clear();
+    m_refreshPending = false;
     m_document = document;
     if (document) {
         // Edits from the tree, drags, undo and redo: the graph follows every change.
         m_documentConnection =
             connect(document, &MaterialDocument::memberChanged, this, &GraphDock::followChange);
+        // Elements and properties that come, go or move: the nodes and links they concern.
+        // A command may change many members and entries: the graph is read again once, when
+        // the command is done.
+        const auto later = [this] { m_refreshPending = true; };
+        m_shapeConnections = {
+            connect(document, &MaterialDocument::entryInserted, this, later),
+            connect(document, &MaterialDocument::entryRemoved, this, later),
+            connect(document, &MaterialDocument::entryMoved, this, later),
+            connect(document->undoStack(), &QUndoStack::indexChanged, this, [this] {
+                if (m_refreshPending) {
+                    refresh();
+                }
+            })};
     }
     m_linker = linker;
     disconnect(m_browserConnection);
@@ -94,16 +113,20 @@ void GraphDock::showDocument(MaterialDocument *document, QtTreePropertyBrowser *
 
 void GraphDock::refresh()
 {
+    m_refreshPending = false;
     const QTransform transform = m_view->transform();
     const int horizontal = m_view->horizontalScrollBar()->value();
     const int vertical = m_view->verticalScrollBar()->value();
     const int highlighted = m_scene->highlightedNode();
-    m_scene->setGraph(m_document ? ShaderGraph::extract(m_document->file()) : ShaderGraph());
+    m_scene->updateGraph(m_document ? ShaderGraph::extract(m_document->file()) : ShaderGraph());
     m_view->setTransform(transform);
     m_scene->followZoom(m_view->zoom());
     m_view->horizontalScrollBar()->setValue(horizontal);
     m_view->verticalScrollBar()->setValue(vertical);
-    m_scene->highlightNode(highlighted);
+    // Kept items keep their selection; a graph built afresh gets the highlight back.
+    if (m_scene->selectedItems().isEmpty()) {
+        m_scene->highlightNode(highlighted);
+    }
 }
 
 void GraphDock::syncLayouts()
@@ -128,7 +151,7 @@ void GraphDock::followChange(const void *member)
             return;
         }
     }
-    refresh();
+    m_refreshPending = true;
 }
 
 bool GraphDock::hasElements() const

@@ -38,7 +38,9 @@ public:
     // Moves the nodes to their stored layouts (after an undo or redo).
     void syncLayouts();
     bool hasElements() const;
-    // The bytes of `member` changed: a layout moves its node, anything else rebuilds the graph.
+    // The bytes of `member` changed: a layout moves its node, a proxy's token its link;
+    // anything else has the graph read again once the command is done, and only the nodes
+    // and links that changed are made again.
     void followChange(const void *member);
 
     bool exportPicture(const QString &path, QString *error);
@@ -78,6 +80,9 @@ private:
     QPointer<QMenu> m_viewMenu;
     QPointer<MaterialDocument> m_document;
     QMetaObject::Connection m_documentConnection;
+    QList<QMetaObject::Connection> m_shapeConnections;
+    // Something the graph shows changed; it is read again when the command is done.
+    bool m_refreshPending = false;
     QPointer<QtTreePropertyBrowser> m_browser;
     vxPropertyLinker *m_linker = nullptr;
     QMetaObject::Connection m_browserConnection;

@@ -91,6 +91,18 @@ GraphNodeItem::GraphNodeItem(GraphScene *scene, int node, const QSizeF &size)
 {
     setSize(size);
     setFlags(ItemIsMovable | ItemIsSelectable | ItemSendsGeometryChanges);
+    refreshToolTip();
+}
+
+void GraphNodeItem::setNode(int node)
+{
+    m_node = node;
+    refreshToolTip();
+    update();
+}
+
+void GraphNodeItem::refreshToolTip()
+{
     const GraphNode &graphNode = data();
     QString tip = latin1(graphNode.className);
     if (graphNode.base) {

@@ -17,6 +17,9 @@ public:
     GraphNodeItem(GraphScene *scene, int node, const QSizeF &size);
 
     int node() const { return m_node; }
+    // The node this item shows is now `node` of the scene's graph (elements came or went
+    // before it, or what it shows changed).
+    void setNode(int node);
     QRectF boundingRect() const override;
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
     // Scene positions of the ports.
@@ -25,6 +28,7 @@ public:
     void addEdge(GraphEdgeItem *edge) { m_edges.append(edge); }
     void removeEdge(GraphEdgeItem *edge) { m_edges.removeOne(edge); }
     void setSize(const QSizeF &size);
+    const QSizeF &layoutSize() const { return m_layoutSize; }
     // The input whose port (or, unless `portOnly`, whose row) holds the local point, or -1.
     int inputAt(const QPointF &local, bool portOnly) const;
     bool onOutput(const QPointF &local) const;
@@ -51,6 +55,7 @@ protected:
 
 private:
     const GraphNode &data() const;
+    void refreshToolTip();
     qreal portsTop() const;
     qreal portSpacing() const;
     qreal w() const { return m_size.width(); }

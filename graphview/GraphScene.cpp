@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QGraphicsPathItem>
 #include <QPen>
+#include <QSet>
 
 #include <algorithm>
 #include <cmath>
@@ -66,6 +67,142 @@ void GraphScene::setGraph(ShaderGraph graph)
         }
     }
     setSceneRect(itemsBoundingRect().adjusted(-40, -40, 40, 40));
+}
+
+namespace {
+
+// What a drawn link shows; the same before and after means its item may stay.
+bool sameLink(const ShaderGraph &before, const GraphInput &a, const ShaderGraph &after,
+              const GraphInput &b, int beforeNode, int beforeInput, int afterNode, int afterInput)
+{
+    if (a.state != b.state || a.name != b.name || a.colorComponent != b.colorComponent ||
+        a.colorModifier != b.colorModifier || a.hasColorChoice != b.hasColorChoice ||
+        !std::equal(a.token, a.token + 16, b.token)) {
+        return false;
+    }
+    if (a.state != GraphInput::State::Connected) {
+        return true;
+    }
+    const GraphEdge &edgeA = before.edges[std::size_t(before.edgeOfInput(beforeNode, beforeInput))];
+    const GraphEdge &edgeB = after.edges[std::size_t(after.edgeOfInput(afterNode, afterInput))];
+    return edgeA.ambiguous == edgeB.ambiguous && before.nodes[std::size_t(a.sourceNode)].object ==
+                                                     after.nodes[std::size_t(b.sourceNode)].object;
+}
+
+} // namespace
+
+void GraphScene::updateGraph(ShaderGraph graph)
+{
+    // Nodes are known by the object holding their inputs; without one each, start afresh.
+    QHash<const void *, int> before;
+    for (std::size_t i = 0; i < m_graph.nodes.size(); ++i) {
+        before.insert(m_graph.nodes[i].object, int(i));
+    }
+    bool known =
+        m_graph.isShader() == graph.isShader() && before.size() == qsizetype(m_graph.nodes.size());
+    QSet<const void *> after;
+    for (const GraphNode &node : graph.nodes) {
+        known = known && node.object && !after.contains(node.object);
+        after.insert(node.object);
+    }
+    if (!known || m_dragLink) {
+        setGraph(std::move(graph));
+        return;
+    }
+
+    ShaderGraph old = std::move(m_graph);
+    m_graph = std::move(graph);
+    std::vector<int> oldOf(m_graph.nodes.size(), -1);
+    std::vector<bool> kept(old.nodes.size(), false);
+    for (std::size_t j = 0; j < m_graph.nodes.size(); ++j) {
+        const auto found = before.constFind(m_graph.nodes[j].object);
+        if (found != before.cend() &&
+            m_graph.nodes[j].inputs.size() == old.nodes[std::size_t(*found)].inputs.size()) {
+            oldOf[j] = *found;
+            kept[std::size_t(*found)] = true;
+        }
+    }
+
+    // Links first, while every node item they hang on is still there.
+    std::vector<std::vector<GraphEdgeItem *>> inputItems(m_graph.nodes.size());
+    for (std::size_t j = 0; j < m_graph.nodes.size(); ++j) {
+        inputItems[j].assign(m_graph.nodes[j].inputs.size(), nullptr);
+        const int i = oldOf[j];
+        if (i < 0) {
+            continue;
+        }
+        for (std::size_t k = 0; k < inputItems[j].size(); ++k) {
+            GraphEdgeItem *&item = m_inputItems[std::size_t(i)][k];
+            const GraphInput &a = old.nodes[std::size_t(i)].inputs[k];
+            const GraphInput &b = m_graph.nodes[j].inputs[k];
+            if (item && sameLink(old, a, m_graph, b, i, int(k), int(j), int(k)) &&
+                (a.state != GraphInput::State::Connected || kept[std::size_t(a.sourceNode)])) {
+                inputItems[j][k] = item;
+                item = nullptr;
+            }
+        }
+    }
+    for (std::size_t i = 0; i < m_inputItems.size(); ++i) {
+        for (std::size_t k = 0; k < m_inputItems[i].size(); ++k) {
+            removeInputItem(int(i), int(k));
+        }
+    }
+    m_inputItems = std::move(inputItems);
+
+    QVector<GraphNodeItem *> nodes(qsizetype(m_graph.nodes.size()), nullptr);
+    for (std::size_t j = 0; j < m_graph.nodes.size(); ++j) {
+        if (oldOf[j] >= 0) {
+            nodes[qsizetype(j)] = m_nodes[oldOf[j]];
+        }
+    }
+    for (std::size_t i = 0; i < old.nodes.size(); ++i) {
+        if (!kept[i]) {
+            delete m_nodes[qsizetype(i)];
+        }
+    }
+    // The grid holds node numbers, which have moved: enter every node again.
+    m_grid.clear();
+    m_gridRects.assign(m_graph.nodes.size(), QRectF());
+    m_nodes = nodes;
+    m_placement = placeNodes(m_graph, naturalSizes());
+    for (std::size_t j = 0; j < m_graph.nodes.size(); ++j) {
+        const QRectF place = placeOf(int(j));
+        GraphNodeItem *item = m_nodes[qsizetype(j)];
+        if (!item) {
+            item = new GraphNodeItem(this, int(j), place.size());
+            m_nodes[qsizetype(j)] = item;
+            applyCaching(item);
+            addItem(item);
+        } else {
+            const GraphNode &was = old.nodes[std::size_t(oldOf[j])];
+            const GraphNode &now = m_graph.nodes[j];
+            if (item->node() != int(j) || was.detail != now.detail ||
+                was.className != now.className || was.hasColor != now.hasColor ||
+                was.color != now.color || was.duplicateToken != now.duplicateToken ||
+                was.tokenText() != now.tokenText()) {
+                item->setNode(int(j));
+                // A detail that came or went moves the ports.
+                item->setSize(place.size());
+            } else if (item->layoutSize() != place.size()) {
+                item->setSize(place.size());
+            }
+        }
+        item->setPos(place.topLeft());
+        placeInGrid(int(j));
+    }
+    for (std::size_t j = 0; j < m_graph.nodes.size(); ++j) {
+        for (std::size_t k = 0; k < m_graph.nodes[j].inputs.size(); ++k) {
+            if (!m_inputItems[j][k]) {
+                makeInputItem(int(j), int(k));
+            }
+        }
+    }
+    // The scene grows to take in new nodes; it never shrinks under the user's view.
+    QRectF bounds = sceneRect();
+    for (GraphNodeItem *item : std::as_const(m_nodes)) {
+        bounds |= item->sceneBoundingRect().adjusted(-40, -40, 40, 40);
+    }
+    setSceneRect(bounds);
 }
 
 void GraphScene::makeInputItem(int to, int input)

@@ -28,6 +28,10 @@ public:
 
     // Replaces every item. The graph's pointers must stay valid while it is shown.
     void setGraph(ShaderGraph graph);
+    // Shows `graph`, a newer graph of the same shader, keeping the items of the nodes that are
+    // still there (known by their objects) and of the links that did not change: only what
+    // came, went or changed is made, removed or redrawn.
+    void updateGraph(ShaderGraph graph);
     const ShaderGraph &graph() const { return m_graph; }
     bool laidOut() const { return m_placement.laidOut; }
     // Scene units per layout unit: stored rectangles are small beside readable text.

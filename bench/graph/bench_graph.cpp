@@ -12,6 +12,7 @@
 #include "GraphScene.h"
 #include "GraphView.h"
 #include "MaterialDocument.h"
+#include "MaterialShape.h"
 #include "ShaderClasses.h"
 #include "ShaderGraph.h"
 #include "XmatComposer.h"
@@ -235,6 +236,55 @@ void measureConnect(int count)
                 *std::max_element(connects.begin(), connects.end()));
     std::printf("  undo    (command + scene) median %.3f ms, worst %.3f ms\n", median(undos),
                 *std::max_element(undos.begin(), undos.end()));
+
+    // Reading the graph again and comparing it with what is shown, which every shape command
+    // costs the scene once.
+    std::vector<double> refreshes;
+    for (int round = 0; round < 20; ++round) {
+        timer.restart();
+        dock.refresh();
+        refreshes.push_back(millisecondsOf(timer));
+    }
+    std::printf("  graph read again, nothing changed: median %.3f ms\n", median(refreshes));
+
+    // Ten elements from the middle of the list duplicated or deleted, and undone, with the
+    // scene following, and the same on the document alone.
+    std::vector<int> ten;
+    for (int i = 0; i < 10; ++i) {
+        ten.push_back(count / 2 + i);
+    }
+    MaterialDocument::Contents alone;
+    alone.file = std::make_unique<vxDummyClass::xmatFile>();
+    vxInFileStream again;
+    again.openMemory("bench", bytes, 200000);
+    alone.file->read(again);
+    const std::unique_ptr<MaterialDocument> unseen =
+        MaterialDocument::adopt(QStringLiteral("alone._xmat"), std::move(alone));
+    for (MaterialDocument *target : {document.get(), unseen.get()}) {
+        const auto list = ModelList::shaderElements(target->file());
+        for (const char *edit : {"duplicate", "delete"}) {
+            std::vector<double> edits;
+            std::vector<double> reverts;
+            for (int round = 0; round < 5; ++round) {
+                QString error;
+                timer.restart();
+                const bool done = edit[1] == 'u'
+                                      ? shape::duplicateElements(*target, *list, ten, &error)
+                                      : shape::deleteElements(*target, *list, ten, &error);
+                edits.push_back(millisecondsOf(timer));
+                if (!done) {
+                    std::printf("%s: %s\n", edit, qPrintable(error));
+                    return;
+                }
+                timer.restart();
+                target->undoStack()->undo();
+                reverts.push_back(millisecondsOf(timer));
+            }
+            std::printf("  %-9s 10 elements (%s) median %.3f ms, undo median %.3f ms\n", edit,
+                        target == document.get() ? "command + scene" : "command alone",
+                        median(edits), median(reverts));
+        }
+    }
 }
 
 } // namespace

@@ -10,12 +10,14 @@
 #include "GraphView.h"
 #include "MainWindowTestSupport.h"
 #include "MaterialDocument.h"
+#include "MaterialShape.h"
 #include "ShaderClasses.h"
 #include "ShaderGraph.h"
 
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QSet>
 #include <QStatusBar>
 #include <QUndoStack>
 
@@ -146,6 +148,8 @@ private slots:
     void disconnectFromTheMenu_data();
     void disconnectFromTheMenu();
     void tokenEditsMoveJustTheirLink();
+    void shapeEditsChangeJustTheirNodes_data();
+    void shapeEditsChangeJustTheirNodes();
     void selectAndPan();
 
 private:
@@ -401,6 +405,97 @@ void GraphEditTest::tokenEditsMoveJustTheirLink()
     QVERIFY(scene->graph().edges[std::size_t(scene->graph().edgeOfInput(6, 0))].label !=
             "ColorSrc1 (RGB)");
     QCOMPARE(nodeItems(scene), nodes);
+}
+
+void GraphEditTest::shapeEditsChangeJustTheirNodes_data()
+{
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<QList<int>>("elements");
+    QTest::addColumn<int>("nodes"); // after the edit
+    QTest::newRow("delete the scroller") << "delete" << QList<int>{3} << 7;
+    QTest::newRow("delete two") << "delete" << QList<int>{0, 4} << 6;
+    QTest::newRow("duplicate the combiner") << "duplicate" << QList<int>{5} << 9;
+    QTest::newRow("duplicate a chain") << "duplicate" << QList<int>{0, 3, 5} << 11;
+    QTest::newRow("move up") << "move" << QList<int>{2} << 8;
+    QTest::newRow("paste") << "paste" << QList<int>{4, 5} << 10;
+}
+
+// Elements added, removed or moved: nodes of other elements keep their items, and the
+// scene shows what the file holds after the edit, its undo and its redo.
+void GraphEditTest::shapeEditsChangeJustTheirNodes()
+{
+    QFETCH(QString, edit);
+    QFETCH(QList<int>, elements);
+    QFETCH(int, nodes);
+    WindowUnderTest t;
+    GraphDock *dock = openTypical(t);
+    QVERIFY(dock);
+    GraphScene *scene = dock->scene();
+    MaterialDocument *document = t.w().materialDocument();
+    const QByteArray opened = bytesOf(document);
+    const auto list = ModelList::shaderElements(document->file());
+    QVERIFY(list);
+    const auto itemsByObject = [scene] {
+        QHash<const void *, QGraphicsItem *> items;
+        for (std::size_t i = 0; i < scene->graph().nodes.size(); ++i) {
+            items.insert(scene->graph().nodes[i].object, scene->nodeItem(int(i)));
+        }
+        return items;
+    };
+    const QHash<const void *, QGraphicsItem *> before = itemsByObject();
+
+    const std::vector<int> indices(elements.begin(), elements.end());
+    QString error;
+    bool done = false;
+    if (edit == "delete") {
+        done = shape::deleteElements(*document, *list, indices, &error);
+    } else if (edit == "duplicate") {
+        done = shape::duplicateElements(*document, *list, indices, &error);
+    } else if (edit == "move") {
+        done = shape::moveEntry(*document, *list, indices[0], -1, &error);
+    } else {
+        done = shape::pasteElements(*document, *list, shape::copyElements(*list, indices), &error);
+    }
+    QVERIFY2(done, qPrintable(error));
+
+    // The elements that the edit left in place.
+    QSet<const void *> survivors;
+    for (const GraphNode &node : scene->graph().nodes) {
+        if (before.contains(node.object)) {
+            survivors.insert(node.object);
+        }
+    }
+    const auto check = [&](int count) {
+        QString why;
+        if (int(scene->graph().nodes.size()) != count) {
+            return QStringLiteral("%1 nodes shown").arg(scene->graph().nodes.size());
+        }
+        if (!sceneAgreesWithFile(scene, document, &why)) {
+            return why;
+        }
+        const QHash<const void *, QGraphicsItem *> now = itemsByObject();
+        for (auto it = now.cbegin(); it != now.cend(); ++it) {
+            if (survivors.contains(it.key()) && before.value(it.key()) != it.value()) {
+                return QStringLiteral("a kept element's node was made again");
+            }
+        }
+        for (std::size_t i = 0; i < scene->graph().nodes.size(); ++i) {
+            const auto *item = static_cast<GraphNodeItem *>(scene->nodeItem(int(i)));
+            if (!item || item->node() != int(i) || item->scene() != scene) {
+                return QStringLiteral("node %1 is not shown by its item").arg(i);
+            }
+        }
+        return QString();
+    };
+    QString wrong = check(nodes);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+    document->undoStack()->undo();
+    QCOMPARE(bytesOf(document), opened);
+    wrong = check(8);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+    document->undoStack()->redo();
+    wrong = check(nodes);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
 }
 
 void GraphEditTest::selectAndPan()
