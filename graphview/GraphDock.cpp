@@ -2,15 +2,19 @@
 #include "GraphDock.h"
 
 #include "GraphExport.h"
+#include "GraphItems.h"
 #include "GraphScene.h"
 #include "GraphTreeLink.h"
 #include "GraphView.h"
 #include "MaterialDocument.h"
+#include "MaterialShape.h"
 #include "ShaderClasses.h"
 #include "qttreepropertybrowser.h"
 #include "xmatFile.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QEvent>
 #include <QMenu>
 #include <QScrollBar>
@@ -36,6 +40,8 @@ GraphDock::GraphDock(QWidget *parent)
     connect(m_scene, &GraphScene::linkRequested, this, &GraphDock::onLinkRequested);
     connect(m_scene, &GraphScene::unlinkRequested, this, &GraphDock::disconnectInput);
     connect(m_scene, &GraphScene::inputMenuRequested, this, &GraphDock::onInputMenu);
+    connect(m_view, &GraphView::deleteRequested, this, &GraphDock::deleteSelection);
+    connect(m_view, &GraphView::duplicateRequested, this, &GraphDock::duplicateSelection);
     retranslate();
 }
 
@@ -336,4 +342,86 @@ void GraphDock::onInputMenu(int node, int input, const QPoint &screenPos)
             [this, node, input] { onInputActivated(node, input); });
     // Not exec(): the menu must not hold the scene's event while it is open.
     menu->popup(screenPos);
+}
+
+std::vector<int> GraphDock::selectedElements() const
+{
+    std::vector<int> elements;
+    const QList<QGraphicsItem *> selected = m_scene->selectedItems();
+    for (QGraphicsItem *item : selected) {
+        if (auto *node = dynamic_cast<GraphNodeItem *>(item)) {
+            const int element = m_scene->graph().nodes[std::size_t(node->node())].elementIndex;
+            if (element >= 0) {
+                elements.push_back(element);
+            }
+        }
+    }
+    std::sort(elements.begin(), elements.end());
+    return elements;
+}
+
+bool GraphDock::deleteSelection()
+{
+    const auto list = m_document ? ModelList::shaderElements(m_document->file()) : std::nullopt;
+    const std::vector<int> elements = selectedElements();
+    if (!list || elements.empty()) {
+        if (m_scene->nodeItem(0) && m_scene->nodeItem(0)->isSelected()) {
+            emit statusMessage(tr("The shader's output node cannot be deleted."));
+        }
+        return false;
+    }
+    QString error;
+    if (!shape::deleteElements(*m_document, *list, elements, &error)) {
+        emit statusMessage(error);
+        return false;
+    }
+    return true;
+}
+
+bool GraphDock::duplicateSelection()
+{
+    const auto list = m_document ? ModelList::shaderElements(m_document->file()) : std::nullopt;
+    const std::vector<int> elements = selectedElements();
+    if (!list || elements.empty()) {
+        return false;
+    }
+    QString error;
+    if (!shape::duplicateElements(*m_document, *list, elements, &error)) {
+        emit statusMessage(error);
+        return false;
+    }
+    return true;
+}
+
+bool GraphDock::copySelection()
+{
+    const auto list = m_document ? ModelList::shaderElements(m_document->file()) : std::nullopt;
+    const std::vector<int> elements = selectedElements();
+    if (!list || elements.empty()) {
+        return false;
+    }
+    const std::string text = shape::copyElements(*list, elements);
+    QApplication::clipboard()->setText(QString::fromUtf8(text.data(), qsizetype(text.size())));
+    return true;
+}
+
+bool GraphDock::cutSelection()
+{
+    return copySelection() && deleteSelection();
+}
+
+bool GraphDock::paste()
+{
+    const auto list = m_document ? ModelList::shaderElements(m_document->file()) : std::nullopt;
+    if (!list) {
+        return false;
+    }
+    const QByteArray text = QApplication::clipboard()->text().toUtf8();
+    QString error;
+    if (!shape::pasteElements(*m_document, *list,
+                              std::string(text.constData(), std::size_t(text.size())), &error)) {
+        emit statusMessage(error);
+        return false;
+    }
+    return true;
 }

@@ -4,6 +4,8 @@
 #include <QDockWidget>
 #include <QPointer>
 
+#include <vector>
+
 class GraphScene;
 class GraphView;
 class MaterialDocument;
@@ -52,8 +54,19 @@ public:
     // Sets the input's token to all zero as one undoable step ("Disconnect 'ColorSrcNormal'").
     bool disconnectInput(int node, int input);
 
+    // The element indices of the selected nodes, in list order (the output node is none).
+    std::vector<int> selectedElements() const;
+    // The selection's edits, each one undo step; false, with the reason announced through
+    // statusMessage, when nothing could be done.
+    bool deleteSelection();
+    bool duplicateSelection();
+    // The selected elements onto the clipboard as text of our element exchange form.
+    bool copySelection();
+    bool cutSelection();
+    bool paste();
+
 signals:
-    // A note for the status bar: why a link was refused.
+    // A note for the status bar: why a link or an edit was refused.
     void statusMessage(const QString &text);
     // File > Export graph... was chosen.
     void exportRequested();

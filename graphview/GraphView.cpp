@@ -85,6 +85,10 @@ void GraphView::keyPressEvent(QKeyEvent *event)
         zoomBy(1 / 1.25);
     } else if (event->key() == Qt::Key_F && !(event->modifiers() & ~Qt::KeypadModifier)) {
         fitToView();
+    } else if (event->matches(QKeySequence::Delete)) {
+        emit deleteRequested();
+    } else if (control && event->key() == Qt::Key_D) {
+        emit duplicateRequested();
     } else {
         QGraphicsView::keyPressEvent(event);
         return;

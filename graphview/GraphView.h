@@ -28,6 +28,9 @@ public:
 signals:
     // The zoom was changed by the user or by fitting.
     void zoomChanged(qreal zoom);
+    // Delete or Ctrl+D reached the view (no window action took the key).
+    void deleteRequested();
+    void duplicateRequested();
 
 protected:
     void wheelEvent(QWheelEvent *event) override;

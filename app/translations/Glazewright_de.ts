@@ -73,6 +73,10 @@
         <translation>Im Baum zeigen</translation>
     </message>
     <message>
+        <source>The shader&apos;s output node cannot be deleted.</source>
+        <translation>Der Ausgabeknoten des Shaders kann nicht gelöscht werden.</translation>
+    </message>
+    <message>
         <source>'%1' has no token that an input could name.</source>
         <translation>'%1' hat kein Token, das ein Eingang nennen könnte.</translation>
     </message>

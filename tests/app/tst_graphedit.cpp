@@ -151,6 +151,8 @@ private slots:
     void shapeEditsChangeJustTheirNodes_data();
     void shapeEditsChangeJustTheirNodes();
     void selectAndPan();
+    void keysActOnTheSelection_data();
+    void keysActOnTheSelection();
 
 private:
     GraphDock *openTypical(WindowUnderTest &t);
@@ -537,6 +539,62 @@ void GraphEditTest::selectAndPan()
     drag(view, over, over + QPoint(-80, 0), Qt::MiddleButton);
     QCOMPARE(view->horizontalScrollBar()->value(), horizontal + 80);
     QCOMPARE(t.w().materialDocument()->undoStack()->count(), 0);
+}
+
+void GraphEditTest::keysActOnTheSelection_data()
+{
+    QTest::addColumn<QList<int>>("selected"); // nodes, Ctrl+clicked
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("nodes"); // after the key
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<QString>("note");
+    QTest::newRow("delete two") << QList<int>{5, 7} << int(Qt::Key_Delete) << 6
+                                << "Delete 2 elements"
+                                << "";
+    QTest::newRow("delete the output") << QList<int>{0} << int(Qt::Key_Delete) << 8 << ""
+                                       << "cannot be deleted";
+    QTest::newRow("delete the output and one")
+        << QList<int>{0, 7} << int(Qt::Key_Delete) << 7 << "Delete 'eCColorSrcFresnel'"
+        << "";
+    QTest::newRow("duplicate") << QList<int>{6} << int(Qt::Key_D) << 9
+                               << "Duplicate 'eCColorSrcCombiner'"
+                               << "";
+}
+
+void GraphEditTest::keysActOnTheSelection()
+{
+    QFETCH(QList<int>, selected);
+    QFETCH(int, key);
+    QFETCH(int, nodes);
+    QFETCH(QString, step);
+    QFETCH(QString, note);
+    WindowUnderTest t;
+    GraphDock *dock = openTypical(t);
+    QVERIFY(dock);
+    GraphView *view = dock->view();
+    GraphScene *scene = dock->scene();
+    MaterialDocument *document = t.w().materialDocument();
+    const QByteArray opened = bytesOf(document);
+    t.w().statusBar()->clearMessage();
+    for (int node : selected) {
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                          view->mapFromScene(scenePointOf(scene, node, Body)));
+    }
+    QCOMPARE(scene->selectedItems().size(), selected.size());
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key(key), key == Qt::Key_D ? Qt::ControlModifier : Qt::NoModifier);
+
+    QCOMPARE(int(scene->graph().nodes.size()), nodes);
+    QCOMPARE(document->undoStack()->undoText(), step);
+    QCOMPARE(document->undoStack()->count(), step.isEmpty() ? 0 : 1);
+    QVERIFY(t.w().statusBar()->currentMessage().contains(note));
+    QString why;
+    QVERIFY2(sceneAgreesWithFile(scene, document, &why), qPrintable(why));
+    if (!step.isEmpty()) {
+        document->undoStack()->undo();
+        QCOMPARE(bytesOf(document), opened);
+        QCOMPARE(int(scene->graph().nodes.size()), 8);
+    }
 }
 
 GLAZEWRIGHT_APP_TEST_MAIN(GraphEditTest)
