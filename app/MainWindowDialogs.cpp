@@ -2,6 +2,7 @@
 #include "MainWindowDialogs.h"
 
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QMessageBox>
 
 MainWindowDialogs::~MainWindowDialogs() = default;
@@ -21,4 +22,12 @@ QString MainWindowDialogs::saveFileName(QWidget *parent, const QString &caption,
 int MainWindowDialogs::execMessageBox(QMessageBox &box)
 {
     return box.exec();
+}
+
+QString MainWindowDialogs::chooseItem(QWidget *parent, const QString &caption,
+                                      const QString &label, const QStringList &items)
+{
+    bool ok = false;
+    const QString item = QInputDialog::getItem(parent, caption, label, items, 0, false, &ok);
+    return ok ? item : QString();
 }

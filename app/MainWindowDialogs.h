@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class QMessageBox;
 class QWidget;
@@ -18,6 +19,9 @@ public:
                                  const QString &filter);
     virtual QString saveFileName(QWidget *parent, const QString &caption, const QString &start,
                                  const QString &filter);
+    // One of `items`, or an empty text when the user cancels.
+    virtual QString chooseItem(QWidget *parent, const QString &caption, const QString &label,
+                               const QStringList &items);
     // Runs a prepared box and returns the button the user chose.
     virtual int execMessageBox(QMessageBox &box);
 };

@@ -14,7 +14,10 @@
 #include "MaterialDocument.h"
 #include "PropertyFindBar.h"
 #include "PropertyRowActions.h"
+#include "PropertyTreeShapeSelection.h"
 #include "SafeFileWriter.h"
+#include "ShapeActions.h"
+#include "TemplateLibrary.h"
 #include "ShaderClasses.h"
 #include "ShaderGraph.h"
 #include "qtpropertymanager.h"
@@ -143,6 +146,11 @@ const MenuPlace MenuPlaces[] = {
     Menu(Place::MenuBar, ActionId::LanguageMenu, "menuLanguage", Place::Language, "", false),
 
     {Place::File,
+     ActionId::New,
+     "actionNew",
+     QT_TRANSLATE_NOOP("MainWindow", "New..."),
+     {QKeySequence::New, Qt::CTRL | Qt::Key_N}},
+    {Place::File,
      ActionId::Open,
      "actionOpen",
      QT_TRANSLATE_NOOP("MainWindow", "Open..."),
@@ -216,6 +224,27 @@ const MenuPlace MenuPlaces[] = {
      QT_TRANSLATE_NOOP("MainWindow", "Copy label")},
     {Place::Edit, ActionId::CopyPath, "actionCopyPath",
      QT_TRANSLATE_NOOP("MainWindow", "Copy path")},
+    // The shape actions name themselves. Ctrl+C in the tree still copies a value row's value;
+    // on an element's own row it copies the element.
+    Separator(Place::Edit),
+    {Place::Edit, ActionId::AddElement, "actionAddElement"},
+    {Place::Edit, ActionId::AddProperty, "actionAddProperty"},
+    {Place::Edit,
+     ActionId::Duplicate,
+     "actionDuplicate",
+     nullptr,
+     {QKeySequence::UnknownKey, Qt::CTRL | Qt::Key_D}},
+    {Place::Edit, ActionId::Delete, "actionDelete", nullptr,
+     {QKeySequence::UnknownKey, QKeyCombination(Qt::Key_Delete)}},
+    {Place::Edit, ActionId::Cut, "actionCut", nullptr, {QKeySequence::Cut, Qt::CTRL | Qt::Key_X}},
+    {Place::Edit, ActionId::Copy, "actionCopy", nullptr,
+     {QKeySequence::Copy, Qt::CTRL | Qt::Key_C}},
+    {Place::Edit, ActionId::Paste, "actionPaste", nullptr,
+     {QKeySequence::Paste, Qt::CTRL | Qt::Key_V}},
+    {Place::Edit, ActionId::MoveUp, "actionMoveUp", nullptr,
+     {QKeySequence::UnknownKey, Qt::ALT | Qt::Key_Up}},
+    {Place::Edit, ActionId::MoveDown, "actionMoveDown", nullptr,
+     {QKeySequence::UnknownKey, Qt::ALT | Qt::Key_Down}},
 
     {Place::View, ActionId::ShowGraph, "actionShowGraph"},
 
@@ -268,6 +297,7 @@ MainWindow::~MainWindow()
     dropLinker();
     m_graphDock->showDocument(nullptr, nullptr, nullptr);
     m_documentActions->setDocument(nullptr);
+    m_shapeActions->setDocument(nullptr);
     document.reset();
     ui.reset();
     browser.reset();
@@ -278,6 +308,9 @@ void MainWindow::setupActions()
     // The tools' own actions; the window makes its own as it places them below.
     m_documentActions = new DocumentActions(this);
     m_rowActions = new PropertyRowActions(findBarWidget, this);
+    m_shapeActions = new ShapeActions(this);
+    connect(m_shapeActions, &ShapeActions::message, this,
+            [this](const QString &text) { statusBar()->showMessage(text, 5000); });
     const std::pair<ActionId, QAction *> owned[] = {
         {ActionId::Save, m_documentActions->saveAction()},
         {ActionId::SaveAs, m_documentActions->saveAsAction()},
@@ -293,6 +326,15 @@ void MainWindow::setupActions()
         {ActionId::CopyValue, m_rowActions->copyValueAction()},
         {ActionId::CopyLabel, m_rowActions->copyLabelAction()},
         {ActionId::CopyPath, m_rowActions->copyPathAction()},
+        {ActionId::AddElement, m_shapeActions->addElementAction()},
+        {ActionId::AddProperty, m_shapeActions->addPropertyAction()},
+        {ActionId::Duplicate, m_shapeActions->duplicateAction()},
+        {ActionId::Delete, m_shapeActions->deleteAction()},
+        {ActionId::Cut, m_shapeActions->cutAction()},
+        {ActionId::Copy, m_shapeActions->copyAction()},
+        {ActionId::Paste, m_shapeActions->pasteAction()},
+        {ActionId::MoveUp, m_shapeActions->moveUpAction()},
+        {ActionId::MoveDown, m_shapeActions->moveDownAction()},
     };
     for (const auto &[id, action] : owned) {
         m_actions.at(std::size_t(id)) = action;
@@ -336,6 +378,7 @@ void MainWindow::connectActions()
     const auto onTrigger = [this](ActionId id, void (MainWindow::*slot)()) {
         connect(action(id), &QAction::triggered, this, slot);
     };
+    onTrigger(ActionId::New, &MainWindow::newMaterial);
     onTrigger(ActionId::Open, &MainWindow::open);
     onTrigger(ActionId::ClearRecent, &MainWindow::clearRecentFiles);
     onTrigger(ActionId::Save, &MainWindow::save);
@@ -361,6 +404,7 @@ void MainWindow::retranslate()
         }
     }
     m_documentActions->retranslate();
+    m_shapeActions->retranslate();
     rebuildRecentFilesMenu();
 }
 
@@ -427,6 +471,10 @@ bool MainWindow::askToDropChanges(const QString &question)
 
 void MainWindow::dropLinker()
 {
+    if (m_treeSelection) {
+        m_shapeActions->removeView(m_treeSelection.get());
+        m_treeSelection.reset();
+    }
     if (linker) {
         linker->detachFromBrowser();
         linker.reset();
@@ -482,6 +530,7 @@ bool MainWindow::openPath(const QString &requested)
         // first: the window paints while they go.
         m_graphDock->showDocument(nullptr, nullptr, nullptr);
         m_documentActions->setDocument(nullptr);
+        m_shapeActions->setDocument(nullptr);
         // Letting go of a big file's rows takes a while too; the window paints in between.
         if (linker) {
             linker->detachFromBrowser();
@@ -530,6 +579,12 @@ bool MainWindow::openPath(const QString &requested)
         browser->setResizeMode(QtTreePropertyBrowser::Interactive);
         browser->fitPropertyColumn();
         m_rowActions->setBrowser(browser.get());
+        m_treeSelection = std::make_unique<PropertyTreeShapeSelection>(browser.get(), linker.get(),
+                                                                        m_rowActions);
+        m_shapeActions->addView(m_treeSelection.get());
+        m_rowActions->setEntryActions(m_shapeActions->actions(), [this](QtProperty *row) {
+            return linker && linker->entryOfRow(row).has_value();
+        });
         browser->show();
         // Keystrokes into one editor are one undo step; closing it ends the step.
         MaterialDocument *opened = document.get();
@@ -545,7 +600,9 @@ bool MainWindow::openPath(const QString &requested)
         action(ActionId::Skip)->setEnabled(!imageFilePathRows.isEmpty());
         imageFilePathIndex = 0;
         statusBar()->clearMessage();
-        rememberRecentFile(xmatFilePath);
+        if (!m_openingTemplate) {
+            rememberRecentFile(xmatFilePath);
+        }
         return true;
     } catch (const std::exception &exception) {
         const bool cancelled = progress.wasCancelled();
@@ -650,8 +707,37 @@ void MainWindow::skipToNextImageFilePath()
 
 void MainWindow::save()
 {
-    if (document) {
+    if (document && document->path().isEmpty()) {
+        saveAs();
+    } else if (document) {
         writeFile(document->path());
+    }
+}
+
+void MainWindow::newMaterial()
+{
+    if (busy) {
+        return;
+    }
+    if (hasUnsavedChanges() &&
+        !askToDropChanges(tr("Start a new material without saving your changes?"))) {
+        return;
+    }
+    const QStringList kinds = TemplateLibrary::shaderKinds();
+    const QString kind =
+        dialogs->chooseItem(this, tr("New material"), tr("Shader of the new material:"), kinds);
+    if (kind.isEmpty()) {
+        return;
+    }
+    const QString previousPath = xmatFilePath;
+    m_openingTemplate = true;
+    const bool opened = openPath(TemplateLibrary().materialPath(kind));
+    m_openingTemplate = false;
+    if (opened) {
+        document->makeUntitled();
+        // Save As starts where the user last was, not among the templates.
+        xmatFilePath = previousPath;
+        updateWindowTitle();
     }
 }
 
@@ -758,6 +844,7 @@ void MainWindow::exportJson()
 void MainWindow::showDocument()
 {
     m_documentActions->setDocument(document.get());
+    m_shapeActions->setDocument(document.get());
     if (document) {
         // "Modified" is the document's: its undo stack away from the saved state.
         connect(document.get(), &MaterialDocument::modifiedChanged, this,
@@ -772,7 +859,9 @@ void MainWindow::updateWindowTitle()
     const QString path = document ? document->path() : QString();
     setWindowFilePath(path);
     if (path.isEmpty()) {
-        setWindowTitle(BaseTitle);
+        setWindowTitle(document ? BaseTitle + QStringLiteral(" - ") + tr("Untitled") +
+                                      QStringLiteral("[*]")
+                                : BaseTitle);
         return;
     }
     // A Windows path, with backslashes, shows its last part too.

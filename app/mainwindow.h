@@ -16,6 +16,8 @@ class MainWindowDialogs;
 class MaterialDocument;
 class PropertyFindBar;
 class PropertyRowActions;
+class PropertyTreeShapeSelection;
+class ShapeActions;
 class QAction;
 class QCloseEvent;
 class QDragEnterEvent;
@@ -46,6 +48,7 @@ public:
     // mainwindow.cpp says where each goes and what it is called.
     enum class ActionId {
         FileMenu,
+        New,
         Open,
         RecentMenu,
         ClearRecent,
@@ -65,6 +68,15 @@ public:
         CopyValue,
         CopyLabel,
         CopyPath,
+        AddElement,
+        AddProperty,
+        Duplicate,
+        Delete,
+        Cut,
+        Copy,
+        Paste,
+        MoveUp,
+        MoveDown,
         ViewMenu,
         ShowGraph,
         HelpMenu,
@@ -97,6 +109,7 @@ public:
     QAction *redoAction() const { return action(ActionId::Redo); }
     QAction *revertAction() const { return action(ActionId::Revert); }
     PropertyFindBar *findBar() const { return findBarWidget; }
+    ShapeActions *shapeActions() const { return m_shapeActions; }
 
     // Opens `path` without asking or showing a file dialog (the caller has done both).
     // False, after the failure was shown, when it cannot be read, when the user cancelled
@@ -126,6 +139,8 @@ private:
     void connectActions();
     void retranslate();
     void open();
+    // File > New: a material of a shader kind from its template, unsaved and untitled.
+    void newMaterial();
     void save();
     void saveAs();
     void exportJson();
@@ -164,6 +179,11 @@ private:
     std::array<QAction *, ActionCount> m_actions{};
     DocumentActions *m_documentActions = nullptr;
     PropertyRowActions *m_rowActions = nullptr;
+    ShapeActions *m_shapeActions = nullptr;
+    // The tree's part in the shape actions, remade with each tree.
+    std::unique_ptr<PropertyTreeShapeSelection> m_treeSelection;
+    // Set while a template is opened, which is no file of the user's to remember.
+    bool m_openingTemplate = false;
     QStringList recentPaths;
     // The path rows the Skip action steps through.
     QList<QtProperty *> imageFilePathRows;

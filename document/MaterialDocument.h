@@ -122,6 +122,8 @@ public:
 
     // Makes the current state the saved one (after a save).
     void markSaved();
+    // A new material made from a template: it has no path yet, so Save asks for one.
+    void makeUntitled() { m_path.clear(); }
 
     // The shape of the material: one undoable step each, named `text` ("Add 'eCColorSrcSampler'").
     // False, with nothing pushed, when the index is out of range or the entry does not fit

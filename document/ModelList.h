@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <variant>
+#include <vector>
 
 namespace vxDummyClass {
 class WrittenClassBase;
@@ -31,6 +32,8 @@ struct ModelList
 
     // The list `owner` holds, if it holds one of these.
     static std::optional<ModelList> of(vxDummyClass::WrittenClassBase &owner);
+    // Every such list in `root` and below it, outer lists first.
+    static std::vector<ModelList> allIn(vxDummyClass::WrittenClassBase &root);
     // The shader's element list of a whole file; none when its data is no shader.
     static std::optional<ModelList> shaderElements(vxDummyClass::xmatFile &file);
 

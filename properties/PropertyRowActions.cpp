@@ -77,5 +77,15 @@ void PropertyRowActions::showRowMenu(const QPoint &position)
     menu.addAction(m_copyValue);
     menu.addAction(m_copyLabel);
     menu.addAction(m_copyPath);
+    if (!m_entryActions.isEmpty() && m_inEntry && m_inEntry(item->property())) {
+        menu.addSeparator();
+        for (QAction *action : std::as_const(m_entryActions)) {
+            if (action == nullptr) {
+                menu.addSeparator();
+            } else {
+                menu.addAction(action);
+            }
+        }
+    }
     menu.exec(view->viewport()->mapToGlobal(position));
 }

@@ -1,13 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QList>
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
 
+#include <functional>
+
 class PropertyFindBar;
 class QAction;
 class QPoint;
+class QtProperty;
 class QtTreePropertyBrowser;
 
 // What can be done with the rows of a property tree besides editing them: find (through
@@ -31,6 +35,14 @@ public:
     QAction *copyValueAction() const { return m_copyValue; }
     QAction *copyLabelAction() const { return m_copyLabel; }
     QAction *copyPathAction() const { return m_copyPath; }
+    // Actions the context menu of a row inside a list entry offers after its own (the shape
+    // actions); null entries are separators. `inEntry` says whether a row is in one.
+    void setEntryActions(const QList<QAction *> &actions,
+                         std::function<bool(QtProperty *)> inEntry)
+    {
+        m_entryActions = actions;
+        m_inEntry = std::move(inEntry);
+    }
 
 private:
     void showRowMenu(const QPoint &position);
@@ -44,4 +56,6 @@ private:
     QAction *m_copyValue;
     QAction *m_copyLabel;
     QAction *m_copyPath;
+    QList<QAction *> m_entryActions;
+    std::function<bool(QtProperty *)> m_inEntry;
 };

@@ -6,6 +6,9 @@
 #include "formatGuid.h"
 #include "vxValueKinds.h"
 #include "vxReport.h"
+#include "vxRowTarget.h"
+#include "ColorSourceClasses.h"
+#include "xmatFile.h"
 
 #include "QtGuidPropertyManager.h"
 #include "qteditorfactory.h"
@@ -403,7 +406,189 @@ void vxPropertyLinker::setDocument(MaterialDocument *document)
     m_document = document;
     if (document != nullptr) {
         connect(document, &MaterialDocument::memberChanged, this, &vxPropertyLinker::refreshMember);
+        connect(document, &MaterialDocument::entryInserted, this,
+                &vxPropertyLinker::insertEntryRows);
+        connect(document, &MaterialDocument::entryAboutToBeRemoved, this,
+                &vxPropertyLinker::removeEntryRows);
+        connect(document, &MaterialDocument::entryRemoved, this,
+                [this](const ModelList &list, int) { relabelEntries(list); });
+        connect(document, &MaterialDocument::entryMoved, this, &vxPropertyLinker::moveEntryRows);
     }
+}
+
+QtProperty *vxPropertyLinker::listGroupRow(const ModelList &list)
+{
+    // The list's group row follows the row of its count.
+    const QList<QtProperty *> countRows = propertiesOf(list.countMember());
+    if (countRows.isEmpty() || countRows.first()->parentProperty() == nullptr) {
+        return nullptr;
+    }
+    QtProperty *countRow = countRows.first();
+    const QList<QtProperty *> &siblings = countRow->parentProperty()->subPropertyList();
+    const qsizetype at = siblings.indexOf(countRow);
+    return at >= 0 && at + 1 < siblings.size() ? siblings[at + 1] : nullptr;
+}
+
+std::optional<std::pair<ModelList, int>> vxPropertyLinker::entryOfRow(QtProperty *row)
+{
+    // Up from the row: the first ancestor whose parent is a list's group row is the entry.
+    std::unordered_map<const void *, ModelList> lists;
+    for (QtProperty *child = row; child != nullptr; child = child->parentProperty()) {
+        QtProperty *group = child->parentProperty();
+        if (group == nullptr || group->parentProperty() == nullptr) {
+            continue;
+        }
+        const QList<QtProperty *> &siblings = group->parentProperty()->subPropertyList();
+        const qsizetype at = siblings.indexOf(group);
+        if (at <= 0) {
+            continue;
+        }
+        // The row before a list's group shows the list's count.
+        const void *countMember = memberAddress(siblings[at - 1]);
+        if (countMember == nullptr || m_document == nullptr) {
+            continue;
+        }
+        if (lists.empty()) {
+            for (const ModelList &list : ModelList::allIn(m_document->file())) {
+                lists.emplace(list.countMember(), list);
+            }
+        }
+        const auto found = lists.find(countMember);
+        if (found == lists.end()) {
+            continue;
+        }
+        const qsizetype index = group->subPropertyList().indexOf(child);
+        if (index >= 0 && static_cast<std::size_t>(index) < found->second.size()) {
+            return std::make_pair(found->second, static_cast<int>(index));
+        }
+    }
+    return std::nullopt;
+}
+
+void vxPropertyLinker::fillEntry(QtProperty *group, const ModelList &list, int index)
+{
+    const QList<QtProperty *> parents = std::exchange(m_parents, {group});
+    const std::string name =
+        vxRowTarget::listElementName(list.rowName(), static_cast<std::size_t>(index));
+    const vxRowTarget target(this);
+    if (list.kind == ModelList::Kind::ColorScaleItems) {
+        target.addColorScaleItemProperty(
+            list.colorScale()->Items[static_cast<std::size_t>(index)].Value, name);
+    } else if (vxDummyClass::WrittenClassBase *object =
+                   list.entryObject(static_cast<std::size_t>(index))) {
+        target.addObjectProperty(*object, name, true);
+    }
+    m_parents = parents;
+}
+
+void vxPropertyLinker::insertEntryRows(const ModelList &list, int index)
+{
+    QtProperty *group = listGroupRow(list);
+    if (group == nullptr) {
+        return;
+    }
+    if (list.kind == ModelList::Kind::ColorScaleItems) {
+        refillItems(list);
+        return;
+    }
+    fillEntry(group, list, index);
+    const QList<QtProperty *> &children = group->subPropertyList();
+    if (index + 1 < children.size()) {
+        // Filled last; it belongs at `index`.
+        QtProperty *row = children.last();
+        group->removeSubProperty(row);
+        group->insertSubProperty(row, index == 0 ? nullptr : group->subPropertyList()[index - 1]);
+    }
+    relabelEntries(list);
+}
+
+void vxPropertyLinker::removeEntryRows(const ModelList &list, int index)
+{
+    QtProperty *group = listGroupRow(list);
+    if (group == nullptr || index >= group->subPropertyList().size()) {
+        return;
+    }
+    if (list.kind == ModelList::Kind::ColorScaleItems) {
+        // The items move once the entry is gone; the rows are made again then.
+        for (QtProperty *row : group->subProperties()) {
+            releaseRow(row);
+        }
+        return;
+    }
+    releaseRow(group->subPropertyList()[index]);
+}
+
+void vxPropertyLinker::moveEntryRows(const ModelList &list, int from, int to)
+{
+    QtProperty *group = listGroupRow(list);
+    if (group == nullptr) {
+        return;
+    }
+    if (list.kind == ModelList::Kind::ColorScaleItems) {
+        refillItems(list);
+        return;
+    }
+    QtProperty *row = group->subPropertyList().value(from);
+    if (row == nullptr) {
+        return;
+    }
+    group->removeSubProperty(row);
+    group->insertSubProperty(row, to == 0 ? nullptr : group->subPropertyList().value(to - 1));
+    relabelEntries(list);
+}
+
+void vxPropertyLinker::refillItems(const ModelList &list)
+{
+    QtProperty *group = listGroupRow(list);
+    if (group == nullptr) {
+        return;
+    }
+    for (QtProperty *row : group->subProperties()) {
+        releaseRow(row);
+    }
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        fillEntry(group, list, static_cast<int>(i));
+    }
+    relabelEntries(list);
+}
+
+void vxPropertyLinker::relabelEntries(const ModelList &list)
+{
+    QtProperty *group = listGroupRow(list);
+    if (group == nullptr) {
+        return;
+    }
+    const std::size_t size = list.size();
+    group->setPropertyName(label(list.rowName() + ("[" + std::to_string(size) + "]")));
+    const QList<QtProperty *> &children = group->subPropertyList();
+    for (qsizetype i = 0; i < children.size(); ++i) {
+        const QString name = label(
+            vxRowTarget::listElementName(list.rowName(), static_cast<std::size_t>(i)));
+        if (children[i]->propertyName() != name) {
+            children[i]->setPropertyName(name);
+        }
+    }
+}
+
+void vxPropertyLinker::releaseRow(QtProperty *row)
+{
+    std::vector<QtProperty *> rows{row};
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const QList<QtProperty *> &children = rows[i]->subPropertyList();
+        rows.insert(rows.end(), children.begin(), children.end());
+    }
+    for (QtProperty *gone : rows) {
+        if (MemberTable *table = memberTable(gone)) {
+            table->set(gone->slot(), nullptr);
+        } else {
+            std::erase_if(m_otherMembers, [gone](const auto &entry) { return entry.first == gone; });
+        }
+    }
+    // The top row first: the browsers drop its items once, the rows below have no parent left.
+    for (QtProperty *gone : rows) {
+        delete gone;
+    }
+    m_rowsByMemberCount = std::numeric_limits<std::size_t>::max();
 }
 
 QList<QtProperty *> vxPropertyLinker::propertiesOf(const void *member)

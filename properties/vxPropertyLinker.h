@@ -64,6 +64,11 @@ public:
     QString namedPropertyName(QtProperty *property) const;
     // Sets every row of `member` to the member's value, as a change made elsewhere.
     void refreshMember(const void *member);
+    // The group row of a list ("ShaderElements[6]"), or null when no row shows it.
+    QtProperty *listGroupRow(const ModelList &list);
+    // The list entry shown by `row` or by the nearest row above it that is one: the list and
+    // the entry's index. None when the row sits in no list entry.
+    std::optional<std::pair<ModelList, int>> entryOfRow(QtProperty *row);
     // Rows registered while no parent was open, in registration order.
     const QList<QtProperty *> &topLevelProperties() const { return m_topLevelProperties; }
 
@@ -82,6 +87,19 @@ public slots:
     void setValue(QtProperty *property, double value);
 
 private:
+    // The shape of the document changed: just the entry's rows come or go.
+    void insertEntryRows(const ModelList &list, int index);
+    void removeEntryRows(const ModelList &list, int index);
+    void relabelEntries(const ModelList &list);
+    void moveEntryRows(const ModelList &list, int from, int to);
+    // Adds the rows of entry `index` as the last child of `group`.
+    void fillEntry(QtProperty *group, const ModelList &list, int index);
+    // Deletes `row` and every row below it, forgetting their members.
+    void releaseRow(QtProperty *row);
+    // A colour scale's items are plain values that move with their list: their rows are made
+    // again.
+    void refillItems(const ModelList &list);
+
     // The members of the rows of one manager, by the row's slot; in blocks, so that the
     // table grows without copying and a fill needs no sort afterwards.
     class MemberTable

@@ -50,6 +50,7 @@ public:
     {
         QStringList openAnswers;
         QStringList saveAnswers;
+        QStringList itemAnswers;
         std::vector<int> boxAnswers;
         std::vector<RecordedFileDialog> openDialogs;
         std::vector<RecordedFileDialog> saveDialogs;
@@ -63,6 +64,11 @@ public:
     {
         m_script->openDialogs.push_back({caption, start, filter});
         return m_script->openAnswers.isEmpty() ? QString() : m_script->openAnswers.takeFirst();
+    }
+    QString chooseItem(QWidget *, const QString &, const QString &,
+                       const QStringList &) override
+    {
+        return m_script->itemAnswers.isEmpty() ? QString() : m_script->itemAnswers.takeFirst();
     }
     QString saveFileName(QWidget *, const QString &caption, const QString &start,
                          const QString &filter) override

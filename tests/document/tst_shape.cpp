@@ -5,6 +5,7 @@
 #include "MaterialDocument.h"
 #include "MaterialShape.h"
 #include "ShaderClasses.h"
+#include "TemplateLibrary.h"
 #include "bCAccessorPropertyObject.h"
 #include "xmatFile.h"
 
@@ -116,6 +117,9 @@ private slots:
     void refusedEditsChangeNothing();
     void signalsNameListAndIndex();
     void sizesFollowTheShape();
+    void newElementsFromTemplates_data();
+    void newElementsFromTemplates();
+    void missingPropertiesComeFromTheTemplate();
 };
 
 void ShapeTest::editIsOneExactStep_data()
@@ -426,6 +430,74 @@ void ShapeTest::sizesFollowTheShape()
     document->undoStack()->undo();
     QCOMPARE(document->file().Data.DataSize, dataSize);
     QCOMPARE(document->file().ResourceDataSize, fileDataSize);
+}
+
+void ShapeTest::newElementsFromTemplates_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("className");
+    const QStringList classes = {"eCColorSrcBlend", "eCColorSrcSampler", "eCColorSrcConstantAnimation",
+                                 "eCTexCoordSrcOscillator", "eCTexCoordSrcReflect"};
+    for (const QString &kind : TemplateLibrary::shaderKinds()) {
+        for (const QString &className : classes) {
+            QTest::addRow("%s %s", qPrintable(kind), qPrintable(className)) << kind << className;
+        }
+    }
+}
+
+void ShapeTest::newElementsFromTemplates()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, className);
+    TemplateLibrary templates;
+    QString error;
+    std::unique_ptr<MaterialDocument> document = templates.newMaterial(kind, &error);
+    QVERIFY2(document, qPrintable(error));
+    QVERIFY(document->path().isEmpty());
+    QVERIFY(!document->isModified());
+    const QByteArray opened = written(*document);
+    QCOMPARE(rewritten(opened).toHex(), opened.toHex());
+
+    const ModelList list = elements(*document);
+    QVERIFY(shape::addElement(*document, list, templates.element(className, &error), 300, 200,
+                              &error));
+    QVERIFY(shape::addElement(*document, list, templates.element(className, &error), 0, 0,
+                              &error));
+    QCOMPARE(document->undoStack()->undoText(), QStringLiteral("Add '%1'").arg(className));
+    bCAccessorPropertyObject &added = element(*document, 0);
+    QCOMPARE(QString::fromStdString(added.ClassName.Value.str()), className);
+    const bCRect &layout = shape::elementBase(added)->EditorLayout;
+    QCOMPARE(layout.Unknown1, 300u);
+    QCOMPARE(layout.Unknown2, 200u);
+    // Fresh tokens: not zero, not each other's, not the shader's.
+    QVERIFY(elementToken(*document, 0) != shape::Token{});
+    QVERIFY(elementToken(*document, 0) != elementToken(*document, 1));
+    const QByteArray edited = written(*document);
+    QCOMPARE(rewritten(edited).toHex(), edited.toHex());
+    document->undoStack()->undo();
+    document->undoStack()->undo();
+    QCOMPARE(written(*document).toHex(), opened.toHex());
+}
+
+void ShapeTest::missingPropertiesComeFromTheTemplate()
+{
+    TemplateLibrary templates;
+    QString error;
+    auto document = MaterialDocument::open(sourceFile("examples/typical._xmat"), &error);
+    QVERIFY(document);
+    // The constant of the typical material has its colour and alpha; the template has no
+    // more. The scroller has its speed only.
+    QVERIFY(templates.missingProperties(element(*document, 4), &error).empty());
+    bCAccessorPropertyObject &sampler = element(*document, 0);
+    QVERIFY(shape::deleteEntry(*document, *ModelList::of(sampler), 1, &error));
+    auto missing = templates.missingProperties(sampler, &error);
+    QCOMPARE(missing.size(), std::size_t(1));
+    QCOMPARE(missing.front()->Name.Value.str(), std::string("TexRepeatU"));
+    QVERIFY(shape::addProperty(*document, *ModelList::of(sampler), std::move(missing.front()),
+                               &error));
+    QCOMPARE(document->undoStack()->undoText(), QStringLiteral("Add property 'TexRepeatU'"));
+    QVERIFY(templates.element(QStringLiteral("eCNoSuchSource"), &error) == nullptr);
+    QVERIFY(error.contains(QLatin1String("eCNoSuchSource")));
 }
 
 QTEST_GUILESS_MAIN(ShapeTest)

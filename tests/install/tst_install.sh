@@ -38,6 +38,8 @@ expected=(
     share/man/man1/glazewright-cli.1
     share/icons/hicolor/scalable/apps/$appId.svg
     share/doc/glazewright/copyright
+    share/glazewright/templates/elements._xmat
+    share/glazewright/templates/default._xmat
 )
 for size in 16 22 24 32 48 64 128 256; do
     expected+=("share/icons/hicolor/${size}x$size/apps/$appId.png")

@@ -1,0 +1,88 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "TemplateLibrary.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+
+#include <memory>
+#include <optional>
+
+class MaterialDocument;
+class QAction;
+class QMenu;
+class QWidget;
+class ShapeSelection;
+struct ShapeTarget;
+
+// One action per shape command, shared by every view that implements ShapeSelection: Add
+// element..., Add property..., Duplicate, Delete, Copy, Cut, Paste, Move up and Move down.
+// The view with the focus says what is chosen (else the first view); each trigger is one
+// undo step on the document, or a message saying why nothing changed.
+class ShapeActions : public QObject
+{
+    Q_OBJECT
+
+public:
+    // The clipboard's own type for elements; its text carries the same JSON.
+    static constexpr const char *ElementsMimeType = "application/x-glazewright-elements";
+
+    explicit ShapeActions(QWidget *window);
+    ~ShapeActions() override;
+
+    void setDocument(MaterialDocument *document);
+    // The views asked for what is chosen; a view goes away by removeView before it is deleted.
+    void addView(ShapeSelection *view);
+    void removeView(ShapeSelection *view);
+    void setTemplateFolder(const QString &folder);
+
+    void retranslate();
+    // Every action, in menu order (null for a separator).
+    QList<QAction *> actions() const;
+
+    QAction *addElementAction() const { return m_addElement; }
+    QAction *addPropertyAction() const { return m_addProperty; }
+    QAction *duplicateAction() const { return m_duplicate; }
+    QAction *deleteAction() const { return m_delete; }
+    QAction *copyAction() const { return m_copy; }
+    QAction *cutAction() const { return m_cut; }
+    QAction *pasteAction() const { return m_paste; }
+    QAction *moveUpAction() const { return m_moveUp; }
+    QAction *moveDownAction() const { return m_moveDown; }
+
+    // Add element... without asking: what the chooser would return.
+    bool addElement(const QString &className);
+
+signals:
+    // Why a command changed nothing, or what it did (for the status bar).
+    void message(const QString &text);
+
+private:
+    ShapeSelection *activeView() const;
+    std::optional<ShapeTarget> chosen() const;
+    void report(bool done, const QString &error);
+    void chooseAndAddElement();
+    void addProperty();
+    void duplicate();
+    void remove();
+    bool copy();
+    void cut();
+    void paste();
+    void move(int step);
+
+    QWidget *m_window;
+    QPointer<MaterialDocument> m_document;
+    QList<ShapeSelection *> m_views;
+    std::unique_ptr<TemplateLibrary> m_templates;
+    QAction *m_addElement;
+    QAction *m_addProperty;
+    QAction *m_duplicate;
+    QAction *m_delete;
+    QAction *m_copy;
+    QAction *m_cut;
+    QAction *m_paste;
+    QAction *m_moveUp;
+    QAction *m_moveDown;
+};

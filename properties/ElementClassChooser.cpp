@@ -1,0 +1,75 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ElementClassChooser.h"
+
+#include "WrittenClassBase.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QVBoxLayout>
+
+ElementClassChooser::ElementClassChooser(QWidget *parent)
+    : QDialog(parent, Qt::Popup), m_filter(new QLineEdit(this)), m_list(new QListWidget(this))
+{
+    setObjectName(QStringLiteral("elementClassChooser"));
+    m_filter->setObjectName(QStringLiteral("elementClassFilter"));
+    m_filter->setPlaceholderText(tr("Search element classes"));
+    m_filter->setClearButtonEnabled(true);
+    m_list->setObjectName(QStringLiteral("elementClassList"));
+    m_list->addItems(elementClasses());
+    m_list->setCurrentRow(0);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->addWidget(m_filter);
+    layout->addWidget(m_list);
+    connect(m_filter, &QLineEdit::textChanged, this, &ElementClassChooser::filter);
+    connect(m_filter, &QLineEdit::returnPressed, this, [this] {
+        if (!chosenClass().isEmpty()) {
+            accept();
+        }
+    });
+    connect(m_list, &QListWidget::itemActivated, this, &QDialog::accept);
+    resize(280, 320);
+    m_filter->setFocus();
+}
+
+QStringList ElementClassChooser::elementClasses()
+{
+    QStringList classes;
+    for (std::string_view name : vxDummyClass::registeredClassNames()) {
+        const bool source = name.starts_with("eCColorSrc") || name.starts_with("eCTexCoordSrc");
+        const bool notAnElement = name.ends_with("Base") || name.ends_with("Proxy");
+        if (source && !notAnElement) {
+            classes.append(QString::fromLatin1(name.data(), qsizetype(name.size())));
+        }
+    }
+    classes.sort();
+    return classes;
+}
+
+QString ElementClassChooser::choose(QWidget *parent, const QPoint &globalPosition)
+{
+    ElementClassChooser chooser(parent);
+    chooser.move(globalPosition);
+    return chooser.exec() == QDialog::Accepted ? chooser.chosenClass() : QString();
+}
+
+QString ElementClassChooser::chosenClass() const
+{
+    const QListWidgetItem *item = m_list->currentItem();
+    return item != nullptr && !item->isHidden() ? item->text() : QString();
+}
+
+void ElementClassChooser::filter(const QString &text)
+{
+    QListWidgetItem *first = nullptr;
+    for (int i = 0; i < m_list->count(); ++i) {
+        QListWidgetItem *item = m_list->item(i);
+        const bool shown = item->text().contains(text, Qt::CaseInsensitive);
+        item->setHidden(!shown);
+        if (shown && first == nullptr) {
+            first = item;
+        }
+    }
+    m_list->setCurrentItem(first);
+}

@@ -1,0 +1,292 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The shape actions in the window: keys and the rows' context menu on list entries, the tree
+// following each step, the clipboard, sizes after a save, and File > New.
+#include "MainWindowTestSupport.h"
+
+#include "MaterialShape.h"
+#include "ModelList.h"
+#include "PropertyRowTexts.h"
+#include "ShapeActions.h"
+#include "TemplateLibrary.h"
+
+#include <QClipboard>
+#include <QMimeData>
+#include <QStatusBar>
+#include <QTimer>
+#include <QUndoStack>
+
+namespace {
+
+QtBrowserItem *rowAt(QtTreePropertyBrowser *browser, const QString &path)
+{
+    for (QtBrowserItem *item : allItems(browser)) {
+        if (PropertyRowTexts::path(item) == path) {
+            return item;
+        }
+    }
+    return nullptr;
+}
+
+const QString elementList = QStringLiteral("Data/ClassData/Inherited/ShaderElements[%1]");
+
+QString elementPath(int count, int index)
+{
+    return elementList.arg(count) + QStringLiteral("/ShaderElements[%1]").arg(index);
+}
+
+} // namespace
+
+class ShapeActionsTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void keysActOnTheCurrentEntry_data();
+    void keysActOnTheCurrentEntry();
+    void rowMenuOnAnEntry();
+    void copyAndPasteThroughTheClipboard();
+    void pasteOfOtherTextSaysWhy();
+    void sizesShownAfterSave();
+    void treeKeepsExpansionElsewhere();
+    void newMaterial_data();
+    void newMaterial();
+
+private:
+    void openTypical();
+    void makeCurrent(const QString &path);
+    QtTreePropertyBrowser *browser() { return m_window->w().propertyBrowser(); }
+    MaterialDocument *document() { return m_window->w().materialDocument(); }
+    std::size_t elementCount()
+    {
+        return ModelList::shaderElements(document()->file())->size();
+    }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<WindowUnderTest> m_window;
+};
+
+void ShapeActionsTest::initTestCase()
+{
+    installReportHandlers("", false);
+}
+
+void ShapeActionsTest::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_window = std::make_unique<WindowUnderTest>();
+    m_window->w().resize(700, 500);
+    m_window->w().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&m_window->w()));
+    m_window->w().activateWindow();
+}
+
+void ShapeActionsTest::cleanup()
+{
+    m_window.reset();
+    m_dir.reset();
+}
+
+void ShapeActionsTest::openTypical()
+{
+    m_window->open(copyExample(*m_dir, "typical._xmat"));
+    QVERIFY(browser() != nullptr);
+}
+
+void ShapeActionsTest::makeCurrent(const QString &path)
+{
+    QtBrowserItem *item = rowAt(browser(), path);
+    QVERIFY2(item, qPrintable(path));
+    browser()->setCurrentItem(item);
+    browser()->treeView()->setFocus();
+}
+
+void ShapeActionsTest::keysActOnTheCurrentEntry_data()
+{
+    QTest::addColumn<QString>("current");
+    QTest::addColumn<QKeyCombination>("key");
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<QString>("shown"); // a row that shows the result
+
+    QTest::newRow("Ctrl+D on an element")
+        << elementPath(7, 5) << (Qt::CTRL | Qt::Key_D) << "Duplicate 'eCColorSrcCombiner'"
+        << elementPath(8, 7);
+    QTest::newRow("Ctrl+D inside an element's property")
+        << elementPath(7, 4) + "/Properties[2]/Properties[1]/Data" << (Qt::CTRL | Qt::Key_D)
+        << "" << elementPath(7, 4) + "/Properties[2]/Properties[1]";
+    QTest::newRow("Del on an element") << elementPath(7, 6) << QKeyCombination(Qt::Key_Delete)
+                                       << "Delete 'eCColorSrcFresnel'" << elementPath(6, 5);
+    QTest::newRow("Del inside a property of the data")
+        << "Data/Properties[13]/Properties[3]/Data" << QKeyCombination(Qt::Key_Delete)
+        << "Delete property 'DisableLighting'"
+        << "Data/Properties[12]/Properties[11]";
+    QTest::newRow("Alt+Down on an element")
+        << elementPath(7, 0) << (Qt::ALT | Qt::Key_Down) << "Move 'eCColorSrcSampler' down"
+        << elementPath(7, 6);
+}
+
+void ShapeActionsTest::keysActOnTheCurrentEntry()
+{
+    QFETCH(QString, current);
+    QFETCH(QKeyCombination, key);
+    QFETCH(QString, step);
+    QFETCH(QString, shown);
+    openTypical();
+    std::string before;
+    QString error;
+    QVERIFY(document()->writeToMemory(before, &error));
+    makeCurrent(current);
+    QTest::keyClick(browser()->treeView(), key.key(), key.keyboardModifiers());
+    QCOMPARE(document()->undoStack()->undoText(), step);
+    QVERIFY2(rowAt(browser(), shown) != nullptr, qPrintable(shown));
+    if (step.isEmpty()) {
+        // Refused (a property is held once), and the status bar says why.
+        QVERIFY(!m_window->w().statusBar()->currentMessage().isEmpty());
+        return;
+    }
+    // Undo goes back to the very bytes, and the tree follows.
+    QTest::keyClick(browser()->treeView(), Qt::Key_Z, Qt::ControlModifier);
+    std::string after;
+    QVERIFY(document()->writeToMemory(after, &error));
+    QCOMPARE(after, before);
+    QVERIFY(rowAt(browser(), current) != nullptr);
+}
+
+void ShapeActionsTest::rowMenuOnAnEntry()
+{
+    openTypical();
+    QTreeView *view = browser()->treeView();
+    QtBrowserItem *item = rowAt(browser(), elementPath(7, 3));
+    QVERIFY(item);
+    view->scrollTo(browser()->indexOf(item));
+    const QRect rect = view->visualRect(browser()->indexOf(item));
+    QStringList offered;
+    QTimer::singleShot(0, this, [&] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        QVERIFY(menu);
+        for (QAction *action : menu->actions()) {
+            if (!action->isSeparator()) {
+                offered << action->objectName();
+            }
+        }
+        for (QAction *action : menu->actions()) {
+            if (action->objectName() == QLatin1String("actionDuplicate")) {
+                menu->setActiveAction(action);
+            }
+        }
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
+    emit view->customContextMenuRequested(rect.center());
+    QVERIFY(offered.contains(QStringLiteral("actionDuplicate")));
+    QVERIFY(offered.contains(QStringLiteral("actionAddElement")));
+    QVERIFY(offered.contains(QStringLiteral("actionCopyValue")));
+    QCOMPARE(document()->undoStack()->undoText(), QStringLiteral("Duplicate 'eCTexCoordSrcScroller'"));
+    QCOMPARE(elementCount(), std::size_t(8));
+    QVERIFY(rowAt(browser(), elementPath(8, 7)) != nullptr);
+}
+
+void ShapeActionsTest::copyAndPasteThroughTheClipboard()
+{
+    openTypical();
+    // A value row copies its value as it always did.
+    makeCurrent(elementPath(7, 5) + "/ClassName/Value");
+    QApplication::clipboard()->setText(QStringLiteral("before"));
+    QTest::keyClick(browser()->treeView(), Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("eCColorSrcCombiner"));
+    QVERIFY(!QApplication::clipboard()->mimeData()->hasFormat(ShapeActions::ElementsMimeType));
+    // An element's own row copies the element.
+    makeCurrent(elementPath(7, 5));
+    QTest::keyClick(browser()->treeView(), Qt::Key_C, Qt::ControlModifier);
+    const QMimeData *data = QApplication::clipboard()->mimeData();
+    QVERIFY(data->hasFormat(ShapeActions::ElementsMimeType));
+    QVERIFY(data->text().contains(QLatin1String("glazewright-elements")));
+    QTest::keyClick(browser()->treeView(), Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(document()->undoStack()->undoText(), QStringLiteral("Paste 'eCColorSrcCombiner'"));
+    QCOMPARE(elementCount(), std::size_t(8));
+    // Cut takes it out again as one step.
+    makeCurrent(elementPath(8, 7));
+    QTest::keyClick(browser()->treeView(), Qt::Key_X, Qt::ControlModifier);
+    QCOMPARE(document()->undoStack()->undoText(), QStringLiteral("Delete 'eCColorSrcCombiner'"));
+    QCOMPARE(elementCount(), std::size_t(7));
+}
+
+void ShapeActionsTest::pasteOfOtherTextSaysWhy()
+{
+    openTypical();
+    makeCurrent(elementPath(7, 0));
+    QApplication::clipboard()->setText(QStringLiteral("{\"not\": \"elements\"}"));
+    QTest::keyClick(browser()->treeView(), Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(document()->undoStack()->count(), 0);
+    QVERIFY(m_window->w().statusBar()->currentMessage().contains(QLatin1String("no elements")));
+}
+
+void ShapeActionsTest::sizesShownAfterSave()
+{
+    openTypical();
+    QtBrowserItem *sizeRow = rowAt(browser(), QStringLiteral("Data/DataSize"));
+    QVERIFY(sizeRow);
+    const int shownBefore = sizeRow->property()->valueText().toInt();
+    makeCurrent(elementPath(7, 6));
+    QTest::keyClick(browser()->treeView(), Qt::Key_Delete);
+    // The stored size follows at once, and after a save it is what was written.
+    const int shownAfter = sizeRow->property()->valueText().toInt();
+    QVERIFY(shownAfter < shownBefore);
+    m_window->w().action(MainWindow::ActionId::Save)->trigger();
+    QCOMPARE(sizeRow->property()->valueText().toInt(),
+             static_cast<int>(document()->file().Data.DataSize));
+    QCOMPARE(sizeRow->property()->valueText().toInt(), shownAfter);
+    QtBrowserItem *count = rowAt(browser(), QStringLiteral("Data/ClassData/Inherited/ShaderElementCount"));
+    QVERIFY(count);
+    QCOMPARE(count->property()->valueText(), QStringLiteral("6"));
+}
+
+void ShapeActionsTest::treeKeepsExpansionElsewhere()
+{
+    openTypical();
+    QtBrowserItem *other = rowAt(browser(), elementPath(7, 1));
+    browser()->setExpanded(other, true);
+    QtBrowserItem *properties = rowAt(browser(), QStringLiteral("Data/Properties[13]"));
+    browser()->setExpanded(properties, false);
+    QtProperty *kept = other->property();
+    makeCurrent(elementPath(7, 4));
+    QTest::keyClick(browser()->treeView(), Qt::Key_D, Qt::ControlModifier);
+    // The rows of other elements are the same rows, as they were.
+    QtBrowserItem *again = rowAt(browser(), elementPath(8, 1));
+    QVERIFY(again);
+    QCOMPARE(again->property(), kept);
+    QVERIFY(browser()->isExpanded(again));
+    QVERIFY(!browser()->isExpanded(rowAt(browser(), QStringLiteral("Data/Properties[13]"))));
+}
+
+void ShapeActionsTest::newMaterial_data()
+{
+    QTest::addColumn<QString>("kind");
+    for (const QString &kind : TemplateLibrary::shaderKinds()) {
+        QTest::newRow(qPrintable(kind)) << kind;
+    }
+}
+
+void ShapeActionsTest::newMaterial()
+{
+    QFETCH(QString, kind);
+    m_window->script->itemAnswers.append(kind);
+    QTest::keyClick(&m_window->w(), Qt::Key_N, Qt::ControlModifier);
+    QVERIFY(document() != nullptr);
+    QVERIFY(shownTitle(m_window->w()).endsWith(QStringLiteral(" - Untitled")));
+    QVERIFY(m_window->w().recentFiles().isEmpty());
+    QVERIFY(m_window->w().shapeActions()->addElement(QStringLiteral("eCColorSrcSampler")));
+    QVERIFY(shownTitle(m_window->w()).endsWith(QStringLiteral(" - Untitled*")));
+    // Save asks for a name.
+    const QString path = m_dir->filePath(QStringLiteral("new._xmat"));
+    m_window->script->saveAnswers.append(path);
+    m_window->w().action(MainWindow::ActionId::Save)->trigger();
+    QVERIFY(QFileInfo::exists(path));
+    QCOMPARE(document()->path(), path);
+}
+
+QTEST_MAIN(ShapeActionsTest)
+#include "tst_shapeactions.moc"
