@@ -181,7 +181,10 @@ void checkTextures(const std::vector<TextureReference> &textures, const assets::
         }
         issue.kind = Issue::Kind::TextureNotFound;
         issue.severity = Severity::Error;
-        issue.message = tr("Texture not found: %1").arg(reference.path);
+        // A bCImageOrMaterialResourceString may name a material instead of an image.
+        issue.message = reference.path.endsWith(QLatin1String("._xmat"), Qt::CaseInsensitive)
+                            ? tr("Material not found: %1").arg(reference.path)
+                            : tr("Texture not found: %1").arg(reference.path);
         // Only a name found exactly once is a certain fix.
         QString name = reference.path;
         name.replace(QLatin1Char('\\'), QLatin1Char('/'));

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "TextureMaker.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageWriter>
@@ -298,6 +299,10 @@ bool writeTexture(const QImage &image, const QString &path, DdsFormat format, bo
                   QString *error)
 {
     const QString suffix = QFileInfo(path).suffix().toLower();
+    if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
+        *error = QStringLiteral("cannot make the folder of %1").arg(path);
+        return false;
+    }
     // Qt reads TGA but does not write it.
     if (suffix == QLatin1String("dds") || suffix == QLatin1String("tga")) {
         QSaveFile file(path);
