@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 
+class AssetsTool;
 class DocumentActions;
 class GraphDock;
 class MainWindowDialogs;
@@ -65,8 +66,11 @@ public:
         CopyValue,
         CopyLabel,
         CopyPath,
+        Settings,
         ViewMenu,
         ShowGraph,
+        ShowIssues,
+        ShowTexture,
         HelpMenu,
         About,
         LanguageMenu,
@@ -90,6 +94,7 @@ public:
     QtTreePropertyBrowser *propertyBrowser() const { return browser.get(); }
     vxPropertyLinker *propertyLinker() const { return linker.get(); }
     GraphDock *graphDock() const { return m_graphDock; }
+    AssetsTool *assetsTool() const { return m_assetsTool; }
     MaterialDocument *materialDocument() const { return document.get(); }
     // A menu's entry is its menuAction().
     QAction *action(ActionId id) const { return m_actions.at(std::size_t(id)); }
@@ -143,6 +148,8 @@ private:
     bool askToDropChanges(const QString &question);
     // The shader graph beside the tree, its dock and File > Export graph...
     void setupGraphDock();
+    // The data folders, the Issues and Texture docks and the marks of texture paths.
+    void setupAssetsTool();
     void showGraph();
     void exportGraph();
     bool openAfterAsking(const QString &path);
@@ -169,6 +176,7 @@ private:
     QList<QtProperty *> imageFilePathRows;
     std::int32_t imageFilePathIndex = 0;
     GraphDock *m_graphDock = nullptr;
+    AssetsTool *m_assetsTool = nullptr;
     PropertyFindBar *findBarWidget = nullptr;
     bool busy = false;
 };

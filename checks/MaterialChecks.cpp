@@ -149,7 +149,8 @@ void collectTextures(const std::vector<ObjectPlace> &places, const assets::Asset
             }
             TextureReference &reference = textures.emplace_back();
             reference.member = &text->Value;
-            reference.path = QString::fromUtf8(text->Value.data(), qsizetype(text->Value.size()));
+            reference.path = latin1(text->Value);
+            reference.propertyName = latin1(property.Name.Value);
             reference.graphNode = place.graphNode;
             if (index) {
                 reference.resolution = index->resolve(reference.path);
@@ -197,8 +198,8 @@ void checkTextures(const std::vector<TextureReference> &textures, const assets::
             if (!newPath.isEmpty() && newPath != reference.path) {
                 issue.fix.kind = IssueFix::Kind::Retarget;
                 issue.fix.path = reference.member;
-                issue.fix.newPath = newPath.toStdString();
-                issue.fix.label = QStringLiteral("Value");
+                issue.fix.newPath = newPath.toLatin1().toStdString();
+                issue.fix.label = reference.propertyName;
             }
         }
     }
@@ -343,7 +344,7 @@ QString IssueFix::text() const
     case Kind::FreshToken:
         return tr("Give a fresh token");
     case Kind::Retarget:
-        return tr("Use \"%1\"").arg(QString::fromStdString(newPath));
+        return tr("Use \"%1\"").arg(latin1(newPath));
     }
     return QString();
 }

@@ -69,6 +69,7 @@ struct TextureReference
 {
     std::string *member = nullptr;
     std::string rowPath;
+    QString propertyName; // "ImageFilePath"
     QString path;
     assets::Resolution resolution;
     int graphNode = -1;
