@@ -116,6 +116,7 @@ void IssuesDock::showIssues(const std::vector<checks::Issue> &issues)
         m_list->setCurrentItem(m_list->topLevelItem(current));
     }
     m_list->resizeColumnToContents(0);
+    m_list->resizeColumnToContents(1);
     updateFixButton();
 }
 
