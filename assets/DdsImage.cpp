@@ -400,4 +400,46 @@ QImage DdsHeader::decodeLevel(int level, QByteArrayView data, QString *error) co
     return image;
 }
 
+QImage DdsHeader::decodeLevelSampled(int level, QByteArrayView data, int side, QString *error) const
+{
+    if (level < 0 || level >= mipCount || data.size() < levelSize(level) || side <= 0) {
+        return decodeLevel(level, data, error);
+    }
+    const bool blocks = encoding != Encoding::Masks;
+    const int unit = blocks ? 4 : 1;
+    const int across = (levelWidth(level) + unit - 1) / unit;
+    const int down = (levelHeight(level) + unit - 1) / unit;
+    const int step = std::max(1, std::max(across, down) / side);
+    if (step == 1) {
+        return decodeLevel(level, data, error);
+    }
+    // The chosen blocks side by side make a small image of the same format.
+    const int sampledAcross = (across + step - 1) / step;
+    const int sampledDown = (down + step - 1) / step;
+    DdsHeader sampled = *this;
+    sampled.width = sampledAcross * unit;
+    sampled.height = sampledDown * unit;
+    sampled.mipCount = 1;
+    const qsizetype unitBytes = encoding == Encoding::Masks ? bitCount / 8
+                                : encoding == Encoding::Dxt1 || encoding == Encoding::Bc4 ? 8
+                                                                                          : 16;
+    QByteArray picked;
+    picked.reserve(qsizetype(sampledAcross) * sampledDown * unitBytes);
+    const qsizetype rowBytes =
+        blocks ? qsizetype(across) * unitBytes : (qsizetype(levelWidth(level)) * bitCount + 7) / 8;
+    for (int y = 0; y < down; y += step) {
+        for (int x = 0; x < across; x += step) {
+            picked.append(data.data() + qsizetype(y) * rowBytes + qsizetype(x) * unitBytes,
+                          unitBytes);
+        }
+    }
+    QImage image = sampled.decodeLevel(0, picked, error);
+    if (image.isNull() || !blocks) {
+        return image;
+    }
+    // Each 4 x 4 block stands for its whole neighbourhood: one pixel of its mean colour.
+    return image.scaled(sampledAcross, sampledDown, Qt::IgnoreAspectRatio,
+                        Qt::SmoothTransformation);
+}
+
 } // namespace assets

@@ -54,6 +54,10 @@ struct DdsHeader
     // Decodes one level from its bytes (levelSize(level) of them); a null image and the
     // reason when they are too few.
     QImage decodeLevel(int level, QByteArrayView data, QString *error) const;
+    // The level at about `side` pixels on its longer side, made from every so many of its
+    // blocks (pixels for uncompressed ones) only, each block averaged to one pixel: a
+    // thumbnail of a large texture without smaller levels, at a small part of the cost.
+    QImage decodeLevelSampled(int level, QByteArrayView data, int side, QString *error) const;
 };
 
 } // namespace assets

@@ -29,6 +29,18 @@ QImage scaledToSide(const QImage &image, int side)
     return image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
+// A level much larger than asked for (a texture without smaller levels) is thumbnailed from
+// a sample of its blocks; decoding it whole would cost a hundred times as much.
+QImage sampledOrWhole(const DdsHeader &header, int level, QByteArrayView data, int side,
+                      QString *error)
+{
+    const int longest = std::max(header.levelWidth(level), header.levelHeight(level));
+    if (side > 0 && longest > 2 * side) {
+        return header.decodeLevelSampled(level, data, side, error);
+    }
+    return header.decodeLevel(level, data, error);
+}
+
 DecodedImage decodeDdsFile(QFile &file, int side)
 {
     DecodedImage result;
@@ -54,7 +66,7 @@ DecodedImage decodeDdsFile(QFile &file, int side)
         result.error = file.errorString().isEmpty() ? tr("DDS file cut short") : file.errorString();
         return result;
     }
-    result.image = scaledToSide(header.decodeLevel(level, data, &result.error), side);
+    result.image = scaledToSide(sampledOrWhole(header, level, data, side, &result.error), side);
     return result;
 }
 
@@ -95,8 +107,8 @@ DecodedImage decodeDdsBytes(QByteArrayView bytes, int side)
         result.error = tr("DDS file cut short");
         return result;
     }
-    result.image =
-        scaledToSide(header.decodeLevel(level, bytes.sliced(offset), &result.error), side);
+    result.image = scaledToSide(
+        sampledOrWhole(header, level, bytes.sliced(offset), side, &result.error), side);
     return result;
 }
 

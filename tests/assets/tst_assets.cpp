@@ -75,6 +75,8 @@ private slots:
     void decodeGenerated_data();
     void decodeGenerated();
     void thumbnailFromSmallLevel();
+    void thumbnailWithoutLevels_data();
+    void thumbnailWithoutLevels();
 
     void badImages_data();
     void badImages();
@@ -434,6 +436,46 @@ void tst_Assets::thumbnailFromSmallLevel()
     const QString png = m_dir.filePath(QStringLiteral("wide.png"));
     QVERIFY(texgen::testPicture(200, 100).save(png));
     QCOMPARE(decodeImageFile(png, 50).image.size(), QSize(50, 25));
+}
+
+void tst_Assets::thumbnailWithoutLevels_data()
+{
+    QTest::addColumn<QString>("format");
+    for (const char *format : {"dxt1", "dxt5", "bc4", "bc5", "a8r8g8b8", "r5g6b5", "l8"}) {
+        QTest::newRow(format) << format;
+    }
+}
+
+void tst_Assets::thumbnailWithoutLevels()
+{
+    // A large texture without smaller levels is thumbnailed from a sample of its blocks:
+    // the picture's gradients come out as from the whole image.
+    QFETCH(QString, format);
+    texgen::DdsFormat ddsFormat;
+    QVERIFY(texgen::ddsFormatByName(format, ddsFormat));
+    const QByteArray bytes = texgen::ddsBytes(texgen::testPicture(640, 320), ddsFormat, false);
+    const DecodedImage thumbnail = decodeDdsBytes(bytes, 48);
+    QVERIFY2(thumbnail.ok(), qPrintable(thumbnail.error));
+    QCOMPARE(thumbnail.image.size(), QSize(48, 24));
+    // Compared where the picture is opaque: elsewhere its colour does not show.
+    const QImage whole = decodeDdsBytes(bytes)
+                             .image.scaled(48, 24, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                             .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage sampled = thumbnail.image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    int largest = 0;
+    for (int y = 0; y < 24; ++y) {
+        for (int x = 0; x < 48; ++x) {
+            // Red runs across and green down; the blue checker is finer than the sample.
+            const QRgb a = sampled.pixel(x, y);
+            const QRgb b = whole.pixel(x, y);
+            if (qAlpha(a) < 250 || qAlpha(b) < 250) {
+                continue; // DXT1 keeps one bit of alpha: the edge falls on other blocks
+            }
+            largest =
+                std::max({largest, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b))});
+        }
+    }
+    QVERIFY2(largest <= 40, qPrintable(QString::number(largest)));
 }
 
 void tst_Assets::badImages_data()
