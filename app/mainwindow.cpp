@@ -3,6 +3,7 @@
 
 #include "MaterialJson.h"
 
+#include "AssetsTool.h"
 #include "DocumentActions.h"
 #include "FileProgress.h"
 #include "Glazewright.h"
@@ -10,6 +11,7 @@
 #include "GraphDot.h"
 #include "GraphScene.h"
 #include "GraphView.h"
+#include "IssuesDock.h"
 #include "MainWindowDialogs.h"
 #include "MaterialDocument.h"
 #include "PropertyFindBar.h"
@@ -20,6 +22,7 @@
 #include "TemplateLibrary.h"
 #include "ShaderClasses.h"
 #include "ShaderGraph.h"
+#include "TextureDock.h"
 #include "qtpropertymanager.h"
 #include "qttreepropertybrowser.h"
 #include "ui_mainwindow.h"
@@ -35,6 +38,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QIcon>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -245,8 +249,12 @@ const MenuPlace MenuPlaces[] = {
      {QKeySequence::UnknownKey, Qt::ALT | Qt::Key_Up}},
     {Place::Edit, ActionId::MoveDown, "actionMoveDown", nullptr,
      {QKeySequence::UnknownKey, Qt::ALT | Qt::Key_Down}},
+    Separator(Place::Edit),
+    {Place::Edit, ActionId::Settings, "actionSettings"},
 
     {Place::View, ActionId::ShowGraph, "actionShowGraph"},
+    {Place::View, ActionId::ShowIssues, "actionShowIssues"},
+    {Place::View, ActionId::ShowTexture, "actionShowTexture"},
 
     {Place::Help, ActionId::About, "actionAbout",
      QT_TRANSLATE_NOOP("MainWindow", "About Glazewright...")},
@@ -282,6 +290,7 @@ MainWindow::MainWindow()
     setWindowTitle(BaseTitle);
     setupFindBar();
     setupGraphDock();
+    setupAssetsTool();
     setupActions();
     connectActions();
     setupRecentFiles();
@@ -295,6 +304,7 @@ MainWindow::~MainWindow()
     // at once instead of one by one out of the shown tree. The graph and the actions let go
     // of the document before it goes.
     dropLinker();
+    m_assetsTool->showDocument(nullptr, nullptr, nullptr, nullptr);
     m_graphDock->showDocument(nullptr, nullptr, nullptr);
     m_documentActions->setDocument(nullptr);
     m_shapeActions->setDocument(nullptr);
@@ -320,6 +330,9 @@ void MainWindow::setupActions()
         {ActionId::Redo, m_documentActions->redoAction()},
         {ActionId::ExportGraph, m_graphDock->exportAction()},
         {ActionId::ShowGraph, m_graphDock->toggleViewAction()},
+        {ActionId::Settings, m_assetsTool->settingsAction()},
+        {ActionId::ShowIssues, m_assetsTool->issuesDock()->toggleViewAction()},
+        {ActionId::ShowTexture, m_assetsTool->textureDock()->toggleViewAction()},
         {ActionId::Find, m_rowActions->findAction()},
         {ActionId::ExpandAll, m_rowActions->expandAllAction()},
         {ActionId::CollapseAll, m_rowActions->collapseAllAction()},
@@ -432,8 +445,12 @@ void MainWindow::restoreSettings()
     QSettings settings;
     const QSettings shared(QStringLiteral("Fennwick"), QStringLiteral("general"));
 
+    // The game's materials folder: the one chosen in Settings, else the installer's.
+    const QString chosenGame = settings.value(QStringLiteral("dataFolders/gameFolder")).toString();
     const QString defaultPath =
-        shared.value(QStringLiteral("KelmoraDir")).toString() + DefaultMaterialsFolder;
+        (chosenGame.isEmpty() ? shared.value(QStringLiteral("KelmoraDir")).toString()
+                              : chosenGame) +
+        DefaultMaterialsFolder;
     xmatFilePath = settings.value(QStringLiteral("xmatFilePath"), defaultPath).toString();
     localeStr = settings.value(QStringLiteral("localeStr")).toString();
     if (localeStr.isEmpty()) {
@@ -528,6 +545,7 @@ bool MainWindow::openPath(const QString &requested)
         imageFilePathRows.clear();
         // The graph and the actions point into the document and the linker, so they let go
         // first: the window paints while they go.
+        m_assetsTool->showDocument(nullptr, nullptr, nullptr, nullptr);
         m_graphDock->showDocument(nullptr, nullptr, nullptr);
         m_documentActions->setDocument(nullptr);
         m_shapeActions->setDocument(nullptr);
@@ -614,6 +632,7 @@ bool MainWindow::openPath(const QString &requested)
         xmatFilePath = previousPath;
         action(ActionId::Skip)->setEnabled(false);
         imageFilePathRows.clear();
+        m_assetsTool->showDocument(nullptr, nullptr, nullptr, nullptr);
         m_graphDock->showDocument(nullptr, nullptr, nullptr);
         dropLinker();
         document.reset();
@@ -887,9 +906,21 @@ void MainWindow::setupGraphDock()
             [this](const QString &text) { statusBar()->showMessage(text); });
 }
 
+void MainWindow::setupAssetsTool()
+{
+    m_assetsTool = new AssetsTool(this);
+    addDockWidget(Qt::BottomDockWidgetArea, m_assetsTool->issuesDock());
+    addDockWidget(Qt::RightDockWidgetArea, m_assetsTool->textureDock());
+    m_assetsTool->textureDock()->hide();
+    statusBar()->addPermanentWidget(m_assetsTool->statusLabel());
+    connect(m_assetsTool, &AssetsTool::message, this,
+            [this](const QString &text) { statusBar()->showMessage(text, 10000); });
+}
+
 void MainWindow::showGraph()
 {
     m_graphDock->showDocument(document.get(), browser.get(), linker.get());
+    m_assetsTool->showDocument(document.get(), browser.get(), linker.get(), m_graphDock);
     const QVariant chosen = QSettings().value(QStringLiteral("GraphDock/visible"));
     m_graphDock->setVisible(chosen.isValid() ? chosen.toBool() : m_graphDock->hasElements());
     m_graphDock->view()->fitToView();

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 
+class AssetsTool;
 class DocumentActions;
 class GraphDock;
 class MainWindowDialogs;
@@ -77,8 +78,11 @@ public:
         Paste,
         MoveUp,
         MoveDown,
+        Settings,
         ViewMenu,
         ShowGraph,
+        ShowIssues,
+        ShowTexture,
         HelpMenu,
         About,
         LanguageMenu,
@@ -102,6 +106,7 @@ public:
     QtTreePropertyBrowser *propertyBrowser() const { return browser.get(); }
     vxPropertyLinker *propertyLinker() const { return linker.get(); }
     GraphDock *graphDock() const { return m_graphDock; }
+    AssetsTool *assetsTool() const { return m_assetsTool; }
     MaterialDocument *materialDocument() const { return document.get(); }
     // A menu's entry is its menuAction().
     QAction *action(ActionId id) const { return m_actions.at(std::size_t(id)); }
@@ -158,6 +163,8 @@ private:
     bool askToDropChanges(const QString &question);
     // The shader graph beside the tree, its dock and File > Export graph...
     void setupGraphDock();
+    // The data folders, the Issues and Texture docks and the marks of texture paths.
+    void setupAssetsTool();
     void showGraph();
     void exportGraph();
     bool openAfterAsking(const QString &path);
@@ -189,6 +196,7 @@ private:
     QList<QtProperty *> imageFilePathRows;
     std::int32_t imageFilePathIndex = 0;
     GraphDock *m_graphDock = nullptr;
+    AssetsTool *m_assetsTool = nullptr;
     PropertyFindBar *findBarWidget = nullptr;
     bool busy = false;
 };

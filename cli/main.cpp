@@ -4,6 +4,7 @@
 #include "ExchangeCommands.h"
 #include "FileCommands.h"
 #include "GraphCommand.h"
+#include "LintCommands.h"
 #include "MaterialDocument.h"
 #include "ProgramVersion.h"
 
@@ -83,10 +84,27 @@ const char *const HelpText =
     "  diff A B            The rows that differ, by path: \"PATH: A -> B\". Exit 0 when\n"
     "                      the files have the same rows and values, 1 when they differ,\n"
     "                      2 when one cannot be read.\n"
+    "  lint [--data DIR]... [--json] FILE|FOLDER...\n"
+    "                      Check materials as the editor's Issues panel does: missing\n"
+    "                      textures, proxies naming no element, shared tokens, unused\n"
+    "                      elements, unconnected inputs, enumeration values out of\n"
+    "                      range, bytes after the end, unknown classes. One line per\n"
+    "                      problem, \"FILE: SEVERITY: ROW-PATH: MESSAGE\" (error,\n"
+    "                      warning or info), or one JSON document with --json. Exit 0\n"
+    "                      without errors, 1 with errors, 2 when a file cannot be read.\n"
+    "  refs [--data DIR]... [--unused] FOLDER...\n"
+    "                      For every texture the materials use: \"TEXTURE: FILE\" (or\n"
+    "                      \"not found\"), then the materials that use it, indented.\n"
+    "                      With --unused, the image files of the data folders that no\n"
+    "                      material uses.\n"
     "\n"
-    "check, export, import and set take many files and folders, work on --jobs N threads\n"
-    "(all cores by default), show a progress bar on a terminal and end with a summary\n"
-    "line on standard error; the exit code is the worst of the files'.\n"
+    "Texture paths resolve against the data folders given with --data (repeatable, in\n"
+    "order); without --data, against the editor's settings (Edit, Settings: the extra\n"
+    "folders, then the game folder's data/common).\n"
+    "\n"
+    "check, lint, refs, export, import and set take many files and folders, work on\n"
+    "--jobs N threads (all cores by default), show a progress bar on a terminal and end\n"
+    "with a summary line on standard error; the exit code is the worst of the files'.\n"
     "\n"
     "Wrong commands or arguments exit with 64.";
 
@@ -186,10 +204,20 @@ int main(int argc, char **argv)
                                           QStringLiteral("set: print what would change."));
     const QCommandLineOption displayOption(
         QStringLiteral("display"), QStringLiteral("get: print values as the tree shows them."));
-    parser.addOptions({jobsOption, outputOption, dryRunOption, displayOption});
+    const QCommandLineOption dataOption(
+        QStringLiteral("data"),
+        QStringLiteral("lint, refs: a data folder textures are found in (repeatable)."),
+        QStringLiteral("DIR"));
+    const QCommandLineOption jsonOption(QStringLiteral("json"),
+                                        QStringLiteral("lint: one JSON document."));
+    const QCommandLineOption unusedOption(
+        QStringLiteral("unused"), QStringLiteral("refs: the image files no material uses."));
+    parser.addOptions({jobsOption, outputOption, dryRunOption, displayOption, dataOption,
+                       jsonOption, unusedOption});
     parser.addPositionalArgument(
         QStringLiteral("command"),
-        QStringLiteral("describe, rows, check, resave, export, import, get, set or diff"));
+        QStringLiteral("describe, rows, check, resave, export, import, get, set, diff, "
+                       "lint or refs"));
     parser.addPositionalArgument(QStringLiteral("files"), QStringLiteral("The command's files."),
                                  QStringLiteral("FILE..."));
     if (!parser.parse(commandLine.forParser())) {
@@ -235,6 +263,17 @@ int main(int argc, char **argv)
             return usageError(parser, QStringLiteral("check takes one or more FILEs"));
         }
         return commands::check(files, options);
+    }
+    if (command == QLatin1String("lint") || command == QLatin1String("refs")) {
+        if (arguments.isEmpty()) {
+            return usageError(parser, command + QStringLiteral(" takes one or more FILEs or "
+                                                               "FOLDERs"));
+        }
+        commands::DataOptions data;
+        data.dataFolders = parser.values(dataOption);
+        return command == QLatin1String("lint")
+                   ? commands::lint(files, data, parser.isSet(jsonOption), options)
+                   : commands::refs(files, data, parser.isSet(unusedOption), options);
     }
     if (command == QLatin1String("export")) {
         if (arguments.isEmpty()) {

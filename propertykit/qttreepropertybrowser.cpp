@@ -112,6 +112,10 @@ public:
         if (role == QtTreePropertyBrowser::HintRole) {
             return index.column() == 1 ? m_browser->rowTexts().hint(item->m_property) : QString();
         }
+        if (role == Qt::DecorationRole && index.column() == 1) {
+            const QIcon icon = m_browser->rowTexts().decoration(item->m_property);
+            return icon.isNull() ? QVariant() : QVariant(icon);
+        }
         if (role == Qt::ToolTipRole) {
             return m_browser->rowTexts().toolTip(
                 item, index.column() == 1 && m_browser->isItemEditable(item));
@@ -396,6 +400,11 @@ QString QtBrowserRowTexts::toolTip(const QtBrowserItem *item, bool) const
         labels.prepend(row->property()->propertyName());
     }
     return labels.join(QLatin1Char('/'));
+}
+
+QIcon QtBrowserRowTexts::decoration(const QtProperty *) const
+{
+    return QIcon();
 }
 
 QString QtBrowserRowTexts::copyText(const QtProperty *property) const

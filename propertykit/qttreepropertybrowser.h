@@ -3,6 +3,8 @@
 
 #include "qtpropertybrowser.h"
 
+#include <QIcon>
+
 class QTreeView;
 class QtPropertyTreeModel;
 class QtPropertyTreeView;
@@ -24,6 +26,8 @@ public:
     virtual QString toolTip(const QtBrowserItem *item, bool editable) const;
     // The value's text, else the label.
     virtual QString copyText(const QtProperty *property) const;
+    // A mark before the Value cell's text (a warning, say); none by default.
+    virtual QIcon decoration(const QtProperty *property) const;
 };
 
 class QtTreePropertyBrowser : public QtAbstractPropertyBrowser

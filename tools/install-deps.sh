@@ -11,6 +11,7 @@ packages=(
     xvfb xauth xdotool x11-apps
     desktop-file-utils appstream shared-mime-info xdg-utils libfile-mimeinfo-perl dpkg-dev
     groff-base
+    libsquish-dev qt6-image-formats-plugins
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Opens a material in the editor's main window, the way a user would through File, Open
 // (only the file chooser is answered by this program), and saves a picture of the window.
-// tools/screenshot.sh runs it on Xvfb; the settings live in a temporary folder.
+// tools/screenshot.sh runs it on Xvfb; the settings live in a temporary folder. With a data
+// folder, the textures are looked up there and the Texture and graph docks are shown
+// (tools/issues-screenshot.sh).
 #include "Glazewright.h"
 #include "MainWindowDialogs.h"
 #include "MessageBoxes.h"
@@ -10,6 +12,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QDockWidget>
 #include <QFileInfo>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -37,8 +40,8 @@ private:
 
 int main(int argc, char *argv[])
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s MATERIAL_FILE OUTPUT_PNG\n", argv[0]);
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr, "usage: %s MATERIAL_FILE OUTPUT_PNG [DATA_FOLDER]\n", argv[0]);
         return 2;
     }
     QTemporaryDir settingsDir;
@@ -48,12 +51,37 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationName(QStringLiteral("Glazewright Varor"));
     const QString material = QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath();
     const QString output = QString::fromLocal8Bit(argv[2]);
+    const bool withData = argc == 4;
+    if (withData) {
+        QSettings settings;
+        settings.setValue(QStringLiteral("dataFolders/gameFolder"), QString());
+        settings.setValue(
+            QStringLiteral("dataFolders/extraFolders"),
+            QStringList{QFileInfo(QString::fromLocal8Bit(argv[3])).absoluteFilePath()});
+        settings.setValue(QStringLiteral("GraphDock/visible"), true);
+    }
 
     MainWindow window;
     installReportHandlers(argv[0], false);
     window.setDialogs(std::make_unique<AnsweringDialogs>(material));
-    window.resize(760, 620);
+    window.resize(withData ? QSize(1200, 820) : QSize(760, 620));
+    if (withData) {
+        window.action(MainWindow::ActionId::ShowTexture)->trigger();
+    }
     window.show();
+    if (withData) {
+        // The list of issues is short; the graph and the texture get the room.
+        const QList<QDockWidget *> docks{
+            window.findChild<QDockWidget *>(QStringLiteral("issuesDock")),
+            window.findChild<QDockWidget *>(QStringLiteral("graphDock"))};
+        if (docks[0]) {
+            window.resizeDocks({docks[0]}, {110}, Qt::Vertical);
+        }
+        if (docks[1]) {
+            window.resizeDocks({docks[1]}, {420}, Qt::Horizontal);
+            window.resizeDocks({docks[1]}, {360}, Qt::Vertical);
+        }
+    }
 
     int exitCode = 1;
     QTimer::singleShot(300, [&] {
@@ -63,7 +91,8 @@ int main(int argc, char *argv[])
             // Scroll to the Data object's class and let F3 pick the first image path.
             window.action(MainWindow::ActionId::Skip)->trigger();
         }
-        QTimer::singleShot(300, [&] {
+        // Thumbnails are decoded off the window's thread.
+        QTimer::singleShot(withData ? 1500 : 300, [&] {
             exitCode = window.grab().save(output, "PNG") ? 0 : 1;
             if (exitCode != 0) {
                 std::fprintf(stderr, "cannot write %s\n", argv[2]);

@@ -395,4 +395,351 @@ Möchten Sie die Datei ersetzen?</translation>
         </translation>
     </message>
 </context>
+<context>
+    <name>assets</name>
+    <message>
+        <source>empty path</source>
+        <translation>leerer Pfad</translation>
+    </message>
+    <message>
+        <source>absolute path</source>
+        <translation>absoluter Pfad</translation>
+    </message>
+    <message>
+        <source>path with a drive letter</source>
+        <translation>Pfad mit Laufwerksbuchstaben</translation>
+    </message>
+    <message>
+        <source>path leads out of its folder (&quot;..&quot;)</source>
+        <translation>Pfad führt aus seinem Ordner hinaus („..“)</translation>
+    </message>
+    <message>
+        <source>path or name too long</source>
+        <translation>Pfad oder Name zu lang</translation>
+    </message>
+    <message>
+        <source>path with a NUL character</source>
+        <translation>Pfad mit NUL-Zeichen</translation>
+    </message>
+    <message>
+        <source>%1: data folder not found</source>
+        <translation>%1: Datenordner nicht gefunden</translation>
+    </message>
+    <message>
+        <source>%1: data folder cannot be read</source>
+        <translation>%1: Datenordner kann nicht gelesen werden</translation>
+    </message>
+    <message>
+        <source>%1: more than %2 files; the rest are not looked at</source>
+        <translation>%1: mehr als %2 Dateien; der Rest wird nicht angesehen</translation>
+    </message>
+    <message>
+        <source>no data folder is set</source>
+        <translation>kein Datenordner eingestellt</translation>
+    </message>
+    <message>
+        <source>not in the data folders</source>
+        <translation>nicht in den Datenordnern</translation>
+    </message>
+    <message>
+        <source>not a DDS file</source>
+        <translation>keine DDS-Datei</translation>
+    </message>
+    <message>
+        <source>DDS header cut short</source>
+        <translation>DDS-Kopf abgeschnitten</translation>
+    </message>
+    <message>
+        <source>damaged DDS header</source>
+        <translation>beschädigter DDS-Kopf</translation>
+    </message>
+    <message>
+        <source>DDS image without pixels</source>
+        <translation>DDS-Bild ohne Pixel</translation>
+    </message>
+    <message>
+        <source>image too large (%1 × %2; at most %3 × %3)</source>
+        <translation>Bild zu groß (%1 × %2; höchstens %3 × %3)</translation>
+    </message>
+    <message>
+        <source>volume textures are not shown</source>
+        <translation>Volumentexturen werden nicht gezeigt</translation>
+    </message>
+    <message>
+        <source>DDS pixel format not read: %1</source>
+        <translation>DDS-Pixelformat wird nicht gelesen: %1</translation>
+    </message>
+    <message>
+        <source>DDS pixel format not read: DXGI format %1</source>
+        <translation>DDS-Pixelformat wird nicht gelesen: DXGI-Format %1</translation>
+    </message>
+    <message>
+        <source>DDS pixel format not read</source>
+        <translation>DDS-Pixelformat wird nicht gelesen</translation>
+    </message>
+    <message>
+        <source>DDS file cut short</source>
+        <translation>DDS-Datei abgeschnitten</translation>
+    </message>
+    <message>
+        <source>not enough memory for the image</source>
+        <translation>nicht genug Speicher für das Bild</translation>
+    </message>
+</context>
+<context>
+    <name>checks</name>
+    <message>
+        <source>Value %1 is outside %2 (0 to %3)</source>
+        <translation>Wert %1 liegt außerhalb von %2 (0 bis %3)</translation>
+    </message>
+    <message>
+        <source>Texture path not followed: &quot;%1&quot; (%2)</source>
+        <translation>Texturpfad wird nicht verfolgt: „%1“ (%2)</translation>
+    </message>
+    <message>
+        <source>Material not found: %1</source>
+        <translation>Material nicht gefunden: %1</translation>
+    </message>
+    <message>
+        <source>Texture not found: %1</source>
+        <translation>Textur nicht gefunden: %1</translation>
+    </message>
+    <message>
+        <source>Input %1 of %2 names no element (%3)</source>
+        <translation>Eingang %1 von %2 nennt kein Element (%3)</translation>
+    </message>
+    <message>
+        <source>Input %1 of %2 is not connected</source>
+        <translation>Eingang %1 von %2 ist nicht verbunden</translation>
+    </message>
+    <message>
+        <source>Element %1 is used by nothing</source>
+        <translation>Element %1 wird von nichts verwendet</translation>
+    </message>
+    <message>
+        <source>Element %1 has the same token as %2 (%3)</source>
+        <translation>Element %1 hat dasselbe Token wie %2 (%3)</translation>
+    </message>
+    <message>
+        <source>Class %1 is not known; its bytes are kept as they are</source>
+        <translation>Klasse %1 ist unbekannt; ihre Bytes bleiben, wie sie sind</translation>
+    </message>
+    <message>
+        <source>%1 bytes after the end of the material are not part of it and are not saved</source>
+        <translation>%1 Bytes nach dem Ende des Materials gehören nicht dazu und werden nicht gespeichert</translation>
+    </message>
+    <message>
+        <source>Disconnect</source>
+        <translation>Trennen</translation>
+    </message>
+    <message>
+        <source>Give a fresh token</source>
+        <translation>Neues Token vergeben</translation>
+    </message>
+    <message>
+        <source>Use &quot;%1&quot;</source>
+        <translation>„%1“ verwenden</translation>
+    </message>
+</context>
+<context>
+    <name>DataFoldersDialog</name>
+    <message>
+        <source>Remove</source>
+        <translation>Entfernen</translation>
+    </message>
+    <message>
+        <source>Up</source>
+        <translation>Nach oben</translation>
+    </message>
+    <message>
+        <source>Down</source>
+        <translation>Nach unten</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>Einstellungen</translation>
+    </message>
+    <message>
+        <source>Browse...</source>
+        <translation>Durchsuchen...</translation>
+    </message>
+    <message>
+        <source>Game folder</source>
+        <translation>Spielordner</translation>
+    </message>
+    <message>
+        <source>Textures are looked up in its data/common folder; file dialogs start in data/common/materials.</source>
+        <translation>Texturen werden in seinem Ordner data/common gesucht; Dateidialoge beginnen in data/common/materials.</translation>
+    </message>
+    <message>
+        <source>Add...</source>
+        <translation>Hinzufügen...</translation>
+    </message>
+    <message>
+        <source>Extra data folders (searched first, in this order)</source>
+        <translation>Weitere Datenordner (zuerst durchsucht, in dieser Reihenfolge)</translation>
+    </message>
+    <message>
+        <source>Extra data folder</source>
+        <translation>Weiterer Datenordner</translation>
+    </message>
+</context>
+<context>
+    <name>IssuesDock</name>
+    <message>
+        <source>Error</source>
+        <translation>Fehler</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation>Warnung</translation>
+    </message>
+    <message>
+        <source>Note</source>
+        <translation>Hinweis</translation>
+    </message>
+    <message>
+        <source>Fix: %1</source>
+        <translation>Beheben: %1</translation>
+    </message>
+    <message>
+        <source>Fix</source>
+        <translation>Beheben</translation>
+    </message>
+    <message>
+        <source>Issues</source>
+        <translation>Probleme</translation>
+    </message>
+    <message>
+        <source>Severity</source>
+        <translation>Schwere</translation>
+    </message>
+    <message>
+        <source>Problem</source>
+        <translation>Problem</translation>
+    </message>
+    <message>
+        <source>Row</source>
+        <translation>Zeile</translation>
+    </message>
+</context>
+<context>
+    <name>TextureDock</name>
+    <message>
+        <source>%1 × %2, %3</source>
+        <translation>%1 × %2, %3</translation>
+    </message>
+    <message>
+        <source>, 1 mip level</source>
+        <translation>, 1 Mip-Stufe</translation>
+    </message>
+    <message>
+        <source>, %1 mip levels</source>
+        <translation>, %1 Mip-Stufen</translation>
+    </message>
+    <message>
+        <source>No texture: make a sampler or its path row current.</source>
+        <translation>Keine Textur: Wählen Sie einen Sampler oder seine Pfadzeile.</translation>
+    </message>
+    <message>
+        <source>Texture not found</source>
+        <translation>Textur nicht gefunden</translation>
+    </message>
+    <message>
+        <source>%1
+%2</source>
+        <translation>%1
+%2</translation>
+    </message>
+    <message>
+        <source>Reading...</source>
+        <translation>Wird gelesen...</translation>
+    </message>
+    <message>
+        <source>Cannot show this image: %1</source>
+        <translation>Dieses Bild kann nicht gezeigt werden: %1</translation>
+    </message>
+    <message>
+        <source>%1
+%2
+%3</source>
+        <translation>%1
+%2
+%3</translation>
+    </message>
+    <message>
+        <source>Texture</source>
+        <translation>Textur</translation>
+    </message>
+    <message>
+        <source>Browse...</source>
+        <translation>Durchsuchen...</translation>
+    </message>
+</context>
+<context>
+    <name>TextureRowTexts</name>
+    <message>
+        <source>%1 (Texture not found)</source>
+        <translation>%1 (Textur nicht gefunden)</translation>
+    </message>
+    <message>
+        <source>Texture not found</source>
+        <translation>Textur nicht gefunden</translation>
+    </message>
+    <message>
+        <source>Texture: %1</source>
+        <translation>Textur: %1</translation>
+    </message>
+</context>
+<context>
+    <name>AssetsTool</name>
+    <message>
+        <source>Choose a texture file from the data folders</source>
+        <translation>Eine Texturdatei aus den Datenordnern wählen</translation>
+    </message>
+    <message>
+        <source>1 error</source>
+        <translation>1 Fehler</translation>
+    </message>
+    <message>
+        <source>%1 errors</source>
+        <translation>%1 Fehler</translation>
+    </message>
+    <message>
+        <source>1 warning</source>
+        <translation>1 Warnung</translation>
+    </message>
+    <message>
+        <source>%1 warnings</source>
+        <translation>%1 Warnungen</translation>
+    </message>
+    <message>
+        <source>1 note</source>
+        <translation>1 Hinweis</translation>
+    </message>
+    <message>
+        <source>%1 notes</source>
+        <translation>%1 Hinweise</translation>
+    </message>
+    <message>
+        <source>Texture not found: %1 (%2)</source>
+        <translation>Textur nicht gefunden: %1 (%2)</translation>
+    </message>
+    <message>
+        <source>Choose texture</source>
+        <translation>Textur wählen</translation>
+    </message>
+    <message>
+        <source>Images (%1);;All files (*)</source>
+        <translation>Bilder (%1);;Alle Dateien (*)</translation>
+    </message>
+    <message>
+        <source>%1 lies outside the data folders; a material cannot name it.</source>
+        <translation>%1 liegt außerhalb der Datenordner; ein Material kann sie nicht nennen.</translation>
+    </message>
+    <message>
+        <source>Settings...</source>
+        <translation>Einstellungen...</translation>
+    </message>
+</context>
 </TS>

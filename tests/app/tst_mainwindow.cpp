@@ -167,7 +167,9 @@ void MainWindowTest::formAsBuilt()
             "actionExportGraph \"Export graph...\" off", "-", "actionExit \"Exit\" Ctrl+Q"}));
     QMenu *viewMenu = t.w().findChild<QMenu *>(QStringLiteral("menuView"));
     QVERIFY(viewMenu);
-    QCOMPARE(describe(viewMenu), (QStringList{"actionShowGraph \"Shader graph\""}));
+    QCOMPARE(describe(viewMenu),
+             (QStringList{"actionShowGraph \"Shader graph\"", "actionShowIssues \"Issues\"",
+                          "actionShowTexture \"Texture\""}));
     QCOMPARE(
         describe(ui.menuEdit),
         (QStringList{"actionUndo \"Undo\" Ctrl+Z off", "actionRedo \"Redo\" Ctrl+Shift+Z off", "-",
@@ -175,7 +177,7 @@ void MainWindowTest::formAsBuilt()
                      "actionFind \"Find...\" Ctrl+F", "actionExpandAll \"Expand all\" Ctrl+Shift+E",
                      "actionCollapseAll \"Collapse all\" Ctrl+Shift+C", "-",
                      "actionCopyValue \"Copy value\"", "actionCopyLabel \"Copy label\"",
-                     "actionCopyPath \"Copy path\""}));
+                     "actionCopyPath \"Copy path\"", "-", "actionSettings \"Settings...\""}));
     QCOMPARE(describe(ui.menuHelp), (QStringList{"actionAbout \"About Glazewright...\""}));
     QCOMPARE(describe(ui.menuLanguage),
              (QStringList{"actionEnglish \"English\" icon", "actionGerman \"Deutsch\" icon"}));

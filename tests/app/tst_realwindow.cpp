@@ -11,8 +11,13 @@
 #include "PropertyFindBar.h"
 #include "ShaderClasses.h"
 #include "ShaderGraph.h"
+#include "AssetsTool.h"
+#include "IssuesDock.h"
+#include "SamplerBadgeItem.h"
+#include "TextureMaker.h"
 
 #include <QClipboard>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPointer>
@@ -20,6 +25,8 @@
 #include <QScreen>
 #include <QStandardPaths>
 #include <QUndoStack>
+#include <QSettings>
+#include <QTreeWidget>
 
 namespace {
 
@@ -75,6 +82,7 @@ private slots:
     void findAndCopy();
     void undoRedoThroughKeys();
     void connectByDragging();
+    void missingTextureIsMarked();
 };
 
 void RealWindowTest::initTestCase()
@@ -277,6 +285,27 @@ void RealWindowTest::connectByDragging()
     WindowUnderTest t;
     // All of it on the 1280 x 1024 screen, where the pointer can reach.
     t.w().setGeometry(20, 40, 1200, 800);
+void RealWindowTest::missingTextureIsMarked()
+{
+    // Two of the typical material's three textures lie in the data folder.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QString error;
+    for (const char *name : {"Stone_Quarry_Diffuse", "Stone_Quarry_Normal"}) {
+        QVERIFY(texgen::writeTexture(
+            texgen::testPicture(64, 64),
+            dir.filePath(QStringLiteral("data/textures/%1.dds").arg(QLatin1String(name))),
+            texgen::DdsFormat::Dxt5, true, &error));
+    }
+    {
+        QSettings settings;
+        settings.setValue(QStringLiteral("dataFolders/gameFolder"), QString());
+        settings.setValue(QStringLiteral("dataFolders/extraFolders"),
+                          QStringList{dir.filePath(QStringLiteral("data"))});
+    }
+    const QString path = copyExample(dir, "typical._xmat", "marked._xmat");
+    WindowUnderTest t;
+    t.w().resize(1100, 800);
     t.w().show();
     QVERIFY(QTest::qWaitForWindowExposed(&t.w()));
     t.w().activateWindow();
@@ -324,6 +353,70 @@ void RealWindowTest::connectByDragging()
     QTRY_VERIFY(!t.ui().actionSave->isEnabled());
     // The token now appears once more in the file: in the element and in two inputs.
     QCOMPARE(readAll(path).count(token), 3);
+
+    t.script->openAnswers.append(path);
+    QVERIFY(chooseFromFileMenu(t.w(), t.ui().actionOpen));
+    QTRY_VERIFY(t.w().propertyBrowser() != nullptr);
+
+    // The Issues dock lists the missing texture, and the status bar counts it.
+    AssetsTool *tool = t.w().assetsTool();
+    QTreeWidget *list = tool->issuesDock()->list();
+    QTRY_VERIFY(tool->issuesDock()->isVisible());
+    QTRY_COMPARE(list->topLevelItemCount(), 1);
+    QTreeWidgetItem *entry = list->topLevelItem(0);
+    QCOMPARE(entry->text(1),
+             QStringLiteral("Texture not found: Textures/Stone_Quarry_Specular.dds"));
+    QVERIFY(tool->statusLabel()->text().startsWith(QStringLiteral("1 error")));
+
+    // A real double-click on the entry makes its path row current; the row carries the mark.
+    list->scrollToItem(entry);
+    const QPoint at = list->viewport()->mapToGlobal(list->visualItemRect(entry).center());
+    QVERIFY(xdotool({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y()),
+                     "click", "--repeat", "2", "--delay", "80", "1"}));
+    QtTreePropertyBrowser *browser = t.w().propertyBrowser();
+    QTRY_VERIFY(browser->currentItem() != nullptr);
+    QtBrowserItem *row = browser->currentItem();
+    QCOMPARE(textOf(row), QStringLiteral("Textures/Stone_Quarry_Specular.dds"));
+    const QModelIndex cell = browser->indexOf(row, 1);
+    QVERIFY(!cell.data(Qt::DecorationRole).value<QIcon>().isNull());
+    QVERIFY(cell.data(Qt::ToolTipRole).toString().contains(QStringLiteral("Texture not found")));
+    // The found ones have none.
+    QtBrowserItem *found = nullptr;
+    for (QtBrowserItem *item : allItems(browser)) {
+        if (textOf(item) == QLatin1String("Textures/Stone_Quarry_Diffuse.dds")) {
+            found = item;
+        }
+    }
+    QVERIFY(found);
+    QVERIFY(browser->indexOf(found, 1).data(Qt::DecorationRole).isNull());
+
+    // The sampler's node carries the mark too, and the found samplers their thumbnails.
+    const GraphScene *scene = t.w().graphDock()->scene();
+    int marked = 0;
+    for (int n = 0; n < int(scene->graph().nodes.size()); ++n) {
+        for (QGraphicsItem *child : scene->nodeItem(n)->childItems()) {
+            if (child->type() == SamplerBadgeItem::Type) {
+                const auto *badge = static_cast<SamplerBadgeItem *>(child);
+                marked += badge->missing() ? 1 : 0;
+            }
+        }
+    }
+    QCOMPARE(marked, 1);
+    // Decoded off the window's thread, they arrive a little later.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            int count = 0;
+            for (int n = 0; n < int(scene->graph().nodes.size()); ++n) {
+                for (QGraphicsItem *child : scene->nodeItem(n)->childItems()) {
+                    if (child->type() == SamplerBadgeItem::Type &&
+                        !static_cast<SamplerBadgeItem *>(child)->thumbnail().isNull()) {
+                        ++count;
+                    }
+                }
+            }
+            return count == 2;
+        }(),
+        10000);
     QVERIFY(handlerBoxes().empty());
 }
 

@@ -1,0 +1,119 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "AssetIndex.h"
+#include "DataFolders.h"
+#include "MaterialChecks.h"
+#include "TextureRowTexts.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class GraphDock;
+class IssuesDock;
+class MaterialDocument;
+class QAction;
+class QLabel;
+class QMainWindow;
+class QtBrowserItem;
+class QtTreePropertyBrowser;
+class TextureDock;
+class vxPropertyLinker;
+
+namespace assets {
+class ThumbnailCache;
+}
+
+// The game's files in the window: the data folders (Edit > Settings...), the checks of the
+// open material after every change (the Issues dock, the status bar counts, the marks on
+// path rows and sampler nodes), the current sampler's texture (the Texture dock) and the
+// browse button of a path row. The window hands it the document and its views.
+class AssetsTool : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit AssetsTool(QMainWindow *window);
+    ~AssetsTool() override;
+
+    QAction *settingsAction() const { return m_settingsAction; }
+    IssuesDock *issuesDock() const { return m_issuesDock; }
+    TextureDock *textureDock() const { return m_textureDock; }
+    QLabel *statusLabel() const { return m_statusLabel; }
+
+    const assets::DataFolders &dataFolders() const { return m_folders; }
+    // Keeps `folders` in the editor's settings and looks at them afresh.
+    void setDataFolders(const assets::DataFolders &folders);
+    // The index of the data folders, made once and again only when they change.
+    const assets::AssetIndex &index();
+
+    // Shows `document` (null: none) in the tree of `browser` filled by `linker`, beside the
+    // graph of `graph`.
+    void showDocument(MaterialDocument *document, QtTreePropertyBrowser *browser,
+                      vxPropertyLinker *linker, GraphDock *graph);
+    const checks::CheckResult &result() const { return m_result; }
+    // Runs the checks now (they run by themselves after every change).
+    void recheck();
+
+    // Selects the issue's row in the tree and its node in the graph.
+    void activateIssue(int issue);
+    // Applies the issue's fix as one undoable step.
+    bool applyFix(int issue);
+
+    // The texture path row the browse button and the Texture dock work on, or null.
+    std::string *currentTexture() const { return m_currentTexture; }
+    // Asks for an image file and writes its path into the current texture path row.
+    void browseCurrentTexture();
+    // How a file is chosen (tests answer without a dialog): the start folder in, the file
+    // out, empty for none.
+    using FileChooser = std::function<QString(QWidget *parent, const QString &folder)>;
+    void setFileChooser(FileChooser chooser) { m_chooser = std::move(chooser); }
+
+    assets::ThumbnailCache *thumbnails() const { return m_thumbnails.get(); }
+    const TextureRowTexts &rowTexts() const { return m_rowTexts; }
+
+signals:
+    // A line for the status bar (why a chosen file cannot be used, say).
+    void message(const QString &text);
+
+private:
+    void editSettings();
+    void scheduleCheck();
+    void updateRowTexts();
+    void updateBadges();
+    void updateStatus();
+    void followCurrentRow(QtBrowserItem *item);
+    void updateTextureDock();
+    void updateBrowseButton(QtBrowserItem *item);
+    void placeBrowseButton();
+    void thumbnailReady(const QString &file);
+    const checks::TextureReference *reference(const std::string *member) const;
+    void retranslate();
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+    QMainWindow *m_window;
+    assets::DataFolders m_folders;
+    std::optional<assets::AssetIndex> m_index;
+    MaterialDocument *m_document = nullptr;
+    QtTreePropertyBrowser *m_browser = nullptr;
+    vxPropertyLinker *m_linker = nullptr;
+    GraphDock *m_graph = nullptr;
+    checks::CheckResult m_result;
+    TextureRowTexts m_rowTexts;
+    std::string *m_currentTexture = nullptr;
+    QPointer<QWidget> m_browseButton;
+    FileChooser m_chooser;
+    std::unique_ptr<assets::ThumbnailCache> m_thumbnails; // small, for rows and nodes
+    std::unique_ptr<assets::ThumbnailCache> m_pictures;   // large, for the Texture dock
+    QAction *m_settingsAction;
+    IssuesDock *m_issuesDock;
+    TextureDock *m_textureDock;
+    QLabel *m_statusLabel;
+    QTimer m_checkTimer;
+    QList<QMetaObject::Connection> m_documentConnections;
+};
