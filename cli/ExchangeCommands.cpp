@@ -312,6 +312,11 @@ qint64 firstDifference(const FilePath &path, const std::string &written, QString
     }
 }
 
+bool readFileBytes(const FilePath &path, std::string &bytes, QString &error)
+{
+    return readNative(path.native(), bytes, error);
+}
+
 int check(const QList<FilePath> &targets, const BatchOptions &options)
 {
     bool hadFolder = false;

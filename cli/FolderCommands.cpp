@@ -99,8 +99,22 @@ int find(const workspace::QueryText &text, const QList<FilePath> &targets,
         files, options.jobs,
         [&](const FilePath &path) {
             batch::FileResult result;
-            exchange::LoadedMaterial material = loadMaterialFile(path);
             const std::string name = local(path.text());
+            std::string bytes;
+            QString readError;
+            if (!readFileBytes(path, bytes, readError)) {
+                result.exitCode = Unreadable;
+                result.err = name + ": " + local(readError) + "\n";
+                return result;
+            }
+            // Most files of a folder hold no trace of the text looked for: they are not
+            // read as materials at all.
+            if (!query->mayMatch(bytes)) {
+                result.category = 1;
+                return result;
+            }
+            exchange::LoadedMaterial material =
+                exchange::loadMaterialBytes(path.text(), std::move(bytes));
             if (!material.file) {
                 result.exitCode = Unreadable;
                 result.err = name + ": " + material.error + "\n";
@@ -140,6 +154,12 @@ int replace(const workspace::QueryText &text, const workspace::EditText &editTex
             batch::FileResult result;
             const std::string name = local(path.text());
             QString error;
+            std::string bytes;
+            if (!query->requiredBytes().empty() && readFileBytes(path, bytes, error) &&
+                !query->mayMatch(bytes)) {
+                result.category = 1;
+                return result;
+            }
             std::unique_ptr<MaterialDocument> document = MaterialDocument::open(path, &error);
             if (!document) {
                 result.exitCode = Unreadable;

@@ -208,6 +208,31 @@ std::optional<RowQuery> RowQuery::parse(const QueryText &text, std::string &reas
             return std::nullopt;
         }
         query.m_value.optimize();
+        // Numbers, bools, GUIDs and enumeration names are written with letters, digits and
+        // "_.+-{}()" only; a pattern with any other character can match a text alone, and a
+        // text is stored as its Latin-1 bytes. Only a plain pattern (a "." aside, which stands
+        // for any character between plain pieces) says which bytes: its longest piece.
+        const bool plain = text.value.find_first_of("\\^$|?*+()[]{}") == std::string::npos;
+        const bool textOnly =
+            text.value.find_first_not_of(
+                "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_.+-{}()") !=
+            std::string::npos;
+        std::string longest;
+        for (std::size_t start = 0; plain && textOnly && start <= text.value.size();) {
+            const std::size_t dot = std::min(text.value.find('.', start), text.value.size());
+            if (dot - start > longest.size()) {
+                longest = text.value.substr(start, dot - start);
+            }
+            start = dot + 1;
+        }
+        std::string bytes;
+        std::string unused;
+        if (!longest.empty() && exchange::utf8ToLatin1(longest, bytes, unused) &&
+            std::none_of(bytes.begin(), bytes.end(), [](char c) {
+                return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+            })) {
+            query.m_requiredBytes = bytes;
+        }
     }
     if (!text.feeds.empty() &&
         (!isIdentifier(text.feeds) ||

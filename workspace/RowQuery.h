@@ -47,6 +47,15 @@ public:
     // Whether the path holds a wildcard, so it may select several rows.
     bool hasWildcards() const { return m_wildcards; }
 
+    // Bytes every file with a matching row holds, when the query tells: a value pattern that
+    // is plain text only texts can hold (a "/" or a space, say) is found in the file as it
+    // is stored. A file without them is passed over unread; empty when nothing is known.
+    const std::string &requiredBytes() const { return m_requiredBytes; }
+    bool mayMatch(const std::string &fileBytes) const
+    {
+        return m_requiredBytes.empty() || fileBytes.find(m_requiredBytes) != std::string::npos;
+    }
+
     // The value rows that match, in the order of the tree. `file` is the material the rows
     // were made from; the graph filters read it.
     std::vector<int> match(const exchange::MaterialRows &rows, vxDummyClass::xmatFile &file) const;
@@ -68,6 +77,7 @@ private:
     std::vector<Part> m_parts;
     bool m_wildcards = false;
     QRegularExpression m_value;
+    std::string m_requiredBytes;
 };
 
 // The class name of the object that holds `row`, or empty.

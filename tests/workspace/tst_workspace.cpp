@@ -2,6 +2,7 @@
 // Queries, replacements and recipes on our example materials and on files composed here:
 // which rows a query selects, which queries are refused before any file is read, that a
 // replacement changes nothing but its values, and that recipes read, write and apply.
+#include "MaterialCatalogue.h"
 #include "MaterialDocument.h"
 #include "MaterialRows.h"
 #include "Recipe.h"
@@ -73,6 +74,8 @@ private slots:
     void queries();
     void foundPathsAreGetPaths_data();
     void foundPathsAreGetPaths();
+    void requiredBytesHideNoMatch_data();
+    void requiredBytesHideNoMatch();
     void refusedQueries_data();
     void refusedQueries();
     void replaceChangesOnlyItsValues_data();
@@ -83,6 +86,8 @@ private slots:
     void recipesRefusedWhole_data();
     void recipesRefusedWhole();
     void recipeAppliedTwice();
+    void materialsRanked_data();
+    void materialsRanked();
 };
 
 void WorkspaceTest::queries_data()
@@ -193,6 +198,44 @@ void WorkspaceTest::foundPathsAreGetPaths()
         QVERIFY2(back >= 0, reason.c_str());
         QCOMPARE(rows.path(back), rows.path(row));
     }
+}
+
+void WorkspaceTest::requiredBytesHideNoMatch_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("passesOver");
+    QTest::newRow("texture folder") << "Textures/" << true;
+    QTest::newRow("file name after its folder") << "/Stone_Quarry_Diffuse.dds" << true;
+    QTest::newRow("letters and dots may be a name's") << "Stone_Quarry_Diffuse.dds" << false;
+    QTest::newRow("description with spaces") << "Rough quarry stone" << true;
+    QTest::newRow("a name may be an enumeration's") << "eEShaderMaterialBlendMode" << false;
+    QTest::newRow("digits may be a number's") << "128" << false;
+    QTest::newRow("an expression") << "Sky_C.*dds" << false;
+}
+
+// A file passed over unread never holds a row the query would have found.
+void WorkspaceTest::requiredBytesHideNoMatch()
+{
+    QFETCH(QString, value);
+    QFETCH(bool, passesOver);
+    std::string reason;
+    const auto parsed =
+        workspace::RowQuery::parse(query("**/*", "", value.toUtf8().constData()), reason);
+    QVERIFY(parsed);
+    QCOMPARE(!parsed->requiredBytes().empty(), passesOver);
+    int found = 0;
+    for (const char *name : {"typical._xmat", "leafs._xmat", "particle._xmat", "sky-dome._xmat",
+                             "light-streaks._xmat"}) {
+        const QString path = example(QString::fromLatin1(name));
+        QString error;
+        std::unique_ptr<MaterialDocument> document = MaterialDocument::open(path, &error);
+        QVERIFY(document);
+        const exchange::MaterialRows rows(document->file());
+        const bool matches = !parsed->match(rows, document->file()).empty();
+        found += matches;
+        QVERIFY(parsed->mayMatch(fileBytes(path).toStdString()) || !matches);
+    }
+    QVERIFY(found > 0);
 }
 
 void WorkspaceTest::refusedQueries_data()
@@ -439,6 +482,36 @@ void WorkspaceTest::recipeAppliedTwice()
     QVERIFY2(checked->apply(*document, second, reason), reason.c_str());
     QVERIFY(second.empty());
     QCOMPARE(document->undoStack()->count(), 2);
+}
+
+void WorkspaceTest::materialsRanked_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QStringList>("ranked");
+    QTest::newRow("nothing typed: all, shortest names first")
+        << ""
+        << QStringList{"/m/a/rock._xmat", "/m/stone._xmat", "/m/b/stone_wall._xmat",
+                       "/m/mossy_stone._xmat", "/m/b/StoneWallMoss._xmat"};
+    QTest::newRow("name start before word start before inside")
+        << "stone"
+        << QStringList{"/m/stone._xmat", "/m/b/stone_wall._xmat", "/m/b/StoneWallMoss._xmat",
+                       "/m/mossy_stone._xmat"};
+    QTest::newRow("word start by case")
+        << "moss" << QStringList{"/m/mossy_stone._xmat", "/m/b/StoneWallMoss._xmat"};
+    QTest::newRow("folder names count after file names")
+        << "b/" << QStringList{"/m/b/stone_wall._xmat", "/m/b/StoneWallMoss._xmat"};
+    QTest::newRow("letters in order") << "swm" << QStringList{"/m/b/StoneWallMoss._xmat"};
+    QTest::newRow("no match") << "marble" << QStringList{};
+}
+
+void WorkspaceTest::materialsRanked()
+{
+    QFETCH(QString, typed);
+    QFETCH(QStringList, ranked);
+    const QStringList paths{"/m/b/StoneWallMoss._xmat", "/m/b/stone_wall._xmat", "/m/a/rock._xmat",
+                            "/m/mossy_stone._xmat", "/m/stone._xmat"};
+    QCOMPARE(workspace::rankMaterials(typed, paths), ranked);
+    QCOMPARE(workspace::rankMaterials(typed, paths, 1), ranked.mid(0, 1));
 }
 
 QTEST_GUILESS_MAIN(WorkspaceTest)
