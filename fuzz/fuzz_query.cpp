@@ -36,8 +36,8 @@ namespace {
 std::unique_ptr<MaterialDocument> openExample()
 {
     QString error;
-    std::unique_ptr<MaterialDocument> document =
-        MaterialDocument::open(QStringLiteral(GLAZEWRIGHT_SOURCE_DIR "/examples/typical._xmat"), &error);
+    std::unique_ptr<MaterialDocument> document = MaterialDocument::open(
+        QStringLiteral(GLAZEWRIGHT_SOURCE_DIR "/examples/typical._xmat"), &error);
     if (!document) {
         std::fprintf(stderr, "the example does not open: %s\n", qPrintable(error));
         std::abort();
