@@ -17,6 +17,7 @@
 #include "SafeFileWriter.h"
 #include "ShaderClasses.h"
 #include "ShaderGraph.h"
+#include "WorkspaceTool.h"
 #include "qtpropertymanager.h"
 #include "qttreepropertybrowser.h"
 #include "ui_mainwindow.h"
@@ -147,6 +148,12 @@ const MenuPlace MenuPlaces[] = {
      "actionOpen",
      QT_TRANSLATE_NOOP("MainWindow", "Open..."),
      {QKeySequence::Open, Qt::CTRL | Qt::Key_O}},
+    {Place::File, ActionId::OpenFolder, "actionOpenFolder"},
+    {Place::File,
+     ActionId::QuickOpen,
+     "actionQuickOpen",
+     nullptr,
+     {QKeySequence::UnknownKey, Qt::CTRL | Qt::Key_P}},
     Menu(Place::File, ActionId::RecentMenu, "menuRecent", Place::Recent,
          QT_TRANSLATE_NOOP("MainWindow", "Open Recent")),
     {Place::File,
@@ -165,6 +172,7 @@ const MenuPlace MenuPlaces[] = {
     {Place::File, ActionId::Revert, "actionRevert", QT_TRANSLATE_NOOP("MainWindow", "Revert")},
     Separator(Place::File),
     {Place::File, ActionId::ExportGraph, "actionExportGraph"},
+    {Place::File, ActionId::SaveRecipe, "actionSaveRecipe"},
     Separator(Place::File),
     {Place::File,
      ActionId::Exit,
@@ -216,8 +224,21 @@ const MenuPlace MenuPlaces[] = {
      QT_TRANSLATE_NOOP("MainWindow", "Copy label")},
     {Place::Edit, ActionId::CopyPath, "actionCopyPath",
      QT_TRANSLATE_NOOP("MainWindow", "Copy path")},
+    Separator(Place::Edit),
+    {Place::Edit,
+     ActionId::FindInFolder,
+     "actionFindInFolder",
+     nullptr,
+     {QKeySequence::UnknownKey, Qt::CTRL | Qt::SHIFT | Qt::Key_F}},
+    {Place::Edit,
+     ActionId::ReplaceInFolder,
+     "actionReplaceInFolder",
+     nullptr,
+     {QKeySequence::UnknownKey, Qt::CTRL | Qt::SHIFT | Qt::Key_H}},
+    {Place::Edit, ActionId::UndoReplaceInFolder, "actionUndoReplaceInFolder"},
 
     {Place::View, ActionId::ShowGraph, "actionShowGraph"},
+    {Place::View, ActionId::ShowMaterials, "actionShowMaterials"},
 
     {Place::Help, ActionId::About, "actionAbout",
      QT_TRANSLATE_NOOP("MainWindow", "About Glazewright...")},
@@ -253,10 +274,12 @@ MainWindow::MainWindow()
     setWindowTitle(BaseTitle);
     setupFindBar();
     setupGraphDock();
+    m_workspace = new WorkspaceTool(this);
     setupActions();
     connectActions();
     setupRecentFiles();
     restoreSettings();
+    setupWorkspace();
     applyLanguage();
 }
 
@@ -293,6 +316,13 @@ void MainWindow::setupActions()
         {ActionId::CopyValue, m_rowActions->copyValueAction()},
         {ActionId::CopyLabel, m_rowActions->copyLabelAction()},
         {ActionId::CopyPath, m_rowActions->copyPathAction()},
+        {ActionId::OpenFolder, m_workspace->openFolderAction()},
+        {ActionId::QuickOpen, m_workspace->quickOpenAction()},
+        {ActionId::SaveRecipe, m_workspace->saveRecipeAction()},
+        {ActionId::FindInFolder, m_workspace->findInFolderAction()},
+        {ActionId::ReplaceInFolder, m_workspace->replaceInFolderAction()},
+        {ActionId::UndoReplaceInFolder, m_workspace->undoReplaceAction()},
+        {ActionId::ShowMaterials, m_workspace->showMaterialsAction()},
     };
     for (const auto &[id, action] : owned) {
         m_actions.at(std::size_t(id)) = action;
@@ -361,6 +391,7 @@ void MainWindow::retranslate()
         }
     }
     m_documentActions->retranslate();
+    m_workspace->retranslate();
     rebuildRecentFilesMenu();
 }
 
@@ -758,6 +789,7 @@ void MainWindow::exportJson()
 void MainWindow::showDocument()
 {
     m_documentActions->setDocument(document.get());
+    m_workspace->setDocument(document.get());
     if (document) {
         // "Modified" is the document's: its undo stack away from the saved state.
         connect(document.get(), &MaterialDocument::modifiedChanged, this,
@@ -861,6 +893,20 @@ void MainWindow::chooseLanguage(const QString &locale)
 {
     localeStr = locale;
     applyLanguage();
+}
+
+void MainWindow::setupWorkspace()
+{
+    const QSettings shared(QStringLiteral("Fennwick"), QStringLiteral("general"));
+    const QString kelmora = shared.value(QStringLiteral("KelmoraDir")).toString();
+    m_workspace->restoreFolders(kelmora.isEmpty() ? QString() : kelmora + DefaultMaterialsFolder);
+    connect(m_workspace, &WorkspaceTool::openRequested, this,
+            [this](const QString &path, const QString &rowPath) {
+                const bool isOpen = document && QFileInfo(document->path()) == QFileInfo(path);
+                if (isOpen || openAfterAsking(path)) {
+                    WorkspaceTool::selectRow(browser.get(), rowPath);
+                }
+            });
 }
 
 bool MainWindow::openAfterAsking(const QString &path)

@@ -26,6 +26,7 @@ class QtBrowserItem;
 class QtProperty;
 class QtTreePropertyBrowser;
 class vxPropertyLinker;
+class WorkspaceTool;
 
 namespace Ui {
 class MainWindow;
@@ -47,6 +48,8 @@ public:
     enum class ActionId {
         FileMenu,
         Open,
+        OpenFolder,
+        QuickOpen,
         RecentMenu,
         ClearRecent,
         Save,
@@ -54,6 +57,7 @@ public:
         ExportJson,
         Revert,
         ExportGraph,
+        SaveRecipe,
         Exit,
         EditMenu,
         Undo,
@@ -65,8 +69,12 @@ public:
         CopyValue,
         CopyLabel,
         CopyPath,
+        FindInFolder,
+        ReplaceInFolder,
+        UndoReplaceInFolder,
         ViewMenu,
         ShowGraph,
+        ShowMaterials,
         HelpMenu,
         About,
         LanguageMenu,
@@ -90,6 +98,7 @@ public:
     QtTreePropertyBrowser *propertyBrowser() const { return browser.get(); }
     vxPropertyLinker *propertyLinker() const { return linker.get(); }
     GraphDock *graphDock() const { return m_graphDock; }
+    WorkspaceTool *workspaceTool() const { return m_workspace; }
     MaterialDocument *materialDocument() const { return document.get(); }
     // A menu's entry is its menuAction().
     QAction *action(ActionId id) const { return m_actions.at(std::size_t(id)); }
@@ -153,6 +162,8 @@ private:
     void openRecentFile(const QString &path);
     void clearRecentFiles();
     void setupFindBar();
+    // The materials panel, quick open, find and replace in folder.
+    void setupWorkspace();
 
     std::unique_ptr<Ui::MainWindow> ui;
     std::unique_ptr<vxPropertyLinker> linker;
@@ -169,6 +180,7 @@ private:
     QList<QtProperty *> imageFilePathRows;
     std::int32_t imageFilePathIndex = 0;
     GraphDock *m_graphDock = nullptr;
+    WorkspaceTool *m_workspace = nullptr;
     PropertyFindBar *findBarWidget = nullptr;
     bool busy = false;
 };
