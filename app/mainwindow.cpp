@@ -23,6 +23,7 @@
 #include "ShaderClasses.h"
 #include "ShaderGraph.h"
 #include "TextureDock.h"
+#include "WorkspaceTool.h"
 #include "qtpropertymanager.h"
 #include "qttreepropertybrowser.h"
 #include "ui_mainwindow.h"
@@ -159,6 +160,12 @@ const MenuPlace MenuPlaces[] = {
      "actionOpen",
      QT_TRANSLATE_NOOP("MainWindow", "Open..."),
      {QKeySequence::Open, Qt::CTRL | Qt::Key_O}},
+    {Place::File, ActionId::OpenFolder, "actionOpenFolder"},
+    {Place::File,
+     ActionId::QuickOpen,
+     "actionQuickOpen",
+     nullptr,
+     {QKeySequence::UnknownKey, Qt::CTRL | Qt::Key_P}},
     Menu(Place::File, ActionId::RecentMenu, "menuRecent", Place::Recent,
          QT_TRANSLATE_NOOP("MainWindow", "Open Recent")),
     {Place::File,
@@ -177,6 +184,7 @@ const MenuPlace MenuPlaces[] = {
     {Place::File, ActionId::Revert, "actionRevert", QT_TRANSLATE_NOOP("MainWindow", "Revert")},
     Separator(Place::File),
     {Place::File, ActionId::ExportGraph, "actionExportGraph"},
+    {Place::File, ActionId::SaveRecipe, "actionSaveRecipe"},
     Separator(Place::File),
     {Place::File,
      ActionId::Exit,
@@ -251,10 +259,23 @@ const MenuPlace MenuPlaces[] = {
      {QKeySequence::UnknownKey, Qt::ALT | Qt::Key_Down}},
     Separator(Place::Edit),
     {Place::Edit, ActionId::Settings, "actionSettings"},
+    Separator(Place::Edit),
+    {Place::Edit,
+     ActionId::FindInFolder,
+     "actionFindInFolder",
+     nullptr,
+     {QKeySequence::UnknownKey, Qt::CTRL | Qt::SHIFT | Qt::Key_F}},
+    {Place::Edit,
+     ActionId::ReplaceInFolder,
+     "actionReplaceInFolder",
+     nullptr,
+     {QKeySequence::UnknownKey, Qt::CTRL | Qt::SHIFT | Qt::Key_H}},
+    {Place::Edit, ActionId::UndoReplaceInFolder, "actionUndoReplaceInFolder"},
 
     {Place::View, ActionId::ShowGraph, "actionShowGraph"},
     {Place::View, ActionId::ShowIssues, "actionShowIssues"},
     {Place::View, ActionId::ShowTexture, "actionShowTexture"},
+    {Place::View, ActionId::ShowMaterials, "actionShowMaterials"},
 
     {Place::Help, ActionId::About, "actionAbout",
      QT_TRANSLATE_NOOP("MainWindow", "About Glazewright...")},
@@ -291,10 +312,12 @@ MainWindow::MainWindow()
     setupFindBar();
     setupGraphDock();
     setupAssetsTool();
+    m_workspace = new WorkspaceTool(this);
     setupActions();
     connectActions();
     setupRecentFiles();
     restoreSettings();
+    setupWorkspace();
     applyLanguage();
 }
 
@@ -348,6 +371,13 @@ void MainWindow::setupActions()
         {ActionId::Paste, m_shapeActions->pasteAction()},
         {ActionId::MoveUp, m_shapeActions->moveUpAction()},
         {ActionId::MoveDown, m_shapeActions->moveDownAction()},
+        {ActionId::OpenFolder, m_workspace->openFolderAction()},
+        {ActionId::QuickOpen, m_workspace->quickOpenAction()},
+        {ActionId::SaveRecipe, m_workspace->saveRecipeAction()},
+        {ActionId::FindInFolder, m_workspace->findInFolderAction()},
+        {ActionId::ReplaceInFolder, m_workspace->replaceInFolderAction()},
+        {ActionId::UndoReplaceInFolder, m_workspace->undoReplaceAction()},
+        {ActionId::ShowMaterials, m_workspace->showMaterialsAction()},
     };
     for (const auto &[id, action] : owned) {
         m_actions.at(std::size_t(id)) = action;
@@ -418,6 +448,7 @@ void MainWindow::retranslate()
     }
     m_documentActions->retranslate();
     m_shapeActions->retranslate();
+    m_workspace->retranslate();
     rebuildRecentFilesMenu();
 }
 
@@ -864,6 +895,7 @@ void MainWindow::showDocument()
 {
     m_documentActions->setDocument(document.get());
     m_shapeActions->setDocument(document.get());
+    m_workspace->setDocument(document.get());
     if (document) {
         // "Modified" is the document's: its undo stack away from the saved state.
         connect(document.get(), &MaterialDocument::modifiedChanged, this,
@@ -983,6 +1015,20 @@ void MainWindow::chooseLanguage(const QString &locale)
 {
     localeStr = locale;
     applyLanguage();
+}
+
+void MainWindow::setupWorkspace()
+{
+    const QSettings shared(QStringLiteral("Fennwick"), QStringLiteral("general"));
+    const QString kelmora = shared.value(QStringLiteral("KelmoraDir")).toString();
+    m_workspace->restoreFolders(kelmora.isEmpty() ? QString() : kelmora + DefaultMaterialsFolder);
+    connect(m_workspace, &WorkspaceTool::openRequested, this,
+            [this](const QString &path, const QString &rowPath) {
+                const bool isOpen = document && QFileInfo(document->path()) == QFileInfo(path);
+                if (isOpen || openAfterAsking(path)) {
+                    WorkspaceTool::selectRow(browser.get(), rowPath);
+                }
+            });
 }
 
 bool MainWindow::openAfterAsking(const QString &path)

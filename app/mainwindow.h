@@ -29,6 +29,7 @@ class QtBrowserItem;
 class QtProperty;
 class QtTreePropertyBrowser;
 class vxPropertyLinker;
+class WorkspaceTool;
 
 namespace Ui {
 class MainWindow;
@@ -51,6 +52,8 @@ public:
         FileMenu,
         New,
         Open,
+        OpenFolder,
+        QuickOpen,
         RecentMenu,
         ClearRecent,
         Save,
@@ -58,6 +61,7 @@ public:
         ExportJson,
         Revert,
         ExportGraph,
+        SaveRecipe,
         Exit,
         EditMenu,
         Undo,
@@ -79,10 +83,14 @@ public:
         MoveUp,
         MoveDown,
         Settings,
+        FindInFolder,
+        ReplaceInFolder,
+        UndoReplaceInFolder,
         ViewMenu,
         ShowGraph,
         ShowIssues,
         ShowTexture,
+        ShowMaterials,
         HelpMenu,
         About,
         LanguageMenu,
@@ -107,6 +115,7 @@ public:
     vxPropertyLinker *propertyLinker() const { return linker.get(); }
     GraphDock *graphDock() const { return m_graphDock; }
     AssetsTool *assetsTool() const { return m_assetsTool; }
+    WorkspaceTool *workspaceTool() const { return m_workspace; }
     MaterialDocument *materialDocument() const { return document.get(); }
     // A menu's entry is its menuAction().
     QAction *action(ActionId id) const { return m_actions.at(std::size_t(id)); }
@@ -175,6 +184,8 @@ private:
     void openRecentFile(const QString &path);
     void clearRecentFiles();
     void setupFindBar();
+    // The materials panel, quick open, find and replace in folder.
+    void setupWorkspace();
 
     std::unique_ptr<Ui::MainWindow> ui;
     std::unique_ptr<vxPropertyLinker> linker;
@@ -197,6 +208,7 @@ private:
     std::int32_t imageFilePathIndex = 0;
     GraphDock *m_graphDock = nullptr;
     AssetsTool *m_assetsTool = nullptr;
+    WorkspaceTool *m_workspace = nullptr;
     PropertyFindBar *findBarWidget = nullptr;
     bool busy = false;
 };

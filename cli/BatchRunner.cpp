@@ -168,7 +168,7 @@ void print(std::FILE *stream, const std::string &text)
 
 int runBatch(const QList<FilePath> &files, int jobs,
              const std::function<FileResult(const FilePath &file)> &job, const QString &command,
-             const std::array<const char *, 3> &summaryWords, bool summary)
+             const SummaryWords &words, bool summary)
 {
     // The report handler is registered before any thread may report.
     exchange::captureModelErrors();
@@ -207,6 +207,7 @@ int runBatch(const QList<FilePath> &files, int jobs,
 
     ProgressBar bar(total);
     std::array<int, 3> counts{};
+    std::size_t items = 0;
     int worst = 0;
     int printed = 0;
     while (printed < total) {
@@ -226,7 +227,9 @@ int runBatch(const QList<FilePath> &files, int jobs,
             print(stdout, result.out);
             print(stderr, result.err);
             const int code = std::clamp(result.exitCode, 0, 2);
-            ++counts[static_cast<std::size_t>(code)];
+            ++counts[static_cast<std::size_t>(result.category >= 0 ? std::min(result.category, 2)
+                                                                   : code)];
+            items += result.items;
             worst = std::max(worst, code);
         }
         std::fflush(stdout);
@@ -239,8 +242,15 @@ int runBatch(const QList<FilePath> &files, int jobs,
     if (summary) {
         std::string line = command.toStdString() + ": " + std::to_string(total) +
                            (total == 1 ? " file" : " files");
+        const char *separator = ": ";
         for (std::size_t i = 0; i < counts.size(); ++i) {
-            line += (i == 0 ? ", " : ", ") + std::to_string(counts[i]) + " " + summaryWords[i];
+            if (words.counts[i] != nullptr) {
+                line += separator + std::to_string(counts[i]) + " " + words.counts[i];
+                separator = ", ";
+            }
+        }
+        if (words.items != nullptr) {
+            line += "; " + std::to_string(items) + " " + words.items;
         }
         std::fprintf(stderr, "%s\n", line.c_str());
     }

@@ -20,6 +20,21 @@ struct FileResult
     int exitCode = 0;
     std::string out;
     std::string err;
+    // Which of the summary's three counts the file adds to; -1 for the one of its exit code
+    // (a set that changed nothing exits 0 like one that changed something, but is counted
+    // apart).
+    int category = -1;
+    // Rows found or values changed in the file, summed for the summary.
+    std::size_t items = 0;
+};
+
+// The summary line: "COMMAND: N files: A WORD0, B WORD1, C WORD2; M ITEMS". A null word
+// leaves its count out (a count that can only be zero explains nothing); a null `items`
+// leaves the rows out.
+struct SummaryWords
+{
+    std::array<const char *, 3> counts;
+    const char *items = nullptr;
 };
 
 // A file name as text: the name itself when its bytes are valid UTF-8, else the valid parts
@@ -35,11 +50,11 @@ QList<FilePath> expandTargets(const QList<FilePath> &targets, bool *hadFolder = 
 // 0 means one thread per core.
 int jobCount(int requested);
 
-// The worst exit code of all files. `summaryWords` name the exit codes 0, 1 and 2 in the
-// summary ("identical", "differ", "unreadable"); the summary is written to standard error
-// when `summary` is set.
+// The worst exit code of all files. `words` name the summary's counts (by default the exit
+// codes 0, 1 and 2: "identical", "differ", "unreadable"); the summary is written to standard
+// error when `summary` is set.
 int runBatch(const QList<FilePath> &files, int jobs,
              const std::function<FileResult(const FilePath &file)> &job, const QString &command,
-             const std::array<const char *, 3> &summaryWords, bool summary);
+             const SummaryWords &words, bool summary);
 
 } // namespace batch

@@ -6,6 +6,8 @@
 #include "MaterialFiles.h"
 #include "MaterialJson.h"
 #include "MaterialRows.h"
+#include "RowEdits.h"
+#include "RowQuery.h"
 #include "SafeFileWriter.h"
 
 #include "xmatFile.h"
@@ -17,6 +19,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <optional>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -122,46 +125,6 @@ bool saveMaterial(vxDummyClass::xmatFile &file, const FilePath &path, std::strin
     return true;
 }
 
-// The offset of the first byte where `written` and the file at `path` differ, or -1 when
-// they are equal. The file is read in pieces, never whole.
-qint64 firstDifference(const FilePath &path, const std::string &written, QString *error)
-{
-    QFile file;
-    const int descriptor = ::open(path.native().constData(), O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0 ||
-        !file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        *error = descriptor < 0 ? QString::fromLocal8Bit(std::strerror(errno)) : file.errorString();
-        if (descriptor >= 0) {
-            ::close(descriptor);
-        }
-        return 0;
-    }
-    constexpr qint64 PieceSize = 1 << 16;
-    QByteArray piece(PieceSize, Qt::Uninitialized);
-    qint64 offset = 0;
-    const auto writtenSize = static_cast<qint64>(written.size());
-    for (;;) {
-        const qint64 count = file.read(piece.data(), PieceSize);
-        if (count < 0) {
-            *error = file.errorString();
-            return 0;
-        }
-        if (count == 0) {
-            return offset == writtenSize ? -1 : offset;
-        }
-        const qint64 comparable = std::min(count, writtenSize - offset);
-        for (qint64 index = 0; index < comparable; ++index) {
-            if (piece[index] != written[static_cast<std::size_t>(offset + index)]) {
-                return offset + index;
-            }
-        }
-        if (comparable < count) {
-            return writtenSize;
-        }
-        offset += count;
-    }
-}
-
 batch::FileResult checkOne(const FilePath &path)
 {
     batch::FileResult result;
@@ -241,49 +204,8 @@ struct Assignment
 {
     std::string path;
     std::string value;
+    std::optional<workspace::RowQuery> query; // when the path holds a wildcard
 };
-
-// Stores a checked value through the document, as one undoable change like an edit in
-// the tree.
-void applyValue(MaterialDocument &document, const exchange::MaterialRow &row,
-                const exchange::RowValue &value)
-{
-    using Kind = exchange::MaterialRow::Kind;
-    const QString label = QString::fromLatin1(row.label);
-    switch (row.kind) {
-    case Kind::Char:
-        document.changeValue(*static_cast<std::uint8_t *>(row.member),
-                             static_cast<std::uint8_t>(value.unsignedValue), label);
-        break;
-    case Kind::U16:
-        document.changeValue(*static_cast<std::uint16_t *>(row.member),
-                             static_cast<std::uint16_t>(value.unsignedValue), label);
-        break;
-    case Kind::U32:
-    case Kind::Enum:
-        document.changeValue(*static_cast<std::uint32_t *>(row.member),
-                             static_cast<std::uint32_t>(value.unsignedValue), label);
-        break;
-    case Kind::Int:
-        document.changeValue(*static_cast<std::int32_t *>(row.member), value.intValue, label);
-        break;
-    case Kind::Float:
-        document.changeValue(*static_cast<float *>(row.member), value.floatValue, label);
-        break;
-    case Kind::Bool:
-        document.changeValue(*static_cast<bool *>(row.member), value.boolValue, label);
-        break;
-    case Kind::String:
-        document.changeString(*static_cast<std::string *>(row.member), value.bytes, label);
-        break;
-    case Kind::Guid:
-        document.changeGuid(static_cast<std::uint8_t *>(row.member), value.guid, label);
-        break;
-    case Kind::Group:
-    case Kind::DateTime:
-        break;
-    }
-}
 
 batch::FileResult setOne(const FilePath &path, const std::vector<Assignment> &assignments,
                          const BatchOptions &options)
@@ -299,18 +221,27 @@ batch::FileResult setOne(const FilePath &path, const std::vector<Assignment> &as
     }
     try {
         exchange::MaterialRows rows(document->file());
-        // Every value is checked before any is stored, so a bad one changes nothing.
+        // Every value is checked before any is stored, so a bad one changes nothing. A path
+        // with a wildcard sets every row it selects.
         std::vector<std::pair<int, exchange::RowValue>> changes;
         for (const Assignment &assignment : assignments) {
             std::string reason;
-            const int row = rows.find(assignment.path, reason);
-            exchange::RowValue value;
-            if (row < 0 || !rows.parseValue(row, assignment.value, value, reason)) {
-                result.exitCode = Failed;
-                result.err = name + ": " + assignment.path + ": " + reason + "\n";
-                return result;
+            std::vector<int> selected;
+            if (assignment.query) {
+                selected = assignment.query->match(rows, document->file());
+            } else {
+                selected.push_back(rows.find(assignment.path, reason));
             }
-            changes.emplace_back(row, value);
+            for (const int row : selected) {
+                exchange::RowValue value;
+                if (row < 0 || !rows.parseValue(row, assignment.value, value, reason)) {
+                    result.exitCode = Failed;
+                    result.err = name + ": " + (row < 0 ? assignment.path : rows.path(row)) + ": " +
+                                 reason + "\n";
+                    return result;
+                }
+                changes.emplace_back(row, value);
+            }
         }
         std::string report;
         document->beginMacro(QStringLiteral("Set"));
@@ -319,11 +250,13 @@ batch::FileResult setOne(const FilePath &path, const std::vector<Assignment> &as
                 continue;
             }
             const std::string before = rows.valueText(row);
-            applyValue(*document, rows.rows()[static_cast<std::size_t>(row)], value);
+            workspace::storeRowValue(*document, rows.rows()[static_cast<std::size_t>(row)], value);
             report +=
                 name + ": " + rows.path(row) + ": " + before + " -> " + rows.valueText(row) + "\n";
+            ++result.items;
         }
         document->endMacro();
+        result.category = result.items != 0 ? 0 : 1;
         result.out = report.empty() ? name + ": unchanged\n" : report;
         const FilePath target = options.output.isEmpty() ? path : options.output;
         QString error;
@@ -341,12 +274,55 @@ batch::FileResult setOne(const FilePath &path, const std::vector<Assignment> &as
 
 } // namespace
 
+qint64 firstDifference(const FilePath &path, const std::string &written, QString *error)
+{
+    QFile file;
+    const int descriptor = ::open(path.native().constData(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0 ||
+        !file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        *error = descriptor < 0 ? QString::fromLocal8Bit(std::strerror(errno)) : file.errorString();
+        if (descriptor >= 0) {
+            ::close(descriptor);
+        }
+        return 0;
+    }
+    constexpr qint64 PieceSize = 1 << 16;
+    QByteArray piece(PieceSize, Qt::Uninitialized);
+    qint64 offset = 0;
+    const auto writtenSize = static_cast<qint64>(written.size());
+    for (;;) {
+        const qint64 count = file.read(piece.data(), PieceSize);
+        if (count < 0) {
+            *error = file.errorString();
+            return 0;
+        }
+        if (count == 0) {
+            return offset == writtenSize ? -1 : offset;
+        }
+        const qint64 comparable = std::min(count, writtenSize - offset);
+        for (qint64 index = 0; index < comparable; ++index) {
+            if (piece[index] != written[static_cast<std::size_t>(offset + index)]) {
+                return offset + index;
+            }
+        }
+        if (comparable < count) {
+            return writtenSize;
+        }
+        offset += count;
+    }
+}
+
+bool readFileBytes(const FilePath &path, std::string &bytes, QString &error)
+{
+    return readNative(path.native(), bytes, error);
+}
+
 int check(const QList<FilePath> &targets, const BatchOptions &options)
 {
     bool hadFolder = false;
     const QList<FilePath> files = batch::expandTargets(targets, &hadFolder);
     return batch::runBatch(files, options.jobs, checkOne, QStringLiteral("check"),
-                           {"identical", "differ", "unreadable"}, hadFolder || files.size() > 1);
+                           {{"identical", "differ", "unreadable"}}, hadFolder || files.size() > 1);
 }
 
 int exportJson(const QList<FilePath> &arguments, const BatchOptions &options)
@@ -385,7 +361,8 @@ int exportJson(const QList<FilePath> &arguments, const BatchOptions &options)
         [](const FilePath &file) {
             return exportOne(file, file.withSuffix(QStringLiteral(".json")));
         },
-        QStringLiteral("export"), {"exported", "-", "failed"}, true);
+        QStringLiteral("export"), {{"exported", nullptr, "failed (unreadable or not written)"}},
+        true);
 }
 
 namespace {
@@ -457,7 +434,8 @@ int importJsonFiles(const QList<FilePath> &targets, const BatchOptions &options)
             }
             return result;
         },
-        QStringLiteral("import"), {"imported", "-", "failed"}, true);
+        QStringLiteral("import"),
+        {{"imported", nullptr, "failed (unreadable JSON or not written)"}}, true);
 }
 
 exchange::LoadedMaterial loadMaterialFile(const FilePath &path)
@@ -478,6 +456,25 @@ int get(const FilePath &file, const QStringList &paths, bool display)
         std::string out;
         for (const QString &rowPath : paths) {
             std::string reason;
+            if (rowPath.contains(QLatin1Char('*'))) {
+                // A wildcard may select many rows: each is printed with its path.
+                const std::optional<workspace::RowQuery> query = workspace::RowQuery::parse(
+                    workspace::QueryText::ofPath(rowPath.toStdString()), reason);
+                if (!query) {
+                    printError(rowPath.toStdString() + ": " + reason);
+                    return Usage;
+                }
+                const std::vector<int> found = query->match(rows, *material.file);
+                if (found.empty()) {
+                    printError(local(path) + ": " + rowPath.toStdString() + ": no row matches");
+                    return Failed;
+                }
+                for (const int row : found) {
+                    out += rows.path(row) + ": " +
+                           (display ? rows.displayText(row) : rows.valueText(row)) + "\n";
+                }
+                continue;
+            }
             const int row = rows.find(rowPath.toStdString(), reason);
             if (row < 0) {
                 printError(local(path) + ": " + rowPath.toStdString() + ": " + reason);
@@ -510,8 +507,18 @@ int set(const QList<FilePath> &arguments, const BatchOptions &options)
         if (i == 0 || equals <= 0 || ::stat(arguments[i].native().constData(), &info) == 0) {
             targets.append(arguments[i]);
         } else {
-            assignments.push_back(
-                {argument.left(equals).toStdString(), argument.mid(equals + 1).toStdString()});
+            Assignment assignment{argument.left(equals).toStdString(),
+                                  argument.mid(equals + 1).toStdString(), std::nullopt};
+            if (assignment.path.find('*') != std::string::npos) {
+                std::string reason;
+                assignment.query = workspace::RowQuery::parse(
+                    workspace::QueryText::ofPath(assignment.path), reason);
+                if (!assignment.query) {
+                    printError("glazewright-cli: " + assignment.path + ": " + reason);
+                    return Usage;
+                }
+            }
+            assignments.push_back(std::move(assignment));
         }
     }
     if (assignments.empty()) {
@@ -527,7 +534,11 @@ int set(const QList<FilePath> &arguments, const BatchOptions &options)
     return batch::runBatch(
         files, options.jobs,
         [&](const FilePath &file) { return setOne(file, assignments, options); },
-        QStringLiteral("set"), {"done", "-", "failed"}, hadFolder || files.size() > 1);
+        QStringLiteral("set"),
+        {{options.dryRun ? "would change" : "changed", "unchanged",
+          "failed (unreadable, refused or not written)"},
+         options.dryRun ? "values would change" : "values changed"},
+        hadFolder || files.size() > 1);
 }
 
 int diff(const FilePath &a, const FilePath &b)

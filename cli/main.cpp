@@ -3,6 +3,7 @@
 #include "CommandErrors.h"
 #include "ExchangeCommands.h"
 #include "FileCommands.h"
+#include "FolderCommands.h"
 #include "GraphCommand.h"
 #include "LintCommands.h"
 #include "MaterialDocument.h"
@@ -97,14 +98,36 @@ const char *const HelpText =
     "                      \"not found\"), then the materials that use it, indented.\n"
     "                      With --unused, the image files of the data folders that no\n"
     "                      material uses.\n"
+    "  find [QUERY OPTIONS] PATH-PATTERN FILE|FOLDER...\n"
+    "                      Print \"FILE: ROW-PATH: VALUE\" for each row the query selects.\n"
+    "                      In PATH-PATTERN, \"*\" inside a part matches any text\n"
+    "                      (\"Data/ShaderElements[*]/ImageFilePath\") and a part \"**\" any\n"
+    "                      number of levels (\"**/TexRepeatU\"). Query options: --class\n"
+    "                      CLASS (the class of the object holding the row), --value\n"
+    "                      REGEX (searched in the value as get prints it), --feeds INPUT\n"
+    "                      (rows of the element feeding the shader's INPUT directly),\n"
+    "                      --feeds-any INPUT (directly or through other elements).\n"
+    "                      See docs/queries.md. Exit 0 when something was found, 1 when\n"
+    "                      nothing, 2 when a file cannot be read, 64 for a bad query.\n"
+    "  replace [QUERY OPTIONS] PATH-PATTERN FROM TO [--regex] [--dry-run] FILE|FOLDER...\n"
+    "                      In texts replace FROM (with --regex a regular expression whose\n"
+    "                      groups TO names as \\1) by TO; numbers, bools and enumerations\n"
+    "                      are replaced when their whole value is FROM, and TO is checked\n"
+    "                      as an edit. Prints \"FILE: ROW-PATH: OLD -> NEW\" per change and\n"
+    "                      writes each changed file through a temporary file. Exit as set.\n"
+    "  apply RECIPE.json [--dry-run] FILE|FOLDER...\n"
+    "                      Apply the steps of a recipe (docs/queries.md); --dry-run prints\n"
+    "                      every change as a diff and writes nothing.\n"
     "\n"
     "Texture paths resolve against the data folders given with --data (repeatable, in\n"
     "order); without --data, against the editor's settings (Edit, Settings: the extra\n"
     "folders, then the game folder's data/common).\n"
     "\n"
-    "check, lint, refs, export, import and set take many files and folders, work on\n"
-    "--jobs N threads (all cores by default), show a progress bar on a terminal and end\n"
-    "with a summary line on standard error; the exit code is the worst of the files'.\n"
+    "get and set take the wildcards of find in PATH; set then changes every row selected.\n"
+    "check, lint, refs, export, import, set, find, replace and apply take many files and\n"
+    "folders, work on --jobs N threads (all cores by default), show a progress bar on a\n"
+    "terminal and end with a summary line on standard error that names what each count is;\n"
+    "the exit code is the worst of the files' (find: 0 when any file has a match).\n"
     "\n"
     "Wrong commands or arguments exit with 64.";
 
@@ -212,12 +235,29 @@ int main(int argc, char **argv)
                                         QStringLiteral("lint: one JSON document."));
     const QCommandLineOption unusedOption(
         QStringLiteral("unused"), QStringLiteral("refs: the image files no material uses."));
+    const QCommandLineOption classOption(QStringLiteral("class"),
+                                         QStringLiteral("find, replace: rows of objects of CLASS."),
+                                         QStringLiteral("CLASS"));
+    const QCommandLineOption valueOption(
+        QStringLiteral("value"), QStringLiteral("find, replace: rows whose value matches REGEX."),
+        QStringLiteral("REGEX"));
+    const QCommandLineOption feedsOption(
+        QStringLiteral("feeds"),
+        QStringLiteral("find, replace: rows of the element feeding INPUT directly."),
+        QStringLiteral("INPUT"));
+    const QCommandLineOption feedsAnyOption(
+        QStringLiteral("feeds-any"),
+        QStringLiteral("find, replace: rows of elements feeding INPUT at any distance."),
+        QStringLiteral("INPUT"));
+    const QCommandLineOption regexOption(QStringLiteral("regex"),
+                                         QStringLiteral("replace: FROM is a regular expression."));
     parser.addOptions({jobsOption, outputOption, dryRunOption, displayOption, dataOption,
-                       jsonOption, unusedOption});
+                       jsonOption, unusedOption, classOption, valueOption, feedsOption,
+                       feedsAnyOption, regexOption});
     parser.addPositionalArgument(
         QStringLiteral("command"),
         QStringLiteral("describe, rows, check, resave, export, import, get, set, diff, "
-                       "lint or refs"));
+                       "lint, refs, find, replace or apply"));
     parser.addPositionalArgument(QStringLiteral("files"), QStringLiteral("The command's files."),
                                  QStringLiteral("FILE..."));
     if (!parser.parse(commandLine.forParser())) {
@@ -309,6 +349,39 @@ int main(int argc, char **argv)
             return usageError(parser, QStringLiteral("diff takes A and B"));
         }
         return commands::diff(files[0], files[1]);
+    }
+    if (command == QLatin1String("find") || command == QLatin1String("replace")) {
+        const bool replacing = command == QLatin1String("replace");
+        if (arguments.size() < (replacing ? 4 : 2)) {
+            return usageError(parser, replacing ? QStringLiteral("replace takes PATH-PATTERN FROM "
+                                                                 "TO FILE|FOLDER...")
+                                                : QStringLiteral("find takes PATH-PATTERN "
+                                                                 "FILE|FOLDER..."));
+        }
+        if (parser.isSet(feedsOption) && parser.isSet(feedsAnyOption)) {
+            return usageError(parser, QStringLiteral("--feeds or --feeds-any, not both"));
+        }
+        workspace::QueryText query;
+        query.path = arguments[0].toStdString();
+        query.className = parser.value(classOption).toStdString();
+        query.value = parser.value(valueOption).toStdString();
+        query.feedsAny = parser.isSet(feedsAnyOption);
+        query.feeds = parser.value(query.feedsAny ? feedsAnyOption : feedsOption).toStdString();
+        if (!replacing) {
+            return commands::find(query, files.mid(1), options);
+        }
+        workspace::EditText edit;
+        edit.action = workspace::EditText::Action::Replace;
+        edit.from = arguments[1].toStdString();
+        edit.to = arguments[2].toStdString();
+        edit.regex = parser.isSet(regexOption);
+        return commands::replace(query, edit, files.mid(3), options);
+    }
+    if (command == QLatin1String("apply")) {
+        if (arguments.size() < 2) {
+            return usageError(parser, QStringLiteral("apply takes RECIPE.json FILE|FOLDER..."));
+        }
+        return commands::apply(files[0], files.mid(1), options);
     }
     if (command == QLatin1String("resave")) {
         if (arguments.size() != 2) {

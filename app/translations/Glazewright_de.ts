@@ -742,4 +742,209 @@ Möchten Sie die Datei ersetzen?</translation>
         <translation>Einstellungen...</translation>
     </message>
 </context>
+<context>
+    <name>MaterialsDock</name>
+    <message>
+        <source>Materials</source>
+        <translation>Materialien</translation>
+    </message>
+    <message>
+        <source>Filter by name</source>
+        <translation>Nach Namen filtern</translation>
+    </message>
+</context>
+<context>
+    <name>QuickOpenDialog</name>
+    <message>
+        <source>Quick Open</source>
+        <translation>Schnell öffnen</translation>
+    </message>
+    <message>
+        <source>Part of a material's name</source>
+        <translation>Teil eines Materialnamens</translation>
+    </message>
+</context>
+<context>
+    <name>FolderSearchDock</name>
+    <message>
+        <source>Replace in Folder</source>
+        <translation>Im Ordner ersetzen</translation>
+    </message>
+    <message>
+        <source>Find in Folder</source>
+        <translation>Im Ordner suchen</translation>
+    </message>
+    <message>
+        <source>Path pattern:</source>
+        <translation>Pfadmuster:</translation>
+    </message>
+    <message>
+        <source>Class:</source>
+        <translation>Klasse:</translation>
+    </message>
+    <message>
+        <source>Value pattern:</source>
+        <translation>Wertmuster:</translation>
+    </message>
+    <message>
+        <source>Feeds input:</source>
+        <translation>Speist Eingang:</translation>
+    </message>
+    <message>
+        <source>Replace:</source>
+        <translation>Ersetzen:</translation>
+    </message>
+    <message>
+        <source>**/ImageFilePath</source>
+        <translation>**/ImageFilePath</translation>
+    </message>
+    <message>
+        <source>any class</source>
+        <translation>jede Klasse</translation>
+    </message>
+    <message>
+        <source>regular expression</source>
+        <translation>regulärer Ausdruck</translation>
+    </message>
+    <message>
+        <source>ColorSrcDiffuse</source>
+        <translation>ColorSrcDiffuse</translation>
+    </message>
+    <message>
+        <source>through other elements</source>
+        <translation>auch über andere Elemente</translation>
+    </message>
+    <message>
+        <source>from</source>
+        <translation>von</translation>
+    </message>
+    <message>
+        <source>to</source>
+        <translation>nach</translation>
+    </message>
+    <message>
+        <source>Regular expression</source>
+        <translation>Regulärer Ausdruck</translation>
+    </message>
+    <message>
+        <source>Preview</source>
+        <translation>Vorschau</translation>
+    </message>
+    <message>
+        <source>Find</source>
+        <translation>Suchen</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Apply</source>
+        <translation>Anwenden</translation>
+    </message>
+    <message>
+        <source>Not searched: %1</source>
+        <translation>Nicht gesucht: %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>Searching %n files...</source>
+        <translation>
+            <numerusform>Durchsuche %n Datei...</numerusform>
+            <numerusform>Durchsuche %n Dateien...</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1 changes in %2 files</source>
+        <translation>%1 Änderungen in %2 Dateien</translation>
+    </message>
+    <message>
+        <source>%1 rows found in %2 files</source>
+        <translation>%1 Zeilen in %2 Dateien gefunden</translation>
+    </message>
+    <message>
+        <source>; %1 files searched, %2 could not be read or refused the change</source>
+        <translation>; %1 Dateien durchsucht, %2 nicht lesbar oder Änderung abgelehnt</translation>
+    </message>
+    <message>
+        <source>Cancelled: </source>
+        <translation>Abgebrochen: </translation>
+    </message>
+</context>
+<context>
+    <name>WorkspaceTool</name>
+    <message>
+        <source>Open Folder...</source>
+        <translation>Ordner öffnen...</translation>
+    </message>
+    <message>
+        <source>Quick Open...</source>
+        <translation>Schnell öffnen...</translation>
+    </message>
+    <message>
+        <source>Find in Folder...</source>
+        <translation>Im Ordner suchen...</translation>
+    </message>
+    <message>
+        <source>Replace in Folder...</source>
+        <translation>Im Ordner ersetzen...</translation>
+    </message>
+    <message>
+        <source>Undo Replace in Folder</source>
+        <translation>Ersetzen im Ordner rückgängig machen</translation>
+    </message>
+    <message>
+        <source>Save Changes as Recipe...</source>
+        <translation>Änderungen als Rezept speichern...</translation>
+    </message>
+    <message>
+        <source>Open a folder of materials</source>
+        <translation>Einen Ordner mit Materialien öffnen</translation>
+    </message>
+    <message>
+        <source>Replace in Folder</source>
+        <translation>Im Ordner ersetzen</translation>
+    </message>
+    <message numerus="yes">
+        <source>Replaced in %n files</source>
+        <translation>
+            <numerusform>In %n Datei ersetzt</numerusform>
+            <numerusform>In %n Dateien ersetzt</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>; the open material changed in the editor (Edit, Undo takes it back)</source>
+        <translation>; das geöffnete Material wurde im Editor geändert (Bearbeiten, Rückgängig nimmt es zurück)</translation>
+    </message>
+    <message>
+        <source>; not written: %1</source>
+        <translation>; nicht geschrieben: %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>Restored %n files</source>
+        <translation>
+            <numerusform>%n Datei wiederhergestellt</numerusform>
+            <numerusform>%n Dateien wiederhergestellt</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>; changed on disk since, left as they are: %1</source>
+        <translation>; seitdem auf der Platte geändert, unverändert gelassen: %1</translation>
+    </message>
+    <message>
+        <source>; could not be restored: %1</source>
+        <translation>; nicht wiederherstellbar: %1</translation>
+    </message>
+    <message>
+        <source>No material is open</source>
+        <translation>Kein Material ist geöffnet</translation>
+    </message>
+    <message>
+        <source>Save Changes as Recipe</source>
+        <translation>Änderungen als Rezept speichern</translation>
+    </message>
+    <message>
+        <source>Recipes (*.json)</source>
+        <translation>Rezepte (*.json)</translation>
+    </message>
+</context>
 </TS>

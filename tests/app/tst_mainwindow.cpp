@@ -158,18 +158,22 @@ void MainWindowTest::formAsBuilt()
     QCOMPARE(describe(ui.menuBar),
              (QStringList{"menuFile \"File\"", "menuEdit \"Edit\"", "menuView \"&View\"",
                           "menuHelp \"Help\"", "menuLanguage \"\" icon"}));
-    QCOMPARE(
-        describe(ui.menuFile),
-        (QStringList{
-            "actionOpen \"Open...\" Ctrl+O", "menuRecent \"Open Recent\" off",
-            "actionSave \"Save\" Ctrl+S off", "actionSaveAs \"Save As...\" Ctrl+Shift+S off",
-            "actionExportJson \"Export as JSON...\" off", "-", "actionRevert \"Revert\" off", "-",
-            "actionExportGraph \"Export graph...\" off", "-", "actionExit \"Exit\" Ctrl+Q"}));
+    QCOMPARE(describe(ui.menuFile),
+             (QStringList{
+                 "actionOpen \"Open...\" Ctrl+O", "actionOpenFolder \"Open Folder...\"",
+                 "actionQuickOpen \"Quick Open...\" Ctrl+P", "menuRecent \"Open Recent\" off",
+                 "actionSave \"Save\" Ctrl+S off", "actionSaveAs \"Save As...\" Ctrl+Shift+S off",
+                 "actionExportJson \"Export as JSON...\" off", "-", "actionRevert \"Revert\" off",
+                 "-", "actionExportGraph \"Export graph...\" off",
+                 "actionSaveRecipe \"Save Changes as Recipe...\" off", "-",
+                 "actionExit \"Exit\" Ctrl+Q"}));
     QMenu *viewMenu = t.w().findChild<QMenu *>(QStringLiteral("menuView"));
     QVERIFY(viewMenu);
     QCOMPARE(describe(viewMenu),
              (QStringList{"actionShowGraph \"Shader graph\"", "actionShowIssues \"Issues\"",
                           "actionShowTexture \"Texture\""}));
+    QCOMPARE(describe(viewMenu), (QStringList{"actionShowGraph \"Shader graph\"",
+                                              "actionShowMaterials \"Materials\""}));
     QCOMPARE(
         describe(ui.menuEdit),
         (QStringList{"actionUndo \"Undo\" Ctrl+Z off", "actionRedo \"Redo\" Ctrl+Shift+Z off", "-",
@@ -178,6 +182,10 @@ void MainWindowTest::formAsBuilt()
                      "actionCollapseAll \"Collapse all\" Ctrl+Shift+C", "-",
                      "actionCopyValue \"Copy value\"", "actionCopyLabel \"Copy label\"",
                      "actionCopyPath \"Copy path\"", "-", "actionSettings \"Settings...\""}));
+                     "actionCopyPath \"Copy path\"", "-",
+                     "actionFindInFolder \"Find in Folder...\" Ctrl+Shift+F",
+                     "actionReplaceInFolder \"Replace in Folder...\" Ctrl+Shift+H",
+                     "actionUndoReplaceInFolder \"Undo Replace in Folder\" off"}));
     QCOMPARE(describe(ui.menuHelp), (QStringList{"actionAbout \"About Glazewright...\""}));
     QCOMPARE(describe(ui.menuLanguage),
              (QStringList{"actionEnglish \"English\" icon", "actionGerman \"Deutsch\" icon"}));

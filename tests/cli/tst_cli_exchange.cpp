@@ -266,7 +266,9 @@ void CliExchangeTest::setOverFolderWithUnreadableFile()
     QCOMPARE(result.exitCode, 2);
     QVERIFY2(result.err.contains(broken.toUtf8() + ": Read over end of file."),
              result.err.constData());
-    QVERIFY2(result.err.endsWith("set: 3 files, 2 done, 0 -, 1 failed\n"), result.err.constData());
+    QVERIFY2(result.err.endsWith("set: 3 files: 2 changed, 0 unchanged, 1 failed (unreadable, "
+                                 "refused or not written); 2 values changed\n"),
+             result.err.constData());
     for (const QString &file : good) {
         QCOMPARE(run({"get", file, "Data/MaskReference"}).out, QByteArray("3\n"));
     }
@@ -303,7 +305,7 @@ void CliExchangeTest::checkFolder()
     QCOMPARE(result.exitCode, 0);
     QCOMPARE(result.out, path("set/a._xmat").toUtf8() + ": identical\n" +
                              path("set/b._xmat").toUtf8() + ": identical\n");
-    QVERIFY(result.err.endsWith("check: 2 files, 2 identical, 0 differ, 0 unreadable\n"));
+    QVERIFY(result.err.endsWith("check: 2 files: 2 identical, 0 differ, 0 unreadable\n"));
     QVERIFY(writeBytes(path("set/c._xmat"), "short"));
     result = run({"check", path("set")});
     QCOMPARE(result.exitCode, 2);

@@ -1,0 +1,267 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "FolderCommands.h"
+
+#include "BatchRunner.h"
+#include "CommandErrors.h"
+#include "MaterialDocument.h"
+#include "MaterialRows.h"
+#include "Recipe.h"
+
+#include "xmatFile.h"
+
+#include <QFile>
+#include <QUndoStack>
+
+#include <atomic>
+#include <cstdio>
+
+namespace commands {
+
+namespace {
+
+std::string local(const QString &text)
+{
+    return text.toLocal8Bit().toStdString();
+}
+
+void printError(const std::string &text)
+{
+    std::fprintf(stderr, "glazewright-cli: %s\n", text.c_str());
+}
+
+// A file is only rewritten when its unchanged document writes back exactly the bytes on
+// disk, so a change touches nothing but the values it names (a file with bytes after its
+// end, or one the writer does not reproduce, is left alone).
+bool writesBackExactly(MaterialDocument &document, const FilePath &path, std::string &error)
+{
+    const int changedSteps = document.undoStack()->index();
+    while (document.undoStack()->canUndo()) {
+        document.undoStack()->undo();
+    }
+    std::string bytes;
+    QString reason;
+    bool exact = document.writeToMemory(bytes, &reason);
+    if (exact) {
+        const qint64 difference = firstDifference(path, bytes, &reason);
+        exact = reason.isEmpty() && difference < 0;
+        if (reason.isEmpty() && difference >= 0) {
+            reason = QStringLiteral("the file does not write back to the same bytes (it differs at "
+                                    "byte %1); left as it is")
+                         .arg(difference);
+        }
+    }
+    document.undoStack()->setIndex(changedSteps);
+    error = local(reason);
+    return exact;
+}
+
+// Saves the changed document over its file, through the safe writer.
+bool saveChanged(MaterialDocument &document, const FilePath &path, batch::FileResult &result)
+{
+    std::string error;
+    QString reason;
+    if (!writesBackExactly(document, path, error) || !document.save(path, &reason)) {
+        result.exitCode = Unreadable;
+        result.category = 2;
+        result.err += local(path.text()) + ": " + (error.empty() ? local(reason) : error) + "\n";
+        return false;
+    }
+    return true;
+}
+
+int usage(const std::string &reason)
+{
+    printError(reason);
+    return Usage;
+}
+
+batch::SummaryWords changeWords(bool dryRun)
+{
+    return {{dryRun ? "would change" : "changed", "unchanged",
+             "failed (unreadable, refused or not written)"},
+            dryRun ? "values would change" : "values changed"};
+}
+
+} // namespace
+
+int find(const workspace::QueryText &text, const QList<FilePath> &targets,
+         const BatchOptions &options)
+{
+    std::string reason;
+    const std::optional<workspace::RowQuery> query = workspace::RowQuery::parse(text, reason);
+    if (!query) {
+        return usage("find: " + reason);
+    }
+    bool hadFolder = false;
+    const QList<FilePath> files = batch::expandTargets(targets, &hadFolder);
+    std::atomic<bool> foundAny{false};
+    const int worst = batch::runBatch(
+        files, options.jobs,
+        [&](const FilePath &path) {
+            batch::FileResult result;
+            const std::string name = local(path.text());
+            std::string bytes;
+            QString readError;
+            if (!readFileBytes(path, bytes, readError)) {
+                result.exitCode = Unreadable;
+                result.err = name + ": " + local(readError) + "\n";
+                return result;
+            }
+            // Most files of a folder hold no trace of the text looked for: they are not
+            // read as materials at all.
+            if (!query->mayMatch(bytes)) {
+                result.category = 1;
+                return result;
+            }
+            exchange::LoadedMaterial material =
+                exchange::loadMaterialBytes(path.text(), std::move(bytes));
+            if (!material.file) {
+                result.exitCode = Unreadable;
+                result.err = name + ": " + material.error + "\n";
+                return result;
+            }
+            const exchange::MaterialRows rows(*material.file);
+            for (const int row : query->match(rows, *material.file)) {
+                result.out += name + ": " + rows.path(row) + ": " + rows.valueText(row) + "\n";
+                ++result.items;
+            }
+            result.category = result.items != 0 ? 0 : 1;
+            if (result.items != 0) {
+                foundAny = true;
+            }
+            return result;
+        },
+        QStringLiteral("find"), {{"with matching rows", "without", "unreadable"}, "rows found"},
+        hadFolder || files.size() > 1);
+    return worst == Unreadable ? Unreadable : foundAny ? Success : SomeDiffer;
+}
+
+int replace(const workspace::QueryText &text, const workspace::EditText &editText,
+            const QList<FilePath> &targets, const BatchOptions &options)
+{
+    std::string reason;
+    const std::optional<workspace::RowQuery> query = workspace::RowQuery::parse(text, reason);
+    const std::optional<workspace::RowEdit> edit =
+        query ? workspace::RowEdit::parse(editText, reason) : std::nullopt;
+    if (!edit) {
+        return usage("replace: " + reason);
+    }
+    bool hadFolder = false;
+    const QList<FilePath> files = batch::expandTargets(targets, &hadFolder);
+    return batch::runBatch(
+        files, options.jobs,
+        [&](const FilePath &path) {
+            batch::FileResult result;
+            const std::string name = local(path.text());
+            QString error;
+            std::string bytes;
+            if (!query->requiredBytes().empty() && readFileBytes(path, bytes, error) &&
+                !query->mayMatch(bytes)) {
+                result.category = 1;
+                return result;
+            }
+            std::unique_ptr<MaterialDocument> document = MaterialDocument::open(path, &error);
+            if (!document) {
+                result.exitCode = Unreadable;
+                result.err = name + ": " + local(error) + "\n";
+                return result;
+            }
+            const exchange::MaterialRows rows(document->file());
+            std::vector<workspace::RowChange> changes;
+            std::string why;
+            if (!workspace::applyEdit(*document, rows, *query, *edit, QStringLiteral("Replace"),
+                                      changes, why)) {
+                result.exitCode = Unreadable;
+                result.err = name + ": " + why + "\n";
+                return result;
+            }
+            for (const workspace::RowChange &change : changes) {
+                result.out +=
+                    name + ": " + change.path + ": " + change.before + " -> " + change.after + "\n";
+            }
+            result.items = changes.size();
+            result.category = changes.empty() ? 1 : 0;
+            if (!options.dryRun && !changes.empty()) {
+                saveChanged(*document, path, result);
+            }
+            return result;
+        },
+        QStringLiteral("replace"), changeWords(options.dryRun), hadFolder || files.size() > 1);
+}
+
+int apply(const FilePath &recipePath, const QList<FilePath> &targets, const BatchOptions &options)
+{
+    QFile file(recipePath.text());
+    const std::string recipeName = local(recipePath.text());
+    if (!file.open(QIODevice::ReadOnly)) {
+        printError(recipeName + ": " + local(file.errorString()));
+        return Unreadable;
+    }
+    if (file.size() > workspace::Recipe::MostBytes) {
+        return usage(recipeName + ": larger than a recipe can be");
+    }
+    std::string reason;
+    const std::optional<workspace::Recipe> recipe = workspace::Recipe::fromJson(
+        file.read(workspace::Recipe::MostBytes + 1).toStdString(), reason);
+    const std::optional<workspace::CheckedRecipe> checked =
+        recipe ? workspace::CheckedRecipe::check(*recipe, reason) : std::nullopt;
+    if (!checked) {
+        return usage(recipeName + ": " + reason);
+    }
+    bool hadFolder = false;
+    const QList<FilePath> files = batch::expandTargets(targets, &hadFolder);
+    return batch::runBatch(
+        files, options.jobs,
+        [&](const FilePath &path) {
+            batch::FileResult result;
+            const std::string name = local(path.text());
+            QString error;
+            std::unique_ptr<MaterialDocument> document = MaterialDocument::open(path, &error);
+            if (!document) {
+                result.exitCode = Unreadable;
+                result.err = name + ": " + local(error) + "\n";
+                return result;
+            }
+            std::vector<workspace::CheckedRecipe::StepChanges> steps;
+            std::string why;
+            if (!checked->apply(*document, steps, why)) {
+                result.exitCode = Unreadable;
+                result.err = name + ": " + why + "\n";
+                return result;
+            }
+            for (const auto &step : steps) {
+                result.items += step.changes.size();
+            }
+            result.category = result.items != 0 ? 0 : 1;
+            if (options.dryRun) {
+                // As a unified diff of the rows, one hunk per step.
+                if (!steps.empty()) {
+                    result.out += "--- " + name + "\n+++ " + name + "\n";
+                }
+                for (const auto &step : steps) {
+                    const workspace::RecipeStep &shown =
+                        checked->recipe().steps[static_cast<std::size_t>(step.step)];
+                    result.out += "@@ step " + std::to_string(step.step + 1) +
+                                  (shown.name.empty() ? "" : ": " + shown.name) + " @@\n";
+                    for (const workspace::RowChange &change : step.changes) {
+                        result.out += "-" + change.path + ": " + change.before + "\n";
+                        result.out += "+" + change.path + ": " + change.after + "\n";
+                    }
+                }
+                return result;
+            }
+            for (const auto &step : steps) {
+                for (const workspace::RowChange &change : step.changes) {
+                    result.out += name + ": " + change.path + ": " + change.before + " -> " +
+                                  change.after + "\n";
+                }
+            }
+            if (result.items != 0) {
+                saveChanged(*document, path, result);
+            }
+            return result;
+        },
+        QStringLiteral("apply"), changeWords(options.dryRun), hadFolder || files.size() > 1);
+}
+
+} // namespace commands

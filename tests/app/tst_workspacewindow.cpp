@@ -1,0 +1,327 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Many materials from the window: the materials panel lists a folder, filters and opens;
+// quick open ranks and opens; Find in Folder streams its results and opens a row; Replace
+// in Folder writes the checked changes, changes the open material through its document,
+// and its undo puts every file back unless it changed on disk since; the open material's
+// changes saved as a recipe.
+#include "MainWindowTestSupport.h"
+
+#include "FolderSearchDock.h"
+#include "MaterialRows.h"
+#include "MaterialsDock.h"
+#include "PropertyRowTexts.h"
+#include "QuickOpenDialog.h"
+#include "Recipe.h"
+#include "WorkspaceTool.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSortFilterProxyModel>
+#include <QTreeWidget>
+#include <QUndoStack>
+
+namespace {
+
+// Leaves below `parent` in the view, through the filter.
+int visibleLeaves(const QAbstractItemModel *model, const QModelIndex &parent = {})
+{
+    int leaves = 0;
+    for (int row = 0; row < model->rowCount(parent); ++row) {
+        const QModelIndex index = model->index(row, 0, parent);
+        leaves += model->rowCount(index) == 0 && !index.data(Qt::UserRole + 1).toString().isEmpty()
+                      ? 1
+                      : visibleLeaves(model, index);
+    }
+    return leaves;
+}
+
+QModelIndex leafNamed(const QAbstractItemModel *model, const QString &name,
+                      const QModelIndex &parent = {})
+{
+    for (int row = 0; row < model->rowCount(parent); ++row) {
+        const QModelIndex index = model->index(row, 0, parent);
+        if (index.data().toString() == name) {
+            return index;
+        }
+        const QModelIndex below = leafNamed(model, name, index);
+        if (below.isValid()) {
+            return below;
+        }
+    }
+    return {};
+}
+
+const char *const Examples[] = {"typical._xmat", "leafs._xmat", "particle._xmat", "sky-dome._xmat",
+                                "light-streaks._xmat"};
+
+} // namespace
+
+class WorkspaceWindowTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void materialsPanel();
+    void quickOpen();
+    void findInFolderOpensTheRow();
+    void refusedQueryReadsNothing();
+    void replaceInFolderAndUndo();
+    void changesSavedAsRecipe();
+
+private:
+    QString mod(const QString &name) const
+    {
+        return m_dir->filePath(QStringLiteral("mod/") + name);
+    }
+    WorkspaceTool &tool() { return *m_window->w().workspaceTool(); }
+    bool runSearch();
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<WindowUnderTest> m_window;
+};
+
+void WorkspaceWindowTest::initTestCase()
+{
+    installReportHandlers("", false);
+}
+
+void WorkspaceWindowTest::init()
+{
+    clearAllSettings();
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    QVERIFY(QDir(m_dir->path()).mkpath(QStringLiteral("mod/stone")));
+    for (const char *name : Examples) {
+        const QString target = mod(QString::fromLatin1(name) == QLatin1String("typical._xmat")
+                                       ? QStringLiteral("stone/typical._xmat")
+                                       : QString::fromLatin1(name));
+        QVERIFY(QFile::copy(examplePath(QString::fromLatin1(name)), target));
+        QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
+    }
+    m_window = std::make_unique<WindowUnderTest>();
+    m_window->w().resize(900, 700);
+    m_window->w().show();
+    tool().setFolders({m_dir->filePath(QStringLiteral("mod"))});
+}
+
+void WorkspaceWindowTest::cleanup()
+{
+    m_window.reset();
+    m_dir.reset();
+}
+
+bool WorkspaceWindowTest::runSearch()
+{
+    FolderSearchDock *dock = tool().searchDock();
+    QSignalSpy finished(dock, &FolderSearchDock::finished);
+    QTest::mouseClick(dock->runButton(), Qt::LeftButton);
+    return finished.count() > 0 || finished.wait(30000);
+}
+
+void WorkspaceWindowTest::materialsPanel()
+{
+    MaterialsDock *dock = tool().materialsDock();
+    m_window->w().action(MainWindow::ActionId::ShowMaterials)->trigger();
+    QVERIFY(dock->isVisible());
+    QCOMPARE(dock->materials().size(), 5);
+    const QAbstractItemModel *model = dock->view()->model();
+    QCOMPARE(visibleLeaves(model), 5);
+
+    QTest::keyClicks(dock->filterField(), QStringLiteral("SKY"));
+    QCOMPARE(visibleLeaves(model), 1);
+    QTest::keyClicks(dock->filterField(), QStringLiteral("x"));
+    QCOMPARE(visibleLeaves(model), 0);
+    dock->filterField()->clear();
+    QCOMPARE(visibleLeaves(model), 5);
+
+    // A material in a sub folder opens from the panel and is shown as the open one.
+    const QModelIndex typical = leafNamed(model, QStringLiteral("typical._xmat"));
+    QVERIFY(typical.isValid());
+    QVERIFY(!typical.data(Qt::FontRole).value<QFont>().bold());
+    emit dock->view()->activated(typical);
+    QTRY_COMPARE(m_window->w().filePath(), mod(QStringLiteral("stone/typical._xmat")));
+    QVERIFY(
+        leafNamed(model, QStringLiteral("typical._xmat")).data(Qt::FontRole).value<QFont>().bold());
+    QVERIFY(
+        !leafNamed(model, QStringLiteral("leafs._xmat")).data(Qt::FontRole).value<QFont>().bold());
+}
+
+void WorkspaceWindowTest::quickOpen()
+{
+    m_window->w().action(MainWindow::ActionId::QuickOpen)->trigger();
+    QuickOpenDialog *dialog = tool().quickOpenDialog();
+    QTRY_VERIFY(dialog->isVisible());
+    QCOMPARE(dialog->list()->count(), 5);
+    QTest::keyClicks(dialog->nameField(), QStringLiteral("s"));
+    // A name that starts with it, then one with a word that does, then one that holds it.
+    QCOMPARE(dialog->list()->item(0)->text(), QStringLiteral("sky-dome._xmat"));
+    QCOMPARE(dialog->list()->item(1)->text(), QStringLiteral("light-streaks._xmat"));
+    QCOMPARE(dialog->list()->item(2)->text(), QStringLiteral("leafs._xmat"));
+    QTest::keyClicks(dialog->nameField(), QStringLiteral("tr"));
+    QCOMPARE(dialog->list()->count(), 1);
+    QCOMPARE(dialog->list()->item(0)->text(), QStringLiteral("light-streaks._xmat"));
+    QTest::keyClick(dialog->nameField(), Qt::Key_Return);
+    QTRY_COMPARE(m_window->w().filePath(), mod(QStringLiteral("light-streaks._xmat")));
+    QVERIFY(!dialog->isVisible());
+}
+
+void WorkspaceWindowTest::findInFolderOpensTheRow()
+{
+    m_window->w().action(MainWindow::ActionId::FindInFolder)->trigger();
+    FolderSearchDock *dock = tool().searchDock();
+    QVERIFY(dock->isVisible());
+    QVERIFY(!dock->replaceMode());
+    dock->pathField()->setText(QStringLiteral("**/ImageFilePath"));
+    dock->feedsField()->setText(QStringLiteral("ColorSrcDiffuse"));
+    dock->feedsAnyBox()->setChecked(true);
+    QVERIFY(runSearch());
+    QTreeWidget *results = dock->results();
+    // Grouped by file, in name order: every example but the sky has one such texture.
+    QCOMPARE(results->topLevelItemCount(), 4);
+    QTreeWidgetItem *file = results->topLevelItem(3);
+    QCOMPARE(file->text(0), mod(QStringLiteral("stone/typical._xmat")));
+    QCOMPARE(file->childCount(), 1);
+    QVERIFY(file->child(0)->text(0).endsWith(QLatin1String(": Textures/Stone_Quarry_Diffuse.dds")));
+    QVERIFY2(dock->status()->text().contains(
+                 QLatin1String("4 rows found in 4 files; 5 files searched, 0 could not")),
+             qPrintable(dock->status()->text()));
+
+    emit results->itemDoubleClicked(file->child(0), 0);
+    QTRY_COMPARE(m_window->w().filePath(), mod(QStringLiteral("stone/typical._xmat")));
+    QtBrowserItem *current = m_window->w().propertyBrowser()->currentItem();
+    QVERIFY(current != nullptr);
+    QVERIFY(
+        file->child(0)->text(0).startsWith(PropertyRowTexts::path(current) + QStringLiteral(": ")));
+}
+
+void WorkspaceWindowTest::refusedQueryReadsNothing()
+{
+    m_window->w().action(MainWindow::ActionId::FindInFolder)->trigger();
+    FolderSearchDock *dock = tool().searchDock();
+    dock->pathField()->setText(QStringLiteral("**/Value"));
+    dock->classField()->setText(QStringLiteral("eCNoSuchClass"));
+    QVERIFY(!dock->start());
+    QVERIFY(!dock->isRunning());
+    QVERIFY(dock->status()->text().contains(QLatin1String("unknown class \"eCNoSuchClass\"")));
+    QCOMPARE(dock->results()->topLevelItemCount(), 0);
+}
+
+void WorkspaceWindowTest::replaceInFolderAndUndo()
+{
+    const QString typical = mod(QStringLiteral("stone/typical._xmat"));
+    m_window->open(typical);
+    QTRY_VERIFY(m_window->w().materialDocument() != nullptr);
+    QMap<QString, QByteArray> before;
+    for (const QString &path : tool().materialsDock()->materials()) {
+        before.insert(path, readAll(path));
+    }
+
+    m_window->w().action(MainWindow::ActionId::ReplaceInFolder)->trigger();
+    FolderSearchDock *dock = tool().searchDock();
+    QVERIFY(dock->replaceMode());
+    dock->pathField()->setText(QStringLiteral("**/ImageFilePath"));
+    dock->fromField()->setText(QStringLiteral("Textures/"));
+    dock->toField()->setText(QStringLiteral("Textures/HD/"));
+    QVERIFY(runSearch());
+    QTreeWidget *results = dock->results();
+    QCOMPARE(results->topLevelItemCount(), 5);
+    // The preview wrote nothing.
+    for (auto it = before.begin(); it != before.end(); ++it) {
+        QCOMPARE(readAll(it.key()), it.value());
+    }
+    // The sky's second sampler is left out.
+    QTreeWidgetItem *sky = nullptr;
+    for (int i = 0; i < results->topLevelItemCount(); ++i) {
+        if (results->topLevelItem(i)->text(0).endsWith(QLatin1String("sky-dome._xmat"))) {
+            sky = results->topLevelItem(i);
+        }
+    }
+    QVERIFY(sky != nullptr);
+    QCOMPARE(sky->childCount(), 2);
+    QVERIFY(sky->child(1)->text(0).endsWith(
+        QStringLiteral("Textures/Sky_Cube.dds \u2192 Textures/HD/Sky_Cube.dds")));
+    sky->child(1)->setCheckState(0, Qt::Unchecked);
+
+    QVERIFY(dock->applyButton()->isEnabled());
+    QTest::mouseClick(dock->applyButton(), Qt::LeftButton);
+    QVERIFY2(dock->status()->text().startsWith(
+                 QLatin1String("Replaced in 4 files; the open material changed")),
+             qPrintable(dock->status()->text()));
+    // The open material changed through its document, as one undo step; its file did not.
+    MaterialDocument *document = m_window->w().materialDocument();
+    QVERIFY(document->isModified());
+    QCOMPARE(document->undoStack()->count(), 1);
+    QCOMPARE(readAll(typical), before.value(typical));
+    const QString skyPath = mod(QStringLiteral("sky-dome._xmat"));
+    QVERIFY(readAll(skyPath).contains("Textures/HD/Sky_Clouds.dds"));
+    QVERIFY(readAll(skyPath).contains("Textures/Sky_Cube.dds"));
+    QVERIFY(!readAll(skyPath).contains("Textures/HD/Sky_Cube.dds"));
+
+    // One file changes on disk after the replacement: undo leaves it and says so.
+    const QString leafs = mod(QStringLiteral("leafs._xmat"));
+    const QByteArray changedLater = readAll(leafs) + QByteArray("later");
+    QVERIFY(writeAll(leafs, changedLater));
+    QAction *undo = m_window->w().action(MainWindow::ActionId::UndoReplaceInFolder);
+    QVERIFY(undo->isEnabled());
+    undo->trigger();
+    QVERIFY2(
+        dock->status()->text().startsWith(QLatin1String("Restored 3 files; changed on disk since")),
+        qPrintable(dock->status()->text()));
+    QVERIFY(dock->status()->text().contains(leafs));
+    QVERIFY(!undo->isEnabled());
+    for (auto it = before.begin(); it != before.end(); ++it) {
+        QCOMPARE(readAll(it.key()), it.key() == leafs ? changedLater : it.value());
+    }
+    // The open material's part is undone as any edit.
+    document->undoStack()->undo();
+    QVERIFY(!document->isModified());
+}
+
+void WorkspaceWindowTest::changesSavedAsRecipe()
+{
+    const QString typical = mod(QStringLiteral("stone/typical._xmat"));
+    m_window->open(typical);
+    QTRY_VERIFY(m_window->w().materialDocument() != nullptr);
+    MaterialDocument *document = m_window->w().materialDocument();
+    QVERIFY(m_window->w().action(MainWindow::ActionId::SaveRecipe)->isEnabled());
+    // Two edits, as the tree makes them.
+    const exchange::MaterialRows rows(document->file());
+    std::string reason;
+    const int mask = rows.find("Data/MaskReference", reason);
+    const int texture = rows.find("Data/ShaderElements[1]/ImageFilePath", reason);
+    QVERIFY(mask >= 0 && texture >= 0);
+    document->changeValue(*static_cast<std::uint8_t *>(rows.rows()[std::size_t(mask)].member),
+                          std::uint8_t(64), QStringLiteral("Value"));
+    document->changeString(*static_cast<std::string *>(rows.rows()[std::size_t(texture)].member),
+                           "Textures/Rock_N.dds", QStringLiteral("Value"));
+    const QString recipePath = m_dir->filePath(QStringLiteral("changes.json"));
+    QString error;
+    QVERIFY2(tool().saveRecipe(recipePath, &error), qPrintable(error));
+
+    const std::optional<workspace::Recipe> recipe =
+        workspace::Recipe::fromJson(readAll(recipePath).toStdString(), reason);
+    QVERIFY2(recipe, reason.c_str());
+    QCOMPARE(int(recipe->steps.size()), 2);
+    // Applied to another copy of the file, the recipe makes the same material.
+    const auto checked = workspace::CheckedRecipe::check(*recipe, reason);
+    QVERIFY(checked);
+    std::unique_ptr<MaterialDocument> copy = MaterialDocument::open(typical, &error);
+    QVERIFY(copy);
+    std::vector<workspace::CheckedRecipe::StepChanges> changes;
+    QVERIFY2(checked->apply(*copy, changes, reason), reason.c_str());
+    std::string edited;
+    std::string replayed;
+    QVERIFY(document->writeToMemory(edited, &error));
+    QVERIFY(copy->writeToMemory(replayed, &error));
+    QVERIFY(edited == replayed);
+}
+
+GLAZEWRIGHT_APP_TEST_MAIN(WorkspaceWindowTest)
+#include "tst_workspacewindow.moc"

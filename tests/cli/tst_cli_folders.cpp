@@ -1,0 +1,309 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// find, replace and apply as a user runs them over a folder: what they print, their exit
+// codes and summary lines, queries refused before any file is read, a dry run that writes
+// nothing, an unreadable file that is reported while the others go on, recipes applied
+// twice, and get and set with wildcards.
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+struct Run
+{
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+Run run(const QStringList &arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral(GLAZEWRIGHT_CLI), arguments);
+    Run result;
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit) {
+        process.kill();
+        return result;
+    }
+    result.exitCode = process.exitCode();
+    result.out = process.readAllStandardOutput();
+    result.err = process.readAllStandardError();
+    return result;
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QString example(const char *name)
+{
+    return QStringLiteral(GLAZEWRIGHT_SOURCE_DIR "/examples/") + QLatin1String(name);
+}
+
+const QByteArray DiffusePath =
+    "Data/ClassData/Inherited/ShaderElements[7]/ShaderElements[0]/Properties[4]/Properties[0]/"
+    "Data/Value";
+
+} // namespace
+
+class CliFoldersTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void find_data();
+    void find();
+    void refusedBeforeReading_data();
+    void refusedBeforeReading();
+    void findGoesOnPastAnUnreadableFile();
+    void replaceDryRunThenForReal();
+    void replaceRefusedValueLeavesFile();
+    void wildcardGetAndSet();
+    void applyRecipeTwice();
+    void recipeRefusedWhole();
+
+private:
+    QString path(const QString &name) const { return m_dir->filePath(name); }
+    QString mod() const { return path(QStringLiteral("mod")); }
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void CliFoldersTest::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    QVERIFY(QDir(m_dir->path()).mkpath(QStringLiteral("mod/sub")));
+    for (const char *name : {"typical._xmat", "leafs._xmat", "sky-dome._xmat"}) {
+        QVERIFY(QFile::copy(example(name), path(QStringLiteral("mod/sub/")) + QLatin1String(name)));
+    }
+}
+
+void CliFoldersTest::find_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QByteArrayList>("lines");
+    QTest::addColumn<QByteArray>("summary");
+    QTest::newRow("texture of the diffuse input, at any distance")
+        << QStringList{"--feeds-any", "ColorSrcDiffuse", "**/ImageFilePath"} << 0
+        << QByteArrayList{"leafs._xmat: Data/ClassData/eCShaderDefault/Inherited/ShaderElements[1]/"
+                          "ShaderElements[0]/Properties[3]/Properties[0]/Data/Value: "
+                          "Textures/Birch_Leaves_Diffuse.dds",
+                          "typical._xmat: " + DiffusePath + ": Textures/Stone_Quarry_Diffuse.dds"}
+        << QByteArray(
+               "find: 3 files: 2 with matching rows, 1 without, 0 unreadable; 2 rows found\n");
+    QTest::newRow("value pattern and class")
+        << QStringList{"--class", "eCColorSrcSkydomeSampler", "--value", "Sky_C", "**/*"} << 0
+        << QByteArrayList{"sky-dome._xmat: "
+                          "Data/ClassData/Inherited/ShaderElements[5]/ShaderElements[0]/"
+                          "Properties[1]/Properties[0]/Data/Value: Textures/Sky_Clouds.dds"}
+        << QByteArray(
+               "find: 3 files: 1 with matching rows, 2 without, 0 unreadable; 1 rows found\n");
+    QTest::newRow("nothing found")
+        << QStringList{"--value", "Marble", "**/ImageFilePath"} << 1 << QByteArrayList{}
+        << QByteArray(
+               "find: 3 files: 0 with matching rows, 3 without, 0 unreadable; 0 rows found\n");
+}
+
+void CliFoldersTest::find()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QByteArrayList, lines);
+    QFETCH(QByteArray, summary);
+    const Run result = run(QStringList{"find"} + arguments + QStringList{mod(), "--jobs", "2"});
+    QCOMPARE(result.exitCode, exitCode);
+    QByteArray expected;
+    for (const QByteArray &line : lines) {
+        expected += path(QStringLiteral("mod/sub/")).toUtf8() + line + '\n';
+    }
+    QCOMPARE(result.out, expected);
+    QCOMPARE(result.err, summary);
+}
+
+void CliFoldersTest::refusedBeforeReading_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("message");
+    QTest::newRow("unknown class") << QStringList{"find", "--class", "eCNoSuch", "**/Value"}
+                                   << QByteArray("find: unknown class \"eCNoSuch\"");
+    QTest::newRow("bad value pattern") << QStringList{"find", "--value", "(", "**/Value"}
+                                       << QByteArray("is no regular expression");
+    QTest::newRow("pattern that cannot match")
+        << QStringList{"replace", "Data//Value", "a", "b"} << QByteArray("has an empty part");
+    QTest::newRow("bad FROM expression") << QStringList{"replace", "--regex", "**/Value", "(", "b"}
+                                         << QByteArray("replace: \"(\" is no regular expression");
+    QTest::newRow("both feeds") << QStringList{"find",        "--feeds",         "ColorSrcDiffuse",
+                                               "--feeds-any", "ColorSrcDiffuse", "**/Value"}
+                                << QByteArray("--feeds or --feeds-any, not both");
+}
+
+// A query that is not valid is the only message: the file named after it, which does not
+// exist, is never reached.
+void CliFoldersTest::refusedBeforeReading()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, message);
+    const Run result = run(arguments + QStringList{path(QStringLiteral("missing._xmat"))});
+    QCOMPARE(result.exitCode, 64);
+    QVERIFY2(result.err.contains(message), result.err.constData());
+    QVERIFY2(!result.err.contains("missing._xmat"), result.err.constData());
+    QVERIFY(result.out.isEmpty());
+}
+
+void CliFoldersTest::findGoesOnPastAnUnreadableFile()
+{
+    const QString broken = path(QStringLiteral("mod/broken._xmat"));
+    QVERIFY(writeBytes(broken, fileBytes(example("typical._xmat")).left(100)));
+    const Run result = run({"find", "--feeds", "ColorSrcNormal", "**/ImageFilePath", mod()});
+    QCOMPARE(result.exitCode, 2);
+    QVERIFY2(result.err.contains(broken.toUtf8() + ": Read over end of file."),
+             result.err.constData());
+    QVERIFY(result.out.endsWith("Textures/Stone_Quarry_Normal.dds\n"));
+    QVERIFY2(result.err.endsWith(
+                 "find: 4 files: 1 with matching rows, 2 without, 1 unreadable; 1 rows found\n"),
+             result.err.constData());
+}
+
+void CliFoldersTest::replaceDryRunThenForReal()
+{
+    const QString typical = path(QStringLiteral("mod/sub/typical._xmat"));
+    const QByteArray before = fileBytes(typical);
+    const QStringList replace = {"replace",
+                                 "--regex",
+                                 "--class",
+                                 "eCColorSrcSampler",
+                                 "**/ImageFilePath",
+                                 "Textures/Stone_(\\w+)_",
+                                 "Textures/HD/Rock_\\1_",
+                                 typical};
+    const Run dry = run(replace + QStringList{"--dry-run"});
+    QCOMPARE(dry.exitCode, 0);
+    QCOMPARE(dry.out.count('\n'), 3);
+    QVERIFY(dry.out.startsWith(
+        typical.toUtf8() + ": " + DiffusePath +
+        ": Textures/Stone_Quarry_Diffuse.dds -> Textures/HD/Rock_Quarry_Diffuse.dds\n"));
+    QCOMPARE(fileBytes(typical), before);
+
+    const Run real = run(replace);
+    QCOMPARE(real.exitCode, 0);
+    QCOMPARE(real.out, dry.out);
+    QCOMPARE(run({"get", typical, QString::fromUtf8(DiffusePath)}).out,
+             QByteArray("Textures/HD/Rock_Quarry_Diffuse.dds\n"));
+    QCOMPARE(run({"check", typical}).exitCode, 0);
+    // A second run finds nothing of the old form left.
+    const Run again = run(replace);
+    QCOMPARE(again.exitCode, 0);
+    QVERIFY(again.out.isEmpty());
+}
+
+void CliFoldersTest::replaceRefusedValueLeavesFile()
+{
+    const QString folder = mod();
+    const QString typical = path(QStringLiteral("mod/sub/typical._xmat"));
+    const QByteArray before = fileBytes(typical);
+    const Run result = run({"replace", "**/MaskReference", "128", "256", folder});
+    QCOMPARE(result.exitCode, 2);
+    QVERIFY2(result.err.contains(typical.toUtf8() +
+                                 ": Data/Properties[13]/Properties[1]/Data/Value: "
+                                 "\"256\": expected an integer from 0 to 255"),
+             result.err.constData());
+    QVERIFY2(result.err.endsWith("replace: 3 files: 0 changed, 2 unchanged, 1 failed (unreadable, "
+                                 "refused or not written); 0 values changed\n"),
+             result.err.constData());
+    QCOMPARE(fileBytes(typical), before);
+}
+
+void CliFoldersTest::wildcardGetAndSet()
+{
+    const QString typical = path(QStringLiteral("mod/sub/typical._xmat"));
+    const Run got = run({"get", typical, "**/UseMipMaps"});
+    QCOMPARE(got.exitCode, 0);
+    QCOMPARE(got.out.count('\n'), 3);
+    QVERIFY(got.out.contains("Properties[3]/Data/Value: true\n"));
+    const Run set = run({"set", typical, "**/UseMipMaps=false"});
+    QCOMPARE(set.exitCode, 0);
+    QCOMPARE(set.out.count(" -> false\n"), 2);
+    QCOMPARE(run({"get", typical, "**/UseMipMaps"}).out.count(": false\n"), 3);
+    QCOMPARE(run({"get", typical, "**/NoSuchRow"}).exitCode, 2);
+    QCOMPARE(run({"set", typical, "Data//*=1"}).exitCode, 64);
+}
+
+void CliFoldersTest::applyRecipeTwice()
+{
+    const QString recipe = path(QStringLiteral("hd.json"));
+    const QByteArray json = R"json({
+        "format": "glazewright-recipe", "formatVersion": 1, "name": "HD",
+        "comment": "Diffuse textures to the HD folder; samplers clamp.",
+        "steps": [
+            {"name": "HD diffuse", "query": {"path": "**/ImageFilePath", "feeds-any": "ColorSrcDiffuse"},
+             "action": "replace", "from": "^Textures/(?!HD/)", "to": "Textures/HD/", "regex": true},
+            {"name": "Clamp", "query": {"path": "**/TexRepeatU", "class": "eCColorSrcSampler"},
+             "action": "set", "value": "eEColorSrcSampleTexRepeat_Clamp"}
+        ]})json";
+    QVERIFY(writeBytes(recipe, json));
+    const QString typical = path(QStringLiteral("mod/sub/typical._xmat"));
+    const QByteArray before = fileBytes(typical);
+    const Run dry = run({"apply", "--dry-run", recipe, typical});
+    QCOMPARE(dry.exitCode, 0);
+    const QByteArray name = typical.toUtf8();
+    QCOMPARE(dry.out,
+             "--- " + name + "\n+++ " + name + "\n@@ step 1: HD diffuse @@\n-" + DiffusePath +
+                 ": Textures/Stone_Quarry_Diffuse.dds\n+" + DiffusePath +
+                 ": Textures/HD/Stone_Quarry_Diffuse.dds\n@@ step 2: Clamp @@\n"
+                 "-Data/ClassData/Inherited/ShaderElements[7]/ShaderElements[0]/Properties[4]/"
+                 "Properties[1]/Data/Value: eEColorSrcSampleTexRepeat_Wrap\n"
+                 "+Data/ClassData/Inherited/ShaderElements[7]/ShaderElements[0]/Properties[4]/"
+                 "Properties[1]/Data/Value: eEColorSrcSampleTexRepeat_Clamp\n"
+                 "-Data/ClassData/Inherited/ShaderElements[7]/ShaderElements[1]/Properties[4]/"
+                 "Properties[1]/Data/Value: eEColorSrcSampleTexRepeat_Wrap\n"
+                 "+Data/ClassData/Inherited/ShaderElements[7]/ShaderElements[1]/Properties[4]/"
+                 "Properties[1]/Data/Value: eEColorSrcSampleTexRepeat_Clamp\n");
+    QCOMPARE(fileBytes(typical), before);
+
+    const Run first = run({"apply", recipe, mod()});
+    QCOMPARE(first.exitCode, 0);
+    // The sky has no sampler behind its diffuse input, nor a TexRepeatU.
+    QVERIFY2(first.err.endsWith("apply: 3 files: 2 changed, 1 unchanged, 0 failed (unreadable, "
+                                "refused or not written); 4 values changed\n"),
+             first.err.constData());
+    const QByteArray after = fileBytes(typical);
+    const Run second = run({"apply", recipe, mod()});
+    QCOMPARE(second.exitCode, 0);
+    QVERIFY(second.out.isEmpty());
+    QVERIFY2(second.err.endsWith("apply: 3 files: 0 changed, 3 unchanged, 0 failed (unreadable, "
+                                 "refused or not written); 0 values changed\n"),
+             second.err.constData());
+    QCOMPARE(fileBytes(typical), after);
+}
+
+void CliFoldersTest::recipeRefusedWhole()
+{
+    const QString recipe = path(QStringLiteral("next.json"));
+    const QByteArray json = R"({"format": "glazewright-recipe", "formatVersion": 1, "steps": [
+        {"query": {"path": "**/UseMipMaps"}, "action": "set", "value": "false"},
+        {"query": {"path": "Data"}, "action": "add-property"}]})";
+    QVERIFY(writeBytes(recipe, json));
+    const QString typical = path(QStringLiteral("mod/sub/typical._xmat"));
+    const QByteArray before = fileBytes(typical);
+    const Run result = run({"apply", recipe, mod()});
+    QCOMPARE(result.exitCode, 64);
+    QVERIFY2(result.err.contains("step 2: \"add-property\" steps are not supported yet"),
+             result.err.constData());
+    QCOMPARE(fileBytes(typical), before);
+    QCOMPARE(run({"apply", path(QStringLiteral("nothing.json")), mod()}).exitCode, 2);
+}
+
+QTEST_GUILESS_MAIN(CliFoldersTest)
+#include "tst_cli_folders.moc"

@@ -1,0 +1,518 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Queries, replacements and recipes on our example materials and on files composed here:
+// which rows a query selects, which queries are refused before any file is read, that a
+// replacement changes nothing but its values, and that recipes read, write and apply.
+#include "MaterialCatalogue.h"
+#include "MaterialDocument.h"
+#include "MaterialRows.h"
+#include "Recipe.h"
+#include "RowEdits.h"
+#include "RowQuery.h"
+#include "XmatComposer.h"
+#include "xmatFile.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QUndoStack>
+#include <QtTest>
+
+using workspace::EditText;
+using workspace::QueryText;
+
+namespace {
+
+QString example(const QString &name)
+{
+    return QStringLiteral(GLAZEWRIGHT_SOURCE_DIR "/examples/") + name;
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// "PATH: VALUE" of every row the query selects.
+QStringList found(MaterialDocument &document, const QueryText &text)
+{
+    std::string reason;
+    const std::optional<workspace::RowQuery> query = workspace::RowQuery::parse(text, reason);
+    if (!query) {
+        return {QStringLiteral("refused: ") + QString::fromStdString(reason)};
+    }
+    const exchange::MaterialRows rows(document.file());
+    QStringList lines;
+    for (const int row : query->match(rows, document.file())) {
+        lines << QString::fromStdString(rows.path(row) + ": " + rows.valueText(row));
+    }
+    return lines;
+}
+
+QueryText query(const char *path, const char *className = "", const char *value = "",
+                const char *feeds = "", bool feedsAny = false)
+{
+    return QueryText{path, className, value, feeds, feedsAny};
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(QueryText)
+Q_DECLARE_METATYPE(EditText)
+
+class WorkspaceTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void queries_data();
+    void queries();
+    void foundPathsAreGetPaths_data();
+    void foundPathsAreGetPaths();
+    void requiredBytesHideNoMatch_data();
+    void requiredBytesHideNoMatch();
+    void refusedQueries_data();
+    void refusedQueries();
+    void replaceChangesOnlyItsValues_data();
+    void replaceChangesOnlyItsValues();
+    void editsRefusedWhole_data();
+    void editsRefusedWhole();
+    void recipeWritesAndReadsBack();
+    void recipesRefusedWhole_data();
+    void recipesRefusedWhole();
+    void recipeAppliedTwice();
+    void materialsRanked_data();
+    void materialsRanked();
+};
+
+void WorkspaceTest::queries_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QueryText>("text");
+    QTest::addColumn<QStringList>("values");
+    const QString typical = QStringLiteral("typical._xmat");
+    const QString diffuse = QStringLiteral("Textures/Stone_Quarry_Diffuse.dds");
+    const QString normal = QStringLiteral("Textures/Stone_Quarry_Normal.dds");
+    const QString specular = QStringLiteral("Textures/Stone_Quarry_Specular.dds");
+    QTest::newRow("named path, no wildcard")
+        << typical << query("Data/BlendMode") << QStringList{"eEShaderMaterialBlendMode_Masked"};
+    QTest::newRow("element wildcard") << typical << query("Data/ShaderElements[*]/ImageFilePath")
+                                      << QStringList{diffuse, normal, specular};
+    QTest::newRow("any depth") << typical << query("**/ImageFilePath")
+                               << QStringList{diffuse, normal, specular};
+    QTest::newRow("property name at any depth")
+        << typical << query("**/TexRepeatU")
+        << QStringList{"eEColorSrcSampleTexRepeat_Wrap", "eEColorSrcSampleTexRepeat_Wrap",
+                       "eEColorSrcSampleTexRepeat_Clamp"};
+    QTest::newRow("star inside a part")
+        << typical << query("Data/ShaderElements[2]/TexRepeat*")
+        << QStringList{"eEColorSrcSampleTexRepeat_Clamp", "eEColorSrcSampleTexRepeat_Mirror"};
+    QTest::newRow("labels with a starred list index")
+        << typical
+        << query("Data/ClassData/Inherited/ShaderElements[7]/ShaderElements[*]/ClassName")
+        << QStringList{"eCColorSrcSampler",     "eCColorSrcSampler",  "eCColorSrcSampler",
+                       "eCTexCoordSrcScroller", "eCColorSrcConstant", "eCColorSrcCombiner",
+                       "eCColorSrcFresnel"};
+    QTest::newRow("nothing by that name") << typical << query("**/NoSuchRow") << QStringList{};
+    QTest::newRow("class filter") << typical << query("**/Power", "eCColorSrcFresnel")
+                                  << QStringList{"4"};
+    QTest::newRow("class filter leaves others")
+        << typical << query("**/ImageFilePath", "eCColorSrcConstant") << QStringList{};
+    QTest::newRow("value pattern") << typical << query("**/ImageFilePath", "", "Normal|Specular")
+                                   << QStringList{normal, specular};
+    QTest::newRow("value pattern on numbers")
+        << typical << query("Data/MaskReference", "", "^128$") << QStringList{"128"};
+    QTest::newRow("feeds directly")
+        << typical << query("**/ImageFilePath", "", "", "ColorSrcNormal") << QStringList{normal};
+    QTest::newRow("feeds through a combiner, not directly")
+        << typical << query("**/ImageFilePath", "", "", "ColorSrcDiffuse") << QStringList{};
+    QTest::newRow("feeds any") << typical
+                               << query("**/ImageFilePath", "", "", "ColorSrcDiffuse", true)
+                               << QStringList{diffuse};
+    QTest::newRow("feeds an input nothing feeds")
+        << typical << query("**/ImageFilePath", "", "", "ColorSrcDistortion", true)
+        << QStringList{};
+    for (const char *name :
+         {"leafs._xmat", "particle._xmat", "sky-dome._xmat", "light-streaks._xmat"}) {
+        QTest::addRow("header of %s", name)
+            << QString::fromLatin1(name) << query("Header/ClassName")
+            << QStringList{QStringLiteral("eCMaterialResource2")};
+    }
+    QTest::newRow("element of a leaf shader's default shader")
+        << QStringLiteral("leafs._xmat") << query("Data/ShaderElements[*]/ImageFilePath")
+        << QStringList{"Textures/Birch_Leaves_Diffuse.dds"};
+    QTest::newRow("two samplers of the sky")
+        << QStringLiteral("sky-dome._xmat") << query("**/ImageFilePath", "", "\\.dds$")
+        << QStringList{"Textures/Sky_Clouds.dds", "Textures/Sky_Cube.dds"};
+}
+
+void WorkspaceTest::queries()
+{
+    QFETCH(QString, file);
+    QFETCH(QueryText, text);
+    QFETCH(QStringList, values);
+    QString error;
+    std::unique_ptr<MaterialDocument> document = MaterialDocument::open(example(file), &error);
+    QVERIFY2(document, qPrintable(error));
+    QStringList got;
+    for (const QString &line : found(*document, text)) {
+        got << line.mid(line.indexOf(QStringLiteral(": ")) + 2);
+    }
+    QCOMPARE(got, values);
+}
+
+void WorkspaceTest::foundPathsAreGetPaths_data()
+{
+    QTest::addColumn<QString>("file");
+    for (const char *name : {"typical._xmat", "leafs._xmat", "particle._xmat", "sky-dome._xmat",
+                             "light-streaks._xmat"}) {
+        QTest::newRow(name) << QString::fromLatin1(name);
+    }
+}
+
+// Every row "**/*" selects is a value row, and its printed path leads get to a row of that
+// path (the first of several rows that share one, as get takes it).
+void WorkspaceTest::foundPathsAreGetPaths()
+{
+    QFETCH(QString, file);
+    QString error;
+    std::unique_ptr<MaterialDocument> document = MaterialDocument::open(example(file), &error);
+    QVERIFY2(document, qPrintable(error));
+    std::string reason;
+    const auto everything = workspace::RowQuery::parse(query("**/*"), reason);
+    QVERIFY(everything);
+    const exchange::MaterialRows rows(document->file());
+    const std::vector<int> selected = everything->match(rows, document->file());
+    int values = 0;
+    for (std::size_t row = 0; row < rows.rows().size(); ++row) {
+        values += rows.rows()[row].kind != exchange::MaterialRow::Kind::Group;
+    }
+    QCOMPARE(int(selected.size()), values);
+    for (const int row : selected) {
+        const int back = rows.find(rows.path(row), reason);
+        QVERIFY2(back >= 0, reason.c_str());
+        QCOMPARE(rows.path(back), rows.path(row));
+    }
+}
+
+void WorkspaceTest::requiredBytesHideNoMatch_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("passesOver");
+    QTest::newRow("texture folder") << "Textures/" << true;
+    QTest::newRow("file name after its folder") << "/Stone_Quarry_Diffuse.dds" << true;
+    QTest::newRow("letters and dots may be a name's") << "Stone_Quarry_Diffuse.dds" << false;
+    QTest::newRow("description with spaces") << "Rough quarry stone" << true;
+    QTest::newRow("a name may be an enumeration's") << "eEShaderMaterialBlendMode" << false;
+    QTest::newRow("digits may be a number's") << "128" << false;
+    QTest::newRow("an expression") << "Sky_C.*dds" << false;
+}
+
+// A file passed over unread never holds a row the query would have found.
+void WorkspaceTest::requiredBytesHideNoMatch()
+{
+    QFETCH(QString, value);
+    QFETCH(bool, passesOver);
+    std::string reason;
+    const auto parsed =
+        workspace::RowQuery::parse(query("**/*", "", value.toUtf8().constData()), reason);
+    QVERIFY(parsed);
+    QCOMPARE(!parsed->requiredBytes().empty(), passesOver);
+    int found = 0;
+    for (const char *name : {"typical._xmat", "leafs._xmat", "particle._xmat", "sky-dome._xmat",
+                             "light-streaks._xmat"}) {
+        const QString path = example(QString::fromLatin1(name));
+        QString error;
+        std::unique_ptr<MaterialDocument> document = MaterialDocument::open(path, &error);
+        QVERIFY(document);
+        const exchange::MaterialRows rows(document->file());
+        const bool matches = !parsed->match(rows, document->file()).empty();
+        found += matches;
+        QVERIFY(parsed->mayMatch(fileBytes(path).toStdString()) || !matches);
+    }
+    QVERIFY(found > 0);
+}
+
+void WorkspaceTest::refusedQueries_data()
+{
+    QTest::addColumn<QueryText>("text");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("empty") << query("") << "the path pattern is empty";
+    QTest::newRow("empty part") << query("Data//BlendMode") << "has an empty part";
+    QTest::newRow("ends in **") << query("Data/**") << "ends in \"**\"";
+    QTest::newRow("** inside a name") << query("Shader**/Value") << "stands alone";
+    QTest::newRow("open bracket") << query("ShaderElements[2") << "brackets close at the end";
+    QTest::newRow("word index") << query("ShaderElements[x]") << "a list index is a number";
+    QTest::newRow("not Latin-1") << query("**/Bild\xe2\x82\xac") << "no row is labelled so";
+    QTest::newRow("unknown class") << query("**/Value", "eCNoSuchClass") << "unknown class";
+    QTest::newRow("bad regular expression")
+        << query("**/Value", "", "Textures/(") << "is no regular expression";
+    QTest::newRow("no input name") << query("**/Value", "", "", "Diffuse") << "is no input";
+}
+
+void WorkspaceTest::refusedQueries()
+{
+    QFETCH(QueryText, text);
+    QFETCH(QString, reason);
+    std::string why;
+    QVERIFY(!workspace::RowQuery::parse(text, why));
+    QVERIFY2(QString::fromStdString(why).contains(reason), why.c_str());
+}
+
+void WorkspaceTest::replaceChangesOnlyItsValues_data()
+{
+    QTest::addColumn<QueryText>("text");
+    QTest::addColumn<EditText>("edit");
+    // The same change made in the description the file is composed from.
+    QTest::addColumn<QString>("descriptionFrom");
+    QTest::addColumn<QString>("descriptionTo");
+    QTest::addColumn<int>("changes");
+    QTest::newRow("texture prefix, text grows")
+        << query("**/ImageFilePath")
+        << EditText{EditText::Action::Replace, "", "Textures/", "Textures/HD/", false}
+        << "str \"Textures/"
+        << "str \"Textures/HD/" << 3;
+    QTest::newRow("regular expression with a group")
+        << query("**/ImageFilePath", "", "", "ColorSrcNormal")
+        << EditText{EditText::Action::Replace, "", "Stone_(\\w+)_Normal", "Rock_\\1_N", true}
+        << "Stone_Quarry_Normal"
+        << "Rock_Quarry_N" << 1;
+    QTest::newRow("whole number") << query("Data/MaskReference")
+                                  << EditText{EditText::Action::Replace, "", "128", "100", false}
+                                  << "char 128"
+                                  << "char 100" << 1;
+    QTest::newRow("enumeration by name")
+        << query("**/CombinerType")
+        << EditText{EditText::Action::Replace, "", "eEColorSrcCombinerType_Multiply",
+                    "eEColorSrcCombinerType_Add", false}
+        << "<enum eEColorSrcCombinerType>\" { u16 1 u32 2 }"
+        << "<enum eEColorSrcCombinerType>\" { u16 1 u32 0 }" << 1;
+    QTest::newRow("set every match")
+        << query("**/UseMipMaps") << EditText{EditText::Action::Set, "false", "", "", false}
+        << "property UseMipMaps bool { bool 1 }"
+        << "property UseMipMaps bool { bool 0 }" << 2;
+    QTest::newRow("a number is not text")
+        << query("Data/MaskReference") << EditText{EditText::Action::Replace, "", "12", "99", false}
+        << ""
+        << "" << 0;
+}
+
+// The file after the replacement is byte for byte the one composed from the description with
+// the same change: sizes and offsets follow, nothing else moves.
+void WorkspaceTest::replaceChangesOnlyItsValues()
+{
+    QFETCH(QueryText, text);
+    QFETCH(EditText, edit);
+    QFETCH(QString, descriptionFrom);
+    QFETCH(QString, descriptionTo);
+    QFETCH(int, changes);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QString description = QString::fromUtf8(fileBytes(example(QStringLiteral("typical.xmatgen"))));
+    const QString path = dir.filePath(QStringLiteral("typical._xmat"));
+    QVERIFY(writeBytes(path,
+                       QByteArray::fromStdString(xmatgen::composeFile(description.toStdString()))));
+    if (!descriptionFrom.isEmpty()) {
+        QVERIFY(description.contains(descriptionFrom));
+        description.replace(descriptionFrom, descriptionTo);
+    }
+    const QByteArray expected =
+        QByteArray::fromStdString(xmatgen::composeFile(description.toStdString()));
+
+    QString error;
+    std::unique_ptr<MaterialDocument> document = MaterialDocument::open(path, &error);
+    QVERIFY2(document, qPrintable(error));
+    std::string reason;
+    const auto parsedQuery = workspace::RowQuery::parse(text, reason);
+    const auto parsedEdit = workspace::RowEdit::parse(edit, reason);
+    QVERIFY2(parsedQuery && parsedEdit, reason.c_str());
+    const exchange::MaterialRows rows(document->file());
+    std::vector<workspace::RowChange> done;
+    QVERIFY2(workspace::applyEdit(*document, rows, *parsedQuery, *parsedEdit,
+                                  QStringLiteral("Replace"), done, reason),
+             reason.c_str());
+    QCOMPARE(int(done.size()), changes);
+    // One undo step for the whole replacement.
+    QCOMPARE(document->undoStack()->count(), changes == 0 ? 0 : 1);
+    QVERIFY2(document->save(path, &error), qPrintable(error));
+    QCOMPARE(fileBytes(path), expected);
+}
+
+void WorkspaceTest::editsRefusedWhole_data()
+{
+    QTest::addColumn<QueryText>("text");
+    QTest::addColumn<EditText>("edit");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("out of range") << query("Data/MaskReference")
+                                  << EditText{EditText::Action::Replace, "", "128", "300", false}
+                                  << "expected an integer from 0 to 255, got 300";
+    QTest::newRow("unknown enumeration name")
+        << query("**/TexRepeatU") << EditText{EditText::Action::Set, "Sideways", "", "", false}
+        << "unknown name \"Sideways\"";
+    QTest::newRow("read-only row")
+        << query("**/Version") << EditText{EditText::Action::Set, "7", "", "", false}
+        << "is read-only";
+    QTest::newRow("text outside Latin-1")
+        << query("**/ImageFilePath")
+        << EditText{EditText::Action::Replace, "", "Textures", "Bilder\xe2\x82\xac", false}
+        << "Latin-1";
+}
+
+// A row that cannot take its new value fails the edit before any row is stored.
+void WorkspaceTest::editsRefusedWhole()
+{
+    QFETCH(QueryText, text);
+    QFETCH(EditText, edit);
+    QFETCH(QString, reason);
+    QString error;
+    std::unique_ptr<MaterialDocument> document =
+        MaterialDocument::open(example(QStringLiteral("typical._xmat")), &error);
+    QVERIFY2(document, qPrintable(error));
+    std::string why;
+    const auto parsedQuery = workspace::RowQuery::parse(text, why);
+    const auto parsedEdit = workspace::RowEdit::parse(edit, why);
+    QVERIFY2(parsedQuery && parsedEdit, why.c_str());
+    const exchange::MaterialRows rows(document->file());
+    std::vector<workspace::RowChange> done;
+    QVERIFY(!workspace::applyEdit(*document, rows, *parsedQuery, *parsedEdit,
+                                  QStringLiteral("Replace"), done, why));
+    QVERIFY2(QString::fromStdString(why).contains(reason), why.c_str());
+    QVERIFY(done.empty());
+    QCOMPARE(document->undoStack()->count(), 0);
+}
+
+void WorkspaceTest::recipeWritesAndReadsBack()
+{
+    workspace::Recipe recipe;
+    recipe.name = "HD textures";
+    recipe.comment = "Für die große Textur-Sammlung";
+    recipe.steps.push_back(
+        {"Diffuse", "only what feeds the diffuse colour",
+         query("**/ImageFilePath", "eCColorSrcSampler", "^Textures/", "ColorSrcDiffuse", true),
+         EditText{EditText::Action::Replace, "", "^Textures/(?!HD/)", "Textures/HD/", true}});
+    recipe.steps.push_back(
+        {"", "", query("Data/BlendMode"),
+         EditText{EditText::Action::Set, "eEShaderMaterialBlendMode_Masked", "", "", false}});
+    std::string reason;
+    const std::optional<workspace::Recipe> back =
+        workspace::Recipe::fromJson(recipe.toJson(), reason);
+    QVERIFY2(back, reason.c_str());
+    QVERIFY(*back == recipe);
+}
+
+void WorkspaceTest::recipesRefusedWhole_data()
+{
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<QString>("reason");
+    const QByteArray start = R"({"format": "glazewright-recipe", "formatVersion": 1, "steps": [)";
+    const QByteArray setStep =
+        R"({"query": {"path": "Data/BlendMode"}, "action": "set", "value": "x"})";
+    QTest::newRow("not JSON") << QByteArray("{") << "not JSON";
+    QTest::newRow("other format")
+        << QByteArray(R"({"format": "glazewright-material", "formatVersion": 1})")
+        << "not a recipe";
+    QTest::newRow("other version")
+        << QByteArray(R"({"format": "glazewright-recipe", "formatVersion": 2, "steps": []})")
+        << "version 2 is not the version";
+    QTest::newRow("unknown action")
+        << start + setStep + R"(, {"query": {"path": "a"}, "action": "rename"}]})"
+        << "step 2: unknown action \"rename\"";
+    QTest::newRow("structural step not yet")
+        << start + R"({"query": {"path": "Data"}, "action": "add-property"}]})"
+        << "not supported yet";
+    QTest::newRow("unknown key")
+        << start + R"({"query": {"path": "a"}, "action": "set", "value": "1", "colour": 1}]})"
+        << "unknown key \"colour\"";
+    QTest::newRow("bad query in a later step")
+        << start + setStep + R"(, {"query": {"path": "a//b"}, "action": "set", "value": "1"}]})"
+        << "step 2: the path pattern \"a//b\" has an empty part";
+    QTest::newRow("bad expression")
+        << start +
+               R"({"query": {"path": "a"}, "action": "replace", "from": "(", "to": "", "regex": true}]})"
+        << "step 1: \"(\" is no regular expression";
+    QTest::newRow("missing group")
+        << start +
+               R"({"query": {"path": "a"}, "action": "replace", "from": "a", "to": "\\1", "regex": true}]})"
+        << "names group \\1";
+    QTest::newRow("set without value") << start + R"({"query": {"path": "a"}, "action": "set"}]})"
+                                       << "needs a \"value\"";
+    QTest::newRow("too large") << QByteArray(workspace::Recipe::MostBytes + 1, ' ')
+                               << "larger than a recipe";
+}
+
+void WorkspaceTest::recipesRefusedWhole()
+{
+    QFETCH(QByteArray, json);
+    QFETCH(QString, reason);
+    std::string why;
+    QVERIFY(!workspace::Recipe::fromJson(json.toStdString(), why));
+    QVERIFY2(QString::fromStdString(why).contains(reason), why.c_str());
+}
+
+// The second run of an idempotent recipe finds nothing left to change.
+void WorkspaceTest::recipeAppliedTwice()
+{
+    workspace::Recipe recipe;
+    recipe.steps.push_back(
+        {"HD", "", query("**/ImageFilePath"),
+         EditText{EditText::Action::Replace, "", "^Textures/(?!HD/)", "Textures/HD/", true}});
+    recipe.steps.push_back(
+        {"Clamp", "", query("**/TexRepeatU"),
+         EditText{EditText::Action::Set, "eEColorSrcSampleTexRepeat_Clamp", "", "", false}});
+    std::string reason;
+    const auto checked = workspace::CheckedRecipe::check(recipe, reason);
+    QVERIFY2(checked, reason.c_str());
+    QString error;
+    std::unique_ptr<MaterialDocument> document =
+        MaterialDocument::open(example(QStringLiteral("typical._xmat")), &error);
+    QVERIFY2(document, qPrintable(error));
+    std::vector<workspace::CheckedRecipe::StepChanges> first;
+    QVERIFY2(checked->apply(*document, first, reason), reason.c_str());
+    QCOMPARE(int(first.size()), 2);
+    QCOMPARE(int(first[0].changes.size()), 3);
+    QCOMPARE(first[0].changes[0].after, std::string("Textures/HD/Stone_Quarry_Diffuse.dds"));
+    // Each step is one undo step.
+    QCOMPARE(document->undoStack()->count(), 2);
+    std::vector<workspace::CheckedRecipe::StepChanges> second;
+    QVERIFY2(checked->apply(*document, second, reason), reason.c_str());
+    QVERIFY(second.empty());
+    QCOMPARE(document->undoStack()->count(), 2);
+}
+
+void WorkspaceTest::materialsRanked_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QStringList>("ranked");
+    QTest::newRow("nothing typed: all, shortest names first")
+        << ""
+        << QStringList{"/m/a/rock._xmat", "/m/stone._xmat", "/m/b/stone_wall._xmat",
+                       "/m/mossy_stone._xmat", "/m/b/StoneWallMoss._xmat"};
+    QTest::newRow("name start before word start before inside")
+        << "stone"
+        << QStringList{"/m/stone._xmat", "/m/b/stone_wall._xmat", "/m/b/StoneWallMoss._xmat",
+                       "/m/mossy_stone._xmat"};
+    QTest::newRow("word start by case")
+        << "moss" << QStringList{"/m/mossy_stone._xmat", "/m/b/StoneWallMoss._xmat"};
+    QTest::newRow("folder names count after file names")
+        << "b/" << QStringList{"/m/b/stone_wall._xmat", "/m/b/StoneWallMoss._xmat"};
+    QTest::newRow("letters in order") << "swm" << QStringList{"/m/b/StoneWallMoss._xmat"};
+    QTest::newRow("no match") << "marble" << QStringList{};
+}
+
+void WorkspaceTest::materialsRanked()
+{
+    QFETCH(QString, typed);
+    QFETCH(QStringList, ranked);
+    const QStringList paths{"/m/b/StoneWallMoss._xmat", "/m/b/stone_wall._xmat", "/m/a/rock._xmat",
+                            "/m/mossy_stone._xmat", "/m/stone._xmat"};
+    QCOMPARE(workspace::rankMaterials(typed, paths), ranked);
+    QCOMPARE(workspace::rankMaterials(typed, paths, 1), ranked.mid(0, 1));
+}
+
+QTEST_GUILESS_MAIN(WorkspaceTest)
+#include "tst_workspace.moc"

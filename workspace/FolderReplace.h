@@ -1,0 +1,62 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "Recipe.h"
+#include "RowEdits.h"
+#include "RowQuery.h"
+
+#include <QString>
+
+#include <atomic>
+#include <functional>
+#include <string>
+#include <vector>
+
+class MaterialDocument;
+
+// Find and replace over files for the window: the search that streams its results file by
+// file, the writing of chosen changes, and their undoing.
+namespace workspace {
+
+struct FileChanges
+{
+    QString path;
+    QString error;                  // the file could not be read, or a row refused its value
+    std::vector<RowChange> changes; // for a search, `after` is empty
+};
+
+// Runs `query` (and, when given, `edit`, planned on a copy in memory) over every file, on the
+// calling thread, handing each file's result to `found` as soon as it is known. Stops
+// between files when `cancelled` becomes true.
+void searchFiles(const QStringList &files, const RowQuery &query, const RowEdit *edit,
+                 const std::atomic<bool> &cancelled, const std::function<void(FileChanges)> &found);
+
+// What Apply wrote to one file, to put it back.
+struct WrittenFile
+{
+    QString path;
+    std::string before; // the bytes it had
+    std::string after;  // the bytes written
+};
+
+// Stores the chosen changes (rows by index, checked against the path and old value the
+// preview showed) into `document` as one undo step named `stepName`. False with the reason
+// when the document no longer holds what the preview showed; then nothing is changed.
+bool applyChanges(MaterialDocument &document, const std::vector<RowChange> &changes,
+                  const QString &stepName, QString *error);
+
+// Opens the file, applies the chosen changes and writes it through the safe writer, only
+// when the file writes back to its very bytes unchanged (so nothing else in it moves).
+bool writeChanges(const QString &path, const std::vector<RowChange> &changes, WrittenFile &written,
+                  QString *error);
+
+// Puts back the bytes a file had, unless it changed on disk since it was written (then false,
+// and *changedSince is set).
+bool restoreFile(const WrittenFile &written, bool *changedSince, QString *error);
+
+// The value changes of the document against the file on disk, as a recipe of `set` steps on
+// exact row paths, one a row, in the order of the tree. False with the reason when the file
+// on disk cannot be read or has another shape.
+bool recipeFromChanges(const MaterialDocument &document, Recipe &recipe, QString *error);
+
+} // namespace workspace

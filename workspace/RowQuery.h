@@ -1,0 +1,86 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QRegularExpression>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace exchange {
+class MaterialRows;
+}
+namespace vxDummyClass {
+class xmatFile;
+}
+
+namespace workspace {
+
+// What a query asks for, as the user wrote it (UTF-8).
+struct QueryText
+{
+    // Row labels or property names joined by "/"; "*" inside a part matches any text
+    // ("ShaderElements[*]"), a part "**" any number of levels.
+    std::string path;
+    std::string className; // the class of the object that holds the row
+    std::string value;     // a regular expression searched in the value's exchange text
+    std::string feeds;     // an input of the shader fed directly by the row's element
+    bool feedsAny = false; // ... or through other elements
+
+    static QueryText ofPath(std::string path)
+    {
+        QueryText text;
+        text.path = std::move(path);
+        return text;
+    }
+    bool operator==(const QueryText &) const = default;
+};
+
+// A checked query: parse() refuses what could never match before any file is read, so a
+// mistake costs one message instead of a pass over ten thousand files.
+class RowQuery
+{
+public:
+    static std::optional<RowQuery> parse(const QueryText &text, std::string &reason);
+
+    const QueryText &text() const { return m_text; }
+    // Whether the path holds a wildcard, so it may select several rows.
+    bool hasWildcards() const { return m_wildcards; }
+
+    // Bytes every file with a matching row holds, when the query tells: a value pattern that
+    // is plain text only texts can hold (a "/" or a space, say) is found in the file as it
+    // is stored. A file without them is passed over unread; empty when nothing is known.
+    const std::string &requiredBytes() const { return m_requiredBytes; }
+    bool mayMatch(const std::string &fileBytes) const
+    {
+        return m_requiredBytes.empty() || fileBytes.find(m_requiredBytes) != std::string::npos;
+    }
+
+    // The value rows that match, in the order of the tree. `file` is the material the rows
+    // were made from; the graph filters read it.
+    std::vector<int> match(const exchange::MaterialRows &rows, vxDummyClass::xmatFile &file) const;
+
+private:
+    struct Part
+    {
+        bool anyDepth = false;
+        bool hasStar = false;
+        bool starredIndex = false;     // "Name[*]": elements of a list, not the list's own row
+        std::string literal;           // when there is no star
+        std::vector<std::string> runs; // the texts between stars, when there are
+    };
+
+    bool partMatches(const Part &part, const std::string &label) const;
+    std::vector<int> pathRows(const exchange::MaterialRows &rows) const;
+
+    QueryText m_text;
+    std::vector<Part> m_parts;
+    bool m_wildcards = false;
+    QRegularExpression m_value;
+    std::string m_requiredBytes;
+};
+
+// The class name of the object that holds `row`, or empty.
+std::string holderClass(const exchange::MaterialRows &rows, int row);
+
+} // namespace workspace

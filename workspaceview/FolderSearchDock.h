@@ -1,0 +1,91 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "FolderReplace.h"
+
+#include <QDockWidget>
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QThread;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+// Find in Folder and Replace in Folder: the query as a form, results streamed into a list
+// grouped by file while the search runs (cancellable), and for a replacement a preview of
+// every change with a check box each.
+class FolderSearchDock : public QDockWidget
+{
+    Q_OBJECT
+
+public:
+    explicit FolderSearchDock(QWidget *parent = nullptr);
+    ~FolderSearchDock() override;
+
+    void setReplaceMode(bool replace);
+    bool replaceMode() const { return m_replace; }
+    // The files the next search runs over.
+    void setFiles(const QStringList &files) { m_files = files; }
+
+    // Starts the search (a replacement's preview); false, with the reason shown, when the
+    // query is not valid; nothing is read then.
+    bool start();
+    void cancel();
+    bool isRunning() const { return m_thread != nullptr; }
+    // The changes whose boxes are checked, by file.
+    std::vector<workspace::FileChanges> checkedChanges() const;
+    void showStatus(const QString &text);
+
+    QLineEdit *pathField() const { return m_path; }
+    QLineEdit *classField() const { return m_class; }
+    QLineEdit *valueField() const { return m_value; }
+    QLineEdit *feedsField() const { return m_feeds; }
+    QCheckBox *feedsAnyBox() const { return m_feedsAny; }
+    QLineEdit *fromField() const { return m_from; }
+    QLineEdit *toField() const { return m_to; }
+    QCheckBox *regexBox() const { return m_regex; }
+    QPushButton *runButton() const { return m_run; }
+    QPushButton *cancelButton() const { return m_cancel; }
+    QPushButton *applyButton() const { return m_apply; }
+    QTreeWidget *results() const { return m_results; }
+    QLabel *status() const { return m_status; }
+    void retranslate();
+
+signals:
+    // A result was double-clicked: open the file and make the row current.
+    void openRequested(const QString &path, const QString &rowPath);
+    void applyRequested();
+    void finished();
+
+private:
+    void addResult(const workspace::FileChanges &result);
+    void searchEnded();
+
+    bool m_replace = false;
+    QLineEdit *m_path;
+    QLineEdit *m_class;
+    QLineEdit *m_value;
+    QLineEdit *m_feeds;
+    QCheckBox *m_feedsAny;
+    QWidget *m_replaceRow;
+    QLineEdit *m_from;
+    QLineEdit *m_to;
+    QCheckBox *m_regex;
+    QPushButton *m_run;
+    QPushButton *m_cancel;
+    QPushButton *m_apply;
+    QTreeWidget *m_results;
+    QLabel *m_status;
+    QStringList m_files;
+    std::vector<workspace::FileChanges> m_found;
+    QThread *m_thread = nullptr;
+    std::shared_ptr<std::atomic<bool>> m_cancelled;
+    int m_rowCount = 0;
+    int m_failed = 0;
+};

@@ -1,0 +1,235 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "WorkspaceTool.h"
+
+#include "FolderSearchDock.h"
+#include "MaterialDocument.h"
+#include "MaterialsDock.h"
+#include "PropertyRowTexts.h"
+#include "QuickOpenDialog.h"
+#include "SafeFileWriter.h"
+
+#include "qttreepropertybrowser.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QSettings>
+
+namespace {
+
+const QString FoldersKey = QStringLiteral("Workspace/folders");
+
+} // namespace
+
+WorkspaceTool::WorkspaceTool(QMainWindow *window)
+    : QObject(window), m_window(window), m_materials(new MaterialsDock(window)),
+      m_search(new FolderSearchDock(window)), m_quickOpenDialog(new QuickOpenDialog(window)),
+      m_openFolder(new QAction(this)), m_quickOpen(new QAction(this)),
+      m_findInFolder(new QAction(this)), m_replaceInFolder(new QAction(this)),
+      m_undoReplace(new QAction(this)), m_saveRecipe(new QAction(this))
+{
+    window->addDockWidget(Qt::LeftDockWidgetArea, m_materials);
+    window->addDockWidget(Qt::BottomDockWidgetArea, m_search);
+    m_materials->hide();
+    m_search->hide();
+    m_undoReplace->setEnabled(false);
+    m_saveRecipe->setEnabled(false);
+
+    connect(m_openFolder, &QAction::triggered, this, &WorkspaceTool::openFolder);
+    connect(m_quickOpen, &QAction::triggered, this, &WorkspaceTool::showQuickOpen);
+    connect(m_findInFolder, &QAction::triggered, this, [this] { showSearch(false); });
+    connect(m_replaceInFolder, &QAction::triggered, this, [this] { showSearch(true); });
+    connect(m_undoReplace, &QAction::triggered, this,
+            [this] { m_search->showStatus(undoReplacement()); });
+    connect(m_saveRecipe, &QAction::triggered, this, &WorkspaceTool::chooseRecipeFile);
+    connect(m_materials, &MaterialsDock::openRequested, this,
+            [this](const QString &path) { emit openRequested(path, QString()); });
+    connect(m_search, &FolderSearchDock::openRequested, this, &WorkspaceTool::openRequested);
+    connect(m_search, &FolderSearchDock::applyRequested, this,
+            [this] { m_search->showStatus(applyReplacement()); });
+    connect(m_quickOpenDialog, &QDialog::accepted, this, [this] {
+        const QString path = m_quickOpenDialog->chosenPath();
+        if (!path.isEmpty()) {
+            emit openRequested(path, QString());
+        }
+    });
+    retranslate();
+}
+
+WorkspaceTool::~WorkspaceTool() = default;
+
+QAction *WorkspaceTool::showMaterialsAction() const
+{
+    return m_materials->toggleViewAction();
+}
+
+void WorkspaceTool::retranslate()
+{
+    m_openFolder->setText(tr("Open Folder..."));
+    m_quickOpen->setText(tr("Quick Open..."));
+    m_findInFolder->setText(tr("Find in Folder..."));
+    m_replaceInFolder->setText(tr("Replace in Folder..."));
+    m_undoReplace->setText(tr("Undo Replace in Folder"));
+    m_saveRecipe->setText(tr("Save Changes as Recipe..."));
+    m_materials->retranslate();
+    m_search->retranslate();
+}
+
+void WorkspaceTool::restoreFolders(const QString &fallback)
+{
+    QStringList folders = QSettings().value(FoldersKey).toStringList();
+    if (folders.isEmpty() && !fallback.isEmpty() && QFileInfo(fallback).isDir()) {
+        folders.append(fallback);
+    }
+    m_materials->setFolders(folders);
+}
+
+void WorkspaceTool::setFolders(const QStringList &folders)
+{
+    QSettings().setValue(FoldersKey, folders);
+    m_materials->setFolders(folders);
+    if (m_document) {
+        m_materials->setOpenMaterial(m_document->path());
+    }
+}
+
+void WorkspaceTool::setDocument(MaterialDocument *document)
+{
+    m_document = document;
+    m_materials->setOpenMaterial(document != nullptr ? document->path() : QString());
+    m_saveRecipe->setEnabled(document != nullptr);
+}
+
+void WorkspaceTool::openFolder()
+{
+    const QString start = m_materials->folders().value(0);
+    const QString folder =
+        QFileDialog::getExistingDirectory(m_window, tr("Open a folder of materials"), start);
+    if (!folder.isEmpty()) {
+        setFolders({folder});
+        m_materials->show();
+    }
+}
+
+void WorkspaceTool::showQuickOpen()
+{
+    m_quickOpenDialog->setMaterials(m_materials->materials(), m_materials->folders());
+    m_quickOpenDialog->open();
+}
+
+void WorkspaceTool::showSearch(bool replace)
+{
+    m_search->setReplaceMode(replace);
+    m_search->setFiles(m_materials->materials());
+    m_search->show();
+    m_search->raise();
+    m_search->pathField()->setFocus();
+}
+
+QString WorkspaceTool::applyReplacement()
+{
+    const std::vector<workspace::FileChanges> chosen = m_search->checkedChanges();
+    m_written.clear();
+    QStringList failed;
+    int changedOpen = 0;
+    for (const workspace::FileChanges &file : chosen) {
+        QString error;
+        if (m_document && QDir::cleanPath(m_document->path()) == QDir::cleanPath(file.path)) {
+            // The open material is changed as an edit, undoable, not behind its back on disk.
+            if (workspace::applyChanges(*m_document, file.changes, tr("Replace in Folder"),
+                                        &error)) {
+                changedOpen = 1;
+            } else {
+                failed.append(file.path + QStringLiteral(": ") + error);
+            }
+            continue;
+        }
+        workspace::WrittenFile written;
+        if (workspace::writeChanges(file.path, file.changes, written, &error)) {
+            m_written.push_back(std::move(written));
+        } else {
+            failed.append(file.path + QStringLiteral(": ") + error);
+        }
+    }
+    m_undoReplace->setEnabled(!m_written.empty());
+    QString report = tr("Replaced in %n files", nullptr, int(m_written.size()));
+    if (changedOpen != 0) {
+        report += tr("; the open material changed in the editor (Edit, Undo takes it back)");
+    }
+    if (!failed.isEmpty()) {
+        report += tr("; not written: %1").arg(failed.join(QStringLiteral("; ")));
+    }
+    return report;
+}
+
+QString WorkspaceTool::undoReplacement()
+{
+    QStringList changedSince;
+    QStringList failed;
+    int restored = 0;
+    for (const workspace::WrittenFile &written : m_written) {
+        bool changed = false;
+        QString error;
+        if (workspace::restoreFile(written, &changed, &error)) {
+            ++restored;
+        } else if (changed) {
+            changedSince.append(written.path);
+        } else {
+            failed.append(written.path + QStringLiteral(": ") + error);
+        }
+    }
+    m_written.clear();
+    m_undoReplace->setEnabled(false);
+    QString report = tr("Restored %n files", nullptr, restored);
+    if (!changedSince.isEmpty()) {
+        report += tr("; changed on disk since, left as they are: %1")
+                      .arg(changedSince.join(QStringLiteral(", ")));
+    }
+    if (!failed.isEmpty()) {
+        report += tr("; could not be restored: %1").arg(failed.join(QStringLiteral("; ")));
+    }
+    return report;
+}
+
+bool WorkspaceTool::saveRecipe(const QString &path, QString *error) const
+{
+    if (!m_document) {
+        *error = tr("No material is open");
+        return false;
+    }
+    workspace::Recipe recipe;
+    recipe.name = QFileInfo(path).completeBaseName().toStdString();
+    recipe.comment = "Changes made to " + QFileInfo(m_document->path()).fileName().toStdString();
+    return workspace::recipeFromChanges(*m_document, recipe, error) &&
+           SafeFileWriter::replace(path, recipe.toJson(), error);
+}
+
+void WorkspaceTool::chooseRecipeFile()
+{
+    const QString path = QFileDialog::getSaveFileName(m_window, tr("Save Changes as Recipe"),
+                                                      QString(), tr("Recipes (*.json)"));
+    QString error;
+    if (!path.isEmpty() && !saveRecipe(path, &error)) {
+        m_search->showStatus(path + QStringLiteral(": ") + error);
+    }
+}
+
+bool WorkspaceTool::selectRow(QtTreePropertyBrowser *browser, const QString &rowPath)
+{
+    if (browser == nullptr || rowPath.isEmpty()) {
+        return false;
+    }
+    QList<QtBrowserItem *> pending = browser->topLevelItems();
+    while (!pending.isEmpty()) {
+        QtBrowserItem *item = pending.takeFirst();
+        if (PropertyRowTexts::path(item) == rowPath) {
+            browser->setCurrentItem(item);
+            return true;
+        }
+        pending.append(item->children());
+    }
+    return false;
+}

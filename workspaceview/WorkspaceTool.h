@@ -1,0 +1,80 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "FolderReplace.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <vector>
+
+class FolderSearchDock;
+class MaterialDocument;
+class MaterialsDock;
+class QAction;
+class QMainWindow;
+class QtTreePropertyBrowser;
+class QuickOpenDialog;
+
+// Many materials at once, in the window: the materials panel, quick open, find and replace
+// in folder, the undo of a replacement and the open material's changes as a recipe. Owns
+// their actions; the window places them and hands over the open document.
+class WorkspaceTool : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit WorkspaceTool(QMainWindow *window);
+    ~WorkspaceTool() override;
+
+    QAction *openFolderAction() const { return m_openFolder; }
+    QAction *showMaterialsAction() const;
+    QAction *quickOpenAction() const { return m_quickOpen; }
+    QAction *findInFolderAction() const { return m_findInFolder; }
+    QAction *replaceInFolderAction() const { return m_replaceInFolder; }
+    QAction *undoReplaceAction() const { return m_undoReplace; }
+    QAction *saveRecipeAction() const { return m_saveRecipe; }
+
+    MaterialsDock *materialsDock() const { return m_materials; }
+    FolderSearchDock *searchDock() const { return m_search; }
+    QuickOpenDialog *quickOpenDialog() const { return m_quickOpenDialog; }
+
+    // The folders the panel lists (kept in the settings); `fallback` when none were chosen.
+    void restoreFolders(const QString &fallback);
+    void setFolders(const QStringList &folders);
+    // The open material (null: none); a replacement changes it through its undo stack.
+    void setDocument(MaterialDocument *document);
+
+    // Writes the checked changes of the preview, file by file; the open material changes
+    // through its document. Returns a report of what was done and what failed.
+    QString applyReplacement();
+    QString undoReplacement();
+    bool saveRecipe(const QString &path, QString *error) const;
+
+    // Makes the row at `rowPath` current in `browser`; false when there is none.
+    static bool selectRow(QtTreePropertyBrowser *browser, const QString &rowPath);
+
+    void retranslate();
+
+signals:
+    void openRequested(const QString &path, const QString &rowPath);
+
+private:
+    void openFolder();
+    void showQuickOpen();
+    void showSearch(bool replace);
+    void chooseRecipeFile();
+
+    QMainWindow *m_window;
+    MaterialsDock *m_materials;
+    FolderSearchDock *m_search;
+    QuickOpenDialog *m_quickOpenDialog;
+    QAction *m_openFolder;
+    QAction *m_quickOpen;
+    QAction *m_findInFolder;
+    QAction *m_replaceInFolder;
+    QAction *m_undoReplace;
+    QAction *m_saveRecipe;
+    QPointer<MaterialDocument> m_document;
+    std::vector<workspace::WrittenFile> m_written;
+};
