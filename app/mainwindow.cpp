@@ -12,6 +12,7 @@
 #include "GraphView.h"
 #include "MainWindowDialogs.h"
 #include "MaterialDocument.h"
+#include "PreviewDock.h"
 #include "PropertyFindBar.h"
 #include "PropertyRowActions.h"
 #include "SafeFileWriter.h"
@@ -253,6 +254,7 @@ MainWindow::MainWindow()
     setWindowTitle(BaseTitle);
     setupFindBar();
     setupGraphDock();
+    setupPreviewDock();
     setupActions();
     connectActions();
     setupRecentFiles();
@@ -267,6 +269,7 @@ MainWindow::~MainWindow()
     // of the document before it goes.
     dropLinker();
     m_graphDock->showDocument(nullptr, nullptr, nullptr);
+    m_previewDock->showDocument(nullptr);
     m_documentActions->setDocument(nullptr);
     document.reset();
     ui.reset();
@@ -328,6 +331,7 @@ void MainWindow::setupActions()
         }
     }
     m_graphDock->setViewMenu(action(ActionId::ViewMenu)->menu());
+    action(ActionId::ViewMenu)->menu()->addAction(m_previewDock->toggleViewAction());
     action(ActionId::Skip)->setEnabled(false);
 }
 
@@ -481,6 +485,7 @@ bool MainWindow::openPath(const QString &requested)
         // The graph and the actions point into the document and the linker, so they let go
         // first: the window paints while they go.
         m_graphDock->showDocument(nullptr, nullptr, nullptr);
+        m_previewDock->showDocument(nullptr);
         m_documentActions->setDocument(nullptr);
         // Letting go of a big file's rows takes a while too; the window paints in between.
         if (linker) {
@@ -558,6 +563,7 @@ bool MainWindow::openPath(const QString &requested)
         action(ActionId::Skip)->setEnabled(false);
         imageFilePathRows.clear();
         m_graphDock->showDocument(nullptr, nullptr, nullptr);
+        m_previewDock->showDocument(nullptr);
         dropLinker();
         document.reset();
         // No file is open any more, so the title names none.
@@ -796,8 +802,20 @@ void MainWindow::setupGraphDock()
             [] { QSettings().setValue(QStringLiteral("GraphDock/visible"), false); });
 }
 
+void MainWindow::setupPreviewDock()
+{
+    m_previewDock = new PreviewDock(this);
+    addDockWidget(Qt::RightDockWidgetArea, m_previewDock);
+    // Drawn only when asked for; the choice holds for every file.
+    m_previewDock->setVisible(QSettings().value(QStringLiteral("PreviewDock/visible")).toBool());
+    connect(m_previewDock->toggleViewAction(), &QAction::triggered, this, [](bool visible) {
+        QSettings().setValue(QStringLiteral("PreviewDock/visible"), visible);
+    });
+}
+
 void MainWindow::showGraph()
 {
+    m_previewDock->showDocument(document.get());
     m_graphDock->showDocument(document.get(), browser.get(), linker.get());
     const QVariant chosen = QSettings().value(QStringLiteral("GraphDock/visible"));
     m_graphDock->setVisible(chosen.isValid() ? chosen.toBool() : m_graphDock->hasElements());

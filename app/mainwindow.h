@@ -12,6 +12,7 @@
 
 class DocumentActions;
 class GraphDock;
+class PreviewDock;
 class MainWindowDialogs;
 class MaterialDocument;
 class PropertyFindBar;
@@ -144,6 +145,7 @@ private:
     // The shader graph beside the tree, its dock and File > Export graph...
     void setupGraphDock();
     void showGraph();
+    void setupPreviewDock();
     void exportGraph();
     bool openAfterAsking(const QString &path);
     static QString droppedMaterial(const QMimeData *data);
@@ -169,6 +171,7 @@ private:
     QList<QtProperty *> imageFilePathRows;
     std::int32_t imageFilePathIndex = 0;
     GraphDock *m_graphDock = nullptr;
+    PreviewDock *m_previewDock = nullptr;
     PropertyFindBar *findBarWidget = nullptr;
     bool busy = false;
 };
