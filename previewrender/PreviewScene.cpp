@@ -49,6 +49,9 @@ Item {
         }
         PerspectiveCamera {
             z: root.distance
+            // The narrower side holds the whole mesh.
+            fieldOfViewOrientation: root.width < root.height ? PerspectiveCamera.Horizontal
+                                                             : PerspectiveCamera.Vertical
             clipNear: 1
             clipFar: 10000
         }

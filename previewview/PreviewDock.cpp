@@ -70,6 +70,9 @@ PreviewDock::PreviewDock(QWidget *parent)
     m_notes->setWordWrap(true);
     m_notes->setObjectName(QStringLiteral("previewNotes"));
     m_notes->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // A few lines; all of them in the tooltip.
+    m_notes->setMaximumHeight(m_notes->fontMetrics().lineSpacing() * 4);
+    m_notes->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     m_meshChoice->setObjectName(QStringLiteral("previewMesh"));
     m_meshChoice->addItems({QString(), QString(), QString()});
 
@@ -85,36 +88,8 @@ PreviewDock::PreviewDock(QWidget *parent)
     m_stack->addWidget(m_message);
     setWidget(contents);
 
-    // Whether 3D can be drawn here at all is known only once, and before any window tries.
-    QString reason;
-    if (previewplatform::canRender(&reason)) {
-        m_window = new QQuickWindow;
-        m_window->setFormat(QQuick3D::idealSurfaceFormat());
-        m_window->setColor(Qt::transparent);
-        m_window->installEventFilter(this);
-        QWidget *container = QWidget::createWindowContainer(m_window, m_stack);
-        container->setMinimumSize(160, 160);
-        container->setFocusPolicy(Qt::NoFocus);
-        m_stack->addWidget(container);
-        m_scene = std::make_unique<PreviewScene>(m_window);
-        if (!m_scene->isReady()) {
-            m_unavailable = m_scene->errorString();
-        }
-        connect(m_window, &QQuickWindow::sceneGraphError, this,
-                [this](QQuickWindow::SceneGraphError, const QString &message) {
-                    m_unavailable = message;
-                    m_stack->setCurrentWidget(m_message);
-                    retranslate();
-                });
-    } else {
-        m_unavailable = reason;
-    }
-    if (m_scene && m_unavailable.isEmpty()) {
-        m_stack->setCurrentIndex(1);
-    } else {
-        m_stack->setCurrentWidget(m_message);
-        m_meshChoice->setEnabled(false);
-    }
+    m_stack->setCurrentWidget(m_message);
+    m_meshChoice->setEnabled(false);
     connect(m_meshChoice, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (m_scene) {
             m_scene->setMesh(PreviewScene::Mesh(std::clamp(index, 0, 2)));
@@ -137,6 +112,47 @@ PreviewDock::~PreviewDock()
 {
     showDocument(nullptr);
     m_scene.reset();
+}
+
+void PreviewDock::ensureRenderer()
+{
+    // Whether 3D can be drawn here is asked once, when the dock is first shown: a window
+    // that never shows the preview pays nothing for it.
+    if (m_triedRenderer) {
+        return;
+    }
+    m_triedRenderer = true;
+    QString reason;
+    if (previewplatform::canRender(&reason)) {
+        m_window = new QQuickWindow;
+        m_window->setFormat(QQuick3D::idealSurfaceFormat());
+        m_window->setColor(Qt::transparent);
+        m_window->installEventFilter(this);
+        QWidget *container = QWidget::createWindowContainer(m_window, m_stack);
+        container->setMinimumSize(160, 160);
+        container->setFocusPolicy(Qt::NoFocus);
+        m_stack->addWidget(container);
+        m_scene = std::make_unique<PreviewScene>(m_window);
+        if (!m_scene->isReady()) {
+            m_unavailable = m_scene->errorString();
+        }
+        connect(m_window, &QQuickWindow::sceneGraphError, this,
+                [this](QQuickWindow::SceneGraphError, const QString &message) {
+                    m_unavailable = message;
+                    m_stack->setCurrentWidget(m_message);
+                    retranslate();
+                });
+        m_scene->setMesh(PreviewScene::Mesh(std::clamp(m_meshChoice->currentIndex(), 0, 2)));
+    } else {
+        m_unavailable = reason;
+    }
+    if (m_scene && m_unavailable.isEmpty()) {
+        m_stack->setCurrentIndex(1);
+        m_meshChoice->setEnabled(true);
+    }
+    retranslate();
+    m_shown = PreviewShader();
+    rebuildNow();
 }
 
 void PreviewDock::setTextureSource(TextureSource textures)
@@ -233,6 +249,7 @@ void PreviewDock::showNotes()
 {
     const QStringList notes = this->notes();
     m_notes->setText(notes.join(QLatin1Char('\n')));
+    m_notes->setToolTip(m_notes->text());
     m_notes->setVisible(!notes.isEmpty());
 }
 
@@ -259,6 +276,7 @@ void PreviewDock::changeEvent(QEvent *event)
 void PreviewDock::showEvent(QShowEvent *event)
 {
     QDockWidget::showEvent(event);
+    ensureRenderer();
     updateClock();
 }
 

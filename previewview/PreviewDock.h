@@ -37,7 +37,8 @@ public:
     void showDocument(MaterialDocument *document);
     void setTextureSource(TextureSource textures);
 
-    // Whether a context could be had; else why not (also shown in the dock).
+    // Whether a context could be had (asked when the dock is first shown); else why not
+    // (also shown in the dock).
     bool canRender() const { return m_window != nullptr; }
     QString unavailableReason() const { return m_unavailable; }
     // The notes on what the preview cannot show, as the dock lists them.
@@ -59,6 +60,7 @@ protected:
 
 private:
     void retranslate();
+    void ensureRenderer();
     void scheduleRebuild();
     void updateClock();
     void showNotes();
@@ -74,6 +76,7 @@ private:
     QQuickWindow *m_window = nullptr; // owned by its container widget
     std::unique_ptr<PreviewScene> m_scene;
     QString m_unavailable;
+    bool m_triedRenderer = false;
     PreviewShader m_shown;
     bool m_rebuildPending = false;
     QTimer m_frameTimer;

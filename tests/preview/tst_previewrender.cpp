@@ -138,6 +138,9 @@ private:
 
 void TestPreviewRender::initTestCase()
 {
+    if (qEnvironmentVariableIsSet("GLAZEWRIGHT_NO_RENDERING")) {
+        QSKIP(qPrintable(qEnvironmentVariable("GLAZEWRIGHT_NO_RENDERING")));
+    }
     QVERIFY(m_folder.isValid());
     QVERIFY(QDir(m_folder.path()).mkpath(QStringLiteral("data/Textures")));
     QImage one(16, 16, QImage::Format_RGB32);

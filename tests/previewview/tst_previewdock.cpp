@@ -134,7 +134,8 @@ std::unique_ptr<MaterialDocument> TestPreviewDock::open(bool scrolling)
 
 bool TestPreviewDock::drawable()
 {
-    return QGuiApplication::platformName() == QLatin1String("xcb");
+    return QGuiApplication::platformName() == QLatin1String("xcb") &&
+           !qEnvironmentVariableIsSet("GLAZEWRIGHT_NO_RENDERING");
 }
 
 QImage TestPreviewDock::frame(PreviewDock &dock)
@@ -152,6 +153,7 @@ void TestPreviewDock::withoutContext()
     auto document = open(false);
     QVERIFY(document);
     PreviewDock dock;
+    dock.show();
     QVERIFY(!dock.canRender());
     QVERIFY(!dock.scene());
     QVERIFY(dock.unavailableReason().contains(QLatin1String("offscreen")));
@@ -173,14 +175,16 @@ void TestPreviewDock::withoutContext()
 void TestPreviewDock::editShowsInNextFrame()
 {
     if (!drawable()) {
-        QSKIP("drawing needs an X server (run under xvfb-run with QT_QPA_PLATFORM=xcb)");
+        QSKIP(qEnvironmentVariableIsSet("GLAZEWRIGHT_NO_RENDERING")
+                  ? qPrintable(qEnvironmentVariable("GLAZEWRIGHT_NO_RENDERING"))
+                  : "drawing needs an X server (run under xvfb-run with QT_QPA_PLATFORM=xcb)");
     }
     auto document = open(false);
     QVERIFY(document);
     PreviewDock dock;
-    QVERIFY2(dock.canRender(), qPrintable(dock.unavailableReason()));
     dock.resize(300, 360);
     dock.show();
+    QVERIFY2(dock.canRender(), qPrintable(dock.unavailableReason()));
     dock.showDocument(document.get());
     QVERIFY(QTest::qWaitForWindowExposed(dock.quickWindow()));
     QImage before = frame(dock);
@@ -203,7 +207,9 @@ void TestPreviewDock::editShowsInNextFrame()
 void TestPreviewDock::meshAndZoom()
 {
     if (!drawable()) {
-        QSKIP("drawing needs an X server (run under xvfb-run with QT_QPA_PLATFORM=xcb)");
+        QSKIP(qEnvironmentVariableIsSet("GLAZEWRIGHT_NO_RENDERING")
+                  ? qPrintable(qEnvironmentVariable("GLAZEWRIGHT_NO_RENDERING"))
+                  : "drawing needs an X server (run under xvfb-run with QT_QPA_PLATFORM=xcb)");
     }
     auto document = open(false);
     QVERIFY(document);
@@ -240,17 +246,19 @@ void TestPreviewDock::meshAndZoom()
 void TestPreviewDock::clockPausesWhenHidden()
 {
     if (!drawable()) {
-        QSKIP("drawing needs an X server (run under xvfb-run with QT_QPA_PLATFORM=xcb)");
+        QSKIP(qEnvironmentVariableIsSet("GLAZEWRIGHT_NO_RENDERING")
+                  ? qPrintable(qEnvironmentVariable("GLAZEWRIGHT_NO_RENDERING"))
+                  : "drawing needs an X server (run under xvfb-run with QT_QPA_PLATFORM=xcb)");
     }
     auto document = open(true);
     QVERIFY(document);
     PreviewDock dock;
     dock.showDocument(document.get());
-    QVERIFY(dock.scene()->isAnimated());
     QVERIFY(!dock.isAnimating()); // not shown yet
-    QVERIFY(dock.notes().join(QLatin1Char(' ')).contains(QLatin1String("Stripes.png")));
     dock.show();
     QVERIFY(QTest::qWaitForWindowExposed(dock.quickWindow()));
+    QVERIFY(dock.scene()->isAnimated());
+    QVERIFY(dock.notes().join(QLatin1Char(' ')).contains(QLatin1String("Stripes.png")));
     QVERIFY(dock.isAnimating());
     QTRY_VERIFY(dock.time() > 0.05);
     dock.hide();
