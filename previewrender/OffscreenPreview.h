@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-// Renders the preview scene into an image without showing a window: a QQuickWindow that
-// is never shown, grabbed frame by frame (Qt renders it offscreen on the RHI).
+// Renders the preview scene into an image without a window: Qt Quick draws through a
+// QQuickRenderControl into a texture that stays from frame to frame (as do the scene's
+// textures and pipelines), and each frame is read back from it.
 
 #include "PreviewScene.h"
 
@@ -10,7 +11,10 @@
 
 #include <memory>
 
+class QQuickRenderControl;
 class QQuickWindow;
+class QRhiTexture;
+class QVulkanInstance;
 
 class OffscreenPreview
 {
@@ -23,6 +27,13 @@ public:
     QImage render(const QSize &size, QString *reason);
 
 private:
+    bool prepare(const QSize &size, QString *reason);
+
+    std::unique_ptr<QVulkanInstance> m_vulkan;
+    std::unique_ptr<QQuickRenderControl> m_control;
     std::unique_ptr<QQuickWindow> m_window;
     std::unique_ptr<PreviewScene> m_scene;
+    QRhiTexture *m_texture = nullptr;
+    bool m_initialized = false;
+    bool m_failed = false;
 };
