@@ -14,6 +14,7 @@
 #include "IssuesDock.h"
 #include "MainWindowDialogs.h"
 #include "MaterialDocument.h"
+#include "PreviewDock.h"
 #include "PropertyFindBar.h"
 #include "PropertyRowActions.h"
 #include "PropertyTreeShapeSelection.h"
@@ -313,6 +314,7 @@ MainWindow::MainWindow()
     setupGraphDock();
     setupAssetsTool();
     m_workspace = new WorkspaceTool(this);
+    setupPreviewDock();
     setupActions();
     connectActions();
     setupRecentFiles();
@@ -329,6 +331,7 @@ MainWindow::~MainWindow()
     dropLinker();
     m_assetsTool->showDocument(nullptr, nullptr, nullptr, nullptr);
     m_graphDock->showDocument(nullptr, nullptr, nullptr);
+    m_previewDock->showDocument(nullptr);
     m_documentActions->setDocument(nullptr);
     m_shapeActions->setDocument(nullptr);
     document.reset();
@@ -413,6 +416,7 @@ void MainWindow::setupActions()
         }
     }
     m_graphDock->setViewMenu(action(ActionId::ViewMenu)->menu());
+    action(ActionId::ViewMenu)->menu()->addAction(m_previewDock->toggleViewAction());
     action(ActionId::Skip)->setEnabled(false);
 }
 
@@ -578,6 +582,7 @@ bool MainWindow::openPath(const QString &requested)
         // first: the window paints while they go.
         m_assetsTool->showDocument(nullptr, nullptr, nullptr, nullptr);
         m_graphDock->showDocument(nullptr, nullptr, nullptr);
+        m_previewDock->showDocument(nullptr);
         m_documentActions->setDocument(nullptr);
         m_shapeActions->setDocument(nullptr);
         // Letting go of a big file's rows takes a while too; the window paints in between.
@@ -665,6 +670,7 @@ bool MainWindow::openPath(const QString &requested)
         imageFilePathRows.clear();
         m_assetsTool->showDocument(nullptr, nullptr, nullptr, nullptr);
         m_graphDock->showDocument(nullptr, nullptr, nullptr);
+        m_previewDock->showDocument(nullptr);
         dropLinker();
         document.reset();
         // No file is open any more, so the title names none.
@@ -949,8 +955,20 @@ void MainWindow::setupAssetsTool()
             [this](const QString &text) { statusBar()->showMessage(text, 10000); });
 }
 
+void MainWindow::setupPreviewDock()
+{
+    m_previewDock = new PreviewDock(this);
+    addDockWidget(Qt::RightDockWidgetArea, m_previewDock);
+    // Drawn only when asked for; the choice holds for every file.
+    m_previewDock->setVisible(QSettings().value(QStringLiteral("PreviewDock/visible")).toBool());
+    connect(m_previewDock->toggleViewAction(), &QAction::triggered, this, [](bool visible) {
+        QSettings().setValue(QStringLiteral("PreviewDock/visible"), visible);
+    });
+}
+
 void MainWindow::showGraph()
 {
+    m_previewDock->showDocument(document.get());
     m_graphDock->showDocument(document.get(), browser.get(), linker.get());
     m_assetsTool->showDocument(document.get(), browser.get(), linker.get(), m_graphDock);
     const QVariant chosen = QSettings().value(QStringLiteral("GraphDock/visible"));

@@ -13,6 +13,7 @@
 class AssetsTool;
 class DocumentActions;
 class GraphDock;
+class PreviewDock;
 class MainWindowDialogs;
 class MaterialDocument;
 class PropertyFindBar;
@@ -175,6 +176,7 @@ private:
     // The data folders, the Issues and Texture docks and the marks of texture paths.
     void setupAssetsTool();
     void showGraph();
+    void setupPreviewDock();
     void exportGraph();
     bool openAfterAsking(const QString &path);
     static QString droppedMaterial(const QMimeData *data);
@@ -209,6 +211,7 @@ private:
     GraphDock *m_graphDock = nullptr;
     AssetsTool *m_assetsTool = nullptr;
     WorkspaceTool *m_workspace = nullptr;
+    PreviewDock *m_previewDock = nullptr;
     PropertyFindBar *findBarWidget = nullptr;
     bool busy = false;
 };

@@ -6,6 +6,7 @@
 #include "FolderCommands.h"
 #include "GraphCommand.h"
 #include "LintCommands.h"
+#include "PreviewCommand.h"
 #include "MaterialDocument.h"
 #include "ProgramVersion.h"
 
@@ -82,6 +83,11 @@ const char *const HelpText =
     "                      Prints \"FILE: PATH: OLD -> NEW\" per change.\n"
     "  graph FILE OUT      Write the shader graph of FILE to OUT: .dot (Graphviz text),\n"
     "                      .svg or .png (drawn without a display). Exit 0, or 2.\n"
+    "  preview FILE OUT.png [--data DIR]... [--size N] [--time SECONDS]\n"
+    "          [--mesh sphere|plane|cube]\n"
+    "                      Draw the material as the preview shows it (512 pixels, a\n"
+    "                      sphere, time 0 by default) without a display; textures are\n"
+    "                      found below the --data folders. Exit 0, or 2 with the reason.\n"
     "  diff A B            The rows that differ, by path: \"PATH: A -> B\". Exit 0 when\n"
     "                      the files have the same rows and values, 1 when they differ,\n"
     "                      2 when one cannot be read.\n"
@@ -206,6 +212,10 @@ int main(int argc, char **argv)
     // Pictures need their own (GUI) application object, so this command starts first.
     if (argc >= 2 && std::string(argv[1]) == "graph") {
         return runGraphCommand(argc, argv);
+    }
+    // The preview chooses a platform that can draw 3D before its application object exists.
+    if (argc >= 2 && std::string(argv[1]) == "preview") {
+        return runPreviewCommand(argc, argv);
     }
     QCoreApplication application(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("glazewright-cli"));

@@ -266,6 +266,7 @@ ShaderGraph ShaderGraph::extract(WrittenClassBase &shader)
         GraphNode &node = graph.nodes.emplace_back();
         node.elementIndex = static_cast<int>(i);
         node.className = element.ClassName.Value;
+        node.element = &element;
         if (element.ClassData) {
             InputCollector collector;
             collector.visit(*element.ClassData);

@@ -13,6 +13,7 @@
 
 namespace vxDummyClass {
 class WrittenClassBase;
+class bCAccessorPropertyObject;
 class bCRect;
 class eCShaderEllementBase;
 class xmatFile;
@@ -54,6 +55,8 @@ struct GraphNode
     vxDummyClass::eCShaderEllementBase *base = nullptr;
     // The object that holds the inputs (the shader's or the element's class data).
     vxDummyClass::WrittenClassBase *object = nullptr;
+    // The element's property object, whose properties hold its settings; null for the output.
+    vxDummyClass::bCAccessorPropertyObject *element = nullptr;
     std::vector<GraphInput> inputs;
     bool duplicateToken = false; // another element carries the same token
 

@@ -7,6 +7,9 @@ packages=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools
     qt6-l10n-tools qt6-translations-l10n qt6-svg-dev libgl-dev
+    qt6-base-private-dev qt6-declarative-dev qt6-declarative-private-dev qt6-quick3d-dev
+    qt6-shadertools-dev qml6-module-quick3d qml6-module-qtquick qml6-module-qtquick-window
+    qml6-module-qtqml-workerscript mesa-vulkan-drivers libgl1-mesa-dri libvulkan1
     clang libclang-rt-14-dev
     xvfb xauth xdotool x11-apps
     desktop-file-utils appstream shared-mime-info xdg-utils libfile-mimeinfo-perl dpkg-dev

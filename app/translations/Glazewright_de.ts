@@ -286,6 +286,35 @@ Möchten Sie die Datei ersetzen?</translation>
     </message>
 </context>
 <context>
+    <name>PreviewDock</name>
+    <message>
+        <source>Preview</source>
+        <translation>Vorschau</translation>
+    </message>
+    <message>
+        <source>Sphere</source>
+        <translation>Kugel</translation>
+    </message>
+    <message>
+        <source>Plane</source>
+        <translation>Ebene</translation>
+    </message>
+    <message>
+        <source>Cube</source>
+        <translation>Würfel</translation>
+    </message>
+    <message>
+        <source>The mesh the material is shown on</source>
+        <translation>Das Modell, auf dem das Material gezeigt wird</translation>
+    </message>
+    <message>
+        <source>No OpenGL or Vulkan context can be had here, so the material cannot be drawn.
+%1</source>
+        <translation>Hier ist kein OpenGL- oder Vulkan-Kontext zu bekommen, daher kann das Material nicht gezeichnet werden.
+%1</translation>
+    </message>
+</context>
+<context>
     <name>QApplication</name>
     <message>
         <source>Error</source>

@@ -1,0 +1,452 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The shader network as shader code: a table of small networks and what their code must
+// hold, each compiled by Qt's shader baker; textures and their sampling state; blend modes;
+// cycles and proxies that name no element; every sample file; the folder texture source.
+#include "PreviewShader.h"
+#include "TextureSource.h"
+#include "XmatComposer.h"
+#include "vxFileStream.h"
+#include "xmatFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtGui/private/qshader_p.h>
+#include <QtShaderTools/private/qshaderbaker_p.h>
+#include <QtTest>
+
+#include <memory>
+
+using namespace vxDummyClass;
+
+namespace {
+
+std::unique_ptr<xmatFile> readBytes(const std::string &bytes)
+{
+    vxInFileStream stream;
+    if (!stream.openMemory("fixture", bytes, 200000)) {
+        return nullptr;
+    }
+    auto file = std::make_unique<xmatFile>();
+    file->read(stream);
+    return file;
+}
+
+const char *const Zero = "{00000000-0000-0000-0000-000000000000}";
+
+// A default shader: `properties` are the shader's own properties, `proxies` the fields of
+// its eight colour inputs (unset ones connect nothing), `elements` its element objects.
+std::string defaultShader(const std::string &properties,
+                          const std::map<std::string, std::string> &proxies,
+                          const std::string &elements)
+{
+    std::string fields;
+    for (const char *name : {"ColorSrcDiffuse", "ColorSrcOpacity", "ColorSrcSelfIllumination",
+                             "ColorSrcSpecular", "ColorSrcSpecularPower", "ColorSrcNormal",
+                             "ColorSrcDistortion", "ColorSrcLightEmission"}) {
+        const auto found = proxies.find(name);
+        fields +=
+            std::string("group ") + name + " { " +
+            (found != proxies.end() ? found->second : std::string("use cp 0 0 \"") + Zero + "\"") +
+            " }\n";
+    }
+    return xmatgen::composeFile(R"(
+        define eb 1 { group Inherited { u16 Version 2 guid Token $1 u32 0 u32 0 u32 0 u32 0 bool Unknown 0 } }
+        define cb 1 { group Inherited { u16 Version 1 use eb $1 } }
+        define cp 3 { u32 Version 666 u32 ColorComponent $1 u32 ColorModifier $2 guid Token $3 }
+        define tp 1 { u32 VertexTexCoord 0 guid Token $1 }
+        header eCMaterialResource2 { classdata { u16 Version 1 } }
+        data eCShaderDefault {
+            )" + properties + R"(
+            classdata {
+                u16 Version 3
+                )" + fields + R"(
+                group Inherited {
+                    u16 Version 1
+                    use eb "{F0000000-0000-0000-0000-000000000000}"
+                    elements ShaderElements { )" +
+                                elements + R"( }
+                }
+            }
+        })");
+}
+
+std::string token(int n)
+{
+    return QStringLiteral("\"{A0000000-0000-0000-0000-%1}\"")
+        .arg(n, 12, 10, QLatin1Char('0'))
+        .toStdString();
+}
+
+std::string link(int n, int component = 0, int modifier = 0)
+{
+    return "use cp " + std::to_string(component) + " " + std::to_string(modifier) + " " + token(n);
+}
+
+std::string constant(int n, float r, float g, float b)
+{
+    return "object eCColorSrcConstant { property Color bCFloatColor { u32 __vftbl 0 f32 R " +
+           std::to_string(r) + " f32 G " + std::to_string(g) + " f32 B " + std::to_string(b) +
+           " } classdata { u16 Version 1 use cb " + token(n) + " } }";
+}
+
+std::string sampler(int n, const std::string &path, int coord = 0, int repeatU = 0, int repeatV = 0,
+                    bool mip = true)
+{
+    return "object eCColorSrcSampler { property ImageFilePath bCImageResourceString { str \"" +
+           path +
+           "\" } property TexRepeatU \"bTPropertyContainer<enum eEColorSrcSampleTexRepeat>\" { "
+           "u16 1 u32 " +
+           std::to_string(repeatU) +
+           " } property TexRepeatV \"bTPropertyContainer<enum eEColorSrcSampleTexRepeat>\" { u16 "
+           "1 u32 " +
+           std::to_string(repeatV) + " } property UseMipMaps bool { bool " + (mip ? "1" : "0") +
+           " } classdata { u16 Version 1 group TexCoord { use tp " +
+           (coord ? token(coord) : std::string("\"") + Zero + "\"") + " } u32 Unknown 0 use cb " +
+           token(n) + " } }";
+}
+
+std::string combiner(int n, int type, const std::string &a, const std::string &b)
+{
+    return "object eCColorSrcCombiner { property CombinerType "
+           "\"bTPropertyContainer<enum eEColorSrcCombinerType>\" { u16 1 u32 " +
+           std::to_string(type) + " } classdata { u16 Version 1 group ColorSrc1 { " + a +
+           " } group ColorSrc2 { " + b + " } use cb " + token(n) + " } }";
+}
+
+std::string mask(int n, const std::string &input)
+{
+    return "object eCColorSrcMask { classdata { u16 Version 1 group Color { " + input +
+           " } use cb " + token(n) + " } }";
+}
+
+std::string plain(const char *className, int n)
+{
+    return std::string("object ") + className + " { classdata { u16 Version 1 use cb " + token(n) +
+           " } }";
+}
+
+std::string texCoord(const char *className, int n, const std::string &properties,
+                     const std::string &input = std::string())
+{
+    return std::string("object ") + className + " { " + properties +
+           " classdata { u16 Version 1 group TexCoord { use tp " +
+           (input.empty() ? std::string("\"") + Zero + "\"" : input) +
+           " } group Inherited { u16 Version 1 use eb " + token(n) + " } } }";
+}
+
+const char *const Blend = "\"bTPropertyContainer<enum eEShaderMaterialBlendMode>\"";
+
+// The code compiled to SPIR-V by Qt's shader baker, or the baker's message.
+QString bake(const QString &code, QShader::Stage stage)
+{
+    QShaderBaker baker;
+    baker.setGeneratedShaders({{QShader::SpirvShader, QShaderVersion(100)}});
+    baker.setGeneratedShaderVariants({QShader::StandardShader});
+    baker.setSourceString(code.toUtf8(), stage);
+    const QShader shader = baker.bake();
+    return shader.isValid() ? QString() : baker.errorMessage();
+}
+
+PreviewShader generate(const std::string &bytes)
+{
+    auto file = readBytes(bytes);
+    if (!file) {
+        return PreviewShader();
+    }
+    return generatePreviewShader(*file);
+}
+
+} // namespace
+
+class TestPreviewShader : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void networks_data();
+    void networks();
+    void textures();
+    void blendModes_data();
+    void blendModes();
+    void everySampleFile_data();
+    void everySampleFile();
+    void folderTextures();
+};
+
+void TestPreviewShader::networks_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QStringList>("contains");
+    QTest::addColumn<QString>("note");
+    QTest::addColumn<bool>("animated");
+
+    using Proxies = std::map<std::string, std::string>;
+    auto row = [](const char *name, const std::string &file, const QStringList &contains,
+                  const QString &note = QString(), bool animated = false) {
+        QTest::newRow(name) << QByteArray(file.data(), qsizetype(file.size())) << contains << note
+                            << animated;
+    };
+    row("constant diffuse",
+        defaultShader("", Proxies{{"ColorSrcDiffuse", link(1)}}, constant(1, 1, 0, 0)),
+        {"vec4 gwNode1 = vec4(1.0, 0.0, 0.0, 1.0);", "vec4 gwDiffuse = gwNode1;"});
+    row("sampler on mesh coordinates",
+        defaultShader("", Proxies{{"ColorSrcDiffuse", link(1)}}, sampler(1, "a.png")),
+        {"vec4 gwNode1 = texture(gwTexture0, gwUv);"});
+    const char *const combinerForms[] = {"(gwNode1) + (gwNode2)", "(gwNode1) - (gwNode2)",
+                                         "(gwNode1) * (gwNode2)", "max(gwNode1, gwNode2)",
+                                         "min(gwNode1, gwNode2)"};
+    const char *const combinerNames[] = {"combiner add", "combiner subtract", "combiner multiply",
+                                         "combiner max", "combiner min"};
+    for (int type = 0; type < 5; ++type) {
+        row(combinerNames[type],
+            defaultShader("", Proxies{{"ColorSrcDiffuse", link(3)}},
+                          constant(1, 0.5, 0.5, 0.5) + sampler(2, "a.png") +
+                              combiner(3, type, link(1), link(2))),
+            {QString::fromLatin1(combinerForms[type]), "vec4 gwDiffuse = gwNode3;"});
+    }
+    row("unknown combiner type",
+        defaultShader("", Proxies{{"ColorSrcDiffuse", link(3)}},
+                      constant(1, 1, 1, 1) + constant(2, 0, 0, 0) +
+                          combiner(3, 9, link(1), link(2))),
+        {"vec4 gwNode3 = gwNode1;"}, "combiner type 9 is unknown");
+    row("component and modifier on a link",
+        defaultShader("", Proxies{{"ColorSrcOpacity", link(1, 4, 2)}}, constant(1, 1, 1, 1)),
+        {"(vec4(1.0) - ((gwNode1).aaaa))"});
+    row("every modifier",
+        defaultShader("", Proxies{{"ColorSrcDiffuse", link(7, 2, 1)}},
+                      constant(1, 1, 1, 1) + mask(2, link(1, 3, 3)) + mask(3, link(2, 1, 4)) +
+                          mask(4, link(3, 0, 5)) + mask(5, link(4, 5, 6)) + mask(6, link(5, 0, 7)) +
+                          mask(7, link(6))),
+        {"clamp((gwNode1).gggg, 0.0, 1.0)", "ceil(vec4((gwNode2).rgb, 1.0))", "floor(gwNode3)",
+         "abs((gwNode4).bbbb)", "fract(gwNode5)", "(-((gwNode7).rrrr))"});
+    row("scroller feeds a sampler",
+        defaultShader("", Proxies{{"ColorSrcDiffuse", link(1)}},
+                      sampler(1, "a.png", 2) +
+                          texCoord("eCTexCoordSrcScroller", 2,
+                                   "property Speed bCVector2 { f32 X 0.5 f32 Y 0 }")),
+        {"vec2 gwNode2 = gwUv + vec2(0.5, 0.0) * gwTime;", "texture(gwTexture0, gwNode2)"},
+        QString(), true);
+    row("rotator about its centre",
+        defaultShader("", Proxies{{"ColorSrcDiffuse", link(1)}},
+                      sampler(1, "a.png", 2) +
+                          texCoord("eCTexCoordSrcRotator", 2,
+                                   "property Speed float { f32 0.25 } property Center bCVector2 "
+                                   "{ f32 X 0.5 f32 Y 0.5 }")),
+        {"float gwNode2Angle = gwTime * 1.570796;", "vec2(0.5, 0.5)"}, QString(), true);
+    row("oscillator pans",
+        defaultShader("", Proxies{{"ColorSrcDiffuse", link(1)}},
+                      sampler(1, "a.png", 2) +
+                          "object eCTexCoordSrcOscillator { property Amplitude bCVector2 { f32 X "
+                          "0.02 f32 Y 0.02 } classdata { group TexCoord { use tp \"" +
+                          Zero + "\" } group Inherited { u16 Version 1 use eb " + token(2) +
+                          " } } }"),
+        {"gwUv + vec2(0.02, 0.02) * sin(gwTime"}, QString(), true);
+    row("fresnel to a power, inverted",
+        defaultShader("", Proxies{{"ColorSrcSpecularPower", link(1)}},
+                      "object eCColorSrcFresnel { property Term \"bTPropertyContainer<enum "
+                      "eEFresnelTerm>\" { u16 1 u32 2 } property Power float { f32 4 } property "
+                      "Invert bool { bool 1 } classdata { u16 Version 1 use cb " +
+                          token(1) + " } }"),
+        {"vec4((1.0 - pow((1.0 - max(dot(gwN, gwV), 0.0)), 4.0)))", "gwExponent"});
+    row("vertex colour is white",
+        defaultShader("", Proxies{{"ColorSrcDiffuse", link(1)}}, plain("eCColorSrcVertexColor", 1)),
+        {"vec4 gwNode1 = vec4(1.0);"});
+    row("camera distance is not previewed",
+        defaultShader("", Proxies{{"ColorSrcDiffuse", link(1)}}, plain("eCColorSrcCamDistance", 1)),
+        {"vec4 gwNode1 = vec4(1.0);"}, "not previewed: eCColorSrcCamDistance");
+    row("cube sampler is not previewed",
+        defaultShader("", Proxies{{"ColorSrcDiffuse", link(1)}}, plain("eCColorSrcCubeSampler", 1)),
+        {"vec4 gwNode1 = vec4(1.0);"}, "not previewed: eCColorSrcCubeSampler");
+    row("a cycle ends in a neutral value",
+        defaultShader("", Proxies{{"ColorSrcDiffuse", link(1)}},
+                      mask(1, link(2)) + mask(2, link(1))),
+        {"vec4 gwNode2 = vec4(0.0);", "vec4 gwNode1 = gwNode2;"}, "closes a cycle");
+    row("a proxy that names no element",
+        defaultShader("", Proxies{{"ColorSrcDiffuse", link(9)}}, constant(1, 1, 1, 1)),
+        {"vec4 gwDiffuse = vec4(1.0);"}, "names no element");
+    row("a shared input is computed once",
+        defaultShader("", Proxies{{"ColorSrcDiffuse", link(3)}, {"ColorSrcSpecular", link(1)}},
+                      sampler(1, "a.png") + constant(2, 1, 1, 1) +
+                          combiner(3, 2, link(1), link(2))),
+        {"vec4 gwNode1 = texture(gwTexture0, gwUv);"});
+    row("normal map in tangent space",
+        defaultShader("", Proxies{{"ColorSrcNormal", link(1)}}, sampler(1, "n.png")),
+        {"vec3 gwTangentNormal = (gwNode1).rgb * 2.0 - 1.0;"});
+    row("distortion is not previewed",
+        defaultShader("", Proxies{{"ColorSrcDistortion", link(1)}}, constant(1, 1, 1, 1)),
+        {"FRAGCOLOR"}, "not previewed: distortion");
+    row("unlit when lighting is off",
+        defaultShader("property DisableLighting bool { bool 1 }",
+                      Proxies{{"ColorSrcDiffuse", link(1)}}, constant(1, 1, 0, 0)),
+        {"vec3 gwColor = gwDiffuse.rgb + (vec4(0.0)).rgb;"});
+    row("unknown element class",
+        defaultShader("", Proxies{{"ColorSrcDiffuse", link(1)}},
+                      "object eCColorSrcBase { classdata { u16 Version 1 use eb " + token(1) +
+                          " } }"),
+        {"vec4 gwNode1 = vec4(1.0);"}, "not previewed: eCColorSrcBase");
+}
+
+void TestPreviewShader::networks()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QStringList, contains);
+    QFETCH(QString, note);
+    QFETCH(bool, animated);
+
+    const PreviewShader shader = generate(file.toStdString());
+    for (const QString &part : contains) {
+        QVERIFY2(
+            shader.fragmentCode.contains(part),
+            qPrintable(QStringLiteral("missing \"%1\" in:\n%2").arg(part, shader.fragmentCode)));
+    }
+    if (note.isEmpty()) {
+        QVERIFY2(shader.notes.isEmpty(), qPrintable(shader.notes.join(QLatin1Char('\n'))));
+    } else {
+        QVERIFY2(shader.notes.join(QLatin1Char('\n')).contains(note),
+                 qPrintable(shader.notes.join(QLatin1Char('\n'))));
+    }
+    QCOMPARE(shader.animated, animated);
+    QCOMPARE(shader.fragmentCode.contains(QLatin1String("gwTime")), animated);
+    const QString fragment = standaloneFragmentShader(shader);
+    QVERIFY2(bake(fragment, QShader::FragmentStage).isEmpty(),
+             qPrintable(bake(fragment, QShader::FragmentStage) + QLatin1Char('\n') + fragment));
+    QVERIFY(bake(standaloneVertexShader(shader), QShader::VertexStage).isEmpty());
+}
+
+void TestPreviewShader::textures()
+{
+    using Proxies = std::map<std::string, std::string>;
+    // Two samplers of one texture and state share a sampler; a different state gets its own.
+    const PreviewShader shader = generate(
+        defaultShader("", Proxies{{"ColorSrcDiffuse", link(3)}, {"ColorSrcSpecular", link(4)}},
+                      sampler(1, "Textures/a.dds", 0, 1, 2, false) +
+                          sampler(2, "Textures/a.dds", 0, 1, 2, false) +
+                          combiner(3, 0, link(1), link(2)) + sampler(4, "Textures/a.dds")));
+    QCOMPARE(int(shader.textures.size()), 2);
+    QCOMPARE(shader.textures[0].path, QStringLiteral("Textures/a.dds"));
+    QCOMPARE(shader.textures[0].uniform, QStringLiteral("gwTexture0"));
+    QCOMPARE(shader.textures[0].repeatU, 1u);
+    QCOMPARE(shader.textures[0].repeatV, 2u);
+    QCOMPARE(shader.textures[0].mipMaps, false);
+    QCOMPARE(shader.textures[1].uniform, QStringLiteral("gwTexture1"));
+    QCOMPARE(shader.textures[1].repeatU, 0u);
+    QCOMPARE(shader.textures[1].mipMaps, true);
+    QVERIFY(
+        shader.fragmentCode.contains(QLatin1String("vec4 gwNode2 = texture(gwTexture0, gwUv);")));
+}
+
+void TestPreviewShader::blendModes_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("destination");
+    QTest::addColumn<QString>("code");
+
+    QTest::newRow("normal") << 0 << QString() << QString() << "FRAGCOLOR = vec4(gwColor, 1.0);";
+    QTest::newRow("masked") << 1 << QString() << QString() << "if (gwOpacity * 255.0 < 100.0)";
+    QTest::newRow("alpha blend") << 2 << "SrcAlpha"
+                                 << "OneMinusSrcAlpha"
+                                 << "FRAGCOLOR = vec4(gwColor, gwOpacity);";
+    QTest::newRow("modulate") << 3 << "DstColor"
+                              << "Zero"
+                              << "gwOpacity);";
+    QTest::newRow("alpha modulate") << 4 << "DstColor"
+                                    << "OneMinusSrcAlpha"
+                                    << "gwOpacity);";
+    QTest::newRow("translucent") << 5 << "SrcAlpha"
+                                 << "OneMinusSrcAlpha"
+                                 << "gwOpacity);";
+    QTest::newRow("darken") << 6 << "DstColor"
+                            << "Zero"
+                            << "gwOpacity);";
+    QTest::newRow("brighten") << 7 << "SrcAlpha"
+                              << "One"
+                              << "gwOpacity);";
+    QTest::newRow("invisible") << 8 << QString() << QString() << "    discard;\n}";
+    QTest::newRow("unknown") << 40 << QString() << QString() << "FRAGCOLOR = vec4(gwColor, 1.0);";
+}
+
+void TestPreviewShader::blendModes()
+{
+    QFETCH(int, mode);
+    QFETCH(QString, source);
+    QFETCH(QString, destination);
+    QFETCH(QString, code);
+
+    const PreviewShader shader = generate(
+        defaultShader(std::string("property BlendMode ") + Blend + " { u16 Version 1 u32 Value " +
+                          std::to_string(mode) + " } property MaskReference char { char 100 }",
+                      {{"ColorSrcDiffuse", link(1)}}, constant(1, 1, 1, 1)));
+    QCOMPARE(shader.sourceBlend(), source);
+    QCOMPARE(shader.destinationBlend(), destination);
+    QVERIFY2(shader.fragmentCode.contains(code), qPrintable(shader.fragmentCode));
+    QCOMPARE(shader.maskReference, 100);
+    QCOMPARE(shader.notes.isEmpty(), mode <= 8);
+    QVERIFY(bake(standaloneFragmentShader(shader), QShader::FragmentStage).isEmpty());
+}
+
+void TestPreviewShader::everySampleFile_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("note");
+    const QDir examples(QStringLiteral(GLAZEWRIGHT_SOURCE_DIR "/examples"));
+    QTest::newRow("typical") << examples.filePath(QStringLiteral("typical._xmat")) << QString();
+    QTest::newRow("leafs") << examples.filePath(QStringLiteral("leafs._xmat")) << QString();
+    QTest::newRow("light streaks")
+        << examples.filePath(QStringLiteral("light-streaks._xmat")) << QString();
+    QTest::newRow("particle") << examples.filePath(QStringLiteral("particle._xmat")) << QString();
+    QTest::newRow("sky dome") << examples.filePath(QStringLiteral("sky-dome._xmat"))
+                              << "not previewed: eCColorSrcCamDistance";
+}
+
+void TestPreviewShader::everySampleFile()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, note);
+    QFile input(path);
+    QVERIFY(input.open(QIODevice::ReadOnly));
+    const PreviewShader shader = generate(input.readAll().toStdString());
+    QVERIFY(!shader.fragmentCode.isEmpty());
+    if (!note.isEmpty()) {
+        QVERIFY2(shader.notes.join(QLatin1Char('\n')).contains(note),
+                 qPrintable(shader.notes.join(QLatin1Char('\n'))));
+    }
+    const QString fragment = standaloneFragmentShader(shader);
+    QVERIFY2(bake(fragment, QShader::FragmentStage).isEmpty(),
+             qPrintable(bake(fragment, QShader::FragmentStage) + QLatin1Char('\n') + fragment));
+}
+
+void TestPreviewShader::folderTextures()
+{
+    QTemporaryDir first;
+    QTemporaryDir second;
+    QVERIFY(QDir(second.path()).mkpath(QStringLiteral("Textures")));
+    QImage image(4, 2, QImage::Format_RGBA8888);
+    image.fill(QColor(10, 200, 30));
+    QVERIFY(image.save(second.filePath(QStringLiteral("Textures/Stone.png"))));
+    QFile broken(second.filePath(QStringLiteral("Textures/Broken.png")));
+    QVERIFY(broken.open(QIODevice::WriteOnly));
+    broken.write("not an image");
+    broken.close();
+
+    const TextureSource source = folderTextureSource({first.path(), second.path()});
+    QString reason;
+    // Found in the second folder, the game's backslashes and another case of letters too.
+    const QImage found = source(QStringLiteral("textures\\STONE.png"), &reason);
+    QCOMPARE(found.size(), QSize(4, 2));
+    QCOMPARE(found.pixelColor(1, 1), QColor(10, 200, 30));
+    QVERIFY(source(QStringLiteral("Textures/Missing.png"), &reason).isNull());
+    QVERIFY(reason.contains(QLatin1String("none of the data folders")));
+    QVERIFY(source(QStringLiteral("Textures/Broken.png"), &reason).isNull());
+    QVERIFY(reason.contains(QLatin1String("Broken.png")));
+    QVERIFY(source(QStringLiteral("../Textures/Stone.png"), &reason).isNull());
+    QVERIFY(source(QString(), &reason).isNull());
+
+    const QImage check = missingTextureImage();
+    QCOMPARE(check.pixelColor(0, 0), QColor(255, 0, 255));
+    QCOMPARE(check.pixelColor(8, 0), QColor(0, 0, 0));
+}
+
+QTEST_GUILESS_MAIN(TestPreviewShader)
+#include "tst_previewshader.moc"
