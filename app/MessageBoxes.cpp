@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QStringList>
 
 namespace {
 
@@ -57,10 +58,14 @@ void messageBoxHandler(const std::string &category, const std::string &text)
         title = fromBytes(category);
     }
 
-    // <nobr> keeps even a long path on one line.
-    QMessageBox box(icon, title,
-                    QStringLiteral("<nobr>") + fromBytes(text) + QStringLiteral("</nobr>"),
-                    QMessageBox::Ok, nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
+    // <nobr> keeps even a long path on one line; a message of several lines (what went
+    // wrong, then which file and why) keeps its lines.
+    QStringList lines;
+    for (const QString &line : fromBytes(text).split(QLatin1Char('\n'))) {
+        lines.append(QStringLiteral("<nobr>") + line.toHtmlEscaped() + QStringLiteral("</nobr>"));
+    }
+    QMessageBox box(icon, title, lines.join(QStringLiteral("<br>")), QMessageBox::Ok, nullptr,
+                    Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
     box.setTextFormat(Qt::RichText);
     box.setWindowModality(Qt::ApplicationModal);
     if (runner()) {

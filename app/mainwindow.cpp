@@ -45,6 +45,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QScreen>
 #include <QSettings>
 #include <QStatusBar>
 #include <QTreeView>
@@ -321,6 +322,11 @@ MainWindow::MainWindow()
     restoreSettings();
     setupWorkspace();
     applyLanguage();
+    // Before a file is open the tree is there, empty, with its column headers.
+    browser = std::make_unique<QtTreePropertyBrowser>(ui->centralWidget);
+    ui->verticalLayout->addWidget(browser.get());
+    browser->setResizeMode(QtTreePropertyBrowser::Interactive);
+    browser->fitPropertyColumn();
 }
 
 MainWindow::~MainWindow()
@@ -494,11 +500,32 @@ void MainWindow::restoreSettings()
     }
 
     settings.beginGroup(QStringLiteral("MainWindow"));
-    resize(settings.value(QStringLiteral("size"), size()).toSize());
-    move(settings.value(QStringLiteral("pos"), QPoint(400, 200)).toPoint());
+    if (settings.contains(QStringLiteral("size"))) {
+        resize(settings.value(QStringLiteral("size")).toSize());
+        move(settings.value(QStringLiteral("pos"), QPoint(400, 200)).toPoint());
+    } else {
+        placeForFirstRun();
+    }
     // Where the graph dock sits; whether it shows is decided when a file opens.
     restoreState(settings.value(QStringLiteral("state")).toByteArray());
     settings.endGroup();
+}
+
+void MainWindow::placeForFirstRun()
+{
+    // Room for the tree and the graph side by side, on the screen it starts on.
+    QSize wanted(1180, 760);
+    QPoint place(400, 200);
+    if (const QScreen *shown = screen()) {
+        const QRect free = shown->availableGeometry();
+        wanted = wanted.boundedTo(free.size() * 9 / 10);
+        if (!free.contains(QRect(place, wanted))) {
+            place = free.topLeft() + QPoint((free.width() - wanted.width()) / 2,
+                                            (free.height() - wanted.height()) / 2);
+        }
+    }
+    resize(wanted);
+    move(place);
 }
 
 void MainWindow::saveSettings()
@@ -506,12 +533,31 @@ void MainWindow::saveSettings()
     QSettings settings;
     settings.setValue(QStringLiteral("xmatFilePath"), xmatFilePath);
     settings.setValue(QStringLiteral("localeStr"), localeStr);
-    settings.setValue(RecentFilesKey, recentPaths);
     settings.beginGroup(QStringLiteral("MainWindow"));
     settings.setValue(QStringLiteral("size"), size());
     settings.setValue(QStringLiteral("pos"), pos());
     settings.setValue(QStringLiteral("state"), saveState());
     settings.endGroup();
+}
+
+bool MainWindow::settleUnsavedChanges(const QString &question)
+{
+    if (!hasUnsavedChanges()) {
+        return true;
+    }
+    QMessageBox box(QMessageBox::Warning, xmatFilePath, question,
+                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
+    // An Enter meant for something else keeps the work.
+    box.setDefaultButton(QMessageBox::Save);
+    switch (dialogs->execMessageBox(box)) {
+    case QMessageBox::Save:
+        // A save that fails or is cancelled leaves everything as it was.
+        return document && writeFile(document->path());
+    case QMessageBox::Discard:
+        return true;
+    default:
+        return false;
+    }
 }
 
 bool MainWindow::askToDropChanges(const QString &question)
@@ -543,7 +589,7 @@ void MainWindow::open()
     if (busy) {
         return;
     }
-    if (hasUnsavedChanges() && !askToDropChanges(tr("Open file without saving your changes?"))) {
+    if (!settleUnsavedChanges(tr("Open file without saving your changes?"))) {
         return;
     }
     // The name as chosen: the dialog's text is what the system knows the file by.
@@ -561,9 +607,8 @@ bool MainWindow::openPath(const QString &requested)
     if (busy) {
         return false;
     }
-    // A copy: the path may be the one of the document that goes first (Revert).
+    // A copy: the path may be the one of the document that goes (Revert).
     const QString path = requested;
-    const QString previousPath = xmatFilePath;
     const BusyScope busyScope(busy);
     // Ends before a failure is shown: the dialog lets no input through to anything else.
     auto ownedProgress =
@@ -575,27 +620,10 @@ bool MainWindow::openPath(const QString &requested)
         }
     };
     QString reason;
+    // The new file is read and its rows made beside the one shown; only a complete file
+    // takes its place, so a failed or cancelled open leaves the window as it was.
+    bool replaced = false;
     try {
-        xmatFilePath = path;
-        imageFilePathRows.clear();
-        // The graph and the actions point into the document and the linker, so they let go
-        // first: the window paints while they go.
-        m_assetsTool->showDocument(nullptr, nullptr, nullptr, nullptr);
-        m_graphDock->showDocument(nullptr, nullptr, nullptr);
-        m_previewDock->showDocument(nullptr);
-        m_documentActions->setDocument(nullptr);
-        m_shapeActions->setDocument(nullptr);
-        // Letting go of a big file's rows takes a while too; the window paints in between.
-        if (linker) {
-            linker->detachFromBrowser();
-            goOn();
-        }
-        dropLinker();
-        goOn();
-        linker = std::make_unique<vxPropertyLinker>();
-
-        document.reset();
-
         // Reading touches nothing of the window, so it runs beside it.
         std::optional<MaterialDocument::Contents> contents;
         std::unique_ptr<vxDummyClass::xmatFile> target = createDocument();
@@ -610,24 +638,51 @@ bool MainWindow::openPath(const QString &requested)
             throw std::runtime_error(reason.toStdString());
         }
         const std::uint64_t fileSize = contents->openedSize;
-        document = MaterialDocument::adopt(path, std::move(*contents));
-        linker->setDocument(document.get());
+        std::unique_ptr<MaterialDocument> opened = MaterialDocument::adopt(path, std::move(*contents));
+        auto openedLinker = std::make_unique<vxPropertyLinker>();
+        openedLinker->setDocument(opened.get());
 
         // The rows are objects of the window's thread: they are made here, a few hundred
         // at a time between the window's events. A material has about one row per four bytes.
         vxClearLastErrorMessage();
         progress.setPhase(250, 850);
         {
-            ProgressRowSink rows(*linker, progress, fileSize / 4);
-            document->file().assignMemberProperties(&rows);
+            ProgressRowSink rows(*openedLinker, progress, fileSize / 4);
+            opened->file().assignMemberProperties(&rows);
         }
         progress.setPhase(850, 1000);
         goOn();
 
+        // The same file read again keeps what the user had open and where.
+        std::optional<QtTreePropertyBrowser::ViewState> shownBefore;
+        if (document && browser &&
+            QFileInfo(document->path()).absoluteFilePath() == QFileInfo(path).absoluteFilePath()) {
+            shownBefore = browser->viewState();
+        }
+
+        // From here on the open is done: a Cancel comes too late.
+        replaced = true;
+        xmatFilePath = path;
+        imageFilePathRows.clear();
+        // The graph and the actions point into the document and the linker, so they let go
+        // first; letting go of a big file's rows takes a while, and the window paints.
+        m_assetsTool->showDocument(nullptr, nullptr, nullptr, nullptr);
+        m_graphDock->showDocument(nullptr, nullptr, nullptr);
+        m_previewDock->showDocument(nullptr);
+        m_documentActions->setDocument(nullptr);
+        m_shapeActions->setDocument(nullptr);
+        if (linker) {
+            linker->detachFromBrowser();
+            progress.keepGoing(0, 0);
+        }
+        dropLinker();
+        progress.keepGoing(0, 0);
+        document = std::move(opened);
+        linker = std::move(openedLinker);
+
         browser.reset();
         browser = std::make_unique<QtTreePropertyBrowser>();
         linker->attachToBrowser(browser.get());
-        goOn();
         browser->setParent(ui->centralWidget);
         ui->verticalLayout->addWidget(browser.get());
         browser->setResizeMode(QtTreePropertyBrowser::Interactive);
@@ -641,16 +696,19 @@ bool MainWindow::openPath(const QString &requested)
         });
         browser->show();
         // Keystrokes into one editor are one undo step; closing it ends the step.
-        MaterialDocument *opened = document.get();
-        connect(browser.get(), &QtTreePropertyBrowser::editorClosed, opened,
+        connect(browser.get(), &QtTreePropertyBrowser::editorClosed, document.get(),
                 &MaterialDocument::endEdit);
-        goOn();
 
         collectImageFilePathRows();
-        goOn();
         showGraph();
-        // From here on the open is done: a Cancel comes too late.
         showDocument();
+        if (shownBefore) {
+            // The tree takes its place first, so that it scrolls as far as it did.
+            ui->verticalLayout->activate();
+            browser->restoreViewState(*shownBefore);
+        } else {
+            showMaterialProperties();
+        }
         action(ActionId::Skip)->setEnabled(!imageFilePathRows.isEmpty());
         imageFilePathIndex = 0;
         statusBar()->clearMessage();
@@ -665,16 +723,17 @@ bool MainWindow::openPath(const QString &requested)
             const std::string &message = vxLastErrorMessage();
             reason = QString::fromLatin1(message.empty() ? exception.what() : message);
         }
-        xmatFilePath = previousPath;
-        action(ActionId::Skip)->setEnabled(false);
-        imageFilePathRows.clear();
-        m_assetsTool->showDocument(nullptr, nullptr, nullptr, nullptr);
-        m_graphDock->showDocument(nullptr, nullptr, nullptr);
-        m_previewDock->showDocument(nullptr);
-        dropLinker();
-        document.reset();
-        // No file is open any more, so the title names none.
-        showDocument();
+        if (replaced) {
+            // Broken off while the new file took the old one's place: neither is whole.
+            action(ActionId::Skip)->setEnabled(false);
+            imageFilePathRows.clear();
+            m_assetsTool->showDocument(nullptr, nullptr, nullptr, nullptr);
+            m_graphDock->showDocument(nullptr, nullptr, nullptr);
+            m_previewDock->showDocument(nullptr);
+            dropLinker();
+            document.reset();
+            showDocument();
+        }
         if (cancelled) {
             // Not a failure: nothing to report beyond the log and the status bar.
             const QString text = tr("The open was cancelled.");
@@ -684,8 +743,34 @@ bool MainWindow::openPath(const QString &requested)
             return false;
         }
         statusBar()->showMessage(QFileInfo(path).fileName() + QStringLiteral(": ") + reason);
-        vxReport(SourceName, __LINE__, 16, -1, "Message", toBytes(tr("Error reading file")));
+        // The box says which file and why, on a line of its own below the usual words.
+        vxReport(SourceName, __LINE__, 16, -1, "Message",
+                 toBytes(tr("Error reading file") + QLatin1Char('\n') +
+                         QDir::toNativeSeparators(path) + QStringLiteral(": ") + reason));
         return false;
+    }
+}
+
+void MainWindow::showMaterialProperties()
+{
+    // A new file opens at the material's own properties (blend mode, specular intensity,
+    // ...): Data and its property list, when that list is of a size one reads through.
+    constexpr int mostShownProperties = 200;
+    for (QtBrowserItem *top : browser->topLevelItems()) {
+        if (top->property()->propertyName() != QLatin1String("Data")) {
+            continue;
+        }
+        for (QtProperty *child : top->property()->subPropertyList()) {
+            if (child->propertyName().startsWith(QLatin1String("Properties[")) &&
+                child->subPropertyList().size() <= mostShownProperties) {
+                browser->setExpanded(top, true);
+                const QList<QtBrowserItem *> items = browser->items(child);
+                if (!items.isEmpty()) {
+                    browser->setExpanded(items.first(), true);
+                }
+                return;
+            }
+        }
     }
 }
 
@@ -1013,7 +1098,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
-    if (hasUnsavedChanges() && !askToDropChanges(tr("Exit without saving your changes?"))) {
+    if (!settleUnsavedChanges(tr("Exit without saving your changes?"))) {
         event->ignore();
         return;
     }
@@ -1032,6 +1117,7 @@ void MainWindow::about()
 void MainWindow::chooseLanguage(const QString &locale)
 {
     localeStr = locale;
+    QSettings().setValue(QStringLiteral("localeStr"), localeStr);
     applyLanguage();
 }
 
@@ -1054,7 +1140,7 @@ bool MainWindow::openAfterAsking(const QString &path)
     if (busy) {
         return false;
     }
-    if (hasUnsavedChanges() && !askToDropChanges(tr("Open file without saving your changes?"))) {
+    if (!settleUnsavedChanges(tr("Open file without saving your changes?"))) {
         return false;
     }
     return openPath(path);
@@ -1143,11 +1229,31 @@ void MainWindow::rebuildRecentFilesMenu()
 
 void MainWindow::rememberRecentFile(const QString &path)
 {
-    recentPaths.removeAll(path);
-    recentPaths.prepend(path);
-    if (recentPaths.size() > MaxRecentFiles) {
-        recentPaths.resize(MaxRecentFiles);
+    updateRecentFiles(path, QString());
+    // The next Open dialog starts here, in this editor and in the next one started.
+    QSettings().setValue(QStringLiteral("xmatFilePath"), xmatFilePath);
+}
+
+void MainWindow::updateRecentFiles(const QString &added, const QString &removed)
+{
+    // Written at once, over what is stored now: another editor running meanwhile may have
+    // added files of its own, and they stay.
+    QSettings settings;
+    settings.sync();
+    QStringList paths = settings.value(RecentFilesKey).toStringList();
+    paths.removeAll(QString());
+    paths.removeAll(removed);
+    if (!added.isEmpty()) {
+        paths.removeAll(added);
+        paths.prepend(added);
     }
+    paths.removeDuplicates();
+    if (paths.size() > MaxRecentFiles) {
+        paths.resize(MaxRecentFiles);
+    }
+    settings.setValue(RecentFilesKey, paths);
+    settings.sync();
+    recentPaths = paths;
     rebuildRecentFilesMenu();
 }
 
@@ -1157,8 +1263,7 @@ void MainWindow::openRecentFile(const QString &path)
         return;
     }
     if (!QFileInfo::exists(path)) {
-        recentPaths.removeAll(path);
-        rebuildRecentFilesMenu();
+        updateRecentFiles(QString(), path);
         statusBar()->showMessage(tr("%1 no longer exists and was removed from the recent files.")
                                      .arg(QDir::toNativeSeparators(path)));
         return;
@@ -1169,6 +1274,7 @@ void MainWindow::openRecentFile(const QString &path)
 void MainWindow::clearRecentFiles()
 {
     recentPaths.clear();
+    QSettings().setValue(RecentFilesKey, recentPaths);
     rebuildRecentFilesMenu();
 }
 

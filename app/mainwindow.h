@@ -171,6 +171,11 @@ private:
     void collectImageFilePathRows();
     void dropLinker();
     bool askToDropChanges(const QString &question);
+    // Asks `question` with Save, Discard and Cancel when there are unsaved changes; true
+    // when the caller may go on (nothing unsaved, saved, or discarded).
+    bool settleUnsavedChanges(const QString &question);
+    void placeForFirstRun();
+    void showMaterialProperties();
     // The shader graph beside the tree, its dock and File > Export graph...
     void setupGraphDock();
     // The data folders, the Issues and Texture docks and the marks of texture paths.
@@ -183,6 +188,8 @@ private:
     void setupRecentFiles();
     void rebuildRecentFilesMenu();
     void rememberRecentFile(const QString &path);
+    // Adds a file to the stored list (or takes one out) and shows the list as stored.
+    void updateRecentFiles(const QString &added, const QString &removed);
     void openRecentFile(const QString &path);
     void clearRecentFiles();
     void setupFindBar();

@@ -230,6 +230,25 @@ QString copyText(const QtProperty *property)
     return rowHint.isEmpty() ? property->propertyName() : rowHint;
 }
 
+QtProperty *namedPropertyDatum(const QtProperty *property)
+{
+    if (property == nullptr || property->hasValue() ||
+        wrappedValue(property, QLatin1String("Name")).isEmpty() ||
+        childNamed(property, QLatin1String("Type")) == nullptr) {
+        return nullptr;
+    }
+    const QtProperty *data = childNamed(property, QLatin1String("Data"));
+    if (data == nullptr || !objectHint(data).isEmpty()) {
+        return nullptr;
+    }
+    const QtProperty *value = childNamed(data, QLatin1String("Value"));
+    if (value == nullptr || !value->hasValue() || !value->subProperties().isEmpty()) {
+        return nullptr;
+    }
+    // The rows are the linker's, handed out as they are elsewhere.
+    return const_cast<QtProperty *>(value);
+}
+
 QString MaterialRowTexts::hint(const QtProperty *property) const
 {
     return PropertyRowTexts::hint(property);
@@ -250,6 +269,11 @@ QString MaterialRowTexts::toolTip(const QtBrowserItem *item, bool editable) cons
 QString MaterialRowTexts::copyText(const QtProperty *property) const
 {
     return PropertyRowTexts::copyText(property);
+}
+
+QtProperty *MaterialRowTexts::valueRow(const QtProperty *property) const
+{
+    return namedPropertyDatum(property);
 }
 
 const MaterialRowTexts &browserTexts()

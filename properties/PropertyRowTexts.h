@@ -25,6 +25,10 @@ QString path(const QtBrowserItem *item);
 // What an editable value holds: "8-bit unsigned, 0 to 255", an enumeration's type name, ...
 QString valueDescription(const QtProperty *property);
 
+// The one value a named property's row stands for (Data > Value), or null when its data is
+// an object or several values.
+QtProperty *namedPropertyDatum(const QtProperty *property);
+
 // The text a copy of the row takes: its value, else its hint, else its label.
 QString copyText(const QtProperty *property);
 
@@ -37,6 +41,9 @@ public:
     // The row's path and, for an editable value, what it holds.
     QString toolTip(const QtBrowserItem *item, bool editable) const override;
     QString copyText(const QtProperty *property) const override;
+    // A named property whose data is one value ("SpecularIntensity = 0.34999999") edits
+    // that value on its own row.
+    QtProperty *valueRow(const QtProperty *property) const override;
 };
 
 // One set serves every browser: the texts have no state.

@@ -53,10 +53,13 @@ void FloatSpinBox::onTextChanged(const QString &text)
 {
     if (parse(text)) {
         InputFeedback::accept(this, false);
-    } else {
-        InputFeedback::refuse(this, InputFeedback::rangeText(InputFeedback::numberText(minimum()),
-                                                             InputFeedback::numberText(maximum())));
+        return;
     }
+    const QString range = InputFeedback::rangeText(InputFeedback::numberText(minimum()),
+                                                   InputFeedback::numberText(maximum()));
+    // An empty text is on its way to a number; anything else that is none says so first.
+    const bool number = parseNumber(text) || text.trimmed().isEmpty();
+    InputFeedback::refuse(this, number ? range : InputFeedback::notANumberText(range));
 }
 
 void FloatSpinBox::onTextEdited(const QString &text)

@@ -16,6 +16,8 @@ public:
 Q_SIGNALS:
     // The normalized 38-character text after each user edit in GUID mode.
     void guidChanged(QString);
+    // A user edit of a plain text row that the row can store (the factory says which).
+    void storableTextEdited(const QString &text);
 
 private Q_SLOTS:
     void onNonGuidTextChanged(QString text);

@@ -68,6 +68,11 @@ QString InputFeedback::numberText(double value)
     return QString::number(value, 'g', 9);
 }
 
+QString InputFeedback::notANumberText(const QString &range)
+{
+    return tr("Not a number; a number from %1").arg(range);
+}
+
 QString InputFeedback::latin1Text()
 {
     return tr("Only Latin-1 characters can be stored here");

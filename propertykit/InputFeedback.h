@@ -29,4 +29,6 @@ public:
     static QString rangeText(const QString &minimum, const QString &maximum);
     static QString numberText(double value);
     static QString latin1Text();
+    // A text that is no number at all: said first, with the range after it.
+    static QString notANumberText(const QString &range);
 };

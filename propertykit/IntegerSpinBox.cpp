@@ -4,6 +4,7 @@
 #include "InputFeedback.h"
 
 #include <QLineEdit>
+#include <QLocale>
 
 #include <algorithm>
 #include <limits>
@@ -124,12 +125,22 @@ void IntegerSpinBox::showValue()
 
 void IntegerSpinBox::onTextChanged()
 {
-    if (parse(lineEdit()->text())) {
+    const QString text = lineEdit()->text().trimmed();
+    if (parse(text)) {
         InputFeedback::accept(this, false);
-    } else {
-        InputFeedback::refuse(
-            this, InputFeedback::rangeText(QString::number(m_minimum), QString::number(m_maximum)));
+        return;
     }
+    const QString range =
+        InputFeedback::rangeText(QString::number(m_minimum), QString::number(m_maximum));
+    // A number of another kind (too large, a fraction) is told only the range; an empty
+    // text or a lone sign is on its way to one.
+    bool number = text.isEmpty() || text == QLatin1String("-") || text == QLatin1String("+");
+    if (!number) {
+        QString decimal = text;
+        decimal.replace(u',', u'.');
+        QLocale::c().toDouble(decimal, &number);
+    }
+    InputFeedback::refuse(this, number ? range : InputFeedback::notANumberText(range));
 }
 
 void IntegerSpinBox::onTextEdited()

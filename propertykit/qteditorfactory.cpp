@@ -241,6 +241,11 @@ bool isGuidManager(const QtStringPropertyManager *manager)
     return qobject_cast<const QtGuidPropertyManager *>(manager) != nullptr;
 }
 
+bool isLatin1(const QString &text)
+{
+    return std::none_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() > 0xFF; });
+}
+
 // What a plain text row takes: Latin-1 characters only (the files store one byte per
 // character), and, when the row has one, text that fits its pattern.
 class TextRowValidator : public QValidator
@@ -253,10 +258,9 @@ public:
 
     State validate(QString &input, int &pos) const override
     {
-        m_refusedCharacter =
-            std::any_of(input.cbegin(), input.cend(), [](QChar c) { return c.unicode() > 0xFF; });
-        if (m_refusedCharacter) {
-            return Invalid;
+        // Kept in sight, marked as refused, rather than silently left out; it is not stored.
+        if (!isLatin1(input)) {
+            return Intermediate;
         }
         if (m_pattern.regularExpression().pattern().isEmpty()) {
             return Acceptable;
@@ -264,12 +268,8 @@ public:
         return m_pattern.validate(input, pos);
     }
 
-    // Whether the last refusal was for a character beyond Latin-1.
-    bool refusedCharacter() const { return m_refusedCharacter; }
-
 private:
     QRegularExpressionValidator m_pattern;
-    mutable bool m_refusedCharacter = false;
 };
 
 // Plain editors always get the text-row validator; GUID editors only the row's pattern,
@@ -288,17 +288,18 @@ void applyRegExp(GuidLineEdit *editor, const QRegularExpression &regExp)
     delete old;
 }
 
-// A refused character gets a note; the next accepted edit takes it away.
+// A text with a character beyond Latin-1 stays refused, and unstored, until that character
+// is gone; only a storable text reaches the row.
 void noteRefusedCharacters(GuidLineEdit *editor)
 {
-    QObject::connect(editor, &QLineEdit::inputRejected, editor, [editor] {
-        const auto *validator = dynamic_cast<const TextRowValidator *>(editor->validator());
-        if (validator != nullptr && validator->refusedCharacter()) {
+    QObject::connect(editor, &QLineEdit::textEdited, editor, [editor](const QString &text) {
+        if (!isLatin1(text)) {
             InputFeedback::refuse(editor, InputFeedback::latin1Text());
+            return;
         }
+        InputFeedback::accept(editor);
+        emit editor->storableTextEdited(text);
     });
-    QObject::connect(editor, &QLineEdit::textEdited, editor,
-                     [editor] { InputFeedback::accept(editor); });
 }
 
 void applyMaxLength(GuidLineEdit *editor, int maxLength)
@@ -323,7 +324,8 @@ QWidget *QtLineEditFactory::createEditor(QtStringPropertyManager *manager, QtPro
                 &QtLineEditFactory::slotSetValue<QString>);
     } else {
         editor->setText(QStringLiteral("#NOGUID"));
-        connect(editor, &QLineEdit::textEdited, this, &QtLineEditFactory::slotSetValue<QString>);
+        connect(editor, &GuidLineEdit::storableTextEdited, this,
+                &QtLineEditFactory::slotSetValue<QString>);
         noteRefusedCharacters(editor);
     }
     applyRegExp(editor, manager->regExp(property));

@@ -990,6 +990,13 @@ QWidget *QtAbstractPropertyBrowser::createEditor(QtBrowserItem *item, QWidget *p
     return m_factories.value(item->m_property->m_manager)->createEditor(item->m_property, parent);
 }
 
+QWidget *QtAbstractPropertyBrowser::createEditorFor(QtProperty *property, QWidget *parent)
+{
+    QtAbstractEditorFactoryBase *factory =
+        property != nullptr ? m_factories.value(property->m_manager) : nullptr;
+    return factory != nullptr ? factory->createEditor(property, parent) : nullptr;
+}
+
 void QtAbstractPropertyBrowser::slotPropertyInserted(QtProperty *property, QtProperty *parent,
                                                      QtProperty *after)
 {
@@ -1039,8 +1046,17 @@ void QtAbstractPropertyBrowser::slotPropertyDestroyed(QtProperty *property)
 
 void QtAbstractPropertyBrowser::slotPropertyDataChanged(QtProperty *property)
 {
-    for (QtBrowserItem *item = firstItemOf(property); item != nullptr; item = nextItemOf(item)) {
-        itemChanged(item);
+    // A row not made yet may still be shown above it (a hint, a value edited on its
+    // group row): the nearest rows that are made hear of the change instead.
+    for (const QtProperty *changed = property; changed != nullptr;
+         changed = changed->parentProperty()) {
+        QtBrowserItem *first = firstItemOf(changed);
+        for (QtBrowserItem *item = first; item != nullptr; item = nextItemOf(item)) {
+            itemChanged(item);
+        }
+        if (first != nullptr) {
+            return;
+        }
     }
 }
 

@@ -402,6 +402,9 @@ public:
     bool isItemEditable(const QtBrowserItem *item) const;
     // The row's editor made through the bound factory, or null.
     QWidget *createEditor(QtBrowserItem *item, QWidget *parent);
+    // An editor of `property` made through its manager's factory, or null; the caller
+    // has checked that the row showing it may be edited.
+    QWidget *createEditorFor(QtProperty *property, QWidget *parent);
 
 Q_SIGNALS:
     void currentItemChanged(QtBrowserItem *item);

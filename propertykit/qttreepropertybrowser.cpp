@@ -6,6 +6,7 @@
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QFontMetrics>
 #include <QHash>
@@ -14,6 +15,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QScopedValueRollback>
+#include <QStatusTipEvent>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTreeView>
@@ -31,8 +34,14 @@ public:
     QtPropertyTreeModel(QtTreePropertyBrowser *browser, const QList<QtBrowserItem *> &topLevel)
         : QAbstractItemModel(browser), m_browser(browser), m_topLevel(topLevel)
     {
+        retranslate();
+    }
+
+    void retranslate()
+    {
         m_headers[0] = QCoreApplication::translate("QtTreePropertyBrowser", "Property");
         m_headers[1] = QCoreApplication::translate("QtTreePropertyBrowser", "Value");
+        emit headerDataChanged(Qt::Horizontal, 0, 1);
     }
 
     static QtBrowserItem *itemOf(const QModelIndex &index)
@@ -132,7 +141,7 @@ public:
         // Disabled rows stay selectable (the window steps through read-only rows); they
         // are drawn greyed by the delegate and get no editor.
         Qt::ItemFlags result = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-        if (index.column() == 1 && m_browser->isItemEditable(item)) {
+        if (index.column() == 1 && m_browser->valueCellProperty(item) != nullptr) {
             result |= Qt::ItemIsEditable;
         }
         return result;
@@ -194,15 +203,19 @@ public:
         if (index.column() != 1 || item == nullptr) {
             return nullptr;
         }
-        QWidget *editor = m_browser->createEditor(item, parent);
+        QtProperty *edited = m_browser->valueCellProperty(item);
+        QWidget *editor = m_browser->createEditorFor(edited, parent);
         if (editor == nullptr) {
             return nullptr;
         }
+        // A note about an earlier edit (a refused value) goes as the next edit starts.
+        QStatusTipEvent clearNote{QString()};
+        QCoreApplication::sendEvent(m_browser, &clearNote);
         editor->setAutoFillBackground(true);
         m_editor = editor;
         m_editedIndex = index;
-        m_editedProperty = item->property();
-        m_originalValue = item->property()->propertyManager()->variantValue(m_editedProperty);
+        m_editedProperty = edited;
+        m_originalValue = edited->propertyManager()->variantValue(edited);
         return editor;
     }
 
@@ -350,11 +363,32 @@ protected:
         if (index.isValid() && index.column() == 1 && editValue(index)) {
             // The press that opened a check box was meant for the box: a tick or an
             // untick takes one click, as in any other check box.
-            auto *button = qobject_cast<QAbstractButton *>(indexWidget(index));
+            QWidget *editor = indexWidget(index);
+            auto *button = qobject_cast<QAbstractButton *>(editor);
             if (button != nullptr && button->isCheckable()) {
                 button->click();
             }
+            // Likewise a drop-down list opens on the click that made it; the keyboard
+            // (F2, Enter) still opens it closed, for arrows and type-ahead.
+            if (auto *list = qobject_cast<QComboBox *>(editor)) {
+                list->showPopup();
+            }
         }
+    }
+
+    void mouseDoubleClickEvent(QMouseEvent *event) override
+    {
+        // A row whose Value cell edits nothing opens there too, as on its label; the tree
+        // itself only looks for children in the first column.
+        const QModelIndex index = indexAt(event->position().toPoint());
+        const QModelIndex label = index.siblingAtColumn(0);
+        if (event->button() == Qt::LeftButton && index.column() == 1 &&
+            !(model()->flags(index) & Qt::ItemIsEditable) && model()->hasChildren(label)) {
+            setExpanded(label, !isExpanded(label));
+            event->accept();
+            return;
+        }
+        QTreeView::mouseDoubleClickEvent(event);
     }
 
     void keyPressEvent(QKeyEvent *event) override
@@ -413,6 +447,11 @@ QString QtBrowserRowTexts::copyText(const QtProperty *property) const
     return value.isEmpty() ? property->propertyName() : value;
 }
 
+QtProperty *QtBrowserRowTexts::valueRow(const QtProperty *) const
+{
+    return nullptr;
+}
+
 // ---------------------------------------------------------------------------------------------
 // QtTreePropertyBrowser
 
@@ -454,6 +493,41 @@ QtTreePropertyBrowser::QtTreePropertyBrowser(QWidget *parent)
 
     connect(m_view->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex &current) { slotViewCurrentChanged(current); });
+    // What a row opens ("*", the arrow, Expand) comes into view once the opening is over.
+    connect(m_view, &QTreeView::expanded, this, [this](const QModelIndex &index) {
+        if (m_restoringView) {
+            return;
+        }
+        for (QModelIndex above = index; above.isValid(); above = above.parent()) {
+            if (above == m_openedToShow) {
+                return;
+            }
+        }
+        const bool pending = m_openedToShow.isValid();
+        m_openedToShow = index;
+        if (!pending) {
+            QMetaObject::invokeMethod(this, [this] { showOpened(); }, Qt::QueuedConnection);
+        }
+    });
+}
+
+void QtTreePropertyBrowser::showOpened()
+{
+    const QModelIndex opened = m_openedToShow;
+    m_openedToShow = QPersistentModelIndex();
+    if (!opened.isValid() || !m_view->isExpanded(opened)) {
+        return;
+    }
+    // The last row shown below it, then the row itself: a subtree taller than the view
+    // starts at its top.
+    QModelIndex last = opened;
+    while (m_view->isExpanded(last) && m_model->rowCount(last) > 0) {
+        last = m_model->index(m_model->rowCount(last) - 1, 0, last);
+    }
+    const int horizontal = m_view->horizontalScrollBar()->value();
+    m_view->scrollTo(last, QAbstractItemView::EnsureVisible);
+    m_view->scrollTo(opened, QAbstractItemView::EnsureVisible);
+    m_view->horizontalScrollBar()->setValue(horizontal);
 }
 
 QtTreePropertyBrowser::~QtTreePropertyBrowser()
@@ -463,6 +537,15 @@ QtTreePropertyBrowser::~QtTreePropertyBrowser()
     m_view = nullptr;
     delete m_model;
     m_model = nullptr;
+}
+
+void QtTreePropertyBrowser::changeEvent(QEvent *event)
+{
+    // The headers follow a language chosen while the tree is shown.
+    if (event->type() == QEvent::LanguageChange && m_model != nullptr) {
+        m_model->retranslate();
+    }
+    QtAbstractPropertyBrowser::changeEvent(event);
 }
 
 void QtTreePropertyBrowser::setResizeMode(ResizeMode mode)
@@ -489,6 +572,9 @@ void QtTreePropertyBrowser::setResizeMode(ResizeMode mode)
 void QtTreePropertyBrowser::setExpanded(QtBrowserItem *item, bool expanded)
 {
     if (item != nullptr && item->browser() == this) {
+        // Whoever opens a row this way says where the view goes; only what the user opens
+        // in the tree scrolls into view by itself.
+        const QScopedValueRollback quiet(m_restoringView, true);
         m_view->setExpanded(indexOf(item), expanded);
     }
 }
@@ -570,6 +656,119 @@ int QtTreePropertyBrowser::propertyColumnWidth() const
         widest = std::max(widest, indent + found.value());
     }
     return widest;
+}
+
+QtProperty *QtTreePropertyBrowser::valueCellProperty(const QtBrowserItem *item) const
+{
+    if (item == nullptr || item->browser() != this) {
+        return nullptr;
+    }
+    if (isItemEditable(item)) {
+        return item->property();
+    }
+    if (item->property()->hasValue() || !isItemEnabled(item)) {
+        return nullptr;
+    }
+    QtProperty *value = rowTexts().valueRow(item->property());
+    if (value == nullptr || factoryForManager(value->propertyManager()) == nullptr) {
+        return nullptr;
+    }
+    // The rows between count as they would if the value's own row were edited.
+    for (const QtProperty *row = value; row != item->property(); row = row->parentProperty()) {
+        if (row == nullptr || !row->isEnabled()) {
+            return nullptr;
+        }
+    }
+    return value;
+}
+
+namespace {
+
+// A row's labels from the top down, in one text; the separator is no character of a label.
+QString labelPath(const QModelIndex &index)
+{
+    QString path;
+    for (QModelIndex row = index.siblingAtColumn(0); row.isValid(); row = row.parent()) {
+        path.prepend(QChar(0x1f) + row.data(Qt::DisplayRole).toString());
+    }
+    return path;
+}
+
+} // namespace
+
+QtTreePropertyBrowser::ViewState QtTreePropertyBrowser::viewState() const
+{
+    ViewState state;
+    // Only made items can be open; the walk makes none.
+    QList<QtBrowserItem *> pending = topLevelItemList();
+    while (!pending.isEmpty()) {
+        QtBrowserItem *item = pending.takeLast();
+        const QModelIndex index = indexOf(item);
+        if (!item->m_property->subPropertyList().isEmpty() && m_view->isExpanded(index)) {
+            state.expanded.insert(labelPath(index));
+            for (std::uint32_t i = 0; i < item->m_childCount; ++i) {
+                pending.append(item->m_children[i]);
+            }
+        }
+    }
+    if (currentItem() != nullptr) {
+        state.current = labelPath(indexOf(currentItem()));
+    }
+    state.scroll = m_view->verticalScrollBar()->value();
+    state.horizontalScroll = m_view->horizontalScrollBar()->value();
+    return state;
+}
+
+void QtTreePropertyBrowser::restoreViewState(const ViewState &state)
+{
+    const QScopedValueRollback restoring(m_restoringView, true);
+    // Down from the top, into open rows only: as many steps as rows were shown.
+    QModelIndex current;
+    QList<std::pair<QModelIndex, QString>> pending;
+    const auto addChildren = [this, &pending](const QModelIndex &parent, const QString &path) {
+        const int rows = m_model->rowCount(parent);
+        for (int row = 0; row < rows; ++row) {
+            const QModelIndex child = m_model->index(row, 0, parent);
+            pending.append({child, path + QChar(0x1f) + child.data(Qt::DisplayRole).toString()});
+        }
+    };
+    addChildren(QModelIndex(), QString());
+    while (!pending.isEmpty()) {
+        const auto [index, path] = pending.takeLast();
+        if (path == state.current) {
+            current = index;
+        }
+        if (state.expanded.contains(path)) {
+            m_view->setExpanded(index, true);
+            addChildren(index, path);
+        } else if (!state.current.isEmpty() && state.current.startsWith(path + QChar(0x1f))) {
+            // The current row may lie below a closed one.
+            addChildren(index, path);
+        }
+    }
+    if (current.isValid()) {
+        m_settingCurrent = true;
+        m_view->selectionModel()->setCurrentIndex(
+            current, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        m_settingCurrent = false;
+        setCurrentItem(itemOf(current));
+    }
+    m_view->doItemsLayout();
+    m_view->verticalScrollBar()->setValue(state.scroll);
+    m_view->horizontalScrollBar()->setValue(state.horizontalScroll);
+    // The view settles its size and rows once more when it is next shown; the place is
+    // taken again then, unless the user has moved on.
+    const int scroll = m_view->verticalScrollBar()->value();
+    QMetaObject::invokeMethod(
+        this,
+        [this, state, scroll] {
+            if (m_view->verticalScrollBar()->value() != scroll) {
+                return;
+            }
+            m_view->verticalScrollBar()->setValue(state.scroll);
+            m_view->horizontalScrollBar()->setValue(state.horizontalScroll);
+        },
+        Qt::QueuedConnection);
 }
 
 void QtTreePropertyBrowser::editItem(QtBrowserItem *item)
@@ -657,6 +856,7 @@ void QtTreePropertyBrowser::itemsReset()
                                          m_expandedBeforeReset.cend());
     m_expandedBeforeReset.clear();
     if (!expanded.isEmpty()) {
+        const QScopedValueRollback restoring(m_restoringView, true);
         QList<QtBrowserItem *> pending = topLevelItemList();
         while (!pending.isEmpty()) {
             QtBrowserItem *item = pending.takeLast();
@@ -687,7 +887,7 @@ void QtTreePropertyBrowser::itemChanged(QtBrowserItem *item)
     // nothing still pending in it is handed over.
     if (QWidget *editor = m_delegate->currentEditor()) {
         QtBrowserItem *edited = itemOf(m_delegate->editedIndex());
-        if (edited == nullptr || !isItemEditable(edited)) {
+        if (edited == nullptr || valueCellProperty(edited) != m_delegate->editedProperty()) {
             editor->blockSignals(true);
             emit m_delegate->closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
         }
@@ -699,23 +899,32 @@ void QtTreePropertyBrowser::currentItemSet(QtBrowserItem *item)
     if (m_view == nullptr) {
         return;
     }
+    // The view scrolls by itself to a row the user moved to in it.
+    const bool fromView = m_settingCurrent;
     m_settingCurrent = true;
     if (item == nullptr) {
         m_view->selectionModel()->clearCurrentIndex();
         m_view->selectionModel()->clearSelection();
     } else {
         const QModelIndex index = indexOf(item);
+        // Looked at before the view follows the new current row to its nearest edge.
+        const QRect shown = m_view->visualRect(index);
+        const bool inSight = shown.isValid() && shown.top() >= 0 &&
+                             shown.bottom() < m_view->viewport()->height();
         if (m_view->currentIndex().siblingAtColumn(0) != index) {
             m_view->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
                                                                  QItemSelectionModel::Rows);
         }
         // Only the row needs to come into view: scrolling sideways to its label would move
-        // the value cell away from under a click that is just opening its editor.
+        // the value cell away from under a click that is just opening its editor. A row
+        // chosen from elsewhere (a find hit, the graph) that is out of sight comes to the
+        // middle, with what surrounds it.
         const int horizontal = m_view->horizontalScrollBar()->value();
-        m_view->scrollTo(index);
+        m_view->scrollTo(index, fromView || inSight ? QAbstractItemView::EnsureVisible
+                                                    : QAbstractItemView::PositionAtCenter);
         m_view->horizontalScrollBar()->setValue(horizontal);
     }
-    m_settingCurrent = false;
+    m_settingCurrent = fromView;
 }
 
 void QtTreePropertyBrowser::editorBindingChanged(QtAbstractPropertyManager *manager)

@@ -4,6 +4,9 @@
 #include "qtpropertybrowser.h"
 
 #include <QIcon>
+#include <QPersistentModelIndex>
+#include <QSet>
+#include <QString>
 
 class QTreeView;
 class QtPropertyTreeModel;
@@ -28,6 +31,9 @@ public:
     virtual QString copyText(const QtProperty *property) const;
     // A mark before the Value cell's text (a warning, say); none by default.
     virtual QIcon decoration(const QtProperty *property) const;
+    // The row whose value a row without one of its own edits in its Value cell, where the
+    // row stands for that one value; none by default.
+    virtual QtProperty *valueRow(const QtProperty *property) const;
 };
 
 class QtTreePropertyBrowser : public QtAbstractPropertyBrowser
@@ -56,8 +62,25 @@ public:
     void fitPropertyColumn();
     int propertyColumnWidth() const;
 
+    // What the user sees of the tree, by the rows' labels, so that it carries over to the
+    // same rows of another tree (a file read again).
+    struct ViewState
+    {
+        QSet<QString> expanded;
+        QString current;
+        int scroll = 0;
+        int horizontalScroll = 0;
+    };
+    ViewState viewState() const;
+    // Opens the rows that were open, makes the row that was current current again and
+    // scrolls as far as before; rows no longer there are left out.
+    void restoreViewState(const ViewState &state);
+
     // Opens the editor of the item's value cell, if the row has one.
     void editItem(QtBrowserItem *item);
+    // The property the item's Value cell edits: its own, or the one value the row stands
+    // for (QtBrowserRowTexts::valueRow); null when the cell cannot be edited.
+    QtProperty *valueCellProperty(const QtBrowserItem *item) const;
 
     // The texts rows show besides their values; null for the plain ones. Not owned: it
     // must outlive the browser or be unset first.
@@ -73,6 +96,7 @@ signals:
     void editorClosed();
 
 protected:
+    void changeEvent(QEvent *event) override;
     void itemsAboutToBeInserted(QtBrowserItem *parent, int row, int count) override;
     void itemsInserted() override;
     void itemsAboutToBeRemoved(QtBrowserItem *parent, int row, int count) override;
@@ -85,6 +109,7 @@ protected:
 
 private:
     void slotViewCurrentChanged(const QModelIndex &current);
+    void showOpened();
 
     QtPropertyTreeModel *m_model;
     QtPropertyTreeView *m_view;
@@ -93,5 +118,10 @@ private:
     QList<QtBrowserItem *> m_expandedBeforeReset;
     QtBrowserItem *m_currentBeforeReset = nullptr;
     bool m_settingCurrent = false;
+    // Set while rows are reopened as they were, or opened through setExpanded; nothing
+    // scrolls for them.
+    bool m_restoringView = false;
+    // The topmost row opened since the view last scrolled to what was opened.
+    QPersistentModelIndex m_openedToShow;
     const QtBrowserRowTexts *m_rowTexts = nullptr;
 };

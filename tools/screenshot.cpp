@@ -8,7 +8,6 @@
 #include "MainWindowDialogs.h"
 #include "MessageBoxes.h"
 #include "mainwindow.h"
-#include "qttreepropertybrowser.h"
 
 #include <QAction>
 #include <QDir>
@@ -64,8 +63,10 @@ int main(int argc, char *argv[])
     MainWindow window;
     installReportHandlers(argv[0], false);
     window.setDialogs(std::make_unique<AnsweringDialogs>(material));
-    window.resize(withData ? QSize(1200, 820) : QSize(760, 620));
+    // As on a first start, the window sized for the tree and the graph; larger with the
+    // Texture dock beside them.
     if (withData) {
+        window.resize(1200, 820);
         window.action(MainWindow::ActionId::ShowTexture)->trigger();
     }
     window.show();
@@ -86,11 +87,8 @@ int main(int argc, char *argv[])
     int exitCode = 1;
     QTimer::singleShot(300, [&] {
         window.action(MainWindow::ActionId::Open)->trigger();
-        if (QtTreePropertyBrowser *browser = window.propertyBrowser()) {
-            browser->expandAll();
-            // Scroll to the Data object's class and let F3 pick the first image path.
-            window.action(MainWindow::ActionId::Skip)->trigger();
-        }
+        // The material's own properties are open; F3 picks the first image path too.
+        window.action(MainWindow::ActionId::Skip)->trigger();
         // Thumbnails are decoded off the window's thread.
         QTimer::singleShot(withData ? 1500 : 300, [&] {
             exitCode = window.grab().save(output, "PNG") ? 0 : 1;

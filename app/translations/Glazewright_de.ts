@@ -8,6 +8,10 @@
         <translation>%1 bis %2</translation>
     </message>
     <message>
+        <source>Not a number; a number from %1</source>
+        <translation>Keine Zahl; erlaubt ist eine Zahl von %1</translation>
+    </message>
+    <message>
         <source>Only Latin-1 characters can be stored here</source>
         <translation>Hier können nur Latin-1-Zeichen gespeichert werden</translation>
     </message>
@@ -344,7 +348,7 @@ Möchten Sie die Datei ersetzen?</translation>
     <name>MaterialDocument</name>
     <message>
         <source>Change &apos;%1&apos;</source>
-        <translation>&apos;%1&apos; ändern</translation>
+        <translation>Änderung &apos;%1&apos;</translation>
     </message>
     <message>
         <source>Cancelled.</source>

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QStringList>
@@ -27,12 +28,18 @@ struct RecordedBox
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QMessageBox::StandardButtons buttons;
     bool hasParent = false;
+    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
 };
 
 inline RecordedBox recordBox(const QMessageBox &box)
 {
-    return {box.windowTitle(), box.text(), box.icon(), box.standardButtons(),
-            box.parentWidget() != nullptr};
+    return {box.windowTitle(),
+            box.text(),
+            box.icon(),
+            box.standardButtons(),
+            box.parentWidget() != nullptr,
+            box.defaultButton() != nullptr ? box.standardButton(box.defaultButton())
+                                           : QMessageBox::NoButton};
 }
 
 struct RecordedFileDialog

@@ -115,7 +115,7 @@ void LanguageTest::catalogue_data()
         "%1 ist nicht mehr vorhanden und wurde aus den zuletzt geöffneten Dateien entfernt.");
     row("MainWindow", "%1 already exists.\nDo you want to replace it?",
         "%1 ist bereits vorhanden.\nMöchten Sie die Datei ersetzen?");
-    row("MaterialDocument", "Change '%1'", "'%1' ändern");
+    row("MaterialDocument", "Change '%1'", "Änderung '%1'");
     row("QApplication", "Error", "Fehler");
     row("QApplication", "Message", "Mitteilung");
     row("QApplication", "Warning", "Warnung");

@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QTranslator>
 #include <QTreeView>
 
@@ -69,6 +70,7 @@ private slots:
     void firstRunDefaults();
     void storedSettingsAreRestoredAndSavedOnClose();
     void closeWithChangesAsksFirst();
+    void closeDiscardingChanges();
 
     void openAsksOnlyWithPendingChanges();
     void cancelledOpenDialogKeepsEverything();
@@ -260,9 +262,20 @@ void MainWindowTest::firstRunDefaults()
     WindowUnderTest t;
     QCOMPARE(t.w().locale(), locale);
     QCOMPARE(t.ui().menuFile->title(), fileMenu);
-    QCOMPARE(t.w().pos(), QPoint(400, 200));
-    QCOMPARE(t.w().size(), QSize(674, 499));
+    // Room for the tree and the graph side by side, as far as the screen has room.
+    const QRect free = t.w().screen()->availableGeometry();
+    QVERIFY(free.contains(QRect(t.w().pos(), t.w().size())));
+    QVERIFY(t.w().width() >= std::min(1000, free.width() * 9 / 10));
+    QVERIFY(t.w().height() >= std::min(700, free.height() * 9 / 10));
     QCOMPARE(shownTitle(t.w()), BaseTitle);
+    // The empty window shows the tree's columns.
+    QtTreePropertyBrowser *empty = t.w().propertyBrowser();
+    QVERIFY(empty);
+    QVERIFY(empty->isVisibleTo(&t.w()));
+    QCOMPARE(empty->treeView()->model()->headerData(0, Qt::Horizontal).toString(),
+             locale == "de" ? QStringLiteral("Eigenschaft") : QStringLiteral("Property"));
+    QCOMPARE(empty->treeView()->model()->headerData(1, Qt::Horizontal).toString(),
+             locale == "de" ? QStringLiteral("Wert") : QStringLiteral("Value"));
 
     t.ui().actionOpen->trigger(); // the dialog is cancelled
     QCOMPARE(t.script->openDialogs.size(), std::size_t(1));
@@ -316,11 +329,15 @@ void MainWindowTest::storedSettingsAreRestoredAndSavedOnClose()
 
 void MainWindowTest::closeWithChangesAsksFirst()
 {
-    const QString path = copyExample(m_dir, "typical._xmat", "close._xmat");
+    QDir folder(m_dir.filePath("closing"));
+    QVERIFY(folder.mkpath("."));
+    const QString path = copyExample(m_dir, "typical._xmat", "closing/close._xmat");
+    const QByteArray original = readAll(path);
     WindowUnderTest t;
     t.open(path);
     changeSomething(t.w());
     QVERIFY(t.ui().actionSave->isEnabled());
+    QSettings().remove(QString());
 
     t.script->boxAnswers = {QMessageBox::Cancel};
     QVERIFY(!t.w().close());
@@ -328,12 +345,38 @@ void MainWindowTest::closeWithChangesAsksFirst()
     QCOMPARE(t.script->boxes[0].title, path);
     QCOMPARE(t.script->boxes[0].text, QStringLiteral("Exit without saving your changes?"));
     QCOMPARE(t.script->boxes[0].icon, QMessageBox::Warning);
-    QCOMPARE(t.script->boxes[0].buttons, QMessageBox::Ok | QMessageBox::Cancel);
+    QCOMPARE(t.script->boxes[0].buttons,
+             QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+    // An Enter typed for something else saves rather than discards.
+    QCOMPARE(t.script->boxes[0].defaultButton, QMessageBox::Save);
     QVERIFY(QSettings().allKeys().isEmpty());
 
-    t.script->boxAnswers = {QMessageBox::Ok};
+    // Save that cannot write keeps the window and the changes.
+    QVERIFY(folder.removeRecursively());
+    t.script->boxAnswers = {QMessageBox::Save};
+    QVERIFY(!t.w().close());
+    QVERIFY(t.w().materialDocument()->isModified());
+    QCOMPARE(handlerBoxes().size(), std::size_t(1));
+    QVERIFY(QSettings().allKeys().isEmpty());
+
+    // Save that writes closes with the file saved.
+    QVERIFY(folder.mkpath("."));
+    QVERIFY(writeAll(path, original));
+    t.script->boxAnswers = {QMessageBox::Save};
     QVERIFY(t.w().close());
+    QVERIFY(readAll(path) != original);
     QCOMPARE(QSettings().value("xmatFilePath").toString(), path);
+}
+
+void MainWindowTest::closeDiscardingChanges()
+{
+    const QString path = copyExample(m_dir, "typical._xmat", "discard._xmat");
+    WindowUnderTest t;
+    t.open(path);
+    changeSomething(t.w());
+    t.script->boxAnswers = {QMessageBox::Discard};
+    QVERIFY(t.w().close());
+    QCOMPARE(readAll(path), readAll(examplePath("typical._xmat")));
 }
 
 void MainWindowTest::openAsksOnlyWithPendingChanges()
@@ -357,7 +400,9 @@ void MainWindowTest::openAsksOnlyWithPendingChanges()
     QCOMPARE(t.script->boxes[0].title, first);
     QCOMPARE(t.script->boxes[0].text, QStringLiteral("Open file without saving your changes?"));
     QCOMPARE(t.script->boxes[0].icon, QMessageBox::Warning);
-    QCOMPARE(t.script->boxes[0].buttons, QMessageBox::Ok | QMessageBox::Cancel);
+    QCOMPARE(t.script->boxes[0].buttons,
+             QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+    QCOMPARE(t.script->boxes[0].defaultButton, QMessageBox::Save);
     QCOMPARE(t.script->openDialogs.size(), std::size_t(1)); // no dialog after Cancel
     QCOMPARE(t.w().filePath(), first);
     QCOMPARE(t.w().propertyBrowser(), browserBefore);
@@ -365,7 +410,7 @@ void MainWindowTest::openAsksOnlyWithPendingChanges()
     QCOMPARE(textOf(dataRowOf(t.w(), "Description")), QStringLiteral("Edited"));
 
     t.script->openAnswers.clear();
-    t.script->boxAnswers = {QMessageBox::Ok};
+    t.script->boxAnswers = {QMessageBox::Discard};
     t.open(second);
     QCOMPARE(t.script->boxes.size(), std::size_t(2));
     QCOMPARE(t.w().filePath(), second);
@@ -424,20 +469,27 @@ void MainWindowTest::openingWhatIsNotAMaterial()
     WindowUnderTest t;
     t.open(good);
     changeSomething(t.w());
-    t.script->boxAnswers = {QMessageBox::Ok};
+    const int rows = allItems(t.w().propertyBrowser()).size();
+    MaterialDocument *before = t.w().materialDocument();
+    t.script->boxAnswers = {QMessageBox::Discard};
     t.open(bad);
 
+    // The box names the file and says why; the material that was open stays, changes and all.
     QCOMPARE(handlerBoxes().size(), std::size_t(1));
     QCOMPARE(handlerBoxes()[0].title, QStringLiteral("Message"));
-    QCOMPARE(handlerBoxes()[0].text, QStringLiteral("<nobr>Error reading file</nobr>"));
+    QVERIFY2(handlerBoxes()[0].text.startsWith(
+                 QStringLiteral("<nobr>Error reading file</nobr><br><nobr>") + bad + ": "),
+             qPrintable(handlerBoxes()[0].text));
+    QVERIFY(handlerBoxes()[0].text.size() > QString("<nobr>Error reading file</nobr><br><nobr>" +
+                                                    bad + ": </nobr>")
+                                                .size());
     QCOMPARE(handlerBoxes()[0].icon, QMessageBox::NoIcon);
-    QVERIFY(t.w().propertyBrowser()->topLevelItems().isEmpty());
-    QVERIFY(!t.ui().actionSave->isEnabled());
-    QVERIFY(!t.ui().actionSaveAs->isEnabled());
-    QVERIFY(!t.ui().actionSkip->isEnabled());
-    QVERIFY(!t.w().propertyLinker());
-    // No file is open any more, so the title names none.
-    QCOMPARE(shownTitle(t.w()), BaseTitle);
+    QCOMPARE(t.w().materialDocument(), before);
+    QVERIFY(before->isModified());
+    QCOMPARE(allItems(t.w().propertyBrowser()).size(), rows);
+    QVERIFY(t.ui().actionSave->isEnabled());
+    QVERIFY(t.ui().actionSkip->isEnabled());
+    QCOMPARE(shownTitle(t.w()), BaseTitle + " - good._xmat*");
     QCOMPARE(t.w().filePath(), good);
 
     // F3 after the failure must not reach rows of the deleted document.
@@ -447,7 +499,8 @@ void MainWindowTest::openingWhatIsNotAMaterial()
     t.ui().actionOpen->trigger(); // cancelled
     QCOMPARE(t.script->openDialogs.back().start, good);
 
-    // The window recovers with the next file.
+    // The next file opens as usual.
+    t.script->boxAnswers = {QMessageBox::Discard};
     t.open(good);
     QCOMPARE(handlerBoxes().size(), std::size_t(1));
     QVERIFY(!t.w().propertyBrowser()->topLevelItems().isEmpty());

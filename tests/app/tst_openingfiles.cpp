@@ -208,7 +208,8 @@ void OpeningFilesTest::drop_data()
     QTest::addColumn<bool>("opens");
 
     QTest::newRow("nothing unsaved") << false << int(QMessageBox::Cancel) << true;
-    QTest::newRow("unsaved, OK") << true << int(QMessageBox::Ok) << true;
+    QTest::newRow("unsaved, Discard") << true << int(QMessageBox::Discard) << true;
+    QTest::newRow("unsaved, Save") << true << int(QMessageBox::Save) << true;
     QTest::newRow("unsaved, Cancel") << true << int(QMessageBox::Cancel) << false;
 }
 
@@ -245,6 +246,9 @@ void OpeningFilesTest::drop()
         QCOMPARE(shownTitle(t.w()), BaseTitle + " - first._xmat*");
         QVERIFY(t.ui().actionSave->isEnabled());
     }
+    // Only Save wrote the first file before the drop opened.
+    QCOMPARE(readAll(first) == readAll(examplePath("typical._xmat")),
+             answer != QMessageBox::Save);
     // Only the first file went through the open dialog.
     QCOMPARE(t.script->openDialogs.size(), std::size_t(1));
     QVERIFY(handlerBoxes().empty());
@@ -309,9 +313,18 @@ void OpeningFilesTest::recentFilesOrderAndLimit()
         // A failed open adds nothing.
         t.open(m_dir.filePath("not-there._xmat"));
         QCOMPARE(t.w().recentFiles(), expected);
-        // Kept with the other settings when the window closes.
-        QVERIFY(storedRecentFiles().isEmpty());
+        // Stored as it changes, not only when the window closes.
+        QCOMPARE(storedRecentFiles(), expected);
+
+        // A second editor running meanwhile keeps the files the first one added.
+        WindowUnderTest other;
+        const QString elsewhere = copyExample(m_dir, "leafs._xmat", "elsewhere._xmat");
+        other.open(elsewhere);
+        t.open(paths[9]);
+        QCOMPARE(t.w().recentFiles().mid(0, 2), (QStringList{paths[9], elsewhere}));
+        QVERIFY(other.w().close());
         QVERIFY(t.w().close());
+        expected = t.w().recentFiles();
         QCOMPARE(storedRecentFiles(), expected);
     }
     // The next start finds the list.
@@ -392,7 +405,7 @@ void OpeningFilesTest::recentEntryAsksAboutUnsavedChanges()
     QCOMPARE(t.w().filePath(), second);
     QVERIFY(t.ui().actionSave->isEnabled());
 
-    t.script->boxAnswers = {QMessageBox::Ok};
+    t.script->boxAnswers = {QMessageBox::Discard};
     recentEntryFor(t.w(), first)->trigger();
     QCOMPARE(t.script->boxes.size(), std::size_t(2));
     QCOMPARE(t.w().filePath(), first);
@@ -421,9 +434,11 @@ void OpeningFilesTest::clearRecentFiles()
     t.ui().actionEnglish->trigger();
     QCOMPARE(t.w().recentFilesMenu()->title(), QStringLiteral("Open Recent"));
 
+    // Cleared in the store at once; what another editor stores later is its own.
+    QVERIFY(storedRecentFiles().isEmpty());
     QSettings().setValue("recentFiles", QStringList{path});
     QVERIFY(t.w().close());
-    QVERIFY(storedRecentFiles().isEmpty());
+    QCOMPARE(storedRecentFiles(), QStringList{path});
 }
 
 void OpeningFilesTest::saveAsAddsTheExtension_data()
@@ -524,10 +539,11 @@ void OpeningFilesTest::failedOpenShowsTheReason()
         reason = reason.arg(path);
     }
     QCOMPARE(t.w().statusBar()->currentMessage(), "typical._xmat: " + reason);
-    // The message box keeps its text and title.
+    // The message box keeps its title and first line, then names the file and the reason.
     QCOMPARE(handlerBoxes().size(), std::size_t(1));
     QCOMPARE(handlerBoxes()[0].title, QStringLiteral("Message"));
-    QCOMPARE(handlerBoxes()[0].text, QStringLiteral("<nobr>Error reading file</nobr>"));
+    QCOMPARE(handlerBoxes()[0].text, "<nobr>Error reading file</nobr><br><nobr>" + path + ": " +
+                                         reason.toHtmlEscaped() + "</nobr>");
 
     // A later successful open clears it.
     t.open(copyExample(m_dir, "typical._xmat", "fine._xmat"));

@@ -17,6 +17,8 @@
 #include "TextureMaker.h"
 
 #include <QClipboard>
+#include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -83,6 +85,7 @@ private slots:
     void undoRedoThroughKeys();
     void connectByDragging();
     void missingTextureIsMarked();
+    void sixEditTask();
 };
 
 void RealWindowTest::initTestCase()
@@ -418,6 +421,150 @@ void RealWindowTest::missingTextureIsMarked()
         }(),
         10000);
     QVERIFY(handlerBoxes().empty());
+}
+
+
+// The modder's task from a first start (no settings), with the material open as after
+// `glazewright FILE`: two texture paths, SpecularIntensity, the blend mode and a sampler's
+// TexRepeatU changed, the last of them undone, saved. Every key press, click and typed text
+// is one step; the steps are listed as they are taken.
+void RealWindowTest::sixEditTask()
+{
+    const QString cli = QStringLiteral(GLAZEWRIGHT_BINARY_DIR "/cli/glazewright-cli");
+    if (!QFile::exists(cli)) {
+        QSKIP("glazewright-cli is not built");
+    }
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = copyExample(dir, "typical._xmat", "task._xmat");
+    clearAllSettings();
+    WindowUnderTest t;
+    t.w().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&t.w()));
+    t.w().activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&t.w()));
+    QVERIFY(t.w().openPath(path));
+    QtTreePropertyBrowser *browser = t.w().propertyBrowser();
+    QTreeView *view = browser->treeView();
+    vxPropertyLinker *linker = t.w().propertyLinker();
+    QTest::qWait(200);
+
+    // The first window has room for the tree and the graph side by side.
+    QVERIFY(t.w().graphDock()->isVisible());
+    QVERIFY2(view->header()->sectionSize(1) >= 200,
+             qPrintable(QString::number(view->header()->sectionSize(1))));
+
+    QStringList steps;
+    const auto step = [&steps](const QString &what, const QStringList &arguments) {
+        steps << what;
+        return xdotool(arguments);
+    };
+    const auto clickStep = [&](const QString &what, const QPoint &global) {
+        steps << what;
+        return clickAt(global);
+    };
+    const auto namedRowShown = [&](const QString &name, QtBrowserItem *under = nullptr) {
+        const QList<QtBrowserItem *> rows = under ? under->children() : allItems(browser);
+        for (QtBrowserItem *item : rows) {
+            const QModelIndex index = browser->indexOf(item, 1);
+            if (linker->namedPropertyName(item->property()) == name &&
+                view->viewport()->rect().contains(view->visualRect(index))) {
+                return item;
+            }
+        }
+        return static_cast<QtBrowserItem *>(nullptr);
+    };
+    const auto cellOf = [&](QtBrowserItem *item) {
+        return view->viewport()->mapToGlobal(view->visualRect(browser->indexOf(item, 1)).center());
+    };
+    const auto editor = [&](QtBrowserItem *item) {
+        return view->indexWidget(browser->indexOf(item, 1));
+    };
+    // Picks `entry` in the open drop-down list of `item`.
+    const auto chooseFromList = [&](QtBrowserItem *item, const QString &entry) {
+        auto *list = qobject_cast<QComboBox *>(editor(item));
+        if (list == nullptr || !QTest::qWaitFor([list] { return list->view()->isVisible(); })) {
+            return false;
+        }
+        const int row = list->findText(entry);
+        QAbstractItemView *entries = list->view();
+        const QRect rect = entries->visualRect(list->model()->index(row, 0));
+        return row >= 0 &&
+               clickStep("click " + entry, entries->viewport()->mapToGlobal(rect.center()));
+    };
+
+    // The blend mode: its row is in sight when the file opens, and its list opens at once.
+    QtBrowserItem *blendMode = namedRowShown("BlendMode");
+    QVERIFY(blendMode);
+    QVERIFY(clickStep("click BlendMode's value", cellOf(blendMode)));
+    QVERIFY(chooseFromList(blendMode, "eEShaderMaterialBlendMode_AlphaBlend"));
+    QTRY_VERIFY(browser->indexOf(blendMode, 1).data(QtTreePropertyBrowser::HintRole).toString()
+                    .endsWith("AlphaBlend"));
+
+    // SpecularIntensity, on its named row: the editor opens with its text selected.
+    QtBrowserItem *specular = namedRowShown("SpecularIntensity");
+    QVERIFY(specular);
+    QVERIFY(clickStep("click SpecularIntensity's value", cellOf(specular)));
+    QTRY_VERIFY(editor(specular) && editor(specular)->isAncestorOf(QApplication::focusWidget()));
+    QVERIFY(step("type 0.5", {"type", "--delay", "20", "0.5"}));
+    QVERIFY(step("Return", {"key", "Return"}));
+    QTRY_VERIFY(QApplication::focusWidget() == view);
+
+    // The two texture paths: F3 goes to the next one, F2 opens it with its text selected.
+    for (const QString &texture : {QStringLiteral("Textures/Marble_Diffuse.dds"),
+                                   QStringLiteral("Textures/Marble_Normal.dds")}) {
+        QVERIFY(step("F3", {"key", "F3"}));
+        QVERIFY(step("F2", {"key", "F2"}));
+        QTRY_VERIFY(qobject_cast<QLineEdit *>(QApplication::focusWidget()) != nullptr);
+        QVERIFY(step("type " + texture, {"type", "--delay", "10", texture}));
+        QVERIFY(step("Return", {"key", "Return"}));
+        QTRY_VERIFY(QApplication::focusWidget() == view);
+        QTRY_COMPARE(browser->currentItem()->property()->valueText(), texture);
+    }
+
+    // The sampler's TexRepeatU sits just below its path, in sight.
+    QtBrowserItem *pathRow = browser->currentItem()->parent()->parent();
+    QtBrowserItem *texRepeat = namedRowShown("TexRepeatU", pathRow->parent());
+    QVERIFY(texRepeat);
+    QVERIFY(clickStep("click TexRepeatU's value", cellOf(texRepeat)));
+    QVERIFY(chooseFromList(texRepeat, "eEColorSrcSampleTexRepeat_Clamp"));
+    QTRY_COMPARE(t.w().undoAction()->text(), QStringLiteral("Undo Change 'TexRepeatU'"));
+
+    // Undo the last one, save.
+    QVERIFY(step("Ctrl+Z", {"key", "ctrl+z"}));
+    QTRY_COMPARE(t.w().undoAction()->text(), QStringLiteral("Undo Change 'ImageFilePath'"));
+    QVERIFY(step("Ctrl+S", {"key", "ctrl+s"}));
+    QTRY_VERIFY(!t.w().isWindowModified());
+    QVERIFY(handlerBoxes().empty());
+
+    for (qsizetype i = 0; i < steps.size(); ++i) {
+        qInfo("step %2d: %s", int(i + 1), qPrintable(steps[i]));
+    }
+    QVERIFY2(steps.size() <= 20, qPrintable(QString::number(steps.size())));
+
+    // What the file holds now, row by row, against the example it was copied from.
+    QProcess diff;
+    diff.start(cli, {QStringLiteral("diff"), examplePath("typical._xmat"), path});
+    QVERIFY(diff.waitForFinished(30000));
+    QCOMPARE(diff.exitCode(), 1);
+    const QString changes = QString::fromUtf8(diff.readAllStandardOutput());
+    const QString sampler = QStringLiteral("Data/ClassData/Inherited/ShaderElements[7]/");
+    const QStringList wanted = {
+        "Data/Properties[13]/Properties[0]/Data/Value: eEShaderMaterialBlendMode_Masked -> "
+        "eEShaderMaterialBlendMode_AlphaBlend",
+        "Data/Properties[13]/Properties[10]/Data/Value: 0.35 -> 0.5",
+        sampler + "ShaderElements[0]/Properties[4]/Properties[0]/Data/Value: "
+                  "Textures/Stone_Quarry_Diffuse.dds -> Textures/Marble_Diffuse.dds",
+        sampler + "ShaderElements[1]/Properties[4]/Properties[0]/Data/Value: "
+                  "Textures/Stone_Quarry_Normal.dds -> Textures/Marble_Normal.dds"};
+    // Besides the four values, only the sizes above the shorter paths differ.
+    QStringList values;
+    for (const QString &line : changes.split(u'\n', Qt::SkipEmptyParts)) {
+        if (!line.section(u':', 0, 0).endsWith(QLatin1String("Size"))) {
+            values << line;
+        }
+    }
+    QCOMPARE(values, wanted);
 }
 
 GLAZEWRIGHT_APP_TEST_MAIN(RealWindowTest)

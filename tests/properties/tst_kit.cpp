@@ -305,9 +305,14 @@ void tst_Kit::numberEditorsRefuseWhatTheRowCannotHold_data()
     QTest::addColumn<QString>("range");
     QTest::addColumn<QString>("leave");
 
-    // The byte row takes 0 to 255; the float row has the default range.
+    // The byte row takes 0 to 255; the float row has the default range. What is no number
+    // at all says so before the range.
     const QString byteRange = QStringLiteral("0 to 255");
     const QString floatRange = QStringLiteral("-2147483647 to 2147483647");
+    const QString notByte = InputFeedback::notANumberText(byteRange);
+    const QString notFloat = InputFeedback::notANumberText(floatRange);
+    QVERIFY(notFloat.startsWith(QStringLiteral("Not a number")));
+    QVERIFY(notFloat.endsWith(floatRange));
     QTest::newRow("above the byte range") << "int"
                                           << "300" << byteRange << "Return";
     QTest::newRow("negative in an unsigned row") << "int"
@@ -317,13 +322,15 @@ void tst_Kit::numberEditorsRefuseWhatTheRowCannotHold_data()
     QTest::newRow("fraction in an integer row") << "int"
                                                 << "2.5" << byteRange << "Tab";
     QTest::newRow("letters in an integer row") << "int"
-                                               << "ab" << byteRange << "click";
+                                               << "ab" << notByte << "click";
+    QTest::newRow("letters in a float row") << "double"
+                                            << "abc" << notFloat << "Return";
     QTest::newRow("float beyond its range") << "double"
                                             << "1e10" << floatRange << "Return";
     QTest::newRow("float with two separators") << "double"
-                                               << "1,000.5" << floatRange << "Tab";
+                                               << "1,000.5" << notFloat << "Tab";
     QTest::newRow("float that is no number") << "double"
-                                             << "1e" << floatRange << "click";
+                                             << "1e" << notFloat << "click";
 }
 
 // What a row cannot hold stays visible as typed, is marked with the row's range, and
@@ -379,8 +386,10 @@ void tst_Kit::numberEditorsRefuseWhatTheRowCannotHold()
     QCOMPARE(manager->variantValue(property), before);
     QCOMPARE(property->valueText(), shownBefore);
     QCOMPARE(changed.count(), 0);
-    // The reason stays in the status bar after the editor is gone.
-    QCOMPARE(window.statusBar()->currentMessage(), range);
+    // The reason stays in the status bar after the editor is gone, until the next edit
+    // starts (a click or Tab opens another row's editor).
+    QCOMPARE(window.statusBar()->currentMessage(),
+             leave == QLatin1String("Return") ? range : QString());
 }
 
 void tst_Kit::numberEditorsReadWhatIsTyped_data()
@@ -468,18 +477,29 @@ void tst_Kit::textRowsRefuseCharactersBeyondLatin1()
     } else {
         QTest::sendKeyEvent(QTest::Click, editor, Qt::Key_unknown, input, Qt::NoModifier);
     }
-    QCOMPARE(editor->text(), QStringLiteral("old"));
+    // What was typed stays in sight, refused and not stored.
+    QCOMPARE(editor->text(), "old" + input);
     QVERIFY(InputFeedback::isRefused(editor));
     QCOMPARE(editor->toolTip(), InputFeedback::latin1Text());
     QCOMPARE(changed.count(), 0);
+    // A Latin-1 character after it does not make it storable.
+    QTest::sendKeyEvent(QTest::Click, editor, Qt::Key_unknown, QStringLiteral("_"),
+                        Qt::NoModifier);
+    QVERIFY(InputFeedback::isRefused(editor));
+    QCOMPARE(changed.count(), 0);
+    // Enter does not take it either.
+    QTest::keyClick(editor, Qt::Key_Return);
+    QVERIFY(isEditing(browser));
+    QCOMPARE(rows.strings.value(rows.text), QStringLiteral("old"));
 
-    // A Latin-1 character goes in, and takes the note away.
+    // Once the refused characters are gone, the text goes in and the note goes away.
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
     QTest::sendKeyEvent(QTest::Click, editor, Qt::Key_unknown, QStringLiteral("\u00e9"),
                         Qt::NoModifier);
     QVERIFY(!InputFeedback::isRefused(editor));
     QTest::keyClick(editor, Qt::Key_Return);
     QTRY_VERIFY(!isEditing(browser));
-    QCOMPARE(rows.strings.value(rows.text), QStringLiteral("old\u00e9"));
+    QCOMPARE(rows.strings.value(rows.text), QStringLiteral("\u00e9"));
 }
 
 void tst_Kit::treeShowsRowsAsText()
@@ -646,7 +666,10 @@ void tst_Kit::escapeRestoresTheRowValue()
     QtAbstractPropertyManager *manager = property->propertyManager();
     const QVariant before = manager->variantValue(property);
 
-    QWidget *editor = clickValueCell(browser, Rows::child(top, property));
+    // A click opens a drop-down list itself; its keys are tried once it is closed.
+    QWidget *editor = row == QLatin1String("enum")
+                          ? openEditor(browser, Rows::child(top, property))
+                          : clickValueCell(browser, Rows::child(top, property));
     QVERIFY(editor);
     QTRY_VERIFY(editor->hasFocus());
     if (stepKey != 0) {
@@ -957,6 +980,14 @@ void tst_Kit::editorOpensOnEveryKindOfRow()
         }
         QVERIFY(editor);
         QVERIFY2(editor->inherits(wanted.constData()), editor->metaObject()->className());
+        // A click opens a drop-down list at once, the keys leave it closed.
+        if (auto *list = qobject_cast<QComboBox *>(editor)) {
+            QTRY_COMPARE(list->view()->isVisible(), key == 0);
+            if (key == 0) {
+                QTest::keyClick(list->view(), Qt::Key_Escape);
+                QTRY_VERIFY(!list->view()->isVisible());
+            }
+        }
         QTRY_VERIFY(editor->isAncestorOf(QApplication::focusWidget()) ||
                     editor == QApplication::focusWidget());
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
@@ -978,8 +1009,13 @@ void tst_Kit::comboBoxOpensWithTheCurrentChoice()
     QCOMPARE(comboBox->currentIndex(), 2);
     QCOMPARE(comboBox->currentText(), QStringLiteral("Three"));
     QCOMPARE(rows.enums.value(rows.choice), 2); // opening changes nothing
+    // The click that made the editor opened its list, at the current choice.
+    QTRY_VERIFY(comboBox->view()->isVisible());
+    QCOMPARE(comboBox->view()->currentIndex().row(), 2);
+    QTest::keyClick(comboBox->view(), Qt::Key_Up);
+    QTest::keyClick(comboBox->view(), Qt::Key_Return);
+    QTRY_VERIFY(!comboBox->view()->isVisible());
     QTRY_VERIFY(comboBox->hasFocus());
-    QTest::keyClick(comboBox, Qt::Key_Up);
     QTest::keyClick(comboBox, Qt::Key_Tab);
     QTRY_VERIFY(browser.treeView()->indexWidget(browser.indexOf(item, 1)) == nullptr);
     QCOMPARE(rows.enums.value(rows.choice), 1);

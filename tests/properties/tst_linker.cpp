@@ -826,6 +826,12 @@ void TestLinker::openingAndLeavingEditorsChangesNothing()
         QWidget *editor = byClick ? kittest::clickValueCell(shown.browser, item)
                                   : kittest::openEditor(shown.browser, item);
         QVERIFY2(editor != nullptr, qPrintable(label));
+        if (auto *list = qobject_cast<QComboBox *>(editor); list != nullptr && byClick) {
+            // The click opened the list itself; Escape closes it without a choice.
+            QTRY_VERIFY(list->view()->isVisible());
+            QTest::keyClick(list->view(), Qt::Key_Escape);
+            QTRY_VERIFY(!list->view()->isVisible());
+        }
         QTRY_VERIFY(editor == QApplication::focusWidget() ||
                     editor->isAncestorOf(QApplication::focusWidget()));
         // Tab moves on to the next row's editor (on the last row it opens the same row's

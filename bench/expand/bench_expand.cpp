@@ -1,0 +1,139 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Opens a material in the main window with its graph shown (as `glazewright FILE` does),
+// then runs Edit, Expand all, a find, and Edit, Collapse all. For each step it prints how
+// long it took, the longest time the event loop went without serving a 16 ms timer (while
+// the step ran, and including the 200 ms after it), and the process's resident memory
+// afterwards.
+//
+//   QT_QPA_PLATFORM=offscreen ./bench_expand MATERIAL [FIND_TEXT, default ImageFilePath]
+
+#include "Glazewright.h"
+#include "MessageBoxes.h"
+#include "PropertyFindBar.h"
+#include "ResidentBytes.h"
+#include "mainwindow.h"
+
+#include <QAction>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace {
+
+// Ticks every 16 ms and keeps the longest time between two ticks.
+class TickWatch
+{
+public:
+    TickWatch()
+    {
+        m_timer.setInterval(16);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            const qint64 now = m_clock.elapsed();
+            m_longestGap = std::max(m_longestGap, now - m_lastTick);
+            m_lastTick = now;
+        });
+    }
+    void start()
+    {
+        m_clock.start();
+        m_lastTick = 0;
+        m_longestGap = 0;
+        m_timer.start();
+    }
+    qint64 gap() const { return std::max(m_longestGap, m_clock.elapsed() - m_lastTick); }
+    void stop() { m_timer.stop(); }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_lastTick = 0;
+    qint64 m_longestGap = 0;
+};
+
+struct Step
+{
+    const char *name;
+    std::function<void()> run;
+};
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s MATERIAL [FIND_TEXT]\n", argv[0]);
+        return 2;
+    }
+    QTemporaryDir folder;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder.path());
+    Glazewright application(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Fennwick"));
+    QCoreApplication::setApplicationName(QStringLiteral("Glazewright Varor bench"));
+    const QString material = QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath();
+    const QString findText =
+        argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("ImageFilePath");
+    QSettings().setValue(QStringLiteral("GraphDock/visible"), true);
+
+    const double before = residentBytes();
+    MainWindow window;
+    installReportHandlers(argv[0], false);
+    window.resize(1180, 760);
+    window.show();
+
+    std::printf("%s: %.2f MB, %.0f MB resident before the window\n",
+                qPrintable(QFileInfo(material).fileName()), QFileInfo(material).size() / 1e6,
+                before / 1e6);
+    std::printf("%-14s %10s %10s %14s %14s\n", "step", "ms", "gap", "gap+200ms", "resident MB");
+    const std::vector<Step> steps = {
+        {"open", [&] { window.openPath(material); }},
+        {"expand all", [&] { window.action(MainWindow::ActionId::ExpandAll)->trigger(); }},
+        {"find",
+         [&] {
+             window.action(MainWindow::ActionId::Find)->trigger();
+             window.findBar()->lineEdit()->setText(findText);
+         }},
+        {"collapse all", [&] { window.action(MainWindow::ActionId::CollapseAll)->trigger(); }},
+    };
+    TickWatch watch;
+    QElapsedTimer clock;
+    int exitCode = 0;
+    std::size_t next = 0;
+    std::function<void()> runNext = [&] {
+        if (next == steps.size()) {
+            application.quit();
+            return;
+        }
+        const Step &step = steps[next++];
+        watch.start();
+        clock.start();
+        step.run();
+        const qint64 ms = clock.elapsed();
+        const qint64 gap = watch.gap();
+        QTimer::singleShot(200, [&, ms, gap, name = step.name] {
+            const qint64 settled = watch.gap();
+            watch.stop();
+            std::printf("%-14s %10lld %10lld %14lld %14.0f\n", name, static_cast<long long>(ms),
+                        static_cast<long long>(gap), static_cast<long long>(settled),
+                        residentBytes() / 1e6);
+            std::fflush(stdout);
+            if (window.materialDocument() == nullptr) {
+                std::fprintf(stderr, "the open failed\n");
+                exitCode = 1;
+                application.quit();
+                return;
+            }
+            QTimer::singleShot(0, runNext);
+        });
+    };
+    QTimer::singleShot(0, runNext);
+    application.exec();
+    return exitCode;
+}
