@@ -602,6 +602,9 @@ bool MainWindow::openPath(const QString &requested)
         m_treeSelection =
             std::make_unique<PropertyTreeShapeSelection>(browser.get(), linker.get(), m_rowActions);
         m_shapeActions->addView(m_treeSelection.get());
+        // The tree stays the view asked when neither has the focus.
+        m_shapeActions->removeView(m_graphDock);
+        m_shapeActions->addView(m_graphDock);
         m_rowActions->setEntryActions(m_shapeActions->actions(), [this](QtProperty *row) {
             return linker && linker->entryOfRow(row).has_value();
         });
