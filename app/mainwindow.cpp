@@ -19,12 +19,12 @@
 #include "PropertyRowActions.h"
 #include "PropertyTreeShapeSelection.h"
 #include "SafeFileWriter.h"
-#include "ShapeActions.h"
-#include "TemplateLibrary.h"
 #include "ShaderClasses.h"
 #include "ShaderGraph.h"
 #include "TextureDock.h"
 #include "WorkspaceTool.h"
+#include "ShapeActions.h"
+#include "TemplateLibrary.h"
 #include "qtpropertymanager.h"
 #include "qttreepropertybrowser.h"
 #include "ui_mainwindow.h"
@@ -248,16 +248,31 @@ const MenuPlace MenuPlaces[] = {
      "actionDuplicate",
      nullptr,
      {QKeySequence::UnknownKey, Qt::CTRL | Qt::Key_D}},
-    {Place::Edit, ActionId::Delete, "actionDelete", nullptr,
+    {Place::Edit,
+     ActionId::Delete,
+     "actionDelete",
+     nullptr,
      {QKeySequence::UnknownKey, QKeyCombination(Qt::Key_Delete)}},
     {Place::Edit, ActionId::Cut, "actionCut", nullptr, {QKeySequence::Cut, Qt::CTRL | Qt::Key_X}},
-    {Place::Edit, ActionId::Copy, "actionCopy", nullptr,
+    {Place::Edit,
+     ActionId::Copy,
+     "actionCopy",
+     nullptr,
      {QKeySequence::Copy, Qt::CTRL | Qt::Key_C}},
-    {Place::Edit, ActionId::Paste, "actionPaste", nullptr,
+    {Place::Edit,
+     ActionId::Paste,
+     "actionPaste",
+     nullptr,
      {QKeySequence::Paste, Qt::CTRL | Qt::Key_V}},
-    {Place::Edit, ActionId::MoveUp, "actionMoveUp", nullptr,
+    {Place::Edit,
+     ActionId::MoveUp,
+     "actionMoveUp",
+     nullptr,
      {QKeySequence::UnknownKey, Qt::ALT | Qt::Key_Up}},
-    {Place::Edit, ActionId::MoveDown, "actionMoveDown", nullptr,
+    {Place::Edit,
+     ActionId::MoveDown,
+     "actionMoveDown",
+     nullptr,
      {QKeySequence::UnknownKey, Qt::ALT | Qt::Key_Down}},
     Separator(Place::Edit),
     {Place::Edit, ActionId::Settings, "actionSettings"},
@@ -340,6 +355,7 @@ MainWindow::~MainWindow()
     m_previewDock->showDocument(nullptr);
     m_documentActions->setDocument(nullptr);
     m_shapeActions->setDocument(nullptr);
+    m_shapeActions->removeView(m_graphDock);
     document.reset();
     ui.reset();
     browser.reset();
@@ -351,6 +367,10 @@ void MainWindow::setupActions()
     m_documentActions = new DocumentActions(this);
     m_rowActions = new PropertyRowActions(findBarWidget, this);
     m_shapeActions = new ShapeActions(this);
+    // The graph offers the shape actions too, on its selected elements.
+    m_shapeActions->addView(m_graphDock);
+    connect(m_graphDock, &GraphDock::addElementRequested, m_shapeActions->addElementAction(),
+            &QAction::trigger);
     connect(m_shapeActions, &ShapeActions::message, this,
             [this](const QString &text) { statusBar()->showMessage(text, 5000); });
     const std::pair<ActionId, QAction *> owned[] = {
@@ -688,9 +708,12 @@ bool MainWindow::openPath(const QString &requested)
         browser->setResizeMode(QtTreePropertyBrowser::Interactive);
         browser->fitPropertyColumn();
         m_rowActions->setBrowser(browser.get());
-        m_treeSelection = std::make_unique<PropertyTreeShapeSelection>(browser.get(), linker.get(),
-                                                                        m_rowActions);
+        m_treeSelection =
+            std::make_unique<PropertyTreeShapeSelection>(browser.get(), linker.get(), m_rowActions);
         m_shapeActions->addView(m_treeSelection.get());
+        // The tree stays the view asked when neither has the focus.
+        m_shapeActions->removeView(m_graphDock);
+        m_shapeActions->addView(m_graphDock);
         m_rowActions->setEntryActions(m_shapeActions->actions(), [this](QtProperty *row) {
             return linker && linker->entryOfRow(row).has_value();
         });

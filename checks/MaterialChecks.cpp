@@ -142,7 +142,8 @@ void collectTextures(const std::vector<ObjectPlace> &places, const assets::Asset
                      std::vector<TextureReference> &textures)
 {
     for (const ObjectPlace &place : places) {
-        for (bCAccessorProperty &property : place.object->Properties) {
+        for (const auto &ownedProperty : place.object->Properties) {
+            bCAccessorProperty &property = *ownedProperty;
             auto *text = dynamic_cast<bCString *>(property.Data.get());
             if (!text || !isTextureProperty(property)) {
                 continue;
@@ -304,7 +305,8 @@ void checkObjects(const std::vector<ObjectPlace> &places, std::vector<Issue> &is
         if (dynamic_cast<HexData *>(object.ClassData.get())) {
             unknown(object.ClassName.Value, &object.ClassName.Value.str(), place.graphNode);
         }
-        for (bCAccessorProperty &property : object.Properties) {
+        for (const auto &ownedProperty : object.Properties) {
+            bCAccessorProperty &property = *ownedProperty;
             WrittenClassBase *data = property.Data.get();
             if (dynamic_cast<HexData *>(data)) {
                 unknown(property.Type.Value, &property.Type.Value.str(), place.graphNode);

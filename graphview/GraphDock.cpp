@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QCursor>
 #include <QEvent>
 #include <QMenu>
 #include <QScrollBar>
@@ -41,6 +42,9 @@ GraphDock::GraphDock(QWidget *parent)
     connect(m_scene, &GraphScene::unlinkRequested, this, &GraphDock::disconnectInput);
     connect(m_scene, &GraphScene::inputMenuRequested, this, &GraphDock::onInputMenu);
     connect(m_view, &GraphView::deleteRequested, this, &GraphDock::deleteSelection);
+    connect(m_view, &GraphView::addElementRequested, this, &GraphDock::addElementRequested);
+    connect(m_scene, &GraphScene::linkDroppedOnCanvas, this,
+            [this](int from) { onLinkDroppedOnCanvas(from); });
     connect(m_view, &GraphView::duplicateRequested, this, &GraphDock::duplicateSelection);
     retranslate();
 }
@@ -424,4 +428,57 @@ bool GraphDock::paste()
         return false;
     }
     return true;
+}
+
+QWidget *GraphDock::shapeWidget() const
+{
+    return m_view;
+}
+
+std::optional<ShapeTarget> GraphDock::shapeTarget() const
+{
+    const auto list = m_document ? ModelList::shaderElements(m_document->file()) : std::nullopt;
+    if (!list) {
+        return std::nullopt;
+    }
+    return ShapeTarget{*list, selectedElements()};
+}
+
+QPoint GraphDock::newElementPlace() const
+{
+    QPoint at = m_view->viewport()->mapFromGlobal(QCursor::pos());
+    if (!m_view->viewport()->rect().contains(at)) {
+        at = m_view->viewport()->rect().center();
+    }
+    const QPointF place = m_view->mapToScene(at) / GraphScene::LayoutScale;
+    return QPoint(std::max(0, int(place.x())), std::max(0, int(place.y())));
+}
+
+void GraphDock::onLinkDroppedOnCanvas(int from)
+{
+    if (!m_document) {
+        return;
+    }
+    const void *source = m_scene->graph().nodes[std::size_t(from)].object;
+    const std::size_t before = m_scene->graph().nodes.size();
+    emit addElementRequested();
+    // The element chosen is the last node now; its first input that takes the source's kind
+    // gets the link.
+    const ShaderGraph &graph = m_scene->graph();
+    if (graph.nodes.size() != before + 1) {
+        return;
+    }
+    int sourceNode = -1;
+    for (std::size_t i = 0; i < graph.nodes.size(); ++i) {
+        if (graph.nodes[i].object == source) {
+            sourceNode = int(i);
+        }
+    }
+    const int added = int(graph.nodes.size()) - 1;
+    for (std::size_t k = 0; sourceNode >= 0 && k < graph.nodes.back().inputs.size(); ++k) {
+        if (graph.linkRefusal(sourceNode, added, int(k)) == LinkRefusal::None) {
+            connectInput(sourceNode, added, int(k));
+            return;
+        }
+    }
 }

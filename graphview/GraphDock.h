@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "ShapeSelection.h"
+
 #include <QDockWidget>
 #include <QPointer>
 
@@ -18,7 +20,7 @@ class vxPropertyLinker;
 // The dock beside the tree that shows the open material's shader graph, keeps the
 // graph's selection and the tree's current row in step, and follows every change of the
 // document; a dragged node's new place goes into the document as one undoable step.
-class GraphDock : public QDockWidget
+class GraphDock : public QDockWidget, public ShapeSelection
 {
     Q_OBJECT
 
@@ -65,7 +67,16 @@ public:
     bool cutSelection();
     bool paste();
 
+    // What the window's shape actions act on when the graph has the focus: the shader's
+    // element list and the selected elements; new elements go where the pointer is.
+    QWidget *shapeWidget() const override;
+    std::optional<ShapeTarget> shapeTarget() const override;
+    QPoint newElementPlace() const override;
+
 signals:
+    // Right-click or Tab on the canvas, or a new link dropped there: the element list is to
+    // open at the pointer. A link dropped there connects the element added meanwhile.
+    void addElementRequested();
     // A note for the status bar: why a link or an edit was refused.
     void statusMessage(const QString &text);
     // File > Export graph... was chosen.
@@ -84,6 +95,7 @@ private:
     void onNodeMoved(int node, quint32 left, quint32 top, quint32 right, quint32 bottom);
     void onLinkRequested(int from, int to, int input, int detachedNode, int detachedInput);
     void onInputMenu(int node, int input, const QPoint &screenPos);
+    void onLinkDroppedOnCanvas(int from);
     QString refusalText(int from, int to, int input) const;
     void onCurrentRowChanged(QtBrowserItem *row);
 

@@ -3,6 +3,7 @@
 
 #include "GraphScene.h"
 
+#include <QContextMenuEvent>
 #include <QGraphicsItem>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -131,4 +132,27 @@ void GraphView::mouseReleaseEvent(QMouseEvent *event)
         return;
     }
     QGraphicsView::mouseReleaseEvent(event);
+}
+
+void GraphView::contextMenuEvent(QContextMenuEvent *event)
+{
+    // Items take their own menus; the empty canvas offers new elements.
+    QGraphicsView::contextMenuEvent(event);
+    if (!event->isAccepted() && !itemAt(event->pos())) {
+        event->accept();
+        emit addElementRequested();
+    }
+}
+
+bool GraphView::event(QEvent *event)
+{
+    // Tab would move the focus on; in the graph it adds an element, as in other node editors.
+    if (event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Tab && key->modifiers() == Qt::NoModifier) {
+            emit addElementRequested();
+            return true;
+        }
+    }
+    return QGraphicsView::event(event);
 }

@@ -31,6 +31,8 @@ signals:
     // Delete or Ctrl+D reached the view (no window action took the key).
     void deleteRequested();
     void duplicateRequested();
+    // Tab, or the context menu on the empty canvas: the element list is wanted here.
+    void addElementRequested();
 
 protected:
     void wheelEvent(QWheelEvent *event) override;
@@ -38,6 +40,8 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
     bool m_panning = false;

@@ -60,7 +60,8 @@ public:
         if (!m_object) {
             return nullptr;
         }
-        for (bCAccessorProperty &property : m_object->Properties) {
+        for (const auto &ownedProperty : m_object->Properties) {
+            bCAccessorProperty &property = *ownedProperty;
             if (property.Name.Value == name) {
                 return property.Data.get();
             }
@@ -120,7 +121,8 @@ public:
         if (!m_object) {
             return nullptr;
         }
-        for (bCAccessorProperty &property : m_object->Properties) {
+        for (const auto &ownedProperty : m_object->Properties) {
+            bCAccessorProperty &property = *ownedProperty;
             if (auto *color = dynamic_cast<bCFloatColor *>(property.Data.get())) {
                 return color;
             }

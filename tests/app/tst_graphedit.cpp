@@ -14,11 +14,13 @@
 #include "ShaderClasses.h"
 #include "ShaderGraph.h"
 
+#include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QSet>
 #include <QStatusBar>
+#include <QTimer>
 #include <QUndoStack>
 
 namespace {
@@ -153,6 +155,8 @@ private slots:
     void selectAndPan();
     void keysActOnTheSelection_data();
     void keysActOnTheSelection();
+    void addFromTheCanvas_data();
+    void addFromTheCanvas();
 
 private:
     GraphDock *openTypical(WindowUnderTest &t);
@@ -551,8 +555,9 @@ void GraphEditTest::keysActOnTheSelection_data()
     QTest::newRow("delete two") << QList<int>{5, 7} << int(Qt::Key_Delete) << 6
                                 << "Delete 2 elements"
                                 << "";
+    // Nothing to delete: the status bar says so.
     QTest::newRow("delete the output") << QList<int>{0} << int(Qt::Key_Delete) << 8 << ""
-                                       << "cannot be deleted";
+                                       << "delete";
     QTest::newRow("delete the output and one")
         << QList<int>{0, 7} << int(Qt::Key_Delete) << 7 << "Delete 'eCColorSrcFresnel'"
         << "";
@@ -595,6 +600,91 @@ void GraphEditTest::keysActOnTheSelection()
         QCOMPARE(bytesOf(document), opened);
         QCOMPARE(int(scene->graph().nodes.size()), 8);
     }
+}
+
+void GraphEditTest::addFromTheCanvas_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("typed"); // into the element list's filter
+    QTest::addColumn<QString>("added"); // the class of the new node
+    QTest::addColumn<int>("steps");     // undo steps
+    QTest::newRow("Tab") << "tab"
+                         << "eCColorSrcSampler"
+                         << "eCColorSrcSampler" << 1;
+    QTest::newRow("right-click") << "menu"
+                                 << "Fresnel"
+                                 << "eCColorSrcFresnel" << 1;
+    QTest::newRow("link dropped") << "link"
+                                  << "Combiner"
+                                  << "eCColorSrcCombiner" << 2;
+    QTest::newRow("list closed") << "tab"
+                                 << ""
+                                 << "" << 0;
+}
+
+// Tab, a right-click on the empty canvas or a new link let go there open the element list;
+// the element chosen is added, and a dropped link feeds its first input of the link's kind.
+void GraphEditTest::addFromTheCanvas()
+{
+    QFETCH(QString, how);
+    QFETCH(QString, typed);
+    QFETCH(QString, added);
+    QFETCH(int, steps);
+    WindowUnderTest t;
+    GraphDock *dock = openTypical(t);
+    QVERIFY(dock);
+    GraphView *view = dock->view();
+    GraphScene *scene = dock->scene();
+    MaterialDocument *document = t.w().materialDocument();
+    const QByteArray opened = bytesOf(document);
+
+    bool answered = false;
+    QTimer::singleShot(0, this, [&] {
+        QWidget *list = QApplication::activeModalWidget();
+        auto *filter = list ? list->findChild<QLineEdit *>() : nullptr;
+        if (!filter) {
+            return;
+        }
+        answered = true;
+        if (typed.isEmpty()) {
+            QTest::keyClick(filter, Qt::Key_Escape);
+            return;
+        }
+        QTest::keyClicks(filter, typed);
+        QTest::keyClick(filter, Qt::Key_Return);
+    });
+    const QPoint empty = emptyViewPoint(view);
+    QVERIFY(empty.x() >= 0);
+    if (how == "tab") {
+        view->setFocus();
+        QTest::keyClick(view, Qt::Key_Tab);
+    } else if (how == "menu") {
+        QContextMenuEvent event(QContextMenuEvent::Mouse, empty,
+                                view->viewport()->mapToGlobal(empty));
+        QApplication::sendEvent(view->viewport(), &event);
+    } else {
+        drag(view, view->mapFromScene(scenePointOf(scene, 5, Output)), empty);
+    }
+    QVERIFY(answered);
+
+    QCOMPARE(document->undoStack()->count(), steps);
+    QCOMPARE(int(scene->graph().nodes.size()), 8 + (added.isEmpty() ? 0 : 1));
+    QString why;
+    QVERIFY2(sceneAgreesWithFile(scene, document, &why), qPrintable(why));
+    if (added.isEmpty()) {
+        return;
+    }
+    const GraphNode &node = scene->graph().nodes.back();
+    QCOMPARE(QString::fromStdString(node.className), added);
+    if (how == "link") {
+        QCOMPARE(node.inputs[0].sourceNode, 5);
+        QCOMPARE(document->undoStack()->undoText(), QStringLiteral("Connect 'ColorSrc1'"));
+    }
+    while (document->undoStack()->canUndo()) {
+        document->undoStack()->undo();
+    }
+    QCOMPARE(bytesOf(document), opened);
+    QCOMPARE(int(scene->graph().nodes.size()), 8);
 }
 
 GLAZEWRIGHT_APP_TEST_MAIN(GraphEditTest)

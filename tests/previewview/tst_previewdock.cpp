@@ -83,7 +83,8 @@ bCFloatColor *constantColor(MaterialDocument &document)
     if (!shader || shader->Inherited.ShaderElements.empty()) {
         return nullptr;
     }
-    for (bCAccessorProperty &property : shader->Inherited.ShaderElements[0]->Properties) {
+    for (const auto &ownedProperty : shader->Inherited.ShaderElements[0]->Properties) {
+        bCAccessorProperty &property = *ownedProperty;
         if (auto *color = dynamic_cast<bCFloatColor *>(property.Data.get())) {
             return color;
         }
