@@ -151,8 +151,11 @@ void AssetsTool::recheck()
     m_result = checks::CheckResult();
     if (m_document) {
         try {
-            m_result =
-                checks::checkMaterial(m_document->file(), m_document->trailingBytes(), &index());
+            // Without any data folder a path cannot be judged: none is marked.
+            const assets::AssetIndex &folders = index();
+            m_texturesChecked = !folders.folders().isEmpty();
+            m_result = checks::checkMaterial(m_document->file(), m_document->trailingBytes(),
+                                             m_texturesChecked ? &folders : nullptr);
         } catch (const std::exception &) {
             // A model that cannot show its rows has no row paths either; the tree said why.
             m_result = checks::CheckResult();
@@ -200,7 +203,7 @@ void AssetsTool::updateStatus()
 void AssetsTool::updateRowTexts()
 {
     m_rowTexts.clear();
-    if (!m_linker || m_result.textures.empty()) {
+    if (!m_linker || m_result.textures.empty() || !m_texturesChecked) {
         if (m_browser) {
             m_browser->treeView()->viewport()->update();
         }
@@ -266,7 +269,7 @@ void AssetsTool::updateBadges()
         }
         const checks::TextureReference *texture = nullptr;
         for (const checks::TextureReference &each : m_result.textures) {
-            if (each.graphNode == int(n) && n > 0) {
+            if (m_texturesChecked && each.graphNode == int(n) && n > 0) {
                 texture = &each;
                 break;
             }
@@ -369,6 +372,10 @@ void AssetsTool::updateTextureDock()
     const checks::TextureReference *texture = reference(m_currentTexture);
     if (!texture) {
         m_textureDock->showNothing();
+        return;
+    }
+    if (!m_texturesChecked) {
+        m_textureDock->showMissing(texture->path, index().resolve(texture->path).reason);
         return;
     }
     if (!texture->resolution.found()) {

@@ -104,6 +104,7 @@ private:
     vxPropertyLinker *m_linker = nullptr;
     GraphDock *m_graph = nullptr;
     checks::CheckResult m_result;
+    bool m_texturesChecked = false; // false without any data folder to look in
     TextureRowTexts m_rowTexts;
     std::string *m_currentTexture = nullptr;
     QPointer<QWidget> m_browseButton;

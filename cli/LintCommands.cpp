@@ -52,6 +52,11 @@ int lint(const QList<FilePath> &targets, const DataOptions &data, bool json,
          const BatchOptions &options)
 {
     const assets::AssetIndex index = buildIndex(data);
+    if (index.folders().isEmpty()) {
+        writeError(QStringLiteral("glazewright-cli: warning: no data folder to look in; texture "
+                                  "paths are not checked (give --data DIR, or set the folders "
+                                  "in the editor)"));
+    }
     const QList<FilePath> files = batch::expandTargets(targets);
     std::atomic<int> counts[3] = {0, 0, 0};
     std::mutex mutex;
@@ -76,7 +81,8 @@ int lint(const QList<FilePath> &targets, const DataOptions &data, bool json,
             document.insert(QStringLiteral("unreadable"), error);
         } else {
             const checks::CheckResult checked =
-                checks::checkMaterial(*contents->file, contents->trailingBytes, &index);
+                checks::checkMaterial(*contents->file, contents->trailingBytes,
+                                      index.folders().isEmpty() ? nullptr : &index);
             QJsonArray problems;
             QString lines;
             for (const checks::Issue &issue : checked.issues) {

@@ -193,8 +193,14 @@ void tst_CliLint::lint()
 
 void tst_CliLint::dataFoldersFromTheEditorsSettings()
 {
-    // The installer's game folder, in the shared store; nothing of the editor's own.
+    // No folder anywhere: paths are not judged, and that is said.
     QTemporaryDir config;
+    Run unset =
+        run({QStringLiteral("lint"), path(QStringLiteral("mod/typical._xmat"))}, config.path());
+    QCOMPARE(unset.exitCode, 0);
+    QVERIFY2(unset.err.contains("texture paths are not checked"), unset.err.constData());
+
+    // The installer's game folder, in the shared store; nothing of the editor's own.
     writeBytes(config.filePath(QStringLiteral("Fennwick/general.conf")),
                "[General]\nKelmoraDir=" + path(QStringLiteral("game")).toUtf8() + "\n");
     const QString typical = path(QStringLiteral("mod/typical._xmat"));
