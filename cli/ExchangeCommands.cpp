@@ -446,6 +446,16 @@ exchange::LoadedMaterial loadMaterialFile(const FilePath &path)
 int get(const FilePath &file, const QStringList &paths, bool display)
 {
     const QString path = file.text();
+    // A wildcard path that cannot match is refused before the file is read.
+    for (const QString &rowPath : paths) {
+        std::string reason;
+        if (rowPath.contains(QLatin1Char('*')) &&
+            !workspace::RowQuery::parse(workspace::QueryText::ofPath(rowPath.toStdString()),
+                                        reason)) {
+            printError(rowPath.toStdString() + ": " + reason);
+            return Usage;
+        }
+    }
     exchange::LoadedMaterial material = loadFile(file);
     if (!material.file) {
         printError(local(path) + ": " + material.error);

@@ -238,6 +238,10 @@ void CliFoldersTest::wildcardGetAndSet()
     QCOMPARE(run({"get", typical, "**/UseMipMaps"}).out.count(": false\n"), 3);
     QCOMPARE(run({"get", typical, "**/NoSuchRow"}).exitCode, 2);
     QCOMPARE(run({"set", typical, "Data//*=1"}).exitCode, 64);
+    const Run refused = run({"get", path(QStringLiteral("missing._xmat")), "**"});
+    QCOMPARE(refused.exitCode, 64);
+    QVERIFY2(refused.err.contains("ends in \"**\"") && !refused.err.contains("missing._xmat"),
+             refused.err.constData());
 }
 
 void CliFoldersTest::applyRecipeTwice()
