@@ -865,6 +865,11 @@ void MainWindow::skipToNextImageFilePath()
     // Made now if the row was never opened.
     const QList<QtBrowserItem *> items = browser->items(row);
     if (!items.isEmpty()) {
+        // The rows above open first, so that the path comes to the middle of the view.
+        for (QtBrowserItem *above = items.first()->parent(); above != nullptr;
+             above = above->parent()) {
+            browser->setExpanded(above, true);
+        }
         browser->setCurrentItem(items.first());
     }
 }

@@ -57,16 +57,16 @@
         <translation>Shader-Graph</translation>
     </message>
     <message>
-        <source>Move '%1'</source>
-        <translation>'%1' verschieben</translation>
+        <source>Move &apos;%1&apos;</source>
+        <translation>&apos;%1&apos; verschieben</translation>
     </message>
     <message>
-        <source>Connect '%1'</source>
-        <translation>'%1' verbinden</translation>
+        <source>Connect &apos;%1&apos;</source>
+        <translation>&apos;%1&apos; verbinden</translation>
     </message>
     <message>
-        <source>Disconnect '%1'</source>
-        <translation>'%1' trennen</translation>
+        <source>Disconnect &apos;%1&apos;</source>
+        <translation>&apos;%1&apos; trennen</translation>
     </message>
     <message>
         <source>Disconnect</source>
@@ -81,24 +81,24 @@
         <translation>Der Ausgabeknoten des Shaders kann nicht gelöscht werden.</translation>
     </message>
     <message>
-        <source>'%1' has no token that an input could name.</source>
-        <translation>'%1' hat kein Token, das ein Eingang nennen könnte.</translation>
+        <source>&apos;%1&apos; has no token that an input could name.</source>
+        <translation>&apos;%1&apos; hat kein Token, das ein Eingang nennen könnte.</translation>
     </message>
     <message>
-        <source>'%1' gives no texture coordinates, which '%2' takes.</source>
-        <translation>'%1' liefert keine Texturkoordinaten, die '%2' aber erwartet.</translation>
+        <source>&apos;%1&apos; gives no texture coordinates, which &apos;%2&apos; takes.</source>
+        <translation>&apos;%1&apos; liefert keine Texturkoordinaten, die &apos;%2&apos; aber erwartet.</translation>
     </message>
     <message>
-        <source>'%1' gives no colour, which '%2' takes.</source>
-        <translation>'%1' liefert keine Farbe, die '%2' aber erwartet.</translation>
+        <source>&apos;%1&apos; gives no colour, which &apos;%2&apos; takes.</source>
+        <translation>&apos;%1&apos; liefert keine Farbe, die &apos;%2&apos; aber erwartet.</translation>
     </message>
     <message>
-        <source>Linking '%1' to '%2' would make a cycle: '%1' already takes its value from that node.</source>
-        <translation>'%1' mit '%2' zu verbinden ergäbe einen Kreis: '%1' bezieht seinen Wert schon von diesem Knoten.</translation>
+        <source>Linking &apos;%1&apos; to &apos;%2&apos; would make a cycle: &apos;%1&apos; already takes its value from that node.</source>
+        <translation>&apos;%1&apos; mit &apos;%2&apos; zu verbinden ergäbe einen Kreis: &apos;%1&apos; bezieht seinen Wert schon von diesem Knoten.</translation>
     </message>
     <message>
-        <source>'%1' shares its token with another element, so '%2' could not tell them apart.</source>
-        <translation>'%1' teilt sein Token mit einem anderen Element, daher könnte '%2' sie nicht unterscheiden.</translation>
+        <source>&apos;%1&apos; shares its token with another element, so &apos;%2&apos; could not tell them apart.</source>
+        <translation>&apos;%1&apos; teilt sein Token mit einem anderen Element, daher könnte &apos;%2&apos; sie nicht unterscheiden.</translation>
     </message>
 </context>
 <context>
@@ -793,7 +793,7 @@ Möchten Sie die Datei ersetzen?</translation>
         <translation>Schnell öffnen</translation>
     </message>
     <message>
-        <source>Part of a material's name</source>
+        <source>Part of a material&apos;s name</source>
         <translation>Teil eines Materialnamens</translation>
     </message>
 </context>
@@ -978,6 +978,48 @@ Möchten Sie die Datei ersetzen?</translation>
     <message>
         <source>Recipes (*.json)</source>
         <translation>Rezepte (*.json)</translation>
+    </message>
+</context>
+<context>
+    <name>QPlatformTheme</name>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Speichern</translation>
+    </message>
+    <message>
+        <source>Discard</source>
+        <translation>Verwerfen</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>&amp;Yes</source>
+        <translation>&amp;Ja</translation>
+    </message>
+    <message>
+        <source>&amp;No</source>
+        <translation>&amp;Nein</translation>
+    </message>
+</context>
+<context>
+    <name>QGnomeTheme</name>
+    <message>
+        <source>&amp;OK</source>
+        <translation>&amp;OK</translation>
+    </message>
+    <message>
+        <source>&amp;Save</source>
+        <translation>&amp;Speichern</translation>
+    </message>
+    <message>
+        <source>&amp;Cancel</source>
+        <translation>&amp;Abbrechen</translation>
     </message>
 </context>
 </TS>

@@ -147,11 +147,10 @@ void FileProgressTest::init()
 
 void FileProgressTest::cancelledOpenLeavesTheWindowAsAFailedOpen_data()
 {
-    // Letting go of the old file stays at 0, reading fills the bar from 10 to 250
-    // thousandths, the rows and the tree the rest.
+    // Reading fills the bar from 10 to 250 thousandths, the rows and the tree the rest; the
+    // old file goes only once the new one is complete, past the point a cancel reaches.
     QTest::addColumn<int>("from");
     QTest::addColumn<int>("to");
-    QTest::newRow("while letting go of the old file") << 0 << 1;
     QTest::newRow("while reading") << 10 << 250;
     QTest::newRow("while making rows") << 250 << 1001;
 }
@@ -168,7 +167,8 @@ void FileProgressTest::cancelledOpenLeavesTheWindowAsAFailedOpen()
     failed.open(first);
     QVERIFY(failed.w().materialDocument());
     failed.open(m_dir.filePath("missing._xmat"));
-    QVERIFY(!failed.w().materialDocument());
+    // The material that was open stays.
+    QVERIFY(failed.w().materialDocument());
     handlerBoxes().clear();
 
     // ...as after one that was cancelled.

@@ -116,6 +116,11 @@ void LanguageTest::catalogue_data()
     row("MainWindow", "%1 already exists.\nDo you want to replace it?",
         "%1 ist bereits vorhanden.\nMöchten Sie die Datei ersetzen?");
     row("MaterialDocument", "Change '%1'", "Änderung '%1'");
+    // The buttons of the questions before work is lost, as Qt names them, for when Qt's own
+    // German catalogue is not at hand.
+    row("QPlatformTheme", "Save", "Speichern");
+    row("QPlatformTheme", "Discard", "Verwerfen");
+    row("QPlatformTheme", "Cancel", "Abbrechen");
     row("QApplication", "Error", "Fehler");
     row("QApplication", "Message", "Mitteilung");
     row("QApplication", "Warning", "Warnung");

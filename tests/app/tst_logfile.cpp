@@ -67,7 +67,9 @@ void LogFileTest::failedOpenLeavesItsLinesInOrder()
         quoted +
         "\r\n"
         "<7>\tvxFileStream, line: \\d+, \\[Error \\(/s\\)\\] Read in closed file stream\\.\r\n"
-        "<16>\tmainwindow, line: \\d+, \\[Message\\] Error reading file\r\n$");
+        "<16>\tmainwindow, line: \\d+, \\[Message\\] Error reading file\n" +
+        QRegularExpression::escape(missing + ": Unable to open \"" + missing + "\".") +
+        "\r\n$");
     QVERIFY2(expected.match(lines).hasMatch(), qPrintable(lines));
 }
 

@@ -104,7 +104,8 @@ void tst_GuidLineEdit::metaObjects()
 
     const QMetaObject &edit = GuidLineEdit::staticMetaObject;
     QCOMPARE(edit.superClass(), &QLineEdit::staticMetaObject);
-    const QStringList expected = {"guidChanged(QString):", "onNonGuidTextChanged(QString):text",
+    const QStringList expected = {"guidChanged(QString):", "storableTextEdited(QString):text",
+                                  "onNonGuidTextChanged(QString):text",
                                   "onTextChanged(QString):text",
                                   "onCursorPosChanged(int,int):oldP,newP"};
     QStringList actual;
@@ -115,7 +116,8 @@ void tst_GuidLineEdit::metaObjects()
     }
     QCOMPARE(actual, expected);
     QCOMPARE(edit.method(edit.methodOffset()).methodType(), QMetaMethod::Signal);
-    for (int i = edit.methodOffset() + 1; i < edit.methodCount(); ++i) {
+    QCOMPARE(edit.method(edit.methodOffset() + 1).methodType(), QMetaMethod::Signal);
+    for (int i = edit.methodOffset() + 2; i < edit.methodCount(); ++i) {
         QCOMPARE(edit.method(i).access(), QMetaMethod::Private);
     }
 }
