@@ -297,7 +297,11 @@ private:
         const Settings settings(node.element);
         const QString name = QString::fromStdString(node.className);
         const QString zero = QStringLiteral("vec4(0.0)");
-        m_body += QStringLiteral("    // %1 (element %2)\n").arg(name).arg(node.elementIndex);
+        // The class name is the file's text; only a plain identifier goes into the code.
+        static const QRegularExpression identifier(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+        m_body += QStringLiteral("    // %1 (element %2)\n")
+                      .arg(identifier.match(name).hasMatch() ? name : QStringLiteral("?"))
+                      .arg(node.elementIndex);
 
         if (name == QLatin1String("eCColorSrcConstant")) {
             bCFloatColor *value = settings.color("Color");
