@@ -167,7 +167,8 @@ void MainWindowTest::formAsBuilt()
             "actionExportGraph \"Export graph...\" off", "-", "actionExit \"Exit\" Ctrl+Q"}));
     QMenu *viewMenu = t.w().findChild<QMenu *>(QStringLiteral("menuView"));
     QVERIFY(viewMenu);
-    QCOMPARE(describe(viewMenu), (QStringList{"actionShowGraph \"Shader graph\""}));
+    QCOMPARE(describe(viewMenu), (QStringList{"actionShowGraph \"Shader graph\"",
+                                              "actionShowPreview \"Preview\""}));
     QCOMPARE(
         describe(ui.menuEdit),
         (QStringList{"actionUndo \"Undo\" Ctrl+Z off", "actionRedo \"Redo\" Ctrl+Shift+Z off", "-",
