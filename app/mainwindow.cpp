@@ -1071,6 +1071,7 @@ void MainWindow::setupAssetsTool()
 void MainWindow::setupPreviewDock()
 {
     m_previewDock = new PreviewDock(this);
+    m_previewDock->toggleViewAction()->setObjectName(QStringLiteral("actionShowPreview"));
     addDockWidget(Qt::RightDockWidgetArea, m_previewDock);
     // Drawn only when asked for; the choice holds for every file.
     m_previewDock->setVisible(QSettings().value(QStringLiteral("PreviewDock/visible")).toBool());

@@ -173,9 +173,8 @@ void MainWindowTest::formAsBuilt()
     QVERIFY(viewMenu);
     QCOMPARE(describe(viewMenu),
              (QStringList{"actionShowGraph \"Shader graph\"", "actionShowIssues \"Issues\"",
-                          "actionShowTexture \"Texture\""}));
-    QCOMPARE(describe(viewMenu), (QStringList{"actionShowGraph \"Shader graph\"",
-                                              "actionShowMaterials \"Materials\""}));
+                          "actionShowTexture \"Texture\"", "actionShowMaterials \"Materials\"",
+                          "actionShowPreview \"Preview\""}));
     QCOMPARE(
         describe(ui.menuEdit),
         (QStringList{"actionUndo \"Undo\" Ctrl+Z off", "actionRedo \"Redo\" Ctrl+Shift+Z off", "-",
@@ -183,8 +182,7 @@ void MainWindowTest::formAsBuilt()
                      "actionFind \"Find...\" Ctrl+F", "actionExpandAll \"Expand all\" Ctrl+Shift+E",
                      "actionCollapseAll \"Collapse all\" Ctrl+Shift+C", "-",
                      "actionCopyValue \"Copy value\"", "actionCopyLabel \"Copy label\"",
-                     "actionCopyPath \"Copy path\"", "-", "actionSettings \"Settings...\""}));
-                     "actionCopyPath \"Copy path\"", "-",
+                     "actionCopyPath \"Copy path\"", "-", "actionSettings \"Settings...\"", "-",
                      "actionFindInFolder \"Find in Folder...\" Ctrl+Shift+F",
                      "actionReplaceInFolder \"Replace in Folder...\" Ctrl+Shift+H",
                      "actionUndoReplaceInFolder \"Undo Replace in Folder\" off"}));

@@ -4,16 +4,16 @@
 // after the file is opened again. And the real program, started with a file to open.
 #include "MainWindowTestSupport.h"
 
+#include "AssetsTool.h"
 #include "GraphDock.h"
 #include "GraphItems.h"
 #include "GraphScene.h"
 #include "GraphView.h"
+#include "IssuesDock.h"
 #include "PropertyFindBar.h"
+#include "SamplerBadgeItem.h"
 #include "ShaderClasses.h"
 #include "ShaderGraph.h"
-#include "AssetsTool.h"
-#include "IssuesDock.h"
-#include "SamplerBadgeItem.h"
 #include "TextureMaker.h"
 
 #include <QClipboard>
@@ -25,10 +25,10 @@
 #include <QPointer>
 #include <QProcess>
 #include <QScreen>
-#include <QStandardPaths>
-#include <QUndoStack>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QTreeWidget>
+#include <QUndoStack>
 
 namespace {
 
@@ -288,27 +288,6 @@ void RealWindowTest::connectByDragging()
     WindowUnderTest t;
     // All of it on the 1280 x 1024 screen, where the pointer can reach.
     t.w().setGeometry(20, 40, 1200, 800);
-void RealWindowTest::missingTextureIsMarked()
-{
-    // Two of the typical material's three textures lie in the data folder.
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    QString error;
-    for (const char *name : {"Stone_Quarry_Diffuse", "Stone_Quarry_Normal"}) {
-        QVERIFY(texgen::writeTexture(
-            texgen::testPicture(64, 64),
-            dir.filePath(QStringLiteral("data/textures/%1.dds").arg(QLatin1String(name))),
-            texgen::DdsFormat::Dxt5, true, &error));
-    }
-    {
-        QSettings settings;
-        settings.setValue(QStringLiteral("dataFolders/gameFolder"), QString());
-        settings.setValue(QStringLiteral("dataFolders/extraFolders"),
-                          QStringList{dir.filePath(QStringLiteral("data"))});
-    }
-    const QString path = copyExample(dir, "typical._xmat", "marked._xmat");
-    WindowUnderTest t;
-    t.w().resize(1100, 800);
     t.w().show();
     QVERIFY(QTest::qWaitForWindowExposed(&t.w()));
     t.w().activateWindow();
@@ -356,6 +335,34 @@ void RealWindowTest::missingTextureIsMarked()
     QTRY_VERIFY(!t.ui().actionSave->isEnabled());
     // The token now appears once more in the file: in the element and in two inputs.
     QCOMPARE(readAll(path).count(token), 3);
+    QVERIFY(handlerBoxes().empty());
+}
+
+void RealWindowTest::missingTextureIsMarked()
+{
+    // Two of the typical material's three textures lie in the data folder.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QString error;
+    for (const char *name : {"Stone_Quarry_Diffuse", "Stone_Quarry_Normal"}) {
+        QVERIFY(texgen::writeTexture(
+            texgen::testPicture(64, 64),
+            dir.filePath(QStringLiteral("data/textures/%1.dds").arg(QLatin1String(name))),
+            texgen::DdsFormat::Dxt5, true, &error));
+    }
+    {
+        QSettings settings;
+        settings.setValue(QStringLiteral("dataFolders/gameFolder"), QString());
+        settings.setValue(QStringLiteral("dataFolders/extraFolders"),
+                          QStringList{dir.filePath(QStringLiteral("data"))});
+    }
+    const QString path = copyExample(dir, "typical._xmat", "marked._xmat");
+    WindowUnderTest t;
+    t.w().resize(1100, 800);
+    t.w().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&t.w()));
+    t.w().activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&t.w()));
 
     t.script->openAnswers.append(path);
     QVERIFY(chooseFromFileMenu(t.w(), t.ui().actionOpen));
@@ -422,7 +429,6 @@ void RealWindowTest::missingTextureIsMarked()
         10000);
     QVERIFY(handlerBoxes().empty());
 }
-
 
 // The modder's task from a first start (no settings), with the material open as after
 // `glazewright FILE`: two texture paths, SpecularIntensity, the blend mode and a sampler's
