@@ -8,12 +8,12 @@
         <translation>%1 bis %2</translation>
     </message>
     <message>
-        <source>Not a number; a number from %1</source>
-        <translation>Keine Zahl; erlaubt ist eine Zahl von %1</translation>
-    </message>
-    <message>
         <source>Only Latin-1 characters can be stored here</source>
         <translation>Hier können nur Latin-1-Zeichen gespeichert werden</translation>
+    </message>
+    <message>
+        <source>Not a number; a number from %1</source>
+        <translation>Keine Zahl; erlaubt ist eine Zahl von %1</translation>
     </message>
 </context>
 <context>
@@ -288,34 +288,25 @@ Möchten Sie die Datei ersetzen?</translation>
         <source>&lt;p&gt;&lt;/p&gt;&lt;b&gt;Glazewright Varor (rev. 1)&lt;/b&gt; (March 26th 2011)&lt;div style=&quot;text-indent:16px;&quot;&gt;Written by the Glazewright developers, for everyone who shapes the look of Kelmora.&lt;/div&gt;&lt;p&gt;Support: see the &lt;a href=&quot;README.md&quot;&gt;README&lt;/a&gt; that comes with the program.&lt;/p&gt;&lt;p&gt;Thanks to everyone who tried the editor on their materials and told us what went wrong.&lt;/p&gt;&lt;p&gt;&lt;/p&gt;</source>
         <translation>&lt;p&gt;&lt;/p&gt;&lt;b&gt;Glazewright Varor (rev. 1)&lt;/b&gt; (26. März 2011)&lt;div style=&quot;text-indent:16px;&quot;&gt;Written by the Glazewright developers, for everyone who shapes the look of Kelmora.&lt;/div&gt;&lt;p&gt;Support: see the &lt;a href=&quot;README.md&quot;&gt;README&lt;/a&gt; that comes with the program.&lt;/p&gt;&lt;p&gt;Thanks to everyone who tried the editor on their materials and told us what went wrong.&lt;/p&gt;&lt;p&gt;&lt;/p&gt;</translation>
     </message>
-</context>
-<context>
-    <name>PreviewDock</name>
     <message>
-        <source>Preview</source>
-        <translation>Vorschau</translation>
+        <source>New...</source>
+        <translation>Neu...</translation>
     </message>
     <message>
-        <source>Sphere</source>
-        <translation>Kugel</translation>
+        <source>Untitled</source>
+        <translation>Unbenannt</translation>
     </message>
     <message>
-        <source>Plane</source>
-        <translation>Ebene</translation>
+        <source>Start a new material without saving your changes?</source>
+        <translation>Ein neues Material beginnen, ohne die Änderungen zu speichern?</translation>
     </message>
     <message>
-        <source>Cube</source>
-        <translation>Würfel</translation>
+        <source>New material</source>
+        <translation>Neues Material</translation>
     </message>
     <message>
-        <source>The mesh the material is shown on</source>
-        <translation>Das Modell, auf dem das Material gezeigt wird</translation>
-    </message>
-    <message>
-        <source>No OpenGL or Vulkan context can be had here, so the material cannot be drawn.
-%1</source>
-        <translation>Hier ist kein OpenGL- oder Vulkan-Kontext zu bekommen, daher kann das Material nicht gezeichnet werden.
-%1</translation>
+        <source>Shader of the new material:</source>
+        <translation>Shader des neuen Materials:</translation>
     </message>
 </context>
 <context>
@@ -426,6 +417,271 @@ Möchten Sie die Datei ersetzen?</translation>
             <numerusform>%n Eintrag</numerusform>
             <numerusform>%n Einträge</numerusform>
         </translation>
+    </message>
+</context>
+<context>
+    <name>ShapeActions</name>
+    <message>
+        <source>Add element...</source>
+        <translation>Element hinzufügen...</translation>
+    </message>
+    <message>
+        <source>Add property...</source>
+        <translation>Eigenschaft hinzufügen...</translation>
+    </message>
+    <message>
+        <source>Duplicate</source>
+        <translation>Duplizieren</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Löschen</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>Kopieren</translation>
+    </message>
+    <message>
+        <source>Cut</source>
+        <translation>Ausschneiden</translation>
+    </message>
+    <message>
+        <source>Paste</source>
+        <translation>Einfügen</translation>
+    </message>
+    <message>
+        <source>Move up</source>
+        <translation>Nach oben</translation>
+    </message>
+    <message>
+        <source>Move down</source>
+        <translation>Nach unten</translation>
+    </message>
+    <message>
+        <source>This material has no element list.</source>
+        <translation>Dieses Material hat keine Elementliste.</translation>
+    </message>
+    <message>
+        <source>Choose an element or a property first.</source>
+        <translation>Bitte zuerst ein Element oder eine Eigenschaft wählen.</translation>
+    </message>
+    <message>
+        <source>Only an element or a property object takes properties.</source>
+        <translation>Nur ein Element oder ein Eigenschaftsobjekt nimmt Eigenschaften auf.</translation>
+    </message>
+    <message>
+        <source>The object has every property its template offers.</source>
+        <translation>Das Objekt hat schon alle Eigenschaften seiner Vorlage.</translation>
+    </message>
+    <message>
+        <source>Add property</source>
+        <translation>Eigenschaft hinzufügen</translation>
+    </message>
+    <message>
+        <source>Property:</source>
+        <translation>Eigenschaft:</translation>
+    </message>
+    <message>
+        <source>Choose what to duplicate first.</source>
+        <translation>Bitte zuerst wählen, was dupliziert werden soll.</translation>
+    </message>
+    <message>
+        <source>Choose what to delete first.</source>
+        <translation>Bitte zuerst wählen, was gelöscht werden soll.</translation>
+    </message>
+    <message>
+        <source>Only shader elements are copied as elements.</source>
+        <translation>Nur Shader-Elemente werden als Elemente kopiert.</translation>
+    </message>
+    <message>
+        <source>Copied &apos;%1&apos;.</source>
+        <translation>&apos;%1&apos; kopiert.</translation>
+    </message>
+    <message>
+        <source>Copied %1 elements.</source>
+        <translation>%1 Elemente kopiert.</translation>
+    </message>
+    <message>
+        <source>Only shader elements can be cut.</source>
+        <translation>Nur Shader-Elemente können ausgeschnitten werden.</translation>
+    </message>
+    <message>
+        <source>Choose what to move first.</source>
+        <translation>Bitte zuerst wählen, was verschoben werden soll.</translation>
+    </message>
+</context>
+<context>
+    <name>MaterialShape</name>
+    <message>
+        <source>This material has no element list.</source>
+        <translation>Dieses Material hat keine Elementliste.</translation>
+    </message>
+    <message>
+        <source>item %1</source>
+        <translation>Eintrag %1</translation>
+    </message>
+    <message>
+        <source>There is no template for this element.</source>
+        <translation>Für dieses Element gibt es keine Vorlage.</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is no shader element.</source>
+        <translation>&apos;%1&apos; ist kein Shader-Element.</translation>
+    </message>
+    <message>
+        <source>Add &apos;%1&apos;</source>
+        <translation>&apos;%1&apos; hinzufügen</translation>
+    </message>
+    <message>
+        <source>No element is selected.</source>
+        <translation>Kein Element ist gewählt.</translation>
+    </message>
+    <message>
+        <source>Delete &apos;%1&apos;</source>
+        <translation>&apos;%1&apos; löschen</translation>
+    </message>
+    <message>
+        <source>Delete %1 elements</source>
+        <translation>%1 Elemente löschen</translation>
+    </message>
+    <message>
+        <source>Duplicate &apos;%1&apos;</source>
+        <translation>&apos;%1&apos; duplizieren</translation>
+    </message>
+    <message>
+        <source>Duplicate %1 elements</source>
+        <translation>%1 Elemente duplizieren</translation>
+    </message>
+    <message>
+        <source>The clipboard holds no elements: %1</source>
+        <translation>Die Zwischenablage enthält keine Elemente: %1</translation>
+    </message>
+    <message>
+        <source>Paste &apos;%1&apos;</source>
+        <translation>&apos;%1&apos; einfügen</translation>
+    </message>
+    <message>
+        <source>Paste %1 elements</source>
+        <translation>%1 Elemente einfügen</translation>
+    </message>
+    <message>
+        <source>Only a property list takes properties.</source>
+        <translation>Nur eine Eigenschaftsliste nimmt Eigenschaften auf.</translation>
+    </message>
+    <message>
+        <source>The object has a property &apos;%1&apos; already.</source>
+        <translation>Das Objekt hat bereits eine Eigenschaft &apos;%1&apos;.</translation>
+    </message>
+    <message>
+        <source>Add property &apos;%1&apos;</source>
+        <translation>Eigenschaft &apos;%1&apos; hinzufügen</translation>
+    </message>
+    <message>
+        <source>Nothing to delete here.</source>
+        <translation>Hier gibt es nichts zu löschen.</translation>
+    </message>
+    <message>
+        <source>Delete property &apos;%1&apos;</source>
+        <translation>Eigenschaft &apos;%1&apos; löschen</translation>
+    </message>
+    <message>
+        <source>Delete %1</source>
+        <translation>%1 löschen</translation>
+    </message>
+    <message>
+        <source>Nothing to duplicate here.</source>
+        <translation>Hier gibt es nichts zu duplizieren.</translation>
+    </message>
+    <message>
+        <source>An object holds each property once; add another with Add property.</source>
+        <translation>Ein Objekt enthält jede Eigenschaft nur einmal; weitere mit Eigenschaft hinzufügen.</translation>
+    </message>
+    <message>
+        <source>Duplicate %1</source>
+        <translation>%1 duplizieren</translation>
+    </message>
+    <message>
+        <source>The entry is first already.</source>
+        <translation>Der Eintrag steht bereits an erster Stelle.</translation>
+    </message>
+    <message>
+        <source>The entry is last already.</source>
+        <translation>Der Eintrag steht bereits an letzter Stelle.</translation>
+    </message>
+    <message>
+        <source>Move &apos;%1&apos; up</source>
+        <translation>&apos;%1&apos; nach oben</translation>
+    </message>
+    <message>
+        <source>Move &apos;%1&apos; down</source>
+        <translation>&apos;%1&apos; nach unten</translation>
+    </message>
+    <message>
+        <source>There is no such element.</source>
+        <translation>Dieses Element gibt es nicht.</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; takes texture coordinates, and &apos;%2&apos; is a colour source.</source>
+        <translation>&apos;%1&apos; nimmt Texturkoordinaten, &apos;%2&apos; ist aber eine Farbquelle.</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; takes a colour, and &apos;%2&apos; gives texture coordinates.</source>
+        <translation>&apos;%1&apos; nimmt eine Farbe, &apos;%2&apos; liefert aber Texturkoordinaten.</translation>
+    </message>
+    <message>
+        <source>Connect &apos;%1&apos;</source>
+        <translation>&apos;%1&apos; verbinden</translation>
+    </message>
+    <message>
+        <source>Disconnect &apos;%1&apos;</source>
+        <translation>&apos;%1&apos; trennen</translation>
+    </message>
+</context>
+<context>
+    <name>TemplateLibrary</name>
+    <message>
+        <source>Unknown kind of material &apos;%1&apos; (known: %2).</source>
+        <translation>Unbekannte Materialart &apos;%1&apos; (bekannt: %2).</translation>
+    </message>
+    <message>
+        <source>There is no template for &apos;%1&apos;.</source>
+        <translation>Für &apos;%1&apos; gibt es keine Vorlage.</translation>
+    </message>
+</context>
+<context>
+    <name>ElementClassChooser</name>
+    <message>
+        <source>Search element classes</source>
+        <translation>Elementklassen suchen</translation>
+    </message>
+</context>
+<context>
+    <name>PreviewDock</name>
+    <message>
+        <source>Preview</source>
+        <translation>Vorschau</translation>
+    </message>
+    <message>
+        <source>Sphere</source>
+        <translation>Kugel</translation>
+    </message>
+    <message>
+        <source>Plane</source>
+        <translation>Ebene</translation>
+    </message>
+    <message>
+        <source>Cube</source>
+        <translation>Würfel</translation>
+    </message>
+    <message>
+        <source>The mesh the material is shown on</source>
+        <translation>Das Modell, auf dem das Material gezeigt wird</translation>
+    </message>
+    <message>
+        <source>No OpenGL or Vulkan context can be had here, so the material cannot be drawn.
+%1</source>
+        <translation>Hier ist kein OpenGL- oder Vulkan-Kontext zu bekommen, daher kann das Material nicht gezeichnet werden.
+%1</translation>
     </message>
 </context>
 <context>
