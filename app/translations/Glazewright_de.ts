@@ -244,6 +244,26 @@ Möchten Sie die Datei ersetzen?</translation>
         <source>&lt;p&gt;&lt;/p&gt;&lt;b&gt;Glazewright Varor (rev. 1)&lt;/b&gt; (March 26th 2011)&lt;div style=&quot;text-indent:16px;&quot;&gt;Written by the Glazewright developers, for everyone who shapes the look of Kelmora.&lt;/div&gt;&lt;p&gt;Support: see the &lt;a href=&quot;README.md&quot;&gt;README&lt;/a&gt; that comes with the program.&lt;/p&gt;&lt;p&gt;Thanks to everyone who tried the editor on their materials and told us what went wrong.&lt;/p&gt;&lt;p&gt;&lt;/p&gt;</source>
         <translation>&lt;p&gt;&lt;/p&gt;&lt;b&gt;Glazewright Varor (rev. 1)&lt;/b&gt; (26. März 2011)&lt;div style=&quot;text-indent:16px;&quot;&gt;Written by the Glazewright developers, for everyone who shapes the look of Kelmora.&lt;/div&gt;&lt;p&gt;Support: see the &lt;a href=&quot;README.md&quot;&gt;README&lt;/a&gt; that comes with the program.&lt;/p&gt;&lt;p&gt;Thanks to everyone who tried the editor on their materials and told us what went wrong.&lt;/p&gt;&lt;p&gt;&lt;/p&gt;</translation>
     </message>
+    <message>
+        <source>New...</source>
+        <translation>Neu...</translation>
+    </message>
+    <message>
+        <source>Untitled</source>
+        <translation>Unbenannt</translation>
+    </message>
+    <message>
+        <source>Start a new material without saving your changes?</source>
+        <translation>Ein neues Material beginnen, ohne die Änderungen zu speichern?</translation>
+    </message>
+    <message>
+        <source>New material</source>
+        <translation>Neues Material</translation>
+    </message>
+    <message>
+        <source>Shader of the new material:</source>
+        <translation>Shader des neuen Materials:</translation>
+    </message>
 </context>
 <context>
     <name>QApplication</name>
@@ -353,6 +373,242 @@ Möchten Sie die Datei ersetzen?</translation>
             <numerusform>%n Eintrag</numerusform>
             <numerusform>%n Einträge</numerusform>
         </translation>
+    </message>
+</context>
+<context>
+    <name>ShapeActions</name>
+    <message>
+        <source>Add element...</source>
+        <translation>Element hinzufügen...</translation>
+    </message>
+    <message>
+        <source>Add property...</source>
+        <translation>Eigenschaft hinzufügen...</translation>
+    </message>
+    <message>
+        <source>Duplicate</source>
+        <translation>Duplizieren</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Löschen</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>Kopieren</translation>
+    </message>
+    <message>
+        <source>Cut</source>
+        <translation>Ausschneiden</translation>
+    </message>
+    <message>
+        <source>Paste</source>
+        <translation>Einfügen</translation>
+    </message>
+    <message>
+        <source>Move up</source>
+        <translation>Nach oben</translation>
+    </message>
+    <message>
+        <source>Move down</source>
+        <translation>Nach unten</translation>
+    </message>
+    <message>
+        <source>This material has no element list.</source>
+        <translation>Dieses Material hat keine Elementliste.</translation>
+    </message>
+    <message>
+        <source>Choose an element or a property first.</source>
+        <translation>Bitte zuerst ein Element oder eine Eigenschaft wählen.</translation>
+    </message>
+    <message>
+        <source>Only an element or a property object takes properties.</source>
+        <translation>Nur ein Element oder ein Eigenschaftsobjekt nimmt Eigenschaften auf.</translation>
+    </message>
+    <message>
+        <source>The object has every property its template offers.</source>
+        <translation>Das Objekt hat schon alle Eigenschaften seiner Vorlage.</translation>
+    </message>
+    <message>
+        <source>Add property</source>
+        <translation>Eigenschaft hinzufügen</translation>
+    </message>
+    <message>
+        <source>Property:</source>
+        <translation>Eigenschaft:</translation>
+    </message>
+    <message>
+        <source>Choose what to duplicate first.</source>
+        <translation>Bitte zuerst wählen, was dupliziert werden soll.</translation>
+    </message>
+    <message>
+        <source>Choose what to delete first.</source>
+        <translation>Bitte zuerst wählen, was gelöscht werden soll.</translation>
+    </message>
+    <message>
+        <source>Only shader elements are copied as elements.</source>
+        <translation>Nur Shader-Elemente werden als Elemente kopiert.</translation>
+    </message>
+    <message>
+        <source>Copied '%1'.</source>
+        <translation>'%1' kopiert.</translation>
+    </message>
+    <message>
+        <source>Copied %1 elements.</source>
+        <translation>%1 Elemente kopiert.</translation>
+    </message>
+    <message>
+        <source>Only shader elements can be cut.</source>
+        <translation>Nur Shader-Elemente können ausgeschnitten werden.</translation>
+    </message>
+    <message>
+        <source>Choose what to move first.</source>
+        <translation>Bitte zuerst wählen, was verschoben werden soll.</translation>
+    </message>
+</context>
+<context>
+    <name>MaterialShape</name>
+    <message>
+        <source>This material has no element list.</source>
+        <translation>Dieses Material hat keine Elementliste.</translation>
+    </message>
+    <message>
+        <source>item %1</source>
+        <translation>Eintrag %1</translation>
+    </message>
+    <message>
+        <source>There is no template for this element.</source>
+        <translation>Für dieses Element gibt es keine Vorlage.</translation>
+    </message>
+    <message>
+        <source>'%1' is no shader element.</source>
+        <translation>'%1' ist kein Shader-Element.</translation>
+    </message>
+    <message>
+        <source>Add '%1'</source>
+        <translation>'%1' hinzufügen</translation>
+    </message>
+    <message>
+        <source>No element is selected.</source>
+        <translation>Kein Element ist gewählt.</translation>
+    </message>
+    <message>
+        <source>Delete '%1'</source>
+        <translation>'%1' löschen</translation>
+    </message>
+    <message>
+        <source>Delete %1 elements</source>
+        <translation>%1 Elemente löschen</translation>
+    </message>
+    <message>
+        <source>Duplicate '%1'</source>
+        <translation>'%1' duplizieren</translation>
+    </message>
+    <message>
+        <source>Duplicate %1 elements</source>
+        <translation>%1 Elemente duplizieren</translation>
+    </message>
+    <message>
+        <source>The clipboard holds no elements: %1</source>
+        <translation>Die Zwischenablage enthält keine Elemente: %1</translation>
+    </message>
+    <message>
+        <source>Paste '%1'</source>
+        <translation>'%1' einfügen</translation>
+    </message>
+    <message>
+        <source>Paste %1 elements</source>
+        <translation>%1 Elemente einfügen</translation>
+    </message>
+    <message>
+        <source>Only a property list takes properties.</source>
+        <translation>Nur eine Eigenschaftsliste nimmt Eigenschaften auf.</translation>
+    </message>
+    <message>
+        <source>The object has a property '%1' already.</source>
+        <translation>Das Objekt hat bereits eine Eigenschaft '%1'.</translation>
+    </message>
+    <message>
+        <source>Add property '%1'</source>
+        <translation>Eigenschaft '%1' hinzufügen</translation>
+    </message>
+    <message>
+        <source>Nothing to delete here.</source>
+        <translation>Hier gibt es nichts zu löschen.</translation>
+    </message>
+    <message>
+        <source>Delete property '%1'</source>
+        <translation>Eigenschaft '%1' löschen</translation>
+    </message>
+    <message>
+        <source>Delete %1</source>
+        <translation>%1 löschen</translation>
+    </message>
+    <message>
+        <source>Nothing to duplicate here.</source>
+        <translation>Hier gibt es nichts zu duplizieren.</translation>
+    </message>
+    <message>
+        <source>An object holds each property once; add another with Add property.</source>
+        <translation>Ein Objekt enthält jede Eigenschaft nur einmal; weitere mit Eigenschaft hinzufügen.</translation>
+    </message>
+    <message>
+        <source>Duplicate %1</source>
+        <translation>%1 duplizieren</translation>
+    </message>
+    <message>
+        <source>The entry is first already.</source>
+        <translation>Der Eintrag steht bereits an erster Stelle.</translation>
+    </message>
+    <message>
+        <source>The entry is last already.</source>
+        <translation>Der Eintrag steht bereits an letzter Stelle.</translation>
+    </message>
+    <message>
+        <source>Move '%1' up</source>
+        <translation>'%1' nach oben</translation>
+    </message>
+    <message>
+        <source>Move '%1' down</source>
+        <translation>'%1' nach unten</translation>
+    </message>
+    <message>
+        <source>There is no such element.</source>
+        <translation>Dieses Element gibt es nicht.</translation>
+    </message>
+    <message>
+        <source>'%1' takes texture coordinates, and '%2' is a colour source.</source>
+        <translation>'%1' nimmt Texturkoordinaten, '%2' ist aber eine Farbquelle.</translation>
+    </message>
+    <message>
+        <source>'%1' takes a colour, and '%2' gives texture coordinates.</source>
+        <translation>'%1' nimmt eine Farbe, '%2' liefert aber Texturkoordinaten.</translation>
+    </message>
+    <message>
+        <source>Connect '%1'</source>
+        <translation>'%1' verbinden</translation>
+    </message>
+    <message>
+        <source>Disconnect '%1'</source>
+        <translation>'%1' trennen</translation>
+    </message>
+</context>
+<context>
+    <name>TemplateLibrary</name>
+    <message>
+        <source>Unknown kind of material '%1' (known: %2).</source>
+        <translation>Unbekannte Materialart '%1' (bekannt: %2).</translation>
+    </message>
+    <message>
+        <source>There is no template for '%1'.</source>
+        <translation>Für '%1' gibt es keine Vorlage.</translation>
+    </message>
+</context>
+<context>
+    <name>ElementClassChooser</name>
+    <message>
+        <source>Search element classes</source>
+        <translation>Elementklassen suchen</translation>
     </message>
 </context>
 </TS>
