@@ -3,6 +3,7 @@
 #include "CommandErrors.h"
 #include "ExchangeCommands.h"
 #include "FileCommands.h"
+#include "TemplateLibrary.h"
 #include "GraphCommand.h"
 #include "MaterialDocument.h"
 #include "ProgramVersion.h"
@@ -283,6 +284,9 @@ int main(int argc, char **argv)
         }
         if (arguments.size() != 2 || parser.isSet(listOption)) {
             return usageError(parser, QStringLiteral("new takes KIND and OUT, or --list"));
+        }
+        if (!TemplateLibrary::shaderKinds().contains(arguments[0])) {
+            return usageError(parser, QStringLiteral("unknown kind of material: ") + arguments[0]);
         }
         return commands::newMaterial(arguments[0], files[1]);
     }

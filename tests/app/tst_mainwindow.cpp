@@ -161,7 +161,8 @@ void MainWindowTest::formAsBuilt()
     QCOMPARE(
         describe(ui.menuFile),
         (QStringList{
-            "actionOpen \"Open...\" Ctrl+O", "menuRecent \"Open Recent\" off",
+            "actionNew \"New...\" Ctrl+N", "actionOpen \"Open...\" Ctrl+O",
+            "menuRecent \"Open Recent\" off",
             "actionSave \"Save\" Ctrl+S off", "actionSaveAs \"Save As...\" Ctrl+Shift+S off",
             "actionExportJson \"Export as JSON...\" off", "-", "actionRevert \"Revert\" off", "-",
             "actionExportGraph \"Export graph...\" off", "-", "actionExit \"Exit\" Ctrl+Q"}));
@@ -175,7 +176,13 @@ void MainWindowTest::formAsBuilt()
                      "actionFind \"Find...\" Ctrl+F", "actionExpandAll \"Expand all\" Ctrl+Shift+E",
                      "actionCollapseAll \"Collapse all\" Ctrl+Shift+C", "-",
                      "actionCopyValue \"Copy value\"", "actionCopyLabel \"Copy label\"",
-                     "actionCopyPath \"Copy path\""}));
+                     "actionCopyPath \"Copy path\"", "-",
+                     "actionAddElement \"Add element...\" off",
+                     "actionAddProperty \"Add property...\" off",
+                     "actionDuplicate \"Duplicate\" Ctrl+D off", "actionDelete \"Delete\" Del off",
+                     "actionCut \"Cut\" Ctrl+X off", "actionCopy \"Copy\" Ctrl+C off",
+                     "actionPaste \"Paste\" Ctrl+V off", "actionMoveUp \"Move up\" Alt+Up off",
+                     "actionMoveDown \"Move down\" Alt+Down off"}));
     QCOMPARE(describe(ui.menuHelp), (QStringList{"actionAbout \"About Glazewright...\""}));
     QCOMPARE(describe(ui.menuLanguage),
              (QStringList{"actionEnglish \"English\" icon", "actionGerman \"Deutsch\" icon"}));
