@@ -4,6 +4,7 @@
 #include "CommandErrors.h"
 #include "GraphDot.h"
 #include "MaterialDocument.h"
+#include "TemplateLibrary.h"
 #include "ExchangeCommands.h"
 #include "MaterialFiles.h"
 #include "RowsText.h"
@@ -109,6 +110,29 @@ int resave(const FilePath &inPath, const FilePath &outPath)
     if (!document->save(outPath, &error)) {
         writeError(outPath.text() + QStringLiteral(": ") + error);
         return Unreadable;
+    }
+    return Success;
+}
+
+int newMaterial(const QString &kind, const FilePath &outPath)
+{
+    QString error;
+    const std::unique_ptr<MaterialDocument> document = TemplateLibrary().newMaterial(kind, &error);
+    if (!document) {
+        writeError(QStringLiteral("glazewright-cli: ") + error);
+        return TemplateLibrary::shaderKinds().contains(kind) ? Unreadable : Usage;
+    }
+    if (!document->save(outPath, &error)) {
+        writeError(outPath.text() + QStringLiteral(": ") + error);
+        return Unreadable;
+    }
+    return Success;
+}
+
+int listMaterialKinds()
+{
+    for (const QString &kind : TemplateLibrary::shaderKinds()) {
+        std::printf("%s\n", kind.toUtf8().constData());
     }
     return Success;
 }

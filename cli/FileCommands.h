@@ -22,6 +22,10 @@ enum class Ending { TakeApart, LeaveForExit };
 int describe(const FilePath &path, Ending ending);
 // Reads `inPath` and writes it to `outPath` through a temporary file.
 int resave(const FilePath &inPath, const FilePath &outPath);
+// A new material of a shader kind from its template ("default", "leafs", ...); `list` prints
+// the kinds, one a line.
+int newMaterial(const QString &kind, const FilePath &outPath);
+int listMaterialKinds();
 
 // Draws `graph` as the picture `outPath` (.svg or .png); false and the reason when it
 // cannot be written.

@@ -4,6 +4,7 @@
 #include "ExchangeCommands.h"
 #include "FileCommands.h"
 #include "FolderCommands.h"
+#include "TemplateLibrary.h"
 #include "GraphCommand.h"
 #include "LintCommands.h"
 #include "PreviewCommand.h"
@@ -59,6 +60,10 @@ const char *const HelpText =
     "  resave IN OUT       Read IN and write it to OUT (replaced whole, never half\n"
     "                      written). Exit 0, or 2 when IN cannot be read or OUT cannot\n"
     "                      be written.\n"
+    "  new KIND OUT        Write a new material of a shader kind (default, leafs,\n"
+    "                      particle, light-streaks, sky-dome) to OUT. Exit 0, 2 when OUT\n"
+    "                      cannot be written, 64 for an unknown kind.\n"
+    "  new --list          Print the kinds of new materials, one a line.\n"
     "  export FILE [OUT.json]\n"
     "                      The whole file as JSON, to standard output or OUT.json. With\n"
     "                      several files or folders each FILE gets FILE.json beside it.\n"
@@ -235,6 +240,8 @@ int main(int argc, char **argv)
                                           QStringLiteral("OUT"));
     const QCommandLineOption dryRunOption(QStringLiteral("dry-run"),
                                           QStringLiteral("set: print what would change."));
+    const QCommandLineOption listOption(QStringLiteral("list"),
+                                        QStringLiteral("new: print the kinds of material."));
     const QCommandLineOption displayOption(
         QStringLiteral("display"), QStringLiteral("get: print values as the tree shows them."));
     const QCommandLineOption dataOption(
@@ -263,11 +270,11 @@ int main(int argc, char **argv)
                                          QStringLiteral("replace: FROM is a regular expression."));
     parser.addOptions({jobsOption, outputOption, dryRunOption, displayOption, dataOption,
                        jsonOption, unusedOption, classOption, valueOption, feedsOption,
-                       feedsAnyOption, regexOption});
+                       feedsAnyOption, regexOption, listOption});
     parser.addPositionalArgument(
         QStringLiteral("command"),
-        QStringLiteral("describe, rows, check, resave, export, import, get, set, diff, "
-                       "lint, refs, find, replace or apply"));
+        QStringLiteral("describe, rows, check, resave, new, export, import, get, set, "
+                       "diff, lint, refs, find, replace or apply"));
     parser.addPositionalArgument(QStringLiteral("files"), QStringLiteral("The command's files."),
                                  QStringLiteral("FILE..."));
     if (!parser.parse(commandLine.forParser())) {
@@ -392,6 +399,18 @@ int main(int argc, char **argv)
             return usageError(parser, QStringLiteral("apply takes RECIPE.json FILE|FOLDER..."));
         }
         return commands::apply(files[0], files.mid(1), options);
+    }
+    if (command == QLatin1String("new")) {
+        if (parser.isSet(listOption) && arguments.isEmpty()) {
+            return commands::listMaterialKinds();
+        }
+        if (arguments.size() != 2 || parser.isSet(listOption)) {
+            return usageError(parser, QStringLiteral("new takes KIND and OUT, or --list"));
+        }
+        if (!TemplateLibrary::shaderKinds().contains(arguments[0])) {
+            return usageError(parser, QStringLiteral("unknown kind of material: ") + arguments[0]);
+        }
+        return commands::newMaterial(arguments[0], files[1]);
     }
     if (command == QLatin1String("resave")) {
         if (arguments.size() != 2) {

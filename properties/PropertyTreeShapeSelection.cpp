@@ -2,10 +2,13 @@
 #include "PropertyTreeShapeSelection.h"
 
 #include "PropertyRowActions.h"
+#include "PropertyRowTexts.h"
 #include "qttreepropertybrowser.h"
 #include "vxPropertyLinker.h"
 
 #include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QTreeView>
 
 PropertyTreeShapeSelection::PropertyTreeShapeSelection(QtTreePropertyBrowser *browser,
@@ -51,6 +54,15 @@ bool PropertyTreeShapeSelection::copyOwnText()
         item->property()->parentProperty() == m_linker->listGroupRow(entry->first)) {
         return false;
     }
-    m_rowActions->copyValueAction()->trigger();
+    // As the tree's own Ctrl+C: the value, else the hint, else the label.
+    QtProperty *row = item->property();
+    QString text = row->valueText();
+    if (text.isEmpty()) {
+        text = PropertyRowTexts::hint(row);
+    }
+    if (text.isEmpty()) {
+        text = row->propertyName();
+    }
+    QGuiApplication::clipboard()->setText(text);
     return true;
 }

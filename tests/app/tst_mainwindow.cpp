@@ -162,7 +162,7 @@ void MainWindowTest::formAsBuilt()
                           "menuHelp \"Help\"", "menuLanguage \"\" icon"}));
     QCOMPARE(describe(ui.menuFile),
              (QStringList{
-                 "actionOpen \"Open...\" Ctrl+O", "actionOpenFolder \"Open Folder...\"",
+                 "actionNew \"New...\" Ctrl+N", "actionOpen \"Open...\" Ctrl+O", "actionOpenFolder \"Open Folder...\"",
                  "actionQuickOpen \"Quick Open...\" Ctrl+P", "menuRecent \"Open Recent\" off",
                  "actionSave \"Save\" Ctrl+S off", "actionSaveAs \"Save As...\" Ctrl+Shift+S off",
                  "actionExportJson \"Export as JSON...\" off", "-", "actionRevert \"Revert\" off",
@@ -182,7 +182,14 @@ void MainWindowTest::formAsBuilt()
                      "actionFind \"Find...\" Ctrl+F", "actionExpandAll \"Expand all\" Ctrl+Shift+E",
                      "actionCollapseAll \"Collapse all\" Ctrl+Shift+C", "-",
                      "actionCopyValue \"Copy value\"", "actionCopyLabel \"Copy label\"",
-                     "actionCopyPath \"Copy path\"", "-", "actionSettings \"Settings...\"", "-",
+                     "actionCopyPath \"Copy path\"", "-",
+                     "actionAddElement \"Add element...\" off",
+                     "actionAddProperty \"Add property...\" off",
+                     "actionDuplicate \"Duplicate\" Ctrl+D off", "actionDelete \"Delete\" Del off",
+                     "actionCut \"Cut\" Ctrl+X off", "actionCopy \"Copy\" Ctrl+C off",
+                     "actionPaste \"Paste\" Ctrl+V off", "actionMoveUp \"Move up\" Alt+Up off",
+                     "actionMoveDown \"Move down\" Alt+Down off", "-",
+                     "actionSettings \"Settings...\"", "-",
                      "actionFindInFolder \"Find in Folder...\" Ctrl+Shift+F",
                      "actionReplaceInFolder \"Replace in Folder...\" Ctrl+Shift+H",
                      "actionUndoReplaceInFolder \"Undo Replace in Folder\" off"}));

@@ -127,6 +127,9 @@ private slots:
     void resave();
     void resaveFailures_data();
     void resaveFailures();
+    void newMaterial_data();
+    void newMaterial();
+    void newMaterialKinds();
     void fullDisk_data();
     void fullDisk();
     void specialFilesAreRefused_data();
@@ -153,7 +156,8 @@ void CliTest::help()
     const Run result = run({"--help"});
     QCOMPARE(result.exitCode, 0);
     for (const char *text :
-         {"describe FILE", "rows FILE", "check FILE...", "resave IN OUT", "64"}) {
+         {"describe FILE", "rows FILE", "check FILE...", "resave IN OUT", "new KIND OUT",
+          "new --list", "64"}) {
         QVERIFY2(result.out.contains(text), text);
     }
 }
@@ -170,6 +174,9 @@ void CliTest::usage_data()
     QTest::newRow("resave with one file") << QStringList{"resave", "a"};
     QTest::newRow("resave with three files") << QStringList{"resave", "a", "b", "c"};
     QTest::newRow("unknown option") << QStringList{"--frobnicate", "describe", "a"};
+    QTest::newRow("new without OUT") << QStringList{"new", "default"};
+    QTest::newRow("new of an unknown kind") << QStringList{"new", "marble", "a._xmat"};
+    QTest::newRow("new --list with a file") << QStringList{"new", "--list", "default", "a"};
 }
 
 void CliTest::usage()
@@ -350,6 +357,42 @@ void CliTest::resave()
     QCOMPARE(fileBytes(out), smallFile());
     const Run check = run({"check", out});
     QCOMPARE(check.exitCode, 0);
+}
+
+void CliTest::newMaterial_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QByteArray>("shader");
+    QTest::newRow("default") << "default" << QByteArray("eCShaderDefault");
+    QTest::newRow("leafs") << "leafs" << QByteArray("eCShaderLeafs");
+    QTest::newRow("particle") << "particle" << QByteArray("eCShaderParticle");
+    QTest::newRow("light streaks") << "light-streaks" << QByteArray("eCShaderLightStreaks");
+    QTest::newRow("sky dome") << "sky-dome" << QByteArray("eCShaderSkyDome");
+}
+
+void CliTest::newMaterial()
+{
+    QFETCH(QString, kind);
+    QFETCH(QByteArray, shader);
+    const QString out = path(kind + QStringLiteral("._xmat"));
+    const Run result = run({"new", kind, out});
+    QCOMPARE(result.exitCode, 0);
+    QVERIFY(result.err.isEmpty());
+    QCOMPARE(run({"check", out}).exitCode, 0);
+    const Run described = run({"get", out, "Data/ClassName"});
+    QCOMPARE(described.exitCode, 0);
+    QCOMPARE(described.out.trimmed(), shader);
+    // A folder that is not there: nothing written, the reason said.
+    const Run failed = run({"new", kind, path(QStringLiteral("missing/new._xmat"))});
+    QCOMPARE(failed.exitCode, 2);
+    QVERIFY(!failed.err.isEmpty());
+}
+
+void CliTest::newMaterialKinds()
+{
+    const Run result = run({"new", "--list"});
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(result.out, QByteArray("default\nleafs\nparticle\nlight-streaks\nsky-dome\n"));
 }
 
 void CliTest::resaveFailures_data()
