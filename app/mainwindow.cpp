@@ -546,6 +546,8 @@ void MainWindow::placeForFirstRun()
     }
     resize(wanted);
     move(place);
+    // The list of issues is short for most materials: the tree and the graph get the height.
+    resizeDocks({m_assetsTool->issuesDock()}, {wanted.height() / 7}, Qt::Vertical);
 }
 
 void MainWindow::saveSettings()
@@ -790,6 +792,10 @@ void MainWindow::showMaterialProperties()
                 const QList<QtBrowserItem *> items = browser->items(child);
                 if (!items.isEmpty()) {
                     browser->setExpanded(items.first(), true);
+                    // The list at the top, so that as many of its rows as fit are in sight.
+                    ui->verticalLayout->activate();
+                    browser->treeView()->scrollTo(browser->indexOf(items.first(), 0),
+                                                  QAbstractItemView::PositionAtTop);
                 }
                 return;
             }

@@ -39,11 +39,6 @@ std::uint32_t u32At(QByteArrayView bytes, qsizetype offset)
            std::uint32_t(p[3]) << 24;
 }
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("assets", text);
-}
-
 // "A8R8G8B8", "R5G6B5", "L8": the channels from the highest bits down.
 QString maskFormatName(const DdsHeader &header)
 {
@@ -132,13 +127,13 @@ bool DdsHeader::read(QByteArrayView bytes, DdsHeader &header, QString *error)
     };
     header = DdsHeader();
     if (bytes.size() < 4 || u32At(bytes, 0) != fourCc("DDS ")) {
-        return fail(tr("not a DDS file"));
+        return fail(QCoreApplication::translate("assets", "not a DDS file"));
     }
     if (bytes.size() < MagicAndHeaderSize) {
-        return fail(tr("DDS header cut short"));
+        return fail(QCoreApplication::translate("assets", "DDS header cut short"));
     }
     if (u32At(bytes, 4) != 124 || u32At(bytes, 76) != 32) {
-        return fail(tr("damaged DDS header"));
+        return fail(QCoreApplication::translate("assets", "damaged DDS header"));
     }
     const std::uint32_t flags = u32At(bytes, 8);
     const std::uint32_t height = u32At(bytes, 12);
@@ -148,17 +143,17 @@ bool DdsHeader::read(QByteArrayView bytes, DdsHeader &header, QString *error)
     const std::uint32_t code = u32At(bytes, 84);
     const std::uint32_t caps2 = u32At(bytes, 112);
     if (width == 0 || height == 0) {
-        return fail(tr("DDS image without pixels"));
+        return fail(QCoreApplication::translate("assets", "DDS image without pixels"));
     }
     if (width > std::uint32_t(MaxImageSide) || height > std::uint32_t(MaxImageSide) ||
         qint64(width) * height > MaxImagePixels) {
-        return fail(tr("image too large (%1 × %2; at most %3 × %3)")
+        return fail(QCoreApplication::translate("assets", "image too large (%1 × %2; at most %3 × %3)")
                         .arg(width)
                         .arg(height)
                         .arg(MaxImageSide));
     }
     if (caps2 & VolumeCaps) {
-        return fail(tr("volume textures are not shown"));
+        return fail(QCoreApplication::translate("assets", "volume textures are not shown"));
     }
     header.width = int(width);
     header.height = int(height);
@@ -198,17 +193,17 @@ bool DdsHeader::read(QByteArrayView bytes, DdsHeader &header, QString *error)
         case fourCc("DX10"):
             break;
         default:
-            return fail(tr("DDS pixel format not read: %1")
+            return fail(QCoreApplication::translate("assets", "DDS pixel format not read: %1")
                             .arg(QString::fromLatin1(QByteArray(bytes.data() + 84, 4).toHex())));
         }
         if (bytes.size() < LargestHeaderSize) {
-            return fail(tr("DDS header cut short"));
+            return fail(QCoreApplication::translate("assets", "DDS header cut short"));
         }
         header.dataOffset = LargestHeaderSize;
         const std::uint32_t dxgi = u32At(bytes, 128);
         const std::uint32_t dimension = u32At(bytes, 132);
         if (dimension == 4) {
-            return fail(tr("volume textures are not shown"));
+            return fail(QCoreApplication::translate("assets", "volume textures are not shown"));
         }
         header.cubeMap = header.cubeMap || (u32At(bytes, 136) & 0x4);
         switch (dxgi) {
@@ -268,14 +263,14 @@ bool DdsHeader::read(QByteArrayView bytes, DdsHeader &header, QString *error)
             header.formatName = QStringLiteral("A8");
             return true;
         default:
-            return fail(tr("DDS pixel format not read: DXGI format %1").arg(dxgi));
+            return fail(QCoreApplication::translate("assets", "DDS pixel format not read: DXGI format %1").arg(dxgi));
         }
     }
 
     const std::uint32_t bitCount = u32At(bytes, 88);
     if (!(formatFlags & (RgbFlag | LuminanceFlag | AlphaOnlyFlag)) ||
         (bitCount != 8 && bitCount != 16 && bitCount != 24 && bitCount != 32)) {
-        return fail(tr("DDS pixel format not read"));
+        return fail(QCoreApplication::translate("assets", "DDS pixel format not read"));
     }
     header.bitCount = int(bitCount);
     header.luminance = (formatFlags & LuminanceFlag) != 0;
@@ -286,7 +281,7 @@ bool DdsHeader::read(QByteArrayView bytes, DdsHeader &header, QString *error)
     header.alphaMask =
         (formatFlags & (AlphaPixelsFlag | AlphaOnlyFlag)) ? u32At(bytes, 104) & within : 0;
     if ((header.redMask | header.greenMask | header.blueMask | header.alphaMask) == 0) {
-        return fail(tr("DDS pixel format not read"));
+        return fail(QCoreApplication::translate("assets", "DDS pixel format not read"));
     }
     header.encoding = Encoding::Masks;
     header.formatName = maskFormatName(header);
@@ -337,7 +332,7 @@ QImage DdsHeader::decodeLevel(int level, QByteArrayView data, QString *error) co
 {
     if (level < 0 || level >= mipCount || data.size() < levelSize(level)) {
         if (error) {
-            *error = tr("DDS file cut short");
+            *error = QCoreApplication::translate("assets", "DDS file cut short");
         }
         return QImage();
     }
@@ -346,7 +341,7 @@ QImage DdsHeader::decodeLevel(int level, QByteArrayView data, QString *error) co
     QImage image(w, h, QImage::Format_ARGB32);
     if (image.isNull()) {
         if (error) {
-            *error = tr("not enough memory for the image");
+            *error = QCoreApplication::translate("assets", "not enough memory for the image");
         }
         return QImage();
     }

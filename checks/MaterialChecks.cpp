@@ -27,11 +27,6 @@ namespace checks {
 
 namespace {
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("checks", text);
-}
-
 QString latin1(const std::string &text)
 {
     return QString::fromLatin1(text.data(), qsizetype(text.size()));
@@ -132,7 +127,7 @@ void checkEnumeration(const EnumValue &value, const void *member, int node,
     issue.severity = Severity::Warning;
     issue.member = member;
     issue.graphNode = node;
-    issue.message = tr("Value %1 is outside %2 (0 to %3)")
+    issue.message = QCoreApplication::translate("checks", "Value %1 is outside %2 (0 to %3)")
                         .arg(value.Value)
                         .arg(QString::fromLatin1(value.className.c_str()))
                         .arg(EnumValueCounts[type] - 1);
@@ -177,7 +172,7 @@ void checkTextures(const std::vector<TextureReference> &textures, const assets::
         if (reference.resolution.state == assets::Resolution::State::Unsafe) {
             issue.kind = Issue::Kind::UnsafeTexturePath;
             issue.severity = Severity::Warning;
-            issue.message = tr("Texture path not followed: \"%1\" (%2)")
+            issue.message = QCoreApplication::translate("checks", "Texture path not followed: \"%1\" (%2)")
                                 .arg(reference.path, reference.resolution.reason);
             continue;
         }
@@ -185,8 +180,8 @@ void checkTextures(const std::vector<TextureReference> &textures, const assets::
         issue.severity = Severity::Error;
         // A bCImageOrMaterialResourceString may name a material instead of an image.
         issue.message = reference.path.endsWith(QLatin1String("._xmat"), Qt::CaseInsensitive)
-                            ? tr("Material not found: %1").arg(reference.path)
-                            : tr("Texture not found: %1").arg(reference.path);
+                            ? QCoreApplication::translate("checks", "Material not found: %1").arg(reference.path)
+                            : QCoreApplication::translate("checks", "Texture not found: %1").arg(reference.path);
         // Only a name found exactly once is a certain fix.
         QString name = reference.path;
         name.replace(QLatin1Char('\\'), QLatin1Char('/'));
@@ -238,7 +233,7 @@ void checkGraph(const ShaderGraph &graph, std::vector<Issue> &issues)
                 issue.severity = Severity::Error;
                 issue.member = input.token;
                 issue.graphNode = int(n);
-                issue.message = tr("Input %1 of %2 names no element (%3)")
+                issue.message = QCoreApplication::translate("checks", "Input %1 of %2 names no element (%3)")
                                     .arg(latin1(input.name), elementName(graph, int(n)),
                                          latin1(input.tokenText()));
                 issue.fix.kind = IssueFix::Kind::Disconnect;
@@ -251,7 +246,7 @@ void checkGraph(const ShaderGraph &graph, std::vector<Issue> &issues)
                 issue.severity = Severity::Info;
                 issue.member = input.token;
                 issue.graphNode = int(n);
-                issue.message = tr("Input %1 of %2 is not connected")
+                issue.message = QCoreApplication::translate("checks", "Input %1 of %2 is not connected")
                                     .arg(latin1(input.name), elementName(graph, int(n)));
             }
         }
@@ -261,7 +256,7 @@ void checkGraph(const ShaderGraph &graph, std::vector<Issue> &issues)
             issue.severity = Severity::Warning;
             issue.member = node.base->Token.Guid;
             issue.graphNode = int(n);
-            issue.message = tr("Element %1 is used by nothing").arg(elementName(graph, int(n)));
+            issue.message = QCoreApplication::translate("checks", "Element %1 is used by nothing").arg(elementName(graph, int(n)));
         }
     }
     for (const DuplicateToken &duplicate : graph.duplicates) {
@@ -276,7 +271,7 @@ void checkGraph(const ShaderGraph &graph, std::vector<Issue> &issues)
             issue.severity = Severity::Error;
             issue.member = node.base->Token.Guid;
             issue.graphNode = n;
-            issue.message = tr("Element %1 has the same token as %2 (%3)")
+            issue.message = QCoreApplication::translate("checks", "Element %1 has the same token as %2 (%3)")
                                 .arg(elementName(graph, n), elementName(graph, duplicate.nodes[0]),
                                      latin1(duplicate.token));
             // The first element keeps the token the proxies name; the later one gets its own.
@@ -296,7 +291,7 @@ void checkObjects(const std::vector<ObjectPlace> &places, std::vector<Issue> &is
         issue.member = member;
         issue.graphNode = node;
         issue.message =
-            tr("Class %1 is not known; its bytes are kept as they are").arg(latin1(name));
+            QCoreApplication::translate("checks", "Class %1 is not known; its bytes are kept as they are").arg(latin1(name));
     };
     for (const ObjectPlace &place : places) {
         bCAccessorPropertyObject &object = *place.object;
@@ -342,11 +337,11 @@ QString IssueFix::text() const
     case Kind::None:
         return QString();
     case Kind::Disconnect:
-        return tr("Disconnect");
+        return QCoreApplication::translate("checks", "Disconnect");
     case Kind::FreshToken:
-        return tr("Give a fresh token");
+        return QCoreApplication::translate("checks", "Give a fresh token");
     case Kind::Retarget:
-        return tr("Use \"%1\"").arg(latin1(newPath));
+        return QCoreApplication::translate("checks", "Use \"%1\"").arg(latin1(newPath));
     }
     return QString();
 }
@@ -383,7 +378,7 @@ CheckResult checkMaterial(xmatFile &file, std::uint64_t trailingBytes,
         issue.kind = Issue::Kind::TrailingBytes;
         issue.severity = Severity::Warning;
         issue.member = &file.ResourceDataSize;
-        issue.message = tr("%1 bytes after the end of the material are not part of it and are "
+        issue.message = QCoreApplication::translate("checks", "%1 bytes after the end of the material are not part of it and are "
                            "not saved")
                             .arg(trailingBytes);
     }

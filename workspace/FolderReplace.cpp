@@ -156,8 +156,9 @@ bool recipeFromChanges(const MaterialDocument &document, Recipe &recipe, QString
     for (std::size_t index = 0; index < now.rows().size(); ++index) {
         const int row = static_cast<int>(index);
         const std::string value = now.valueText(row);
+        // Sizes and counts are read-only: they follow from the other values when written.
         if (now.rows()[index].kind == exchange::MaterialRow::Kind::Group ||
-            value == before.valueText(row)) {
+            !now.rows()[index].editable || value == before.valueText(row)) {
             continue;
         }
         std::string reason;

@@ -1278,4 +1278,115 @@ Möchten Sie die Datei ersetzen?</translation>
         <translation>&amp;Abbrechen</translation>
     </message>
 </context>
+<context>
+    <name>shape</name>
+    <message>
+        <source>This material has no element list.</source>
+        <translation>Dieses Material hat keine Elementliste.</translation>
+    </message>
+    <message>
+        <source>item %1</source>
+        <translation>Eintrag %1</translation>
+    </message>
+    <message>
+        <source>There is no template for this element.</source>
+        <translation>Für dieses Element gibt es keine Vorlage.</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is no shader element.</source>
+        <translation>&apos;%1&apos; ist kein Shader-Element.</translation>
+    </message>
+    <message>
+        <source>Add &apos;%1&apos;</source>
+        <translation>&apos;%1&apos; hinzufügen</translation>
+    </message>
+    <message>
+        <source>No element is selected.</source>
+        <translation>Kein Element ist ausgewählt.</translation>
+    </message>
+    <message>
+        <source>The clipboard holds no elements: %1</source>
+        <translation>Die Zwischenablage enthält keine Elemente: %1</translation>
+    </message>
+    <message>
+        <source>Paste &apos;%1&apos;</source>
+        <translation>&apos;%1&apos; einfügen</translation>
+    </message>
+    <message>
+        <source>Paste %1 elements</source>
+        <translation>%1 Elemente einfügen</translation>
+    </message>
+    <message>
+        <source>Only a property list takes properties.</source>
+        <translation>Nur eine Eigenschaftsliste nimmt Eigenschaften auf.</translation>
+    </message>
+    <message>
+        <source>The object has a property &apos;%1&apos; already.</source>
+        <translation>Das Objekt hat bereits eine Eigenschaft &apos;%1&apos;.</translation>
+    </message>
+    <message>
+        <source>Add property &apos;%1&apos;</source>
+        <translation>Eigenschaft &apos;%1&apos; hinzufügen</translation>
+    </message>
+    <message>
+        <source>Nothing to delete here.</source>
+        <translation>Hier gibt es nichts zu löschen.</translation>
+    </message>
+    <message>
+        <source>Delete property &apos;%1&apos;</source>
+        <translation>Eigenschaft &apos;%1&apos; löschen</translation>
+    </message>
+    <message>
+        <source>Delete %1</source>
+        <translation>%1 löschen</translation>
+    </message>
+    <message>
+        <source>Nothing to duplicate here.</source>
+        <translation>Hier gibt es nichts zu duplizieren.</translation>
+    </message>
+    <message>
+        <source>An object holds each property once; add another with Add property.</source>
+        <translation>Ein Objekt hat jede Eigenschaft nur einmal; eine weitere fügt Eigenschaft hinzufügen an.</translation>
+    </message>
+    <message>
+        <source>Duplicate %1</source>
+        <translation>%1 duplizieren</translation>
+    </message>
+    <message>
+        <source>The entry is first already.</source>
+        <translation>Der Eintrag ist bereits der erste.</translation>
+    </message>
+    <message>
+        <source>The entry is last already.</source>
+        <translation>Der Eintrag ist bereits der letzte.</translation>
+    </message>
+    <message>
+        <source>Move &apos;%1&apos; up</source>
+        <translation>&apos;%1&apos; nach oben verschieben</translation>
+    </message>
+    <message>
+        <source>Move &apos;%1&apos; down</source>
+        <translation>&apos;%1&apos; nach unten verschieben</translation>
+    </message>
+    <message>
+        <source>There is no such element.</source>
+        <translation>Dieses Element gibt es nicht.</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; takes texture coordinates, and &apos;%2&apos; is a colour source.</source>
+        <translation>&apos;%1&apos; nimmt Texturkoordinaten, und &apos;%2&apos; ist eine Farbquelle.</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; takes a colour, and &apos;%2&apos; gives texture coordinates.</source>
+        <translation>&apos;%1&apos; nimmt eine Farbe, und &apos;%2&apos; liefert Texturkoordinaten.</translation>
+    </message>
+    <message>
+        <source>Connect &apos;%1&apos;</source>
+        <translation>&apos;%1&apos; verbinden</translation>
+    </message>
+    <message>
+        <source>Disconnect &apos;%1&apos;</source>
+        <translation>&apos;%1&apos; trennen</translation>
+    </message>
+</context>
 </TS>

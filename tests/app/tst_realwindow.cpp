@@ -243,8 +243,9 @@ void RealWindowTest::undoRedoThroughKeys()
     QTRY_VERIFY(t.w().propertyBrowser() != nullptr);
     QtTreePropertyBrowser *browser = t.w().propertyBrowser();
     QTreeView *view = browser->treeView();
-    // Focus in the tree: a click on the first row's label.
-    const QModelIndex first = view->model()->index(0, 0);
+    // Focus in the tree: a click on the label of the first row in sight.
+    const QModelIndex first = view->indexAt(QPoint(view->indentation() * 3, 2));
+    QVERIFY(first.isValid());
     QVERIFY(clickAt(view->viewport()->mapToGlobal(view->visualRect(first).center())));
     QTRY_VERIFY(QApplication::focusWidget() == view);
 

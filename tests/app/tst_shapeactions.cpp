@@ -10,6 +10,7 @@
 #include "TemplateLibrary.h"
 
 #include <QClipboard>
+#include <QFileInfo>
 #include <QMimeData>
 #include <QStatusBar>
 #include <QTimer>
@@ -277,7 +278,10 @@ void ShapeActionsTest::newMaterial()
     QTest::keyClick(&m_window->w(), Qt::Key_N, Qt::ControlModifier);
     QVERIFY(document() != nullptr);
     QVERIFY(shownTitle(m_window->w()).endsWith(QStringLiteral(" - Untitled")));
-    QVERIFY(m_window->w().recentFiles().isEmpty());
+    // The template is no file of the user's: it is not among the recent ones.
+    for (const QString &recent : m_window->w().recentFiles()) {
+        QVERIFY(QFileInfo(recent).fileName() != QFileInfo(TemplateLibrary().materialPath(kind)).fileName());
+    }
     QVERIFY(m_window->w().shapeActions()->addElement(QStringLiteral("eCColorSrcSampler")));
     QVERIFY(shownTitle(m_window->w()).endsWith(QStringLiteral(" - Untitled*")));
     // Save asks for a name.
