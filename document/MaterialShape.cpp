@@ -24,11 +24,6 @@ namespace shape {
 
 namespace {
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("MaterialShape", text);
-}
-
 void setError(QString *error, const QString &text)
 {
     if (error != nullptr) {
@@ -225,7 +220,7 @@ void retoken(const ModelList &list, std::vector<bCAccessorPropertyObject *> copi
 bool requireElements(const ModelList &list, QString *error)
 {
     if (list.kind != ModelList::Kind::ShaderElements || list.owner == nullptr) {
-        setError(error, tr("This material has no element list."));
+        setError(error, QCoreApplication::translate("MaterialShape", "This material has no element list."));
         return false;
     }
     return true;
@@ -241,9 +236,9 @@ QString stepName(const char *one, const char *many, const ModelList &list,
                  const std::vector<int> &indices)
 {
     if (indices.size() == 1) {
-        return tr(one).arg(entryName(list, indices.front()));
+        return QCoreApplication::translate("MaterialShape", one).arg(entryName(list, indices.front()));
     }
-    return tr(many).arg(indices.size());
+    return QCoreApplication::translate("MaterialShape", many).arg(indices.size());
 }
 
 } // namespace
@@ -307,7 +302,7 @@ QString entryName(const ModelList &list, int index)
         return QString::fromStdString(
             list.propertyObject()->Properties[static_cast<std::size_t>(index)]->Name.Value.str());
     case ModelList::Kind::ColorScaleItems:
-        return tr("item %1").arg(index);
+        return QCoreApplication::translate("MaterialShape", "item %1").arg(index);
     }
     return {};
 }
@@ -320,12 +315,12 @@ bool addElement(MaterialDocument &document, const ModelList &list,
         return false;
     }
     if (!element) {
-        setError(error, tr("There is no template for this element."));
+        setError(error, QCoreApplication::translate("MaterialShape", "There is no template for this element."));
         return false;
     }
     eCShaderEllementBase *base = elementBase(*element);
     if (base == nullptr) {
-        setError(error, tr("'%1' is no shader element.").arg(className(*element)));
+        setError(error, QCoreApplication::translate("MaterialShape", "'%1' is no shader element.").arg(className(*element)));
         return false;
     }
     const Token token = freshToken(list);
@@ -335,7 +330,7 @@ bool addElement(MaterialDocument &document, const ModelList &list,
     for (const ProxyRef &proxy : proxiesOf(*element)) {
         std::memset(proxy.token, 0, 16);
     }
-    const QString name = tr("Add '%1'").arg(className(*element));
+    const QString name = QCoreApplication::translate("MaterialShape", "Add '%1'").arg(className(*element));
     return document.insertEntry(list, static_cast<int>(list.size()),
                                 ListEntry::element(std::move(element)), name);
 }
@@ -348,7 +343,7 @@ bool deleteElements(MaterialDocument &document, const ModelList &list, std::vect
     }
     indices = validIndices(list, std::move(indices));
     if (indices.empty()) {
-        setError(error, tr("No element is selected."));
+        setError(error, QCoreApplication::translate("MaterialShape", "No element is selected."));
         return false;
     }
     std::set<Token> gone;
@@ -400,7 +395,7 @@ bool duplicateElements(MaterialDocument &document, const ModelList &list, std::v
     }
     indices = validIndices(list, std::move(indices));
     if (indices.empty()) {
-        setError(error, tr("No element is selected."));
+        setError(error, QCoreApplication::translate("MaterialShape", "No element is selected."));
         return false;
     }
     const ShaderTokens tokens = tokensOf(list, outputProxies(document, list));
@@ -454,18 +449,18 @@ bool pasteElements(MaterialDocument &document, const ModelList &list, const std:
     try {
         elements = exchange::elementsFromJson(text);
     } catch (const exchange::JsonError &failure) {
-        setError(error, tr("The clipboard holds no elements: %1")
+        setError(error, QCoreApplication::translate("MaterialShape", "The clipboard holds no elements: %1")
                             .arg(QString::fromStdString(failure.what())));
         return false;
     } catch (const std::exception &failure) {
-        setError(error, tr("The clipboard holds no elements: %1")
+        setError(error, QCoreApplication::translate("MaterialShape", "The clipboard holds no elements: %1")
                             .arg(QString::fromStdString(failure.what())));
         return false;
     }
     std::vector<bCAccessorPropertyObject *> pointers;
     for (auto &element : elements) {
         if (elementBase(*element) == nullptr) {
-            setError(error, tr("'%1' is no shader element.").arg(className(*element)));
+            setError(error, QCoreApplication::translate("MaterialShape", "'%1' is no shader element.").arg(className(*element)));
             return false;
         }
         pointers.push_back(element.get());
@@ -474,8 +469,8 @@ bool pasteElements(MaterialDocument &document, const ModelList &list, const std:
     const ShaderTokens tokens = tokensOf(list, outputProxies(document, list));
     retoken(list, pointers, tokens.elementTokens, tokens.all);
     document.beginMacro(elements.size() == 1
-                            ? tr("Paste '%1'").arg(className(*elements.front()))
-                            : tr("Paste %1 elements").arg(elements.size()));
+                            ? QCoreApplication::translate("MaterialShape", "Paste '%1'").arg(className(*elements.front()))
+                            : QCoreApplication::translate("MaterialShape", "Paste %1 elements").arg(elements.size()));
     for (auto &element : elements) {
         document.insertEntry(list, static_cast<int>(list.size()),
                              ListEntry::element(std::move(element)), QString());
@@ -488,18 +483,18 @@ bool addProperty(MaterialDocument &document, const ModelList &list,
                  std::unique_ptr<bCAccessorProperty> property, QString *error)
 {
     if (list.kind != ModelList::Kind::Properties || !property) {
-        setError(error, tr("Only a property list takes properties."));
+        setError(error, QCoreApplication::translate("MaterialShape", "Only a property list takes properties."));
         return false;
     }
     for (const auto &existing : list.propertyObject()->Properties) {
         if (existing->Name.Value.str() == property->Name.Value.str()) {
-            setError(error, tr("The object has a property '%1' already.")
+            setError(error, QCoreApplication::translate("MaterialShape", "The object has a property '%1' already.")
                                 .arg(QString::fromStdString(property->Name.Value.str())));
             return false;
         }
     }
     const QString name =
-        tr("Add property '%1'").arg(QString::fromStdString(property->Name.Value.str()));
+        QCoreApplication::translate("MaterialShape", "Add property '%1'").arg(QString::fromStdString(property->Name.Value.str()));
     return document.insertEntry(list, static_cast<int>(list.size()),
                                 ListEntry::property(std::move(property)), name);
 }
@@ -510,12 +505,12 @@ bool deleteEntry(MaterialDocument &document, const ModelList &list, int index, Q
         return deleteElements(document, list, {index}, error);
     }
     if (index < 0 || static_cast<std::size_t>(index) >= list.size()) {
-        setError(error, tr("Nothing to delete here."));
+        setError(error, QCoreApplication::translate("MaterialShape", "Nothing to delete here."));
         return false;
     }
     const QString name = list.kind == ModelList::Kind::Properties
-                             ? tr("Delete property '%1'").arg(entryName(list, index))
-                             : tr("Delete %1").arg(entryName(list, index));
+                             ? QCoreApplication::translate("MaterialShape", "Delete property '%1'").arg(entryName(list, index))
+                             : QCoreApplication::translate("MaterialShape", "Delete %1").arg(entryName(list, index));
     return document.removeEntry(list, index, name);
 }
 
@@ -525,19 +520,19 @@ bool duplicateEntry(MaterialDocument &document, const ModelList &list, int index
         return duplicateElements(document, list, {index}, error);
     }
     if (index < 0 || static_cast<std::size_t>(index) >= list.size()) {
-        setError(error, tr("Nothing to duplicate here."));
+        setError(error, QCoreApplication::translate("MaterialShape", "Nothing to duplicate here."));
         return false;
     }
     if (list.kind == ModelList::Kind::Properties) {
         // A property object holds each name once: a second of the same name is no property
         // the game would read.
-        setError(error, tr("An object holds each property once; add another with Add property."));
+        setError(error, QCoreApplication::translate("MaterialShape", "An object holds each property once; add another with Add property."));
         return false;
     }
     const auto at = static_cast<std::size_t>(index);
     return document.insertEntry(list, index + 1,
                                 ListEntry::colorScaleItem(list.colorScale()->Items[at]),
-                                tr("Duplicate %1").arg(entryName(list, index)));
+                                QCoreApplication::translate("MaterialShape", "Duplicate %1").arg(entryName(list, index)));
 }
 
 bool moveEntry(MaterialDocument &document, const ModelList &list, int index, int step,
@@ -546,12 +541,12 @@ bool moveEntry(MaterialDocument &document, const ModelList &list, int index, int
     const int to = index + step;
     if (index < 0 || to < 0 || static_cast<std::size_t>(index) >= list.size() ||
         static_cast<std::size_t>(to) >= list.size()) {
-        setError(error, step < 0 ? tr("The entry is first already.")
-                                 : tr("The entry is last already."));
+        setError(error, step < 0 ? QCoreApplication::translate("MaterialShape", "The entry is first already.")
+                                 : QCoreApplication::translate("MaterialShape", "The entry is last already."));
         return false;
     }
-    const QString name = step < 0 ? tr("Move '%1' up").arg(entryName(list, index))
-                                  : tr("Move '%1' down").arg(entryName(list, index));
+    const QString name = step < 0 ? QCoreApplication::translate("MaterialShape", "Move '%1' up").arg(entryName(list, index))
+                                  : QCoreApplication::translate("MaterialShape", "Move '%1' down").arg(entryName(list, index));
     return document.moveEntry(list, index, to, name);
 }
 
@@ -562,20 +557,20 @@ bool connectProxy(MaterialDocument &document, const ModelList &list, const Proxy
         return false;
     }
     if (sourceIndex < 0 || static_cast<std::size_t>(sourceIndex) >= list.size()) {
-        setError(error, tr("There is no such element."));
+        setError(error, QCoreApplication::translate("MaterialShape", "There is no such element."));
         return false;
     }
     auto &source = *list.shader()->ShaderElements[static_cast<std::size_t>(sourceIndex)];
     eCShaderEllementBase *base = elementBase(source);
     if (base == nullptr) {
-        setError(error, tr("'%1' is no shader element.").arg(className(source)));
+        setError(error, QCoreApplication::translate("MaterialShape", "'%1' is no shader element.").arg(className(source)));
         return false;
     }
     if (isTexCoordSource(source) != proxy.texCoord) {
         setError(error, proxy.texCoord
-                            ? tr("'%1' takes texture coordinates, and '%2' is a colour source.")
+                            ? QCoreApplication::translate("MaterialShape", "'%1' takes texture coordinates, and '%2' is a colour source.")
                                   .arg(QString::fromStdString(proxy.name), className(source))
-                            : tr("'%1' takes a colour, and '%2' gives texture coordinates.")
+                            : QCoreApplication::translate("MaterialShape", "'%1' takes a colour, and '%2' gives texture coordinates.")
                                   .arg(QString::fromStdString(proxy.name), className(source)));
         return false;
     }
@@ -583,7 +578,7 @@ bool connectProxy(MaterialDocument &document, const ModelList &list, const Proxy
         return true;
     }
     document.endEdit();
-    document.beginMacro(tr("Connect '%1'").arg(QString::fromStdString(proxy.name)));
+    document.beginMacro(QCoreApplication::translate("MaterialShape", "Connect '%1'").arg(QString::fromStdString(proxy.name)));
     document.changeGuid(proxy.token, base->Token.Guid, QString::fromStdString(proxy.name));
     document.endMacro();
     return true;
@@ -596,7 +591,7 @@ bool disconnectProxy(MaterialDocument &document, const ProxyRef &proxy)
         return false;
     }
     document.endEdit();
-    document.beginMacro(tr("Disconnect '%1'").arg(QString::fromStdString(proxy.name)));
+    document.beginMacro(QCoreApplication::translate("MaterialShape", "Disconnect '%1'").arg(QString::fromStdString(proxy.name)));
     document.changeGuid(proxy.token, zero, QString::fromStdString(proxy.name));
     document.endMacro();
     return true;
