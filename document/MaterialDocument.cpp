@@ -3,6 +3,7 @@
 
 #include "ChangeValueCommand.h"
 #include "ListEntryCommands.h"
+#include "ObjectWalker.h"
 #include "SafeFileWriter.h"
 #include "vxFileStream.h"
 #include "vxReport.h"
@@ -391,44 +392,13 @@ void MaterialDocument::announceEntryMoved(const ModelList &list, int from, int t
 namespace {
 
 // Finds every property object of a file and sets its stored DataSize to the written one.
-class StoredSizes : public vxDummyClass::FieldVisitor
+class StoredSizes : public ObjectWalker
 {
 public:
     std::vector<const void *> changed;
 
-    bool reading() const override { return false; }
-    void u8(const char *, const char *, std::uint8_t &, bool) override {}
-    void ch(const char *, const char *, std::uint8_t &, bool) override {}
-    void u16(const char *, const char *, std::uint16_t &, bool) override {}
-    void u32(const char *, const char *, std::uint32_t &, bool) override {}
-    void i32(const char *, const char *, std::int32_t &, bool) override {}
-    void f32(const char *, const char *, float &, bool) override {}
-    void boolean(const char *, const char *, bool &, bool) override {}
-    void byteFlag(const char *, const char *, bool &, std::uint8_t &, bool) override {}
-    void string(const char *, const char *, std::string &, bool) override {}
-    void fixedBytes(const char *, const char *, std::string &, std::uint32_t, bool) override {}
-    void guid(const char *, const char *, std::uint8_t *, bool) override {}
-    void charList(const char *, const char *, std::uint8_t *, std::size_t) override {}
-    void hex(const char *, std::string &) override {}
-    void fileTime(const char *, const char *, std::uint64_t &, bool) override {}
-    void object(const char *, vxDummyClass::WrittenClassBase &object, bool) override
-    {
-        visit(object);
-    }
-    void beginBlock(const char *) override {}
-    void endBlock() override {}
-    std::size_t beginList(const vxDummyClass::ListText &, std::size_t size) override
-    {
-        return size;
-    }
-    void listObject(std::size_t, vxDummyClass::WrittenClassBase &element) override
-    {
-        visit(element);
-    }
-    void listColorScaleItem(std::size_t, float *) override {}
-    void endList() override {}
 
-    void visit(vxDummyClass::WrittenClassBase &object)
+    void visit(vxDummyClass::WrittenClassBase &object) override
     {
         if (auto *owner = dynamic_cast<vxDummyClass::bCAccessorPropertyObject *>(&object);
             owner != nullptr && owner->HasPropertyObject) {

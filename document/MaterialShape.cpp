@@ -5,6 +5,7 @@
 #include "JsonValue.h"
 #include "MaterialDocument.h"
 #include "MaterialJson.h"
+#include "ObjectWalker.h"
 #include "ShaderClasses.h"
 #include "TexCoordSourceClasses.h"
 #include "bCAccessorPropertyObject.h"
@@ -32,28 +33,13 @@ void setError(QString *error, const QString &text)
 }
 
 // Collects the proxies and the element identity an object holds, through its field list.
-class ProxyCollector : public FieldVisitor
+class ProxyCollector : public ObjectWalker
 {
 public:
     std::vector<ProxyRef> proxies;
     eCShaderEllementBase *base = nullptr;
     bool intoElementLists = false;
 
-    bool reading() const override { return false; }
-    void u8(const char *, const char *, std::uint8_t &, bool) override {}
-    void ch(const char *, const char *, std::uint8_t &, bool) override {}
-    void u16(const char *, const char *, std::uint16_t &, bool) override {}
-    void u32(const char *, const char *, std::uint32_t &, bool) override {}
-    void i32(const char *, const char *, std::int32_t &, bool) override {}
-    void f32(const char *, const char *, float &, bool) override {}
-    void boolean(const char *, const char *, bool &, bool) override {}
-    void byteFlag(const char *, const char *, bool &, std::uint8_t &, bool) override {}
-    void string(const char *, const char *, std::string &, bool) override {}
-    void fixedBytes(const char *, const char *, std::string &, std::uint32_t, bool) override {}
-    void guid(const char *, const char *, std::uint8_t *, bool) override {}
-    void charList(const char *, const char *, std::uint8_t *, std::size_t) override {}
-    void hex(const char *, std::string &) override {}
-    void fileTime(const char *, const char *, std::uint64_t &, bool) override {}
     void object(const char *name, WrittenClassBase &object, bool) override
     {
         if (auto *color = dynamic_cast<eCColorSrcProxy *>(&object)) {
@@ -68,8 +54,6 @@ public:
             object.visitFields(*this);
         }
     }
-    void beginBlock(const char *) override {}
-    void endBlock() override {}
     std::size_t beginList(const ListText &text, std::size_t size) override
     {
         m_elementLists.push_back(std::strcmp(text.rowName, "ShaderElements") == 0);
@@ -82,10 +66,7 @@ public:
             element.visitFields(*this);
         }
     }
-    void listColorScaleItem(std::size_t, float *) override {}
     void endList() override { m_elementLists.pop_back(); }
-
-    void visit(WrittenClassBase &object) { object.visitFields(*this); }
 
 private:
     std::vector<bool> m_elementLists;

@@ -2,6 +2,7 @@
 #include "ModelList.h"
 
 #include "ColorSourceClasses.h"
+#include "ObjectWalker.h"
 #include "ShaderClasses.h"
 #include "bCAccessorPropertyObject.h"
 #include "xmatFile.h"
@@ -31,35 +32,13 @@ std::optional<ModelList> ModelList::of(WrittenClassBase &owner)
 namespace {
 
 // Walks the field lists and keeps every object that holds a list.
-class ListFinder : public FieldVisitor
+class ListFinder : public ObjectWalker
 {
 public:
     std::vector<ModelList> lists;
 
-    bool reading() const override { return false; }
-    void u8(const char *, const char *, std::uint8_t &, bool) override {}
-    void ch(const char *, const char *, std::uint8_t &, bool) override {}
-    void u16(const char *, const char *, std::uint16_t &, bool) override {}
-    void u32(const char *, const char *, std::uint32_t &, bool) override {}
-    void i32(const char *, const char *, std::int32_t &, bool) override {}
-    void f32(const char *, const char *, float &, bool) override {}
-    void boolean(const char *, const char *, bool &, bool) override {}
-    void byteFlag(const char *, const char *, bool &, std::uint8_t &, bool) override {}
-    void string(const char *, const char *, std::string &, bool) override {}
-    void fixedBytes(const char *, const char *, std::string &, std::uint32_t, bool) override {}
-    void guid(const char *, const char *, std::uint8_t *, bool) override {}
-    void charList(const char *, const char *, std::uint8_t *, std::size_t) override {}
-    void hex(const char *, std::string &) override {}
-    void fileTime(const char *, const char *, std::uint64_t &, bool) override {}
-    void object(const char *, WrittenClassBase &object, bool) override { visit(object); }
-    void beginBlock(const char *) override {}
-    void endBlock() override {}
-    std::size_t beginList(const ListText &, std::size_t size) override { return size; }
-    void listObject(std::size_t, WrittenClassBase &element) override { visit(element); }
-    void listColorScaleItem(std::size_t, float *) override {}
-    void endList() override {}
 
-    void visit(WrittenClassBase &object)
+    void visit(WrittenClassBase &object) override
     {
         if (std::optional<ModelList> list = ModelList::of(object)) {
             lists.push_back(*list);
