@@ -243,9 +243,14 @@ int apply(const FilePath &recipePath, const QList<FilePath> &targets, const Batc
                         checked->recipe().steps[static_cast<std::size_t>(step.step)];
                     result.out += "@@ step " + std::to_string(step.step + 1) +
                                   (shown.name.empty() ? "" : ": " + shown.name) + " @@\n";
+                    // A property added has no old line, one removed no new line.
                     for (const workspace::RowChange &change : step.changes) {
-                        result.out += "-" + change.path + ": " + change.before + "\n";
-                        result.out += "+" + change.path + ": " + change.after + "\n";
+                        if (change.before != workspace::RowChange::Absent) {
+                            result.out += "-" + change.path + ": " + change.before + "\n";
+                        }
+                        if (change.after != workspace::RowChange::Absent) {
+                            result.out += "+" + change.path + ": " + change.after + "\n";
+                        }
                     }
                 }
                 return result;

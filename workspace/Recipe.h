@@ -4,11 +4,13 @@
 #include "RowEdits.h"
 #include "RowQuery.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 class MaterialDocument;
+class QString;
 
 namespace workspace {
 
@@ -47,6 +49,10 @@ struct Recipe
 class CheckedRecipe
 {
 public:
+    // `templateFolder` is where add-property steps take their properties from (empty: the
+    // installed templates).
+    static std::optional<CheckedRecipe> check(const Recipe &recipe, std::string &reason,
+                                              const QString &templateFolder);
     static std::optional<CheckedRecipe> check(const Recipe &recipe, std::string &reason);
     const Recipe &recipe() const { return m_recipe; }
 
@@ -58,13 +64,19 @@ public:
         int step = 0;
         std::vector<RowChange> changes;
     };
+    // Several threads may apply one recipe at once; the templates are shared under a lock.
     bool apply(MaterialDocument &document, std::vector<StepChanges> &changes,
                std::string &error) const;
 
 private:
+    struct Templates;
+    bool applyStructural(MaterialDocument &document, std::size_t index, StepChanges &done,
+                         std::string &error) const;
+
     Recipe m_recipe;
     std::vector<RowQuery> m_queries;
-    std::vector<RowEdit> m_edits;
+    std::vector<std::optional<RowEdit>> m_edits; // none for a structural step
+    std::shared_ptr<Templates> m_templates;
 };
 
 } // namespace workspace

@@ -15,6 +15,10 @@ std::optional<RowEdit> RowEdit::parse(const EditText &text, std::string &reason)
 {
     RowEdit edit;
     edit.m_text = text;
+    if (text.structural()) {
+        reason = "adding and removing properties is a recipe step, not a row edit";
+        return std::nullopt;
+    }
     if (text.action == EditText::Action::Replace) {
         if (text.from.empty()) {
             reason = "FROM is empty; nothing to replace";

@@ -18,19 +18,28 @@ class RowQuery;
 // What to do with the rows a query selects (UTF-8 texts).
 struct EditText
 {
-    enum class Action { Set, Replace };
+    // AddProperty and RemoveProperty change the objects that hold the rows, not the rows;
+    // only recipes take them.
+    enum class Action { Set, Replace, AddProperty, RemoveProperty };
     Action action = Action::Set;
-    std::string value; // Set: the new value
+    std::string value; // Set: the new value; AddProperty, RemoveProperty: the property's name
     std::string from;  // Replace: a literal, or a regular expression with `regex`
     std::string to;    // Replace: may name groups as \1 with `regex`
     bool regex = false;
 
+    bool structural() const
+    {
+        return action == Action::AddProperty || action == Action::RemoveProperty;
+    }
+
     bool operator==(const EditText &) const = default;
 };
 
-// One value changed (or to be changed) in one file.
+// One value changed (or to be changed) in one file. A property added or removed is a change
+// with no row: its path names the property, and the side it is absent on reads `Absent`.
 struct RowChange
 {
+    static constexpr const char *Absent = "(absent)";
     int row = -1;
     std::string path; // as get takes it
     std::string before;

@@ -72,6 +72,7 @@ private slots:
     void wildcardGetAndSet();
     void applyRecipeTwice();
     void recipeRefusedWhole();
+    void propertyStepsDryRunThenTwice();
 
 private:
     QString path(const QString &name) const { return m_dir->filePath(name); }
@@ -303,10 +304,62 @@ void CliFoldersTest::recipeRefusedWhole()
     const QByteArray before = fileBytes(typical);
     const Run result = run({"apply", recipe, mod()});
     QCOMPARE(result.exitCode, 64);
-    QVERIFY2(result.err.contains("step 2: \"add-property\" steps are not supported yet"),
+    QVERIFY2(result.err.contains("step 2: \"add-property\" needs a \"property\" name"),
              result.err.constData());
     QCOMPARE(fileBytes(typical), before);
     QCOMPARE(run({"apply", path(QStringLiteral("nothing.json")), mod()}).exitCode, 2);
+}
+
+// A property removed shows only its old line, one added only its new line; a second run
+// finds every sampler as the recipe leaves it.
+void CliFoldersTest::propertyStepsDryRunThenTwice()
+{
+    const QString recipe = path(QStringLiteral("shape.json"));
+    const QByteArray json = R"json({
+        "format": "glazewright-recipe", "formatVersion": 1, "steps": [
+            {"name": "No mip maps", "query": {"path": "Data/ShaderElements[0]/ClassName"},
+             "action": "remove-property", "property": "UseMipMaps"},
+            {"name": "Repeat", "query": {"path": "**/ClassName", "class": "eCColorSrcSampler"},
+             "action": "add-property", "property": "TexRepeatV"}
+        ]})json";
+    QVERIFY(writeBytes(recipe, json));
+    const QString typical = path(QStringLiteral("mod/sub/typical._xmat"));
+    const QByteArray before = fileBytes(typical);
+    const QByteArray name = typical.toUtf8();
+    const Run dry = run({"apply", "--dry-run", recipe, typical});
+    QCOMPARE(dry.exitCode, 0);
+    QCOMPARE(dry.out, "--- " + name + "\n+++ " + name +
+                          "\n@@ step 1: No mip maps @@\n"
+                          "-Data/ClassData/Inherited/ShaderElements[7]/ShaderElements[0]/"
+                          "UseMipMaps: true\n");
+    QCOMPARE(fileBytes(typical), before);
+
+    const Run first = run({"apply", recipe, typical});
+    QCOMPARE(first.exitCode, 0);
+    QCOMPARE(first.out, name + ": Data/ClassData/Inherited/ShaderElements[7]/ShaderElements[0]/"
+                               "UseMipMaps: true -> (absent)\n");
+    QVERIFY(fileBytes(typical).size() < before.size());
+    QVERIFY(run({"get", typical, "Data/ShaderElements[0]/UseMipMaps"}).exitCode != 0);
+    QCOMPARE(run({"get", typical, "Data/ShaderElements[1]/UseMipMaps"}).exitCode, 0);
+    const QByteArray after = fileBytes(typical);
+    const Run second = run({"apply", recipe, typical});
+    QCOMPARE(second.exitCode, 0);
+    QVERIFY(second.out.isEmpty());
+    QCOMPARE(fileBytes(typical), after);
+
+    // Added back from the template, the property comes with the template's value.
+    const QByteArray addBack = R"json({
+        "format": "glazewright-recipe", "formatVersion": 1, "steps": [
+            {"query": {"path": "**/ImageFilePath"}, "action": "add-property", "property": "UseMipMaps"}
+        ]})json";
+    QVERIFY(writeBytes(recipe, addBack));
+    const Run added = run({"apply", "--dry-run", recipe, typical});
+    QCOMPARE(added.exitCode, 0);
+    QVERIFY2(added.out.endsWith("@@ step 1 @@\n+Data/ClassData/Inherited/ShaderElements[7]/"
+                                "ShaderElements[0]/UseMipMaps: true\n"),
+             added.out.constData());
+    QCOMPARE(run({"apply", recipe, typical}).exitCode, 0);
+    QCOMPARE(fileBytes(typical), before);
 }
 
 QTEST_GUILESS_MAIN(CliFoldersTest)

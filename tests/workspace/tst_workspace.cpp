@@ -86,6 +86,8 @@ private slots:
     void recipesRefusedWhole_data();
     void recipesRefusedWhole();
     void recipeAppliedTwice();
+    void propertySteps_data();
+    void propertySteps();
     void materialsRanked_data();
     void materialsRanked();
 };
@@ -422,9 +424,13 @@ void WorkspaceTest::recipesRefusedWhole_data()
     QTest::newRow("unknown action")
         << start + setStep + R"(, {"query": {"path": "a"}, "action": "rename"}]})"
         << "step 2: unknown action \"rename\"";
-    QTest::newRow("structural step not yet")
+    QTest::newRow("property step without a name")
         << start + R"({"query": {"path": "Data"}, "action": "add-property"}]})"
-        << "not supported yet";
+        << "needs a \"property\" name";
+    QTest::newRow("property step with a value")
+        << start +
+               R"({"query": {"path": "Data"}, "action": "remove-property", "property": "A", "value": "1"}]})"
+        << "unknown key \"value\"";
     QTest::newRow("unknown key")
         << start + R"({"query": {"path": "a"}, "action": "set", "value": "1", "colour": 1}]})"
         << "unknown key \"colour\"";
@@ -482,6 +488,105 @@ void WorkspaceTest::recipeAppliedTwice()
     QVERIFY2(checked->apply(*document, second, reason), reason.c_str());
     QVERIFY(second.empty());
     QCOMPARE(document->undoStack()->count(), 2);
+}
+
+void WorkspaceTest::propertySteps_data()
+{
+    QTest::addColumn<QByteArray>("steps");
+    QTest::addColumn<QStringList>("changes");
+    QTest::addColumn<QString>("error");
+    const QString sampler0 = "Data/ClassData/Inherited/ShaderElements[7]/ShaderElements[0]/";
+    const QString sampler2 = "Data/ClassData/Inherited/ShaderElements[7]/ShaderElements[2]/";
+    QTest::newRow("remove from every sampler, each once")
+        << QByteArray(R"({"query": {"path": "**/*", "class": "eCColorSrcSampler"},
+                          "action": "remove-property", "property": "TexRepeatV"})")
+        << QStringList{sampler0 + "TexRepeatV: eEColorSrcSampleTexRepeat_Wrap -> (absent)",
+                       "Data/ClassData/Inherited/ShaderElements[7]/ShaderElements[1]/"
+                       "TexRepeatV: eEColorSrcSampleTexRepeat_Wrap -> (absent)",
+                       sampler2 + "TexRepeatV: eEColorSrcSampleTexRepeat_Mirror -> (absent)"}
+        << "";
+    QTest::newRow("remove, then add from the template")
+        << QByteArray(R"({"query": {"path": "Data/ShaderElements[2]/ImageFilePath"},
+                          "action": "remove-property", "property": "UseMipMaps"},
+                         {"query": {"path": "**/ImageFilePath"},
+                          "action": "add-property", "property": "UseMipMaps"})")
+        << QStringList{sampler2 + "UseMipMaps: false -> (absent)",
+                       sampler2 + "UseMipMaps: (absent) -> true"}
+        << "";
+    QTest::newRow("add what is there: nothing")
+        << QByteArray(R"({"query": {"path": "**/ImageFilePath"},
+                          "action": "add-property", "property": "TexRepeatU"})")
+        << QStringList{} << "";
+    QTest::newRow("remove what is not there: nothing")
+        << QByteArray(R"({"query": {"path": "**/*"},
+                          "action": "remove-property", "property": "Sparkle"})")
+        << QStringList{} << "";
+    QTest::newRow("the template has no such property")
+        << QByteArray(R"({"query": {"path": "Data/ShaderElements[0]/ImageFilePath"},
+                          "action": "add-property", "property": "Sparkle"})")
+        << QStringList{} << "the template of eCColorSrcSampler has no property \"Sparkle\"";
+    QTest::newRow("no template for the shader object")
+        << QByteArray(R"({"query": {"path": "Data/BlendMode"},
+                          "action": "add-property", "property": "Sparkle"})")
+        << QStringList{} << "There is no template for 'eCShaderDefault'";
+}
+
+// Property steps apply, change nothing the second time, and undo to the very bytes; a step
+// that cannot be applied changes nothing.
+void WorkspaceTest::propertySteps()
+{
+    QFETCH(QByteArray, steps);
+    QFETCH(QStringList, changes);
+    QFETCH(QString, error);
+    std::string reason;
+    const std::optional<workspace::Recipe> recipe = workspace::Recipe::fromJson(
+        R"({"format": "glazewright-recipe", "formatVersion": 1, "steps": [)" + steps.toStdString() +
+            "]}",
+        reason);
+    QVERIFY2(recipe, reason.c_str());
+    const auto checked = workspace::CheckedRecipe::check(
+        *recipe, reason, QStringLiteral(GLAZEWRIGHT_SOURCE_DIR "/templates"));
+    QVERIFY2(checked, reason.c_str());
+    QString openError;
+    std::unique_ptr<MaterialDocument> document =
+        MaterialDocument::open(example(QStringLiteral("typical._xmat")), &openError);
+    QVERIFY2(document, qPrintable(openError));
+    std::vector<workspace::CheckedRecipe::StepChanges> first;
+    const bool applied = checked->apply(*document, first, reason);
+    if (!error.isEmpty()) {
+        QVERIFY(!applied);
+        QVERIFY2(QString::fromStdString(reason).contains(error), reason.c_str());
+        QCOMPARE(document->undoStack()->count(), 0);
+        return;
+    }
+    QVERIFY2(applied, reason.c_str());
+    QStringList shown;
+    for (const auto &step : first) {
+        for (const workspace::RowChange &change : step.changes) {
+            shown << QString::fromStdString(change.path + ": " + change.before + " -> " +
+                                            change.after);
+            std::string why;
+            // Each path names the property, as get takes it (the last step's, as it leaves it).
+            if (&step == &first.back()) {
+                QCOMPARE(exchange::MaterialRows(document->file()).find(change.path, why) >= 0,
+                         change.after != workspace::RowChange::Absent);
+            }
+        }
+    }
+    QCOMPARE(shown, changes);
+    QCOMPARE(document->undoStack()->count(), int(first.size()));
+    std::vector<workspace::CheckedRecipe::StepChanges> second;
+    if (recipe->steps.size() == 1) {
+        QVERIFY2(checked->apply(*document, second, reason), reason.c_str());
+        QVERIFY(second.empty());
+    }
+    std::string written;
+    QVERIFY(document->writeToMemory(written, &openError));
+    const std::optional<workspace::Recipe> again = workspace::Recipe::fromJson(recipe->toJson(), reason);
+    QVERIFY(again && *again == *recipe);
+    document->undoStack()->setIndex(0);
+    QVERIFY(document->writeToMemory(written, &openError));
+    QCOMPARE(QByteArray::fromStdString(written), fileBytes(example(QStringLiteral("typical._xmat"))));
 }
 
 void WorkspaceTest::materialsRanked_data()
