@@ -4,8 +4,12 @@
 #include "MaterialDocument.h"
 #include "MaterialFiles.h"
 #include "MaterialRows.h"
+#include "ModelList.h"
 #include "SafeFileWriter.h"
+#include "ValueText.h"
 
+#include "bCAccessorProperty.h"
+#include "bCAccessorPropertyObject.h"
 #include "xmatFile.h"
 
 #include <QFile>
@@ -140,44 +144,148 @@ bool restoreFile(const WrittenFile &written, bool *changedSince, QString *error)
     return SafeFileWriter::replace(written.path, written.before, error);
 }
 
-bool recipeFromChanges(const MaterialDocument &document, Recipe &recipe, QString *error)
+namespace {
+
+// The group row of a property object: the parent of the row that shows its Version.
+int objectGroup(const exchange::MaterialRows &rows, const vxDummyClass::bCAccessorPropertyObject *object)
 {
-    exchange::LoadedMaterial saved = exchange::loadMaterial(document.path());
-    if (!saved.file) {
-        *error = QString::fromStdString(saved.error);
-        return false;
+    for (const exchange::MaterialRow &row : rows.rows()) {
+        if (row.member == &object->Version && row.parent >= 0) {
+            return row.parent;
+        }
     }
-    const exchange::MaterialRows before(*saved.file);
-    const exchange::MaterialRows now(document.file());
-    if (before.rows().size() != now.rows().size()) {
-        *error = QStringLiteral("the file on disk has another shape than the document");
-        return false;
-    }
+    return -1;
+}
+
+// A structural change seen while one undo step was redone.
+struct EntryEvent
+{
+    ModelList list;
+    bool inserted = false;
+    std::string propertyName; // Latin-1, for a property list
+};
+
+// The recipe steps of one undo step whose shape stayed: every editable value that changed.
+bool valueSteps(const exchange::MaterialRows &before, const std::vector<std::string> &beforeValues,
+                const exchange::MaterialRows &now, const std::vector<std::string> &nowValues,
+                const std::string &stepName, Recipe &recipe, std::string &reason)
+{
     for (std::size_t index = 0; index < now.rows().size(); ++index) {
-        const int row = static_cast<int>(index);
-        const std::string value = now.valueText(row);
+        const exchange::MaterialRow &row = now.rows()[index];
         // Sizes and counts are read-only: they follow from the other values when written.
-        if (now.rows()[index].kind == exchange::MaterialRow::Kind::Group ||
-            !now.rows()[index].editable || value == before.valueText(row)) {
+        if (row.kind == exchange::MaterialRow::Kind::Group || !row.editable ||
+            nowValues[index] == beforeValues[index]) {
             continue;
         }
-        std::string reason;
+        const int at = static_cast<int>(index);
         RecipeStep step;
-        step.name = "Set " + now.rows()[index].label;
-        step.query.path = now.path(row);
+        step.name = stepName;
+        step.query.path = now.path(at);
         step.edit.action = EditText::Action::Set;
-        step.edit.value = value;
+        step.edit.value = nowValues[index];
+        std::string why;
         // A path several rows share names the first of them; such a change cannot be
         // replayed by path alone.
-        if (now.find(step.query.path, reason) != row) {
-            *error = QString::fromStdString(step.query.path +
-                                            ": several rows share this path; the change cannot be "
-                                            "named by it");
+        if (before.find(step.query.path, why) != at) {
+            reason = step.query.path + ": several rows share this path; the change cannot be "
+                                       "named by it";
             return false;
         }
         recipe.steps.push_back(std::move(step));
     }
     return true;
+}
+
+std::vector<std::string> valuesOf(const exchange::MaterialRows &rows)
+{
+    std::vector<std::string> values;
+    values.reserve(rows.rows().size());
+    for (std::size_t index = 0; index < rows.rows().size(); ++index) {
+        values.push_back(rows.valueText(static_cast<int>(index)));
+    }
+    return values;
+}
+
+} // namespace
+
+bool recipeFromHistory(MaterialDocument &document, Recipe &recipe, QString *error)
+{
+    QUndoStack *stack = document.undoStack();
+    const int current = stack->index();
+    std::vector<EntryEvent> events;
+    const QMetaObject::Connection inserted = QObject::connect(
+        &document, &MaterialDocument::entryInserted, [&events](const ModelList &list, int index) {
+            EntryEvent event{list, true, {}};
+            if (list.kind == ModelList::Kind::Properties) {
+                event.propertyName =
+                    list.propertyObject()->Properties[static_cast<std::size_t>(index)]->Name.Value.str();
+            }
+            events.push_back(std::move(event));
+        });
+    const QMetaObject::Connection removed = QObject::connect(
+        &document, &MaterialDocument::entryAboutToBeRemoved,
+        [&events](const ModelList &list, int index) {
+            EntryEvent event{list, false, {}};
+            if (list.kind == ModelList::Kind::Properties) {
+                event.propertyName =
+                    list.propertyObject()->Properties[static_cast<std::size_t>(index)]->Name.Value.str();
+            }
+            events.push_back(std::move(event));
+        });
+    const QMetaObject::Connection moved = QObject::connect(
+        &document, &MaterialDocument::entryMoved,
+        [&events](const ModelList &list, int, int) { events.push_back({list, false, {}}); });
+
+    std::string reason;
+    bool ok = true;
+    stack->setIndex(0);
+    auto before = std::make_unique<exchange::MaterialRows>(document.file());
+    std::vector<std::string> beforeValues = valuesOf(*before);
+    for (int index = 1; ok && index <= current; ++index) {
+        events.clear();
+        stack->setIndex(index);
+        const std::string stepName = stack->text(index - 1).toStdString();
+        auto now = std::make_unique<exchange::MaterialRows>(document.file());
+        std::vector<std::string> nowValues = valuesOf(*now);
+        if (events.empty()) {
+            if (now->rows().size() != before->rows().size()) {
+                reason = "the material changed its shape";
+                ok = false;
+            } else {
+                ok = valueSteps(*before, beforeValues, *now, nowValues, stepName, recipe, reason);
+            }
+        }
+        for (const EntryEvent &event : events) {
+            const int group = event.list.kind == ModelList::Kind::Properties
+                                  ? objectGroup(*now, event.list.propertyObject())
+                                  : -1;
+            if (group < 0 || event.propertyName.empty()) {
+                reason = "only properties added or deleted can be repeated by a recipe";
+                ok = false;
+                break;
+            }
+            RecipeStep step;
+            step.name = stepName;
+            step.query.path = now->path(group) + "/ClassName";
+            step.edit.action = event.inserted ? EditText::Action::AddProperty
+                                              : EditText::Action::RemoveProperty;
+            step.edit.value = exchange::latin1ToUtf8(event.propertyName);
+            recipe.steps.push_back(std::move(step));
+        }
+        if (!ok) {
+            reason = "undo step " + std::to_string(index) + " \"" + stepName + "\": " + reason;
+        }
+        before = std::move(now);
+        beforeValues = std::move(nowValues);
+    }
+    stack->setIndex(current);
+    QObject::disconnect(inserted);
+    QObject::disconnect(removed);
+    QObject::disconnect(moved);
+    if (!ok) {
+        *error = QString::fromStdString(reason);
+    }
+    return ok;
 }
 
 } // namespace workspace

@@ -54,9 +54,14 @@ bool writeChanges(const QString &path, const std::vector<RowChange> &changes, Wr
 // and *changedSince is set).
 bool restoreFile(const WrittenFile &written, bool *changedSince, QString *error);
 
-// The value changes of the document against the file on disk, as a recipe of `set` steps on
-// exact row paths, one a row, in the order of the tree. False with the reason when the file
-// on disk cannot be read or has another shape.
-bool recipeFromChanges(const MaterialDocument &document, Recipe &recipe, QString *error);
+// The document's undo history as a recipe: each undo step, from the oldest to the current
+// one, becomes the steps that repeat it, in order (a value edit a `set` step on the row's full
+// path, a property added or deleted an `add-property` or `remove-property` step on its
+// object; read-only rows, which follow from the others, are left out). Applied to the
+// material as the oldest step found it, the recipe gives the same bytes. The document is
+// walked through its history and left at the step it was at. False with the reason, naming
+// the undo step, when a step cannot be repeated by a recipe (an element added, a list
+// reordered, a path several rows share).
+bool recipeFromHistory(MaterialDocument &document, Recipe &recipe, QString *error);
 
 } // namespace workspace

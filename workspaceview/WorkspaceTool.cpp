@@ -194,7 +194,7 @@ QString WorkspaceTool::undoReplacement()
     return report;
 }
 
-bool WorkspaceTool::saveRecipe(const QString &path, QString *error) const
+bool WorkspaceTool::saveRecipe(const QString &path, QString *error)
 {
     if (!m_document) {
         *error = tr("No material is open");
@@ -203,7 +203,7 @@ bool WorkspaceTool::saveRecipe(const QString &path, QString *error) const
     workspace::Recipe recipe;
     recipe.name = QFileInfo(path).completeBaseName().toStdString();
     recipe.comment = "Changes made to " + QFileInfo(m_document->path()).fileName().toStdString();
-    return workspace::recipeFromChanges(*m_document, recipe, error) &&
+    return workspace::recipeFromHistory(*m_document, recipe, error) &&
            SafeFileWriter::replace(path, recipe.toJson(), error);
 }
 

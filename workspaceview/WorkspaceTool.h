@@ -49,7 +49,7 @@ public:
     // through its document. Returns a report of what was done and what failed.
     QString applyReplacement();
     QString undoReplacement();
-    bool saveRecipe(const QString &path, QString *error) const;
+    bool saveRecipe(const QString &path, QString *error);
 
     // Makes the row at `rowPath` current in `browser`; false when there is none.
     static bool selectRow(QtTreePropertyBrowser *browser, const QString &rowPath);

@@ -2,13 +2,20 @@
 // Queries, replacements and recipes on our example materials and on files composed here:
 // which rows a query selects, which queries are refused before any file is read, that a
 // replacement changes nothing but its values, and that recipes read, write and apply.
+#include "FolderReplace.h"
 #include "MaterialCatalogue.h"
 #include "MaterialDocument.h"
 #include "MaterialRows.h"
 #include "Recipe.h"
 #include "RowEdits.h"
+#include "MaterialShape.h"
+#include "ModelList.h"
 #include "RowQuery.h"
+#include "ShaderClasses.h"
+#include "TemplateLibrary.h"
 #include "XmatComposer.h"
+#include "bCAccessorProperty.h"
+#include "bCAccessorPropertyObject.h"
 #include "xmatFile.h"
 
 #include <QFile>
@@ -88,6 +95,8 @@ private slots:
     void recipeAppliedTwice();
     void propertySteps_data();
     void propertySteps();
+    void historyRecordedStepByStep();
+    void historyThatNoRecipeRepeats();
     void materialsRanked_data();
     void materialsRanked();
 };
@@ -587,6 +596,96 @@ void WorkspaceTest::propertySteps()
     document->undoStack()->setIndex(0);
     QVERIFY(document->writeToMemory(written, &openError));
     QCOMPARE(QByteArray::fromStdString(written), fileBytes(example(QStringLiteral("typical._xmat"))));
+}
+
+namespace {
+
+bool setRows(MaterialDocument &document, const char *path, const char *value)
+{
+    std::string reason;
+    const auto query = workspace::RowQuery::parse(QueryText::ofPath(path), reason);
+    const auto edit = workspace::RowEdit::parse(EditText{EditText::Action::Set, value, "", "", false}, reason);
+    std::vector<workspace::RowChange> changes;
+    return query && edit &&
+           workspace::applyEdit(document, exchange::MaterialRows(document.file()), *query, *edit,
+                                QStringLiteral("Set ") + QLatin1String(path), changes, reason) &&
+           !changes.empty();
+}
+
+vxDummyClass::bCAccessorPropertyObject &element(MaterialDocument &document, int index)
+{
+    return *ModelList::shaderElements(document.file())->shader()->ShaderElements[std::size_t(index)];
+}
+
+} // namespace
+
+// Each undo step becomes recipe steps in order, up to the current one (what was undone is
+// left out), and the recipe turns the original into the very bytes the edits made.
+void WorkspaceTest::historyRecordedStepByStep()
+{
+    const QString typical = example(QStringLiteral("typical._xmat"));
+    QString error;
+    std::unique_ptr<MaterialDocument> document = MaterialDocument::open(typical, &error);
+    QVERIFY2(document, qPrintable(error));
+    QVERIFY(setRows(*document, "Data/ShaderElements[1]/ImageFilePath", "Textures/Rock_N.dds"));
+    // The same row twice: both steps are kept, in order.
+    QVERIFY(setRows(*document, "Data/ShaderElements[1]/ImageFilePath", "Textures/Rock_2.dds"));
+    const ModelList sampler = *ModelList::of(element(*document, 2));
+    QVERIFY(shape::deleteEntry(*document, sampler, 3, &error));
+    TemplateLibrary templates(QStringLiteral(GLAZEWRIGHT_SOURCE_DIR "/templates"));
+    auto missing = templates.missingProperties(element(*document, 2), &error);
+    QCOMPARE(int(missing.size()), 1);
+    QVERIFY(shape::addProperty(*document, sampler, std::move(missing.front()), &error));
+    QVERIFY(setRows(*document, "Data/ShaderElements[2]/UseMipMaps", "false"));
+    QVERIFY(setRows(*document, "Data/MaskReference", "64"));
+    document->undoStack()->undo();
+    std::string edited;
+    QVERIFY(document->writeToMemory(edited, &error));
+
+    workspace::Recipe recipe;
+    QVERIFY2(workspace::recipeFromHistory(*document, recipe, &error), qPrintable(error));
+    QCOMPARE(document->undoStack()->index(), 5);
+    QCOMPARE(document->undoStack()->count(), 6);
+    std::string after;
+    QVERIFY(document->writeToMemory(after, &error));
+    QVERIFY(after == edited);
+    QStringList actions;
+    for (const workspace::RecipeStep &step : recipe.steps) {
+        actions << QString::fromStdString(step.edit.value);
+    }
+    QCOMPARE(actions, (QStringList{"Textures/Rock_N.dds", "Textures/Rock_2.dds", "UseMipMaps",
+                                   "UseMipMaps", "false"}));
+    QCOMPARE(recipe.steps[2].edit.action, EditText::Action::RemoveProperty);
+    QCOMPARE(recipe.steps[3].edit.action, EditText::Action::AddProperty);
+
+    std::string reason;
+    const std::optional<workspace::Recipe> saved = workspace::Recipe::fromJson(recipe.toJson(), reason);
+    QVERIFY2(saved, reason.c_str());
+    const auto checked = workspace::CheckedRecipe::check(
+        *saved, reason, QStringLiteral(GLAZEWRIGHT_SOURCE_DIR "/templates"));
+    QVERIFY2(checked, reason.c_str());
+    std::unique_ptr<MaterialDocument> original = MaterialDocument::open(typical, &error);
+    std::vector<workspace::CheckedRecipe::StepChanges> changes;
+    QVERIFY2(checked->apply(*original, changes, reason), reason.c_str());
+    std::string replayed;
+    QVERIFY(original->writeToMemory(replayed, &error));
+    QVERIFY(replayed == edited);
+}
+
+void WorkspaceTest::historyThatNoRecipeRepeats()
+{
+    QString error;
+    std::unique_ptr<MaterialDocument> document =
+        MaterialDocument::open(example(QStringLiteral("typical._xmat")), &error);
+    QVERIFY2(document, qPrintable(error));
+    QVERIFY(setRows(*document, "Data/MaskReference", "64"));
+    QVERIFY(shape::duplicateElements(*document, *ModelList::shaderElements(document->file()), {0},
+                                     &error));
+    workspace::Recipe recipe;
+    QVERIFY(!workspace::recipeFromHistory(*document, recipe, &error));
+    QVERIFY2(error.contains(QStringLiteral("undo step 2")), qPrintable(error));
+    // Left where it was.
+    QCOMPARE(document->undoStack()->index(), 2);
 }
 
 void WorkspaceTest::materialsRanked_data()
