@@ -287,6 +287,7 @@ const MenuPlace MenuPlaces[] = {
      "actionReplaceInFolder",
      nullptr,
      {QKeySequence::UnknownKey, Qt::CTRL | Qt::SHIFT | Qt::Key_H}},
+    {Place::Edit, ActionId::ApplyRecipe, "actionApplyRecipe"},
     {Place::Edit, ActionId::UndoReplaceInFolder, "actionUndoReplaceInFolder"},
 
     {Place::View, ActionId::ShowGraph, "actionShowGraph"},
@@ -405,6 +406,7 @@ void MainWindow::setupActions()
         {ActionId::SaveRecipe, m_workspace->saveRecipeAction()},
         {ActionId::FindInFolder, m_workspace->findInFolderAction()},
         {ActionId::ReplaceInFolder, m_workspace->replaceInFolderAction()},
+        {ActionId::ApplyRecipe, m_workspace->applyRecipeAction()},
         {ActionId::UndoReplaceInFolder, m_workspace->undoReplaceAction()},
         {ActionId::ShowMaterials, m_workspace->showMaterialsAction()},
     };

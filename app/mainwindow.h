@@ -86,6 +86,7 @@ public:
         Settings,
         FindInFolder,
         ReplaceInFolder,
+        ApplyRecipe,
         UndoReplaceInFolder,
         ViewMenu,
         ShowGraph,

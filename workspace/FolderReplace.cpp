@@ -12,6 +12,7 @@
 #include "bCAccessorPropertyObject.h"
 #include "xmatFile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QUndoStack>
 
@@ -102,14 +103,17 @@ bool applyChanges(MaterialDocument &document, const std::vector<RowChange> &chan
     return true;
 }
 
-bool writeChanges(const QString &path, const std::vector<RowChange> &changes, WrittenFile &written,
-                  QString *error)
+namespace {
+
+// Opens the file, makes the edit and writes it, only when the unchanged file writes back to
+// its very bytes (so nothing but the edit moves).
+bool writeEdited(const QString &path, WrittenFile &written, QString *error,
+                 const std::function<bool(MaterialDocument &, QString *)> &edit)
 {
     written.path = path;
     if (!readWhole(path, written.before, error)) {
         return false;
     }
-    std::unique_ptr<vxDummyClass::xmatFile> file;
     std::unique_ptr<MaterialDocument> document = MaterialDocument::open(path, error);
     if (!document) {
         return false;
@@ -122,11 +126,117 @@ bool writeChanges(const QString &path, const std::vector<RowChange> &changes, Wr
         *error = QStringLiteral("the file does not write back to the same bytes; left as it is");
         return false;
     }
-    if (!applyChanges(*document, changes, QString(), error) ||
-        !document->writeToMemory(written.after, error)) {
+    if (!edit(*document, error) || !document->writeToMemory(written.after, error)) {
         return false;
     }
     return SafeFileWriter::replace(path, written.after, error);
+}
+
+std::vector<RowChange> flattened(std::vector<CheckedRecipe::StepChanges> &steps)
+{
+    std::vector<RowChange> all;
+    for (CheckedRecipe::StepChanges &step : steps) {
+        for (RowChange &change : step.changes) {
+            all.push_back(std::move(change));
+        }
+    }
+    return all;
+}
+
+} // namespace
+
+bool writeChanges(const QString &path, const std::vector<RowChange> &changes, WrittenFile &written,
+                  QString *error)
+{
+    return writeEdited(path, written, error, [&changes](MaterialDocument &document, QString *why) {
+        return applyChanges(document, changes, QString(), why);
+    });
+}
+
+void previewRecipe(const QStringList &files, const CheckedRecipe &recipe, const QString &openPath,
+                   const std::string &openBytes, const std::atomic<bool> &cancelled,
+                   const std::function<void(FileChanges)> &found)
+{
+    const QString open = openPath.isEmpty() ? QString() : QDir::cleanPath(openPath);
+    for (const QString &path : files) {
+        if (cancelled) {
+            return;
+        }
+        FileChanges result;
+        result.path = path;
+        QString error;
+        std::unique_ptr<MaterialDocument> document;
+        if (!open.isEmpty() && QDir::cleanPath(path) == open) {
+            exchange::LoadedMaterial loaded = exchange::loadMaterialBytes(path, openBytes);
+            if (loaded.file) {
+                MaterialDocument::Contents contents;
+                contents.file = std::move(loaded.file);
+                contents.openedSize = openBytes.size();
+                document = MaterialDocument::adopt(path, std::move(contents));
+            } else {
+                error = QString::fromStdString(loaded.error);
+            }
+        } else {
+            document = MaterialDocument::open(path, &error);
+        }
+        if (!document) {
+            result.error = error;
+            found(std::move(result));
+            continue;
+        }
+        try {
+            std::vector<CheckedRecipe::StepChanges> steps;
+            std::string reason;
+            if (recipe.apply(*document, steps, reason)) {
+                result.changes = flattened(steps);
+            } else {
+                result.error = QString::fromStdString(reason);
+            }
+        } catch (const std::exception &exception) {
+            result.error = QString::fromLocal8Bit(exception.what());
+        }
+        if (!result.changes.empty() || !result.error.isEmpty()) {
+            found(std::move(result));
+        }
+    }
+}
+
+bool writeRecipe(const QString &path, const CheckedRecipe &recipe, WrittenFile &written,
+                 QString *error)
+{
+    return writeEdited(path, written, error, [&recipe](MaterialDocument &document, QString *why) {
+        std::vector<CheckedRecipe::StepChanges> steps;
+        std::string reason;
+        if (!recipe.apply(document, steps, reason)) {
+            *why = QString::fromStdString(reason);
+            return false;
+        }
+        return true;
+    });
+}
+
+bool applyRecipe(MaterialDocument &document, const CheckedRecipe &recipe, const QString &stepName,
+                 std::vector<RowChange> &changes, QString *error)
+{
+    QUndoStack *stack = document.undoStack();
+    const int before = stack->index();
+    std::vector<CheckedRecipe::StepChanges> steps;
+    std::string reason;
+    document.beginMacro(stepName);
+    const bool applied = recipe.apply(document, steps, reason);
+    document.endMacro();
+    if (!applied) {
+        // The steps before the one that failed are taken back; the empty step left to redo
+        // changes nothing.
+        stack->setIndex(before);
+        *error = QString::fromStdString(reason);
+        return false;
+    }
+    if (steps.empty() && stack->index() > before) {
+        stack->undo();
+    }
+    changes = flattened(steps);
+    return true;
 }
 
 bool restoreFile(const WrittenFile &written, bool *changedSince, QString *error)

@@ -50,6 +50,23 @@ bool applyChanges(MaterialDocument &document, const std::vector<RowChange> &chan
 bool writeChanges(const QString &path, const std::vector<RowChange> &changes, WrittenFile &written,
                   QString *error);
 
+// A recipe applied to a copy of each file in memory: each file's changes, every step's in
+// order, handed to `found` as soon as they are known. `openPath`, when one of the files, is
+// read from `openBytes` instead (the open material with its unsaved edits). Stops between
+// files when `cancelled` becomes true.
+void previewRecipe(const QStringList &files, const CheckedRecipe &recipe, const QString &openPath,
+                   const std::string &openBytes, const std::atomic<bool> &cancelled,
+                   const std::function<void(FileChanges)> &found);
+
+// As writeChanges, with the recipe applied instead.
+bool writeRecipe(const QString &path, const CheckedRecipe &recipe, WrittenFile &written,
+                 QString *error);
+
+// Applies the recipe to the open material as one undo step named `stepName`; when a step
+// cannot be applied, nothing is changed and the reason is given.
+bool applyRecipe(MaterialDocument &document, const CheckedRecipe &recipe, const QString &stepName,
+                 std::vector<RowChange> &changes, QString *error);
+
 // Puts back the bytes a file had, unless it changed on disk since it was written (then false,
 // and *changedSince is set).
 bool restoreFile(const WrittenFile &written, bool *changedSince, QString *error);

@@ -22,7 +22,8 @@ constexpr int ChangeRole = Qt::UserRole + 2;
 FolderSearchDock::FolderSearchDock(QWidget *parent)
     : QDockWidget(parent), m_path(new QLineEdit), m_class(new QLineEdit), m_value(new QLineEdit),
       m_feeds(new QLineEdit), m_feedsAny(new QCheckBox), m_replaceRow(new QWidget),
-      m_from(new QLineEdit), m_to(new QLineEdit), m_regex(new QCheckBox), m_run(new QPushButton),
+      m_from(new QLineEdit), m_to(new QLineEdit), m_regex(new QCheckBox),
+      m_recipeName(new QLabel), m_openOnly(new QCheckBox), m_run(new QPushButton),
       m_cancel(new QPushButton), m_apply(new QPushButton), m_results(new QTreeWidget),
       m_status(new QLabel)
 {
@@ -32,6 +33,7 @@ FolderSearchDock::FolderSearchDock(QWidget *parent)
     m_from->setObjectName(QStringLiteral("folderSearchFrom"));
     m_to->setObjectName(QStringLiteral("folderSearchTo"));
     m_results->setObjectName(QStringLiteral("folderSearchResults"));
+    m_openOnly->setObjectName(QStringLiteral("recipeOpenOnly"));
     m_results->setHeaderHidden(true);
     m_results->setUniformRowHeights(true);
     m_cancel->setEnabled(false);
@@ -58,6 +60,11 @@ FolderSearchDock::FolderSearchDock(QWidget *parent)
     form->addRow(QStringLiteral("value"), m_value);
     form->addRow(QStringLiteral("feeds"), feedsRow);
     form->addRow(QStringLiteral("replace"), m_replaceRow);
+    auto *recipeRow = new QHBoxLayout;
+    recipeRow->setContentsMargins(0, 0, 0, 0);
+    recipeRow->addWidget(m_recipeName, 1);
+    recipeRow->addWidget(m_openOnly);
+    form->addRow(QStringLiteral("recipe"), recipeRow);
     auto *box = new QWidget;
     auto *layout = new QVBoxLayout(box);
     layout->addLayout(form);
@@ -94,12 +101,14 @@ FolderSearchDock::~FolderSearchDock()
 
 void FolderSearchDock::retranslate()
 {
-    setWindowTitle(m_replace ? tr("Replace in Folder") : tr("Find in Folder"));
+    setWindowTitle(m_recipe    ? tr("Apply Recipe")
+                   : m_replace ? tr("Replace in Folder")
+                               : tr("Find in Folder"));
     auto *form = qobject_cast<QFormLayout *>(
         static_cast<QVBoxLayout *>(widget()->layout())->itemAt(0)->layout());
     const QString labels[] = {tr("Path pattern:"), tr("Class:"), tr("Value pattern:"),
-                              tr("Feeds input:"), tr("Replace:")};
-    for (int row = 0; row < 5; ++row) {
+                              tr("Feeds input:"), tr("Replace:"), tr("Recipe:")};
+    for (int row = 0; row < 6; ++row) {
         if (auto *label =
                 qobject_cast<QLabel *>(form->itemAt(row, QFormLayout::LabelRole)->widget())) {
             label->setText(labels[row]);
@@ -113,20 +122,45 @@ void FolderSearchDock::retranslate()
     m_from->setPlaceholderText(tr("from"));
     m_to->setPlaceholderText(tr("to"));
     m_regex->setText(tr("Regular expression"));
-    m_run->setText(m_replace ? tr("Preview") : tr("Find"));
+    m_openOnly->setText(tr("Only the open material"));
+    m_run->setText(m_replace || m_recipe ? tr("Preview") : tr("Find"));
     m_cancel->setText(tr("Cancel"));
     m_apply->setText(tr("Apply"));
 }
 
 void FolderSearchDock::setReplaceMode(bool replace)
 {
+    const bool changed = m_recipe || replace != m_replace;
+    m_recipe.reset();
     m_replace = replace;
-    m_replaceRow->setVisible(replace);
+    showForm(changed);
+}
+
+void FolderSearchDock::setRecipeMode(const workspace::CheckedRecipe &recipe, const QString &name)
+{
+    m_recipe = recipe;
+    m_replace = true;
+    m_recipeName->setText(name);
+    showForm(true);
+}
+
+void FolderSearchDock::showForm(bool clearResults)
+{
     if (auto *form = qobject_cast<QFormLayout *>(
             static_cast<QVBoxLayout *>(widget()->layout())->itemAt(0)->layout())) {
-        form->setRowVisible(4, replace);
+        for (int row = 0; row < 4; ++row) {
+            form->setRowVisible(row, !m_recipe);
+        }
+        form->setRowVisible(4, m_replace && !m_recipe);
+        form->setRowVisible(5, bool(m_recipe));
     }
-    m_apply->setVisible(replace);
+    m_apply->setVisible(m_replace);
+    // Results of another kind of search would be applied as this one's.
+    if (clearResults && m_thread == nullptr) {
+        m_results->clear();
+        m_found.clear();
+        m_apply->setEnabled(false);
+    }
     retranslate();
 }
 
@@ -139,6 +173,9 @@ bool FolderSearchDock::start()
 {
     if (m_thread != nullptr) {
         return false;
+    }
+    if (m_recipe) {
+        return startRecipe();
     }
     workspace::QueryText text;
     text.path = m_path->text().toStdString();
@@ -161,15 +198,7 @@ bool FolderSearchDock::start()
         showStatus(tr("Not searched: %1").arg(QString::fromStdString(reason)));
         return false;
     }
-    m_results->clear();
-    m_found.clear();
-    m_rowCount = 0;
-    m_failed = 0;
-    m_apply->setEnabled(false);
-    m_cancel->setEnabled(true);
-    m_run->setEnabled(false);
-    showStatus(tr("Searching %n files...", nullptr, int(m_files.size())));
-    m_cancelled = std::make_shared<std::atomic<bool>>(false);
+    beginRun(m_files);
     // The worker owns copies of everything it reads; results come back as queued calls.
     m_thread = QThread::create([this, files = m_files, query = std::move(*query),
                                 edit = std::move(edit), cancelled = m_cancelled] {
@@ -179,6 +208,43 @@ bool FolderSearchDock::start()
                                        this, [this, result] { addResult(result); },
                                        Qt::QueuedConnection);
                                });
+    });
+    connect(m_thread, &QThread::finished, this, &FolderSearchDock::searchEnded);
+    m_thread->start();
+    return true;
+}
+
+void FolderSearchDock::beginRun(const QStringList &files)
+{
+    m_results->clear();
+    m_found.clear();
+    m_searched = int(files.size());
+    m_rowCount = 0;
+    m_failed = 0;
+    m_apply->setEnabled(false);
+    m_cancel->setEnabled(true);
+    m_run->setEnabled(false);
+    showStatus(tr("Searching %n files...", nullptr, int(files.size())));
+    m_cancelled = std::make_shared<std::atomic<bool>>(false);
+}
+
+bool FolderSearchDock::startRecipe()
+{
+    OpenMaterial open = m_openMaterial ? m_openMaterial() : OpenMaterial();
+    if (m_openOnly->isChecked() && open.path.isEmpty()) {
+        showStatus(tr("Not applied: no material is open"));
+        return false;
+    }
+    const QStringList files = m_openOnly->isChecked() ? QStringList{open.path} : m_files;
+    beginRun(files);
+    m_thread = QThread::create([this, files, recipe = *m_recipe, open = std::move(open),
+                                cancelled = m_cancelled] {
+        workspace::previewRecipe(files, recipe, open.path, open.bytes, *cancelled,
+                                 [this](workspace::FileChanges result) {
+                                     QMetaObject::invokeMethod(
+                                         this, [this, result] { addResult(result); },
+                                         Qt::QueuedConnection);
+                                 });
     });
     connect(m_thread, &QThread::finished, this, &FolderSearchDock::searchEnded);
     m_thread->start();
@@ -205,6 +271,9 @@ void FolderSearchDock::addResult(const workspace::FileChanges &result)
         fileItem->setForeground(0, Qt::red);
         return;
     }
+    if (m_recipe) {
+        fileItem->setCheckState(0, Qt::Checked);
+    }
     for (std::size_t index = 0; index < result.changes.size(); ++index) {
         const workspace::RowChange &change = result.changes[index];
         const QString text =
@@ -215,7 +284,7 @@ void FolderSearchDock::addResult(const workspace::FileChanges &result)
         auto *item = new QTreeWidgetItem(fileItem, {text});
         item->setData(0, FileRole, fileIndex);
         item->setData(0, ChangeRole, int(index));
-        if (m_replace) {
+        if (m_replace && !m_recipe) {
             item->setCheckState(0, Qt::Checked);
         }
         ++m_rowCount;
@@ -235,7 +304,7 @@ void FolderSearchDock::searchEnded()
     QString text = m_replace ? tr("%1 changes in %2 files").arg(m_rowCount).arg(withRows)
                              : tr("%1 rows found in %2 files").arg(m_rowCount).arg(withRows);
     text += tr("; %1 files searched, %2 could not be read or refused the change")
-                .arg(m_files.size())
+                .arg(m_searched)
                 .arg(m_failed);
     showStatus(cancelled ? tr("Cancelled: ") + text : text);
     emit finished();
@@ -259,6 +328,20 @@ std::vector<workspace::FileChanges> FolderSearchDock::checkedChanges() const
         }
         if (!chosen.changes.empty()) {
             checked.push_back(std::move(chosen));
+        }
+    }
+    return checked;
+}
+
+QStringList FolderSearchDock::checkedFiles() const
+{
+    QStringList checked;
+    for (int top = 0; top < m_results->topLevelItemCount(); ++top) {
+        const QTreeWidgetItem *fileItem = m_results->topLevelItem(top);
+        const workspace::FileChanges &found =
+            m_found[std::size_t(fileItem->data(0, FileRole).toInt())];
+        if (found.error.isEmpty() && fileItem->checkState(0) == Qt::Checked) {
+            checked.append(found.path);
         }
     }
     return checked;

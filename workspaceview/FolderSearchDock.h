@@ -6,7 +6,9 @@
 #include <QDockWidget>
 
 #include <atomic>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QCheckBox;
@@ -30,6 +32,22 @@ public:
 
     void setReplaceMode(bool replace);
     bool replaceMode() const { return m_replace; }
+    // A recipe instead of the form: the preview lists every change the recipe makes, with a
+    // check box for each file (a recipe's steps build on each other, so a file takes all of
+    // them or none).
+    void setRecipeMode(const workspace::CheckedRecipe &recipe, const QString &name);
+    const workspace::CheckedRecipe *recipe() const { return m_recipe ? &*m_recipe : nullptr; }
+    // The open material: its path, and its bytes with the unsaved edits (read when a preview
+    // starts, so a recipe sees what the editor shows).
+    struct OpenMaterial
+    {
+        QString path;
+        std::string bytes;
+    };
+    void setOpenMaterialSource(std::function<OpenMaterial()> source)
+    {
+        m_openMaterial = std::move(source);
+    }
     // The files the next search runs over.
     void setFiles(const QStringList &files) { m_files = files; }
 
@@ -40,6 +58,8 @@ public:
     bool isRunning() const { return m_thread != nullptr; }
     // The changes whose boxes are checked, by file.
     std::vector<workspace::FileChanges> checkedChanges() const;
+    // The files whose boxes are checked, in a recipe's preview.
+    QStringList checkedFiles() const;
     void showStatus(const QString &text);
 
     QLineEdit *pathField() const { return m_path; }
@@ -53,6 +73,7 @@ public:
     QPushButton *runButton() const { return m_run; }
     QPushButton *cancelButton() const { return m_cancel; }
     QPushButton *applyButton() const { return m_apply; }
+    QCheckBox *openOnlyBox() const { return m_openOnly; }
     QTreeWidget *results() const { return m_results; }
     QLabel *status() const { return m_status; }
     void retranslate();
@@ -64,6 +85,9 @@ signals:
     void finished();
 
 private:
+    void showForm(bool clearResults);
+    void beginRun(const QStringList &files);
+    bool startRecipe();
     void addResult(const workspace::FileChanges &result);
     void searchEnded();
 
@@ -77,6 +101,10 @@ private:
     QLineEdit *m_from;
     QLineEdit *m_to;
     QCheckBox *m_regex;
+    QLabel *m_recipeName;
+    QCheckBox *m_openOnly;
+    std::optional<workspace::CheckedRecipe> m_recipe;
+    std::function<OpenMaterial()> m_openMaterial;
     QPushButton *m_run;
     QPushButton *m_cancel;
     QPushButton *m_apply;
@@ -86,6 +114,7 @@ private:
     std::vector<workspace::FileChanges> m_found;
     QThread *m_thread = nullptr;
     std::shared_ptr<std::atomic<bool>> m_cancelled;
+    int m_searched = 0;
     int m_rowCount = 0;
     int m_failed = 0;
 };

@@ -11,7 +11,9 @@
 #include "qttreepropertybrowser.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -29,7 +31,8 @@ WorkspaceTool::WorkspaceTool(QMainWindow *window)
       m_search(new FolderSearchDock(window)), m_quickOpenDialog(new QuickOpenDialog(window)),
       m_openFolder(new QAction(this)), m_quickOpen(new QAction(this)),
       m_findInFolder(new QAction(this)), m_replaceInFolder(new QAction(this)),
-      m_undoReplace(new QAction(this)), m_saveRecipe(new QAction(this))
+      m_undoReplace(new QAction(this)), m_saveRecipe(new QAction(this)),
+      m_applyRecipe(new QAction(this))
 {
     window->addDockWidget(Qt::LeftDockWidgetArea, m_materials);
     window->addDockWidget(Qt::BottomDockWidgetArea, m_search);
@@ -45,11 +48,23 @@ WorkspaceTool::WorkspaceTool(QMainWindow *window)
     connect(m_undoReplace, &QAction::triggered, this,
             [this] { m_search->showStatus(undoReplacement()); });
     connect(m_saveRecipe, &QAction::triggered, this, &WorkspaceTool::chooseRecipeFile);
+    connect(m_applyRecipe, &QAction::triggered, this, &WorkspaceTool::chooseRecipeToApply);
+    m_search->setOpenMaterialSource([this] {
+        FolderSearchDock::OpenMaterial open;
+        QString error;
+        if (m_document && m_document->writeToMemory(open.bytes, &error)) {
+            open.path = m_document->path();
+        }
+        return open;
+    });
     connect(m_materials, &MaterialsDock::openRequested, this,
             [this](const QString &path) { emit openRequested(path, QString()); });
     connect(m_search, &FolderSearchDock::openRequested, this, &WorkspaceTool::openRequested);
     connect(m_search, &FolderSearchDock::applyRequested, this,
-            [this] { m_search->showStatus(applyReplacement()); });
+            [this] {
+                m_search->showStatus(m_search->recipe() != nullptr ? applyRecipe()
+                                                                   : applyReplacement());
+            });
     connect(m_quickOpenDialog, &QDialog::accepted, this, [this] {
         const QString path = m_quickOpenDialog->chosenPath();
         if (!path.isEmpty()) {
@@ -74,6 +89,7 @@ void WorkspaceTool::retranslate()
     m_replaceInFolder->setText(tr("Replace in Folder..."));
     m_undoReplace->setText(tr("Undo Replace in Folder"));
     m_saveRecipe->setText(tr("Save Changes as Recipe..."));
+    m_applyRecipe->setText(tr("Apply Recipe..."));
     m_materials->retranslate();
     m_search->retranslate();
 }
@@ -205,6 +221,85 @@ bool WorkspaceTool::saveRecipe(const QString &path, QString *error)
     recipe.comment = "Changes made to " + QFileInfo(m_document->path()).fileName().toStdString();
     return workspace::recipeFromHistory(*m_document, recipe, error) &&
            SafeFileWriter::replace(path, recipe.toJson(), error);
+}
+
+bool WorkspaceTool::loadRecipe(const QString &path)
+{
+    QFile file(path);
+    std::string reason;
+    std::optional<workspace::Recipe> recipe;
+    if (!file.open(QIODevice::ReadOnly)) {
+        reason = file.errorString().toStdString();
+    } else if (file.size() > workspace::Recipe::MostBytes) {
+        reason = "larger than a recipe can be";
+    } else {
+        recipe = workspace::Recipe::fromJson(file.readAll().toStdString(), reason);
+    }
+    const std::optional<workspace::CheckedRecipe> checked =
+        recipe ? workspace::CheckedRecipe::check(*recipe, reason) : std::nullopt;
+    m_search->show();
+    m_search->raise();
+    if (!checked) {
+        m_search->showStatus(
+            tr("Recipe not loaded: %1").arg(path + QStringLiteral(": ") + QString::fromStdString(reason)));
+        return false;
+    }
+    const QString name = recipe->name.empty() ? QFileInfo(path).fileName()
+                                              : QString::fromStdString(recipe->name);
+    m_search->setRecipeMode(*checked, tr("%1 (%n steps)", nullptr, int(recipe->steps.size())).arg(name));
+    m_search->setFiles(m_materials->materials());
+    m_search->openOnlyBox()->setChecked(m_document != nullptr && m_materials->materials().isEmpty());
+    m_search->start();
+    return true;
+}
+
+QString WorkspaceTool::applyRecipe()
+{
+    const workspace::CheckedRecipe *recipe = m_search->recipe();
+    if (recipe == nullptr) {
+        return QString();
+    }
+    m_written.clear();
+    QStringList failed;
+    int changedOpen = 0;
+    const QString stepName = tr("Apply recipe '%1'").arg(QString::fromStdString(
+        recipe->recipe().name.empty() ? std::string("recipe") : recipe->recipe().name));
+    for (const QString &path : m_search->checkedFiles()) {
+        QString error;
+        if (m_document && QDir::cleanPath(m_document->path()) == QDir::cleanPath(path)) {
+            std::vector<workspace::RowChange> changes;
+            if (workspace::applyRecipe(*m_document, *recipe, stepName, changes, &error)) {
+                changedOpen = 1;
+            } else {
+                failed.append(path + QStringLiteral(": ") + error);
+            }
+            continue;
+        }
+        workspace::WrittenFile written;
+        if (workspace::writeRecipe(path, *recipe, written, &error)) {
+            m_written.push_back(std::move(written));
+        } else {
+            failed.append(path + QStringLiteral(": ") + error);
+        }
+    }
+    m_undoReplace->setEnabled(!m_written.empty());
+    QString report = tr("Recipe applied to %n files", nullptr, int(m_written.size()));
+    if (changedOpen != 0) {
+        report += tr("; the open material changed in the editor (Edit, Undo takes it back)");
+    }
+    if (!failed.isEmpty()) {
+        report += tr("; not written: %1").arg(failed.join(QStringLiteral("; ")));
+    }
+    return report;
+}
+
+void WorkspaceTool::chooseRecipeToApply()
+{
+    const QString path = QFileDialog::getOpenFileName(m_window, tr("Apply Recipe"), QString(),
+                                                      tr("Recipes (*.json)"));
+    if (!path.isEmpty()) {
+        loadRecipe(path);
+    }
 }
 
 void WorkspaceTool::chooseRecipeFile()

@@ -34,6 +34,7 @@ public:
     QAction *replaceInFolderAction() const { return m_replaceInFolder; }
     QAction *undoReplaceAction() const { return m_undoReplace; }
     QAction *saveRecipeAction() const { return m_saveRecipe; }
+    QAction *applyRecipeAction() const { return m_applyRecipe; }
 
     MaterialsDock *materialsDock() const { return m_materials; }
     FolderSearchDock *searchDock() const { return m_search; }
@@ -48,6 +49,12 @@ public:
     // Writes the checked changes of the preview, file by file; the open material changes
     // through its document. Returns a report of what was done and what failed.
     QString applyReplacement();
+    // Reads a recipe and shows the preview of its changes over the panel's materials (or the
+    // open material alone); false, with the reason shown, when it is no recipe we read.
+    bool loadRecipe(const QString &path);
+    // Applies the loaded recipe to the checked files of its preview: the open material
+    // through its document, as one undo step, every other file through the safe writer.
+    QString applyRecipe();
     QString undoReplacement();
     bool saveRecipe(const QString &path, QString *error);
 
@@ -64,6 +71,7 @@ private:
     void showQuickOpen();
     void showSearch(bool replace);
     void chooseRecipeFile();
+    void chooseRecipeToApply();
 
     QMainWindow *m_window;
     MaterialsDock *m_materials;
@@ -75,6 +83,7 @@ private:
     QAction *m_replaceInFolder;
     QAction *m_undoReplace;
     QAction *m_saveRecipe;
+    QAction *m_applyRecipe;
     QPointer<MaterialDocument> m_document;
     std::vector<workspace::WrittenFile> m_written;
 };

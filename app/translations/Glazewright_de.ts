@@ -1158,6 +1158,22 @@ Möchten Sie die Datei ersetzen?</translation>
         <source>Cancelled: </source>
         <translation>Abgebrochen: </translation>
     </message>
+    <message>
+        <source>Apply Recipe</source>
+        <translation>Rezept anwenden</translation>
+    </message>
+    <message>
+        <source>Recipe:</source>
+        <translation>Rezept:</translation>
+    </message>
+    <message>
+        <source>Only the open material</source>
+        <translation>Nur das geöffnete Material</translation>
+    </message>
+    <message>
+        <source>Not applied: no material is open</source>
+        <translation>Nicht angewendet: kein Material ist geöffnet</translation>
+    </message>
 </context>
 <context>
     <name>WorkspaceTool</name>
@@ -1234,6 +1250,36 @@ Möchten Sie die Datei ersetzen?</translation>
     <message>
         <source>Recipes (*.json)</source>
         <translation>Rezepte (*.json)</translation>
+    </message>
+    <message>
+        <source>Apply Recipe...</source>
+        <translation>Rezept anwenden...</translation>
+    </message>
+    <message>
+        <source>Recipe not loaded: %1</source>
+        <translation>Rezept nicht geladen: %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 (%n steps)</source>
+        <translation>
+            <numerusform>%1 (%n Schritt)</numerusform>
+            <numerusform>%1 (%n Schritte)</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Apply recipe &apos;%1&apos;</source>
+        <translation>Rezept „%1“ anwenden</translation>
+    </message>
+    <message numerus="yes">
+        <source>Recipe applied to %n files</source>
+        <translation>
+            <numerusform>Rezept auf %n Datei angewendet</numerusform>
+            <numerusform>Rezept auf %n Dateien angewendet</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Apply Recipe</source>
+        <translation>Rezept anwenden</translation>
     </message>
 </context>
 <context>

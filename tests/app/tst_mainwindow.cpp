@@ -192,6 +192,7 @@ void MainWindowTest::formAsBuilt()
                      "actionSettings \"Settings...\"", "-",
                      "actionFindInFolder \"Find in Folder...\" Ctrl+Shift+F",
                      "actionReplaceInFolder \"Replace in Folder...\" Ctrl+Shift+H",
+                     "actionApplyRecipe \"Apply Recipe...\"",
                      "actionUndoReplaceInFolder \"Undo Replace in Folder\" off"}));
     QCOMPARE(describe(ui.menuHelp), (QStringList{"actionAbout \"About Glazewright...\""}));
     QCOMPARE(describe(ui.menuLanguage),

@@ -74,6 +74,8 @@ private slots:
     void refusedQueryReadsNothing();
     void replaceInFolderAndUndo();
     void changesSavedAsRecipe();
+    void recipeAppliedFromTheWindow();
+    void recipeRefusedInTheWindow();
 
 private:
     QString mod(const QString &name) const
@@ -321,6 +323,116 @@ void WorkspaceWindowTest::changesSavedAsRecipe()
     QVERIFY(document->writeToMemory(edited, &error));
     QVERIFY(copy->writeToMemory(replayed, &error));
     QVERIFY(edited == replayed);
+}
+
+// A recipe loaded in the window: its preview lists every change of every step, a file left
+// unchecked stays as it is, the open material (with an unsaved edit the preview already
+// sees) changes as one undo step, and Undo Replace in Folder puts the written files back.
+void WorkspaceWindowTest::recipeAppliedFromTheWindow()
+{
+    const QString typical = mod(QStringLiteral("stone/typical._xmat"));
+    m_window->open(typical);
+    QTRY_VERIFY(m_window->w().materialDocument() != nullptr);
+    MaterialDocument *document = m_window->w().materialDocument();
+    {
+        const exchange::MaterialRows rows(document->file());
+        std::string reason;
+        const int texture = rows.find("Data/ShaderElements[1]/ImageFilePath", reason);
+        QVERIFY(texture >= 0);
+        document->changeString(
+            *static_cast<std::string *>(rows.rows()[std::size_t(texture)].member),
+            "Textures/Rock_N.dds", QStringLiteral("Value"));
+    }
+    QMap<QString, QByteArray> before;
+    for (const QString &path : tool().materialsDock()->materials()) {
+        before.insert(path, readAll(path));
+    }
+    const QString recipePath = m_dir->filePath(QStringLiteral("hd.json"));
+    QVERIFY(writeAll(recipePath, R"json({
+        "format": "glazewright-recipe", "formatVersion": 1, "name": "HD",
+        "steps": [
+            {"query": {"path": "**/ImageFilePath"}, "action": "replace",
+             "from": "^Textures/(?!HD/)", "to": "Textures/HD/", "regex": true},
+            {"query": {"path": "Data/ShaderElements[0]/ImageFilePath"},
+             "action": "remove-property", "property": "UseMipMaps"}
+        ]})json"));
+    FolderSearchDock *dock = tool().searchDock();
+    QSignalSpy finished(dock, &FolderSearchDock::finished);
+    QVERIFY(tool().loadRecipe(recipePath));
+    QVERIFY(finished.count() > 0 || finished.wait(30000));
+    QVERIFY(dock->isVisible());
+    QCOMPARE(dock->windowTitle(), QStringLiteral("Apply Recipe"));
+    QVERIFY(!dock->pathField()->isVisible());
+    QTreeWidget *results = dock->results();
+    QCOMPARE(results->topLevelItemCount(), 5);
+    for (auto it = before.begin(); it != before.end(); ++it) {
+        QCOMPARE(readAll(it.key()), it.value());
+    }
+    QTreeWidgetItem *open = nullptr;
+    QTreeWidgetItem *leafs = nullptr;
+    for (int i = 0; i < results->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *item = results->topLevelItem(i);
+        QCOMPARE(item->checkState(0), Qt::Checked);
+        if (item->text(0) == typical) {
+            open = item;
+        } else if (item->text(0).endsWith(QLatin1String("leafs._xmat"))) {
+            leafs = item;
+        }
+    }
+    QVERIFY(open != nullptr && leafs != nullptr);
+    QStringList shown;
+    for (int i = 0; i < open->childCount(); ++i) {
+        shown << open->child(i)->text(0);
+    }
+    // The unsaved edit is what the recipe sees; the property step follows the replacements.
+    QVERIFY2(shown.contains(QStringLiteral(
+                 "Data/ClassData/Inherited/ShaderElements[7]/ShaderElements[1]/Properties[4]/"
+                 "Properties[0]/Data/Value: Textures/Rock_N.dds \u2192 Textures/HD/Rock_N.dds")),
+             qPrintable(shown.join(QLatin1Char('\n'))));
+    QCOMPARE(shown.last(), QStringLiteral("Data/ClassData/Inherited/ShaderElements[7]/"
+                                          "ShaderElements[0]/UseMipMaps: true \u2192 (absent)"));
+    leafs->setCheckState(0, Qt::Unchecked);
+
+    QVERIFY(dock->applyButton()->isEnabled());
+    QTest::mouseClick(dock->applyButton(), Qt::LeftButton);
+    QVERIFY2(dock->status()->text().startsWith(
+                 QLatin1String("Recipe applied to 3 files; the open material changed")),
+             qPrintable(dock->status()->text()));
+    QCOMPARE(document->undoStack()->count(), 2);
+    QCOMPARE(document->undoStack()->undoText(), QStringLiteral("Apply recipe 'HD'"));
+    QCOMPARE(readAll(typical), before.value(typical));
+    const QString leafsPath = mod(QStringLiteral("leafs._xmat"));
+    QCOMPARE(readAll(leafsPath), before.value(leafsPath));
+    const QString skyPath = mod(QStringLiteral("sky-dome._xmat"));
+    QVERIFY(readAll(skyPath).contains("Textures/HD/Sky_Clouds.dds"));
+    std::string reason;
+    QVERIFY(exchange::MaterialRows(document->file())
+                .find("Data/ShaderElements[0]/UseMipMaps", reason) < 0);
+
+    m_window->w().action(MainWindow::ActionId::UndoReplaceInFolder)->trigger();
+    QVERIFY2(dock->status()->text().startsWith(QLatin1String("Restored 3 files")),
+             qPrintable(dock->status()->text()));
+    for (auto it = before.begin(); it != before.end(); ++it) {
+        QCOMPARE(readAll(it.key()), it.value());
+    }
+    document->undoStack()->undo();
+    QCOMPARE(document->undoStack()->index(), 1);
+    QVERIFY(exchange::MaterialRows(document->file())
+                .find("Data/ShaderElements[0]/UseMipMaps", reason) >= 0);
+}
+
+void WorkspaceWindowTest::recipeRefusedInTheWindow()
+{
+    const QString recipePath = m_dir->filePath(QStringLiteral("next.json"));
+    QVERIFY(writeAll(recipePath,
+                     R"({"format": "glazewright-recipe", "formatVersion": 2, "steps": []})"));
+    QVERIFY(!tool().loadRecipe(recipePath));
+    FolderSearchDock *dock = tool().searchDock();
+    QVERIFY(dock->isVisible());
+    QVERIFY2(dock->status()->text().contains(QLatin1String("version 2 is not the version")),
+             qPrintable(dock->status()->text()));
+    QCOMPARE(dock->results()->topLevelItemCount(), 0);
+    QVERIFY(!dock->isRunning());
 }
 
 GLAZEWRIGHT_APP_TEST_MAIN(WorkspaceWindowTest)
