@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "FolderReplace.h"
 
+#include "FolderIndex.h"
 #include "MaterialDocument.h"
 #include "MaterialFiles.h"
 #include "MaterialRows.h"
@@ -34,7 +35,8 @@ bool readWhole(const QString &path, std::string &bytes, QString *error)
 } // namespace
 
 void searchFiles(const QStringList &files, const RowQuery &query, const RowEdit *edit,
-                 const std::atomic<bool> &cancelled, const std::function<void(FileChanges)> &found)
+                 const std::atomic<bool> &cancelled, const std::function<void(FileChanges)> &found,
+                 FolderIndex *index)
 {
     for (const QString &path : files) {
         if (cancelled) {
@@ -43,6 +45,15 @@ void searchFiles(const QStringList &files, const RowQuery &query, const RowEdit 
         FileChanges result;
         result.path = path;
         QString error;
+        if (index != nullptr && edit == nullptr) {
+            if (!index->find(path, query, result.changes, &error)) {
+                result.error = error;
+            }
+            if (!result.changes.empty() || !result.error.isEmpty()) {
+                found(std::move(result));
+            }
+            continue;
+        }
         if (!query.requiredBytes().empty()) {
             std::string bytes;
             if (readWhole(path, bytes, &error) && !query.mayMatch(bytes)) {

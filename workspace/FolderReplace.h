@@ -25,11 +25,15 @@ struct FileChanges
     std::vector<RowChange> changes; // for a search, `after` is empty
 };
 
+class FolderIndex;
+
 // Runs `query` (and, when given, `edit`, planned on a copy in memory) over every file, on the
 // calling thread, handing each file's result to `found` as soon as it is known. Stops
-// between files when `cancelled` becomes true.
+// between files when `cancelled` becomes true. A find (no edit) reads through `index` when
+// one is given, so that files read by an earlier search are not read again.
 void searchFiles(const QStringList &files, const RowQuery &query, const RowEdit *edit,
-                 const std::atomic<bool> &cancelled, const std::function<void(FileChanges)> &found);
+                 const std::atomic<bool> &cancelled, const std::function<void(FileChanges)> &found,
+                 FolderIndex *index = nullptr);
 
 // What Apply wrote to one file, to put it back.
 struct WrittenFile

@@ -41,11 +41,23 @@ bool isIdentifier(const std::string &text)
     });
 }
 
-const std::string *stringMember(const MaterialRow &row)
+// The values of the rows as the model holds them.
+class ModelValues : public RowValues
 {
-    return row.kind == MaterialRow::Kind::String ? static_cast<const std::string *>(row.member)
-                                                 : nullptr;
-}
+public:
+    explicit ModelValues(const MaterialRows &rows) : m_rows(rows) {}
+    std::string valueText(int row) const override { return m_rows.valueText(row); }
+    const std::string *stringOf(int row) const override
+    {
+        const MaterialRow &shown = m_rows.rows()[static_cast<std::size_t>(row)];
+        return shown.kind == MaterialRow::Kind::String
+                   ? static_cast<const std::string *>(shown.member)
+                   : nullptr;
+    }
+
+private:
+    const MaterialRows &m_rows;
+};
 
 // A child labelled `label`, or -1.
 int childLabelled(const MaterialRows &rows, int parent, const std::string &label)
@@ -61,7 +73,7 @@ int childLabelled(const MaterialRows &rows, int parent, const std::string &label
 }
 
 // The text a group shows through its "Value" row, or the row's own text.
-const std::string *wrappedString(const MaterialRows &rows, int row)
+const std::string *wrappedString(const MaterialRows &rows, const RowValues &values, int row)
 {
     if (row < 0) {
         return nullptr;
@@ -69,9 +81,21 @@ const std::string *wrappedString(const MaterialRows &rows, int row)
     const MaterialRow &shown = rows.rows()[static_cast<std::size_t>(row)];
     if (shown.kind == MaterialRow::Kind::Group) {
         const int value = childLabelled(rows, row, "Value");
-        return value < 0 ? nullptr : stringMember(rows.rows()[static_cast<std::size_t>(value)]);
+        return value < 0 ? nullptr : values.stringOf(value);
     }
-    return stringMember(shown);
+    return values.stringOf(row);
+}
+
+std::string holderClassOf(const MaterialRows &rows, const RowValues &values, int row)
+{
+    for (int at = rows.rows()[static_cast<std::size_t>(row)].parent; at >= 0;
+         at = rows.rows()[static_cast<std::size_t>(at)].parent) {
+        if (const std::string *name =
+                wrappedString(rows, values, childLabelled(rows, at, "ClassName"))) {
+            return exchange::latin1ToUtf8(*name);
+        }
+    }
+    return std::string();
 }
 
 // The group row that shows element `element` of the shader's element list: the first list
@@ -109,13 +133,48 @@ bool isListGroup(const MaterialRows &rows, int row)
 
 std::string holderClass(const MaterialRows &rows, int row)
 {
-    for (int at = rows.rows()[static_cast<std::size_t>(row)].parent; at >= 0;
-         at = rows.rows()[static_cast<std::size_t>(at)].parent) {
-        if (const std::string *name = wrappedString(rows, childLabelled(rows, at, "ClassName"))) {
-            return exchange::latin1ToUtf8(*name);
-        }
+    return holderClassOf(rows, ModelValues(rows), row);
+}
+
+std::vector<InputFeeds> inputFeedsOf(vxDummyClass::xmatFile &file)
+{
+    std::vector<InputFeeds> all;
+    const ShaderGraph graph = ShaderGraph::extract(file);
+    if (!graph.isShader() || graph.nodes.empty()) {
+        return all;
     }
-    return std::string();
+    for (std::size_t input = 0; input < graph.nodes[0].inputs.size(); ++input) {
+        InputFeeds feeds;
+        feeds.input = graph.nodes[0].inputs[input].name;
+        std::vector<char> feeding(graph.nodes.size(), 0);
+        std::vector<int> frontier;
+        for (const GraphEdge &edge : graph.edges) {
+            if (edge.to == 0 && edge.input == static_cast<int>(input) &&
+                !feeding[static_cast<std::size_t>(edge.from)]) {
+                feeding[static_cast<std::size_t>(edge.from)] = 1;
+                frontier.push_back(edge.from);
+                feeds.direct.push_back(graph.nodes[static_cast<std::size_t>(edge.from)].elementIndex);
+            }
+        }
+        while (!frontier.empty()) {
+            const int node = frontier.back();
+            frontier.pop_back();
+            for (const GraphEdge &edge : graph.edges) {
+                if (edge.to == node && edge.from > 0 &&
+                    !feeding[static_cast<std::size_t>(edge.from)]) {
+                    feeding[static_cast<std::size_t>(edge.from)] = 1;
+                    frontier.push_back(edge.from);
+                }
+            }
+        }
+        for (std::size_t node = 1; node < graph.nodes.size(); ++node) {
+            if (feeding[node]) {
+                feeds.any.push_back(graph.nodes[node].elementIndex);
+            }
+        }
+        all.push_back(std::move(feeds));
+    }
+    return all;
 }
 
 std::optional<RowQuery> RowQuery::parse(const QueryText &text, std::string &reason)
@@ -270,7 +329,7 @@ bool RowQuery::partMatches(const Part &part, const std::string &label) const
     return true;
 }
 
-std::vector<int> RowQuery::pathRows(const MaterialRows &rows) const
+std::vector<int> RowQuery::pathRows(const MaterialRows &rows, const RowValues &values) const
 {
     const std::vector<MaterialRow> &all = rows.rows();
     std::vector<char> taken(all.size() + 1, 0);
@@ -326,7 +385,7 @@ std::vector<int> RowQuery::pathRows(const MaterialRows &rows) const
                 }
                 for (const int property : listRow.children) {
                     const std::string *name =
-                        wrappedString(rows, childLabelled(rows, property, "Name"));
+                        wrappedString(rows, values, childLabelled(rows, property, "Name"));
                     if (name != nullptr && partMatches(part, *name)) {
                         const int data = childLabelled(rows, property, "Data");
                         if (data >= 0) {
@@ -357,7 +416,7 @@ std::vector<int> RowQuery::pathRows(const MaterialRows &rows) const
         current = std::move(next);
     }
     // A group with a "Value" row stands for it; groups without one hold no value to find.
-    std::vector<int> values;
+    std::vector<int> shownRows;
     for (const int row : current) {
         if (row < 0) {
             continue;
@@ -371,57 +430,55 @@ std::vector<int> RowQuery::pathRows(const MaterialRows &rows) const
             }
             shown = value;
         }
-        values.push_back(shown);
+        shownRows.push_back(shown);
     }
-    std::sort(values.begin(), values.end());
-    values.erase(std::unique(values.begin(), values.end()), values.end());
-    return values;
+    std::sort(shownRows.begin(), shownRows.end());
+    shownRows.erase(std::unique(shownRows.begin(), shownRows.end()), shownRows.end());
+    return shownRows;
 }
 
 std::vector<int> RowQuery::match(const MaterialRows &rows, vxDummyClass::xmatFile &file) const
 {
-    std::vector<int> found = pathRows(rows);
+    return filtered(rows, ModelValues(rows), nullptr, &file);
+}
+
+std::vector<int> RowQuery::match(const MaterialRows &rows, const RowValues &values,
+                                 const std::vector<InputFeeds> &feeds) const
+{
+    return filtered(rows, values, &feeds, nullptr);
+}
+
+std::vector<int> RowQuery::filtered(const MaterialRows &rows, const RowValues &values,
+                                    const std::vector<InputFeeds> *feeds,
+                                    vxDummyClass::xmatFile *file) const
+{
+    std::vector<int> found = pathRows(rows, values);
     if (!m_text.className.empty()) {
-        std::erase_if(found, [&](int row) { return holderClass(rows, row) != m_text.className; });
+        std::erase_if(found, [&](int row) {
+            return holderClassOf(rows, values, row) != m_text.className;
+        });
     }
     if (!m_text.value.empty()) {
         std::erase_if(found, [&](int row) {
-            return !m_value.match(QString::fromStdString(rows.valueText(row))).hasMatch();
+            return !m_value.match(QString::fromStdString(values.valueText(row))).hasMatch();
         });
     }
     if (!m_text.feeds.empty() && !found.empty()) {
-        const ShaderGraph graph = ShaderGraph::extract(file);
-        if (!graph.isShader()) {
+        // The graph is read only when a row is left to filter.
+        std::vector<InputFeeds> read;
+        if (feeds == nullptr) {
+            read = inputFeedsOf(*file);
+            feeds = &read;
+        }
+        const auto input = std::find_if(feeds->begin(), feeds->end(), [&](const InputFeeds &f) {
+            return f.input == m_text.feeds;
+        });
+        if (input == feeds->end()) {
             return {};
         }
-        // The elements whose value reaches the input, directly or along the edges.
-        std::vector<char> feeding(graph.nodes.size(), 0);
-        std::vector<int> frontier;
-        for (const GraphEdge &edge : graph.edges) {
-            if (edge.to == 0 && edge.input >= 0 &&
-                graph.nodes[0].inputs[static_cast<std::size_t>(edge.input)].name == m_text.feeds &&
-                !feeding[static_cast<std::size_t>(edge.from)]) {
-                feeding[static_cast<std::size_t>(edge.from)] = 1;
-                frontier.push_back(edge.from);
-            }
-        }
-        while (m_text.feedsAny && !frontier.empty()) {
-            const int node = frontier.back();
-            frontier.pop_back();
-            for (const GraphEdge &edge : graph.edges) {
-                if (edge.to == node && edge.from > 0 &&
-                    !feeding[static_cast<std::size_t>(edge.from)]) {
-                    feeding[static_cast<std::size_t>(edge.from)] = 1;
-                    frontier.push_back(edge.from);
-                }
-            }
-        }
         std::vector<char> inside(rows.rows().size(), 0);
-        for (std::size_t node = 1; node < graph.nodes.size(); ++node) {
-            if (!feeding[node]) {
-                continue;
-            }
-            std::vector<int> pending{elementGroup(rows, graph.nodes[node].elementIndex)};
+        for (const int element : m_text.feedsAny ? input->any : input->direct) {
+            std::vector<int> pending{elementGroup(rows, element)};
             while (!pending.empty()) {
                 const int row = pending.back();
                 pending.pop_back();

@@ -16,6 +16,28 @@ class xmatFile;
 
 namespace workspace {
 
+// Where a query reads the values of rows: the model the rows were made from, or a copy an
+// index keeps of them.
+class RowValues
+{
+public:
+    virtual ~RowValues() = default;
+    // The value as get prints it.
+    virtual std::string valueText(int row) const = 0;
+    // The bytes of a String row (Latin-1, as stored); null for any other row.
+    virtual const std::string *stringOf(int row) const = 0;
+};
+
+// The shader elements that feed each input of the shader (by element index), directly and
+// through other elements: what the feeds filters read of the graph.
+struct InputFeeds
+{
+    std::string input;
+    std::vector<int> direct;
+    std::vector<int> any;
+};
+std::vector<InputFeeds> inputFeedsOf(vxDummyClass::xmatFile &file);
+
 // What a query asks for, as the user wrote it (UTF-8).
 struct QueryText
 {
@@ -59,6 +81,10 @@ public:
     // The value rows that match, in the order of the tree. `file` is the material the rows
     // were made from; the graph filters read it.
     std::vector<int> match(const exchange::MaterialRows &rows, vxDummyClass::xmatFile &file) const;
+    // The same over rows whose values are read from `values`, with the graph as `feeds`
+    // (inputFeedsOf); `rows` gives only the labels and the tree.
+    std::vector<int> match(const exchange::MaterialRows &rows, const RowValues &values,
+                           const std::vector<InputFeeds> &feeds) const;
 
 private:
     struct Part
@@ -71,7 +97,10 @@ private:
     };
 
     bool partMatches(const Part &part, const std::string &label) const;
-    std::vector<int> pathRows(const exchange::MaterialRows &rows) const;
+    std::vector<int> pathRows(const exchange::MaterialRows &rows, const RowValues &values) const;
+    std::vector<int> filtered(const exchange::MaterialRows &rows, const RowValues &values,
+                              const std::vector<InputFeeds> *feeds,
+                              vxDummyClass::xmatFile *file) const;
 
     QueryText m_text;
     std::vector<Part> m_parts;

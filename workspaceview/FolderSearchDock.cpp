@@ -201,13 +201,14 @@ bool FolderSearchDock::start()
     beginRun(m_files);
     // The worker owns copies of everything it reads; results come back as queued calls.
     m_thread = QThread::create([this, files = m_files, query = std::move(*query),
-                                edit = std::move(edit), cancelled = m_cancelled] {
-        workspace::searchFiles(files, query, edit ? &*edit : nullptr, *cancelled,
-                               [this](workspace::FileChanges result) {
-                                   QMetaObject::invokeMethod(
-                                       this, [this, result] { addResult(result); },
-                                       Qt::QueuedConnection);
-                               });
+                                edit = std::move(edit), cancelled = m_cancelled, index = m_index] {
+        workspace::searchFiles(
+            files, query, edit ? &*edit : nullptr, *cancelled,
+            [this](workspace::FileChanges result) {
+                QMetaObject::invokeMethod(
+                    this, [this, result] { addResult(result); }, Qt::QueuedConnection);
+            },
+            index.get());
     });
     connect(m_thread, &QThread::finished, this, &FolderSearchDock::searchEnded);
     m_thread->start();

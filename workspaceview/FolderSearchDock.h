@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "FolderIndex.h"
 #include "FolderReplace.h"
 
 #include <QDockWidget>
@@ -48,6 +49,8 @@ public:
     {
         m_openMaterial = std::move(source);
     }
+    // What a find reads through, kept between searches (none: every file is read each time).
+    void setIndex(std::shared_ptr<workspace::FolderIndex> index) { m_index = std::move(index); }
     // The files the next search runs over.
     void setFiles(const QStringList &files) { m_files = files; }
 
@@ -105,6 +108,7 @@ private:
     QCheckBox *m_openOnly;
     std::optional<workspace::CheckedRecipe> m_recipe;
     std::function<OpenMaterial()> m_openMaterial;
+    std::shared_ptr<workspace::FolderIndex> m_index;
     QPushButton *m_run;
     QPushButton *m_cancel;
     QPushButton *m_apply;

@@ -32,8 +32,9 @@ WorkspaceTool::WorkspaceTool(QMainWindow *window)
       m_openFolder(new QAction(this)), m_quickOpen(new QAction(this)),
       m_findInFolder(new QAction(this)), m_replaceInFolder(new QAction(this)),
       m_undoReplace(new QAction(this)), m_saveRecipe(new QAction(this)),
-      m_applyRecipe(new QAction(this))
+      m_applyRecipe(new QAction(this)), m_index(std::make_shared<workspace::FolderIndex>())
 {
+    m_search->setIndex(m_index);
     window->addDockWidget(Qt::LeftDockWidgetArea, m_materials);
     window->addDockWidget(Qt::BottomDockWidgetArea, m_search);
     m_materials->hide();
@@ -164,6 +165,7 @@ QString WorkspaceTool::applyReplacement()
             continue;
         }
         workspace::WrittenFile written;
+        m_index->forget(file.path);
         if (workspace::writeChanges(file.path, file.changes, written, &error)) {
             m_written.push_back(std::move(written));
         } else {
@@ -189,6 +191,7 @@ QString WorkspaceTool::undoReplacement()
     for (const workspace::WrittenFile &written : m_written) {
         bool changed = false;
         QString error;
+        m_index->forget(written.path);
         if (workspace::restoreFile(written, &changed, &error)) {
             ++restored;
         } else if (changed) {
@@ -276,6 +279,7 @@ QString WorkspaceTool::applyRecipe()
             continue;
         }
         workspace::WrittenFile written;
+        m_index->forget(path);
         if (workspace::writeRecipe(path, *recipe, written, &error)) {
             m_written.push_back(std::move(written));
         } else {

@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "FolderIndex.h"
 #include "FolderReplace.h"
 
 #include <QObject>
 #include <QPointer>
 
+#include <memory>
 #include <vector>
 
 class FolderSearchDock;
@@ -39,6 +41,8 @@ public:
     MaterialsDock *materialsDock() const { return m_materials; }
     FolderSearchDock *searchDock() const { return m_search; }
     QuickOpenDialog *quickOpenDialog() const { return m_quickOpenDialog; }
+    // The rows Find in Folder has read, for the window session.
+    const workspace::FolderIndex &index() const { return *m_index; }
 
     // The folders the panel lists (kept in the settings); `fallback` when none were chosen.
     void restoreFolders(const QString &fallback);
@@ -86,4 +90,5 @@ private:
     QAction *m_applyRecipe;
     QPointer<MaterialDocument> m_document;
     std::vector<workspace::WrittenFile> m_written;
+    std::shared_ptr<workspace::FolderIndex> m_index;
 };

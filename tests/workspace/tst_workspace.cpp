@@ -2,6 +2,7 @@
 // Queries, replacements and recipes on our example materials and on files composed here:
 // which rows a query selects, which queries are refused before any file is read, that a
 // replacement changes nothing but its values, and that recipes read, write and apply.
+#include "FolderIndex.h"
 #include "FolderReplace.h"
 #include "MaterialCatalogue.h"
 #include "MaterialDocument.h"
@@ -95,6 +96,9 @@ private slots:
     void recipeAppliedTwice();
     void propertySteps_data();
     void propertySteps();
+    void indexFindsWhatReadingFinds_data() { queries_data(); }
+    void indexFindsWhatReadingFinds();
+    void indexFollowsTheFiles();
     void historyRecordedStepByStep();
     void historyThatNoRecipeRepeats();
     void materialsRanked_data();
@@ -618,6 +622,85 @@ vxDummyClass::bCAccessorPropertyObject &element(MaterialDocument &document, int 
 }
 
 } // namespace
+
+// The index answers every query of the table as the rows of the file do, the second time
+// from what it kept.
+void WorkspaceTest::indexFindsWhatReadingFinds()
+{
+    QFETCH(QString, file);
+    QFETCH(QueryText, text);
+    QString error;
+    std::unique_ptr<MaterialDocument> document = MaterialDocument::open(example(file), &error);
+    QVERIFY2(document, qPrintable(error));
+    const QStringList expected = found(*document, text);
+    std::string reason;
+    const std::optional<workspace::RowQuery> query = workspace::RowQuery::parse(text, reason);
+    if (!query) {
+        return;
+    }
+    workspace::FolderIndex index;
+    // Another query first, so that the table's is answered from the index.
+    std::vector<workspace::RowChange> changes;
+    QVERIFY(index.find(example(file), *workspace::RowQuery::parse(QueryText::ofPath("**/*"), reason),
+                       changes, &error));
+    QCOMPARE(index.reads(), std::size_t(1));
+    changes.clear();
+    QVERIFY2(index.find(example(file), *query, changes, &error), qPrintable(error));
+    QCOMPARE(index.reads(), std::size_t(1));
+    QStringList lines;
+    for (const workspace::RowChange &change : changes) {
+        lines << QString::fromStdString(change.path + ": " + change.before);
+    }
+    QCOMPARE(lines, expected);
+}
+
+// A file whose size or time changed is read again; one that is gone is reported and
+// dropped; files of one layout share their tree.
+void WorkspaceTest::indexFollowsTheFiles()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString first = dir.filePath(QStringLiteral("a._xmat"));
+    const QString second = dir.filePath(QStringLiteral("b._xmat"));
+    QVERIFY(writeBytes(first, fileBytes(example(QStringLiteral("typical._xmat")))));
+    QVERIFY(writeBytes(second, fileBytes(example(QStringLiteral("typical._xmat")))));
+    std::string reason;
+    const auto query = workspace::RowQuery::parse(QueryText::ofPath("**/ImageFilePath"), reason);
+    workspace::FolderIndex index;
+    auto texts = [&](const QString &path) {
+        std::vector<workspace::RowChange> changes;
+        QString error;
+        QStringList values;
+        if (!index.find(path, *query, changes, &error)) {
+            return QStringList{QStringLiteral("error: ") + error};
+        }
+        for (const auto &change : changes) {
+            values << QString::fromStdString(change.before);
+        }
+        return values;
+    };
+    const QStringList before = texts(first);
+    QCOMPARE(before.size(), 3);
+    QCOMPARE(texts(second), before);
+    QCOMPARE(texts(first), before);
+    QCOMPARE(index.reads(), std::size_t(2));
+
+    QByteArray changed = fileBytes(first);
+    changed.replace("Stone_Quarry_Diffuse", "Stone_Quarry_Diffusf");
+    QVERIFY(writeBytes(first, changed));
+    // Same size: the time tells.
+    QFile touched(first);
+    QVERIFY(touched.open(QIODevice::Append));
+    QVERIFY(touched.setFileTime(QDateTime::currentDateTime().addSecs(60),
+                                QFileDevice::FileModificationTime));
+    touched.close();
+    QCOMPARE(texts(first).value(0), QStringLiteral("Textures/Stone_Quarry_Diffusf.dds"));
+    QCOMPARE(index.reads(), std::size_t(3));
+
+    QVERIFY(QFile::remove(second));
+    QVERIFY(texts(second).value(0).startsWith(QLatin1String("error: ")));
+    QCOMPARE(index.fileCount(), std::size_t(1));
+}
 
 // Each undo step becomes recipe steps in order, up to the current one (what was undone is
 // left out), and the recipe turns the original into the very bytes the edits made.
