@@ -5,9 +5,10 @@
 #
 #     bash bench/folder/bench_folder.sh [BUILD_DIR] [COUNT]     # defaults: build 10000
 #
-# Needs glazewright-cli and xmatgen in BUILD_DIR. Prints seconds and the ratios the goals
+# Needs glazewright-cli, xmatgen and bench_index in BUILD_DIR. Prints seconds and the ratios the goals
 # are stated in; asserts nothing. Goals: find of a texture path within 2x `grep -r` of the
-# same literal, replace --dry-run within 3x check.
+# same literal, replace --dry-run within 3x check, a second Find in Folder of the window
+# session (through its index) under 1 s.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source_dir=$(cd "$here/../.." && pwd)
@@ -50,3 +51,5 @@ echo "grep -r -F literal:       $grep_s s"
 echo "find texture pattern:     $find_s s   ($(echo "scale=2; $find_s / $grep_s" | bc) x grep; goal 2)"
 echo "check:                    $check_s s"
 echo "replace --dry-run:        $replace_s s   ($(echo "scale=2; $replace_s / $check_s" | bc) x check; goal 3)"
+# Find in Folder as the window runs it (one thread), first and second search of a session.
+"$build/bench/folder/bench_index" "$work/mod"
