@@ -71,6 +71,7 @@ private slots:
     void materialsPanel();
     void quickOpen();
     void findInFolderOpensTheRow();
+    void secondFindFromTheIndex();
     void refusedQueryReadsNothing();
     void replaceInFolderAndUndo();
     void changesSavedAsRecipe();
@@ -201,6 +202,34 @@ void WorkspaceWindowTest::findInFolderOpensTheRow()
     QVERIFY(current != nullptr);
     QVERIFY(
         file->child(0)->text(0).startsWith(PropertyRowTexts::path(current) + QStringLiteral(": ")));
+}
+
+// The second search of the session reads no file again, a replacement's files are read
+// again after Apply, and the results are those of a first search.
+void WorkspaceWindowTest::secondFindFromTheIndex()
+{
+    m_window->w().action(MainWindow::ActionId::FindInFolder)->trigger();
+    FolderSearchDock *dock = tool().searchDock();
+    dock->pathField()->setText(QStringLiteral("**/ImageFilePath"));
+    QVERIFY(runSearch());
+    const QString firstStatus = dock->status()->text();
+    QCOMPARE(tool().index().reads(), std::size_t(5));
+    dock->pathField()->setText(QStringLiteral("**/ImageFilePath"));
+    QVERIFY(runSearch());
+    QCOMPARE(tool().index().reads(), std::size_t(5));
+    QCOMPARE(dock->status()->text(), firstStatus);
+
+    m_window->w().action(MainWindow::ActionId::ReplaceInFolder)->trigger();
+    dock->fromField()->setText(QStringLiteral("Textures/"));
+    dock->toField()->setText(QStringLiteral("Textures/HD/"));
+    QVERIFY(runSearch());
+    QTest::mouseClick(dock->applyButton(), Qt::LeftButton);
+    m_window->w().action(MainWindow::ActionId::FindInFolder)->trigger();
+    dock->valueField()->setText(QStringLiteral("^Textures/HD/"));
+    QVERIFY(runSearch());
+    QCOMPARE(tool().index().reads(), std::size_t(10));
+    QVERIFY2(dock->status()->text().startsWith(QLatin1String("8 rows found in 5 files")),
+             qPrintable(dock->status()->text()));
 }
 
 void WorkspaceWindowTest::refusedQueryReadsNothing()
