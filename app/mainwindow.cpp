@@ -42,6 +42,7 @@
 #include <QIcon>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
@@ -1084,6 +1085,22 @@ void MainWindow::setupPreviewDock()
     connect(m_previewDock->toggleViewAction(), &QAction::triggered, this, [](bool visible) {
         QSettings().setValue(QStringLiteral("PreviewDock/visible"), visible);
     });
+    // Textures are found as the checks find them, through the index the assets tool keeps;
+    // without any data folder the dock looks beside the material itself.
+    auto handTextures = [this] {
+        if (m_assetsTool->dataFolders().searchFolders().isEmpty()) {
+            m_previewDock->setTextureSource(TextureSource());
+            return;
+        }
+        const QPointer<AssetsTool> tool = m_assetsTool;
+        m_previewDock->setTextureSource(resolvedTextureSource(
+            [tool](const QString &path) {
+                return tool ? tool->index().resolve(path) : assets::Resolution();
+            },
+            PreviewDock::TextureSide));
+    };
+    handTextures();
+    connect(m_assetsTool, &AssetsTool::dataFoldersChanged, this, handTextures);
 }
 
 void MainWindow::showGraph()

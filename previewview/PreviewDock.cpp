@@ -159,6 +159,9 @@ void PreviewDock::setTextureSource(TextureSource textures)
 {
     m_textures = std::move(textures);
     m_ownTextures = !m_textures;
+    if (m_ownTextures && m_document) {
+        m_textures = folderTextureSource(foldersAbove(m_document->path()), TextureSide);
+    }
     m_shown = PreviewShader();
     scheduleRebuild();
 }
@@ -173,7 +176,8 @@ void PreviewDock::showDocument(MaterialDocument *document)
     m_shown = PreviewShader();
     if (m_ownTextures) {
         m_textures =
-            document ? folderTextureSource(foldersAbove(document->path())) : TextureSource();
+            document ? folderTextureSource(foldersAbove(document->path()), TextureSide)
+                     : TextureSource();
     }
     if (document) {
         // A value edit tells its member; every command, structural ones too, moves the stack.

@@ -172,6 +172,9 @@ private slots:
     void everySampleFile_data();
     void everySampleFile();
     void folderTextures();
+    void indexTextures_data();
+    void indexTextures();
+    void decodedOnce();
 };
 
 void TestPreviewShader::networks_data()
@@ -446,6 +449,95 @@ void TestPreviewShader::folderTextures()
     const QImage check = missingTextureImage();
     QCOMPARE(check.pixelColor(0, 0), QColor(255, 0, 255));
     QCOMPARE(check.pixelColor(8, 0), QColor(0, 0, 0));
+}
+
+void TestPreviewShader::indexTextures_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QColor>("colour"); // invalid: not found
+    QTest::addColumn<QString>("reason");
+
+    const QColor mod(10, 200, 30);
+    const QColor game(200, 10, 30);
+    QTest::newRow("as it stands") << "Textures/Stone.png" << mod << QString();
+    QTest::newRow("backslashes, other case") << "TEXTURES\\stone.PNG" << mod << QString();
+    QTest::newRow("below Textures") << "Stone.png" << mod << QString();
+    QTest::newRow("only in the game's folder") << "Textures/Sand.png" << game << QString();
+    QTest::newRow("missing") << "Textures/Nowhere.dds" << QColor() << "not in the data folders";
+    QTest::newRow("outside the folders") << "../Stone.png" << QColor() << "leads out of its folder";
+    QTest::newRow("not an image") << "Broken.png" << QColor() << "Broken.png";
+    QTest::newRow("empty") << "" << QColor() << "empty path";
+}
+
+void TestPreviewShader::indexTextures()
+{
+    QFETCH(QString, path);
+    QFETCH(QColor, colour);
+    QFETCH(QString, reason);
+    // A mod's folder before the game's: its files shadow the game's.
+    QTemporaryDir modFolder;
+    QTemporaryDir gameFolder;
+    QVERIFY(QDir(modFolder.path()).mkpath(QStringLiteral("Textures")));
+    QVERIFY(QDir(gameFolder.path()).mkpath(QStringLiteral("Textures")));
+    QImage image(4, 2, QImage::Format_RGBA8888);
+    image.fill(QColor(10, 200, 30));
+    QVERIFY(image.save(modFolder.filePath(QStringLiteral("Textures/Stone.png"))));
+    image.fill(QColor(200, 10, 30));
+    QVERIFY(image.save(gameFolder.filePath(QStringLiteral("Textures/Stone.png"))));
+    QVERIFY(image.save(gameFolder.filePath(QStringLiteral("Textures/Sand.png"))));
+    QFile broken(modFolder.filePath(QStringLiteral("Textures/Broken.png")));
+    QVERIFY(broken.open(QIODevice::WriteOnly));
+    broken.write("not an image");
+    broken.close();
+
+    const TextureSource source = indexTextureSource({modFolder.path(), gameFolder.path()});
+    QString why;
+    const QImage found = source(path, &why);
+    if (colour.isValid()) {
+        QVERIFY2(!found.isNull(), qPrintable(why));
+        QCOMPARE(found.pixelColor(1, 1), colour);
+    } else {
+        QVERIFY(found.isNull());
+        QVERIFY2(why.contains(reason), qPrintable(why));
+        // A second ask gives the same answer, from what was kept.
+        QString again;
+        QVERIFY(source(path, &again).isNull());
+        QCOMPARE(again, why);
+    }
+}
+
+void TestPreviewShader::decodedOnce()
+{
+    // An unchanged file is taken from what was decoded; one changed on disk is decoded anew,
+    // and a source made smaller keeps to its side.
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("Stone.png"));
+    QImage image(64, 32, QImage::Format_RGBA8888);
+    image.fill(QColor(10, 200, 30));
+    QVERIFY(image.save(file));
+    int lookups = 0;
+    const TextureSource source = resolvedTextureSource(
+        [&](const QString &) {
+            ++lookups;
+            assets::Resolution resolution;
+            resolution.state = assets::Resolution::State::Found;
+            resolution.file = file;
+            return resolution;
+        },
+        16);
+    QString reason;
+    const QImage first = source(QStringLiteral("Stone.png"), &reason);
+    QCOMPARE(first.size(), QSize(16, 8));
+    const QImage second = source(QStringLiteral("Stone.png"), &reason);
+    QCOMPARE(second.cacheKey(), first.cacheKey());
+    QCOMPARE(lookups, 2);
+
+    QImage changed(32, 32, QImage::Format_RGBA8888);
+    changed.fill(QColor(0, 0, 250));
+    QVERIFY(changed.save(file));
+    const QImage third = source(QStringLiteral("Stone.png"), &reason);
+    QCOMPARE(third.size(), QSize(16, 16));
+    QCOMPARE(third.pixelColor(3, 3), QColor(0, 0, 250));
 }
 
 QTEST_GUILESS_MAIN(TestPreviewShader)
