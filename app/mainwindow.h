@@ -14,6 +14,7 @@ class AssetsTool;
 class DocumentActions;
 class GraphDock;
 class PreviewDock;
+class PreviewSwatches;
 class MainWindowDialogs;
 class MaterialDocument;
 class PropertyFindBar;
@@ -219,6 +220,7 @@ private:
     AssetsTool *m_assetsTool = nullptr;
     WorkspaceTool *m_workspace = nullptr;
     PreviewDock *m_previewDock = nullptr;
+    std::unique_ptr<PreviewSwatches> m_swatches; // for the graph dock's node previews
     PropertyFindBar *findBarWidget = nullptr;
     bool busy = false;
 };

@@ -153,6 +153,19 @@ TextureSource folderTextureSource(const QStringList &folders, int largestSide)
     }, largestSide);
 }
 
+QStringList materialFolders(const QString &materialPath)
+{
+    QStringList folders;
+    QDir folder = QFileInfo(materialPath).absoluteDir();
+    for (int depth = 0; depth < 4; ++depth) {
+        folders.append(folder.absolutePath());
+        if (!folder.cdUp()) {
+            break;
+        }
+    }
+    return folders;
+}
+
 QImage missingTextureImage()
 {
     QImage image(64, 64, QImage::Format_RGBA8888);

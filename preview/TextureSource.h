@@ -32,5 +32,9 @@ TextureSource resolvedTextureSource(TextureResolver resolve, int largestSide = 0
 // The same over an index of `folders` made once, now.
 TextureSource indexTextureSource(const QStringList &folders, int largestSide = 0);
 
+// The material's folder and a few above it: a material names its textures from the data
+// root ("Textures/Stone.dds"), which is one of them when the file lies in a data folder.
+QStringList materialFolders(const QString &materialPath);
+
 // The texture shown for one that cannot be had: a magenta and black check.
 QImage missingTextureImage();

@@ -25,21 +25,6 @@
 
 namespace {
 
-// The material's folder and those above it: a material names its textures from the data
-// root ("Textures/Stone.dds"), which is one of them when the file lies in a data folder.
-QStringList foldersAbove(const QString &path)
-{
-    QStringList folders;
-    QDir folder = QFileInfo(path).absoluteDir();
-    for (int depth = 0; depth < 4; ++depth) {
-        folders.append(folder.absolutePath());
-        if (!folder.cdUp()) {
-            break;
-        }
-    }
-    return folders;
-}
-
 bool sameShader(const PreviewShader &a, const PreviewShader &b)
 {
     if (a.fragmentCode != b.fragmentCode || a.blendMode != b.blendMode ||
@@ -160,7 +145,7 @@ void PreviewDock::setTextureSource(TextureSource textures)
     m_textures = std::move(textures);
     m_ownTextures = !m_textures;
     if (m_ownTextures && m_document) {
-        m_textures = folderTextureSource(foldersAbove(m_document->path()), TextureSide);
+        m_textures = folderTextureSource(materialFolders(m_document->path()), TextureSide);
     }
     m_shown = PreviewShader();
     scheduleRebuild();
@@ -176,7 +161,7 @@ void PreviewDock::showDocument(MaterialDocument *document)
     m_shown = PreviewShader();
     if (m_ownTextures) {
         m_textures =
-            document ? folderTextureSource(foldersAbove(document->path()), TextureSide)
+            document ? folderTextureSource(materialFolders(document->path()), TextureSide)
                      : TextureSource();
     }
     if (document) {

@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The shader network as shader code: a table of small networks and what their code must
 // hold, each compiled by Qt's shader baker; textures and their sampling state; blend modes;
-// cycles and proxies that name no element; every sample file; the folder texture source.
+// cycles and proxies that name no element; every sample file; the texture sources; the
+// node swatches computed the same way.
+#include "NodeSwatches.h"
 #include "PreviewShader.h"
+#include "ShaderGraph.h"
 #include "TextureSource.h"
 #include "XmatComposer.h"
 #include "vxFileStream.h"
@@ -175,6 +178,9 @@ private slots:
     void indexTextures_data();
     void indexTextures();
     void decodedOnce();
+    void swatches_data();
+    void swatches();
+    void swatchesMove();
 };
 
 void TestPreviewShader::networks_data()
@@ -538,6 +544,132 @@ void TestPreviewShader::decodedOnce()
     const QImage third = source(QStringLiteral("Stone.png"), &reason);
     QCOMPARE(third.size(), QSize(16, 16));
     QCOMPARE(third.pixelColor(3, 3), QColor(0, 0, 250));
+}
+
+void TestPreviewShader::swatches_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<int>("node");
+    QTest::addColumn<QColor>("centre"); // invalid: no picture
+    QTest::addColumn<QString>("note");
+
+    auto row = [](const char *name, const std::string &elements, int node, const QColor &centre,
+                  const QString &note = QString()) {
+        const std::string file = defaultShader("", {{"ColorSrcDiffuse", link(node)}}, elements);
+        QTest::newRow(name) << QByteArray(file.data(), qsizetype(file.size())) << node << centre
+                            << note;
+    };
+    row("constant", constant(1, 1, 0.5f, 0), 1, QColor(255, 128, 0));
+    row("grey multiplies", constant(1, 0.8f, 0.4f, 0.2f) + constant(2, 0.5f, 0.5f, 0.5f) +
+        combiner(3, 2, link(1), link(2)), 3, QColor(102, 51, 26));
+    row("add", constant(1, 0.2f, 0.2f, 0.2f) + constant(2, 0.3f, 0.1f, 0) +
+        combiner(3, 0, link(1), link(2)), 3, QColor(128, 77, 51));
+    row("subtract", constant(1, 0.6f, 0.6f, 0.6f) + constant(2, 0.2f, 0.8f, 0) +
+        combiner(3, 1, link(1), link(2)), 3, QColor(102, 0, 153));
+    row("max", constant(1, 0.6f, 0.1f, 0.6f) + constant(2, 0.2f, 0.8f, 0) +
+        combiner(3, 3, link(1), link(2)), 3, QColor(153, 204, 153));
+    row("min", constant(1, 0.6f, 0.1f, 0.6f) + constant(2, 0.2f, 0.8f, 0) +
+        combiner(3, 4, link(1), link(2)), 3, QColor(51, 26, 0));
+    row("mask passes its colour", constant(1, 0, 0, 1) + mask(2, link(1)), 2, QColor(0, 0, 255));
+    row("component R", constant(1, 0.2f, 0.6f, 0.9f) + mask(2, link(1, 2)), 2,
+        QColor(51, 51, 51));
+    row("component G, inverted", constant(1, 0.2f, 0.6f, 0.9f) + mask(2, link(1, 3, 2)), 2,
+        QColor(102, 102, 102));
+    row("negated, then nothing below zero", constant(1, 0.5f, 0.5f, 0.5f) + mask(2, link(1, 0, 1)),
+        2, QColor(0, 0, 0));
+    row("a cycle stands in black", combiner(1, 0, link(1), link(1)), 1, QColor(0, 0, 0));
+    row("vertex colour is white", plain("eCColorSrcVertexColor", 1), 1, QColor(255, 255, 255));
+    row("camera distance", plain("eCColorSrcCamDistance", 1), 1, QColor(), "camera");
+    row("obstacle", plain("eCColorSrcCamObstacle", 1), 1, QColor(), "camera");
+    row("cube sampler", plain("eCColorSrcCubeSampler", 1), 1, QColor(), "environment");
+    row("sky-dome sampler", plain("eCColorSrcSkydomeSampler", 1), 1, QColor(), "environment");
+    row("texture found", sampler(1, "Textures/Green.png"), 1, QColor(10, 200, 30));
+    row("coordinates are no colour",
+        sampler(1, "Textures/Green.png", 2) +
+            texCoord("eCTexCoordSrcScroller", 2,
+                     "property Speed bCVector2 { f32 X 0.5 f32 Y 0 }"),
+        2, QColor());
+}
+
+void TestPreviewShader::swatches()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(int, node);
+    QFETCH(QColor, centre);
+    QFETCH(QString, note);
+    auto material = readBytes(file.toStdString());
+    QVERIFY(material);
+    const ShaderGraph graph = ShaderGraph::extract(*material);
+    QVERIFY(node < int(graph.nodes.size()));
+    const TextureSource textures = [](const QString &path, QString *reason) {
+        if (path != QLatin1String("Textures/Green.png")) {
+            *reason = QStringLiteral("not here");
+            return QImage();
+        }
+        QImage image(4, 4, QImage::Format_RGBA8888);
+        image.fill(QColor(10, 200, 30));
+        return image;
+    };
+    const std::vector<NodeSwatch> swatches = computeNodeSwatches(graph, textures, 24);
+    QCOMPARE(swatches.size(), graph.nodes.size());
+    QVERIFY(swatches[0].image.isNull());
+    const NodeSwatch &swatch = swatches[std::size_t(node)];
+    QVERIFY2(swatch.note.contains(note), qPrintable(swatch.note));
+    QCOMPARE(swatch.note.isEmpty(), note.isEmpty());
+    if (!centre.isValid()) {
+        QVERIFY(swatch.image.isNull());
+        return;
+    }
+    QCOMPARE(swatch.image.size(), QSize(24, 24));
+    const QColor actual = swatch.image.pixelColor(12, 12);
+    QVERIFY2(std::abs(actual.red() - centre.red()) <= 2 &&
+                 std::abs(actual.green() - centre.green()) <= 2 &&
+                 std::abs(actual.blue() - centre.blue()) <= 2,
+             qPrintable(QVariant(actual).toString()));
+}
+
+void TestPreviewShader::swatchesMove()
+{
+    // Left half black, right half white, clamped: a scroller at half a texture a second has
+    // moved the white half a quarter of the way after half a second; a missing texture shows
+    // the check; Fresnel is dark where the disc faces the viewer and bright at its rim.
+    const std::string file = defaultShader(
+        "", {{"ColorSrcDiffuse", link(1)}},
+        sampler(1, "Textures/Stripes.png", 2, 1, 1) +
+            texCoord("eCTexCoordSrcScroller", 2,
+                     "property Speed bCVector2 { f32 X 0.5 f32 Y 0 }") +
+            sampler(3, "Textures/Missing.png") + plain("eCColorSrcFresnel", 4));
+    auto material = readBytes(file);
+    QVERIFY(material);
+    const ShaderGraph graph = ShaderGraph::extract(*material);
+    QCOMPARE(graph.nodes.size(), std::size_t(5));
+    const TextureSource textures = [](const QString &path, QString *reason) {
+        if (path != QLatin1String("Textures/Stripes.png")) {
+            *reason = QStringLiteral("not here");
+            return QImage();
+        }
+        QImage image(2, 1, QImage::Format_RGBA8888);
+        image.setPixelColor(0, 0, Qt::black);
+        image.setPixelColor(1, 0, Qt::white);
+        return image;
+    };
+    const int side = 40;
+    const std::vector<NodeSwatch> early = computeNodeSwatches(graph, textures, side, 0);
+    const std::vector<NodeSwatch> late = computeNodeSwatches(graph, textures, side, 0.5);
+    // At 0 the border is in the middle; half a second later, 0.25 further to the right of
+    // the texture, so the swatch's u = 0.3 reads 0.55: white.
+    QCOMPARE(early[1].image.pixelColor(12, 20), QColor(Qt::black));
+    QCOMPARE(late[1].image.pixelColor(12, 20), QColor(Qt::white));
+    QCOMPARE(early[1].image.pixelColor(28, 20), QColor(Qt::white));
+
+    QSet<QRgb> check;
+    for (int x = 0; x < side; ++x) {
+        check.insert(early[3].image.pixel(x, 0));
+    }
+    QCOMPARE(check, (QSet<QRgb>{qRgb(255, 0, 255), qRgb(0, 0, 0)}));
+
+    QVERIFY(early[4].image.pixelColor(side / 2, side / 2).red() < 10);
+    QVERIFY(early[4].image.pixelColor(0, 0).red() > 245);
 }
 
 QTEST_GUILESS_MAIN(TestPreviewShader)
