@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtGui/private/qshader_p.h>
 #include <QtShaderTools/private/qshaderbaker_p.h>
@@ -151,6 +152,37 @@ QString bake(const QString &code, QShader::Stage stage)
     return shader.isValid() ? QString() : baker.errorMessage();
 }
 
+// The fragment code with each uniform's name replaced by its value, as the code would read
+// if the values were written into it: what a table row can say in one string.
+QString withValues(const PreviewShader &shader)
+{
+    QString code = shader.fragmentCode;
+    static const QRegularExpression name(QStringLiteral("\\bgwValue(\\d+)\\b"));
+    QString result;
+    qsizetype from = 0;
+    auto match = name.globalMatch(code);
+    while (match.hasNext()) {
+        const auto found = match.next();
+        const std::size_t index = found.captured(1).toULong();
+        result += code.mid(from, found.capturedStart() - from);
+        if (index < shader.uniforms.size()) {
+            QStringList parts;
+            for (const float v : shader.uniforms[index].value) {
+                QString text = QString::number(v, 'g', 7);
+                if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e'))) {
+                    text += QStringLiteral(".0");
+                }
+                parts << text;
+            }
+            result += QStringLiteral("vec4(%1)").arg(parts.join(QStringLiteral(", ")));
+        } else {
+            result += found.captured(0);
+        }
+        from = found.capturedEnd();
+    }
+    return result + code.mid(from);
+}
+
 PreviewShader generate(const std::string &bytes)
 {
     auto file = readBytes(bytes);
@@ -178,6 +210,8 @@ private slots:
     void indexTextures_data();
     void indexTextures();
     void decodedOnce();
+    void valueEdits_data();
+    void valueEdits();
     void swatches_data();
     void swatches();
     void swatchesMove();
@@ -234,7 +268,8 @@ void TestPreviewShader::networks_data()
                       sampler(1, "a.png", 2) +
                           texCoord("eCTexCoordSrcScroller", 2,
                                    "property Speed bCVector2 { f32 X 0.5 f32 Y 0 }")),
-        {"vec2 gwNode2 = gwUv + vec2(0.5, 0.0) * gwTime;", "texture(gwTexture0, gwNode2)"},
+        {"vec2 gwNode2 = gwUv + vec4(0.5, 0.0, 0.0, 0.0).xy * gwTime;",
+         "texture(gwTexture0, gwNode2)"},
         QString(), true);
     row("rotator about its centre",
         defaultShader("", Proxies{{"ColorSrcDiffuse", link(1)}},
@@ -242,7 +277,9 @@ void TestPreviewShader::networks_data()
                           texCoord("eCTexCoordSrcRotator", 2,
                                    "property Speed float { f32 0.25 } property Center bCVector2 "
                                    "{ f32 X 0.5 f32 Y 0.5 }")),
-        {"float gwNode2Angle = gwTime * 1.570796;", "vec2(0.5, 0.5)"}, QString(), true);
+        {"float gwNode2Angle = gwTime * vec4(1.570796, 0.5, 0.5, 0.0).x;",
+         "- vec4(1.570796, 0.5, 0.5, 0.0).yz)"},
+        QString(), true);
     row("oscillator pans",
         defaultShader("", Proxies{{"ColorSrcDiffuse", link(1)}},
                       sampler(1, "a.png", 2) +
@@ -250,14 +287,15 @@ void TestPreviewShader::networks_data()
                           "0.02 f32 Y 0.02 } classdata { group TexCoord { use tp \"" +
                           Zero + "\" } group Inherited { u16 Version 1 use eb " + token(2) +
                           " } } }"),
-        {"gwUv + vec2(0.02, 0.02) * sin(gwTime"}, QString(), true);
+        {"gwUv + vec4(0.02, 0.02, 1.0, 1.0).xy * sin(gwTime"}, QString(), true);
     row("fresnel to a power, inverted",
         defaultShader("", Proxies{{"ColorSrcSpecularPower", link(1)}},
                       "object eCColorSrcFresnel { property Term \"bTPropertyContainer<enum "
                       "eEFresnelTerm>\" { u16 1 u32 2 } property Power float { f32 4 } property "
                       "Invert bool { bool 1 } classdata { u16 Version 1 use cb " +
                           token(1) + " } }"),
-        {"vec4((1.0 - pow((1.0 - max(dot(gwN, gwV), 0.0)), 4.0)))", "gwExponent"});
+        {"vec4((1.0 - pow((1.0 - max(dot(gwN, gwV), 0.0)), vec4(4.0, 0.0, 0.0, 0.0).x)))",
+         "gwExponent"});
     row("vertex colour is white",
         defaultShader("", Proxies{{"ColorSrcDiffuse", link(1)}}, plain("eCColorSrcVertexColor", 1)),
         {"vec4 gwNode1 = vec4(1.0);"});
@@ -304,10 +342,10 @@ void TestPreviewShader::networks()
     QFETCH(bool, animated);
 
     const PreviewShader shader = generate(file.toStdString());
+    const QString code = withValues(shader);
     for (const QString &part : contains) {
-        QVERIFY2(
-            shader.fragmentCode.contains(part),
-            qPrintable(QStringLiteral("missing \"%1\" in:\n%2").arg(part, shader.fragmentCode)));
+        QVERIFY2(code.contains(part),
+                 qPrintable(QStringLiteral("missing \"%1\" in:\n%2").arg(part, code)));
     }
     if (note.isEmpty()) {
         QVERIFY2(shader.notes.isEmpty(), qPrintable(shader.notes.join(QLatin1Char('\n'))));
@@ -353,7 +391,8 @@ void TestPreviewShader::blendModes_data()
     QTest::addColumn<QString>("code");
 
     QTest::newRow("normal") << 0 << QString() << QString() << "FRAGCOLOR = vec4(gwColor, 1.0);";
-    QTest::newRow("masked") << 1 << QString() << QString() << "if (gwOpacity * 255.0 < 100.0)";
+    QTest::newRow("masked") << 1 << QString() << QString()
+                            << "if (gwOpacity * 255.0 < vec4(1.0, 100.0, 0.0, 0.0).y)";
     QTest::newRow("alpha blend") << 2 << "SrcAlpha"
                                  << "OneMinusSrcAlpha"
                                  << "FRAGCOLOR = vec4(gwColor, gwOpacity);";
@@ -389,7 +428,7 @@ void TestPreviewShader::blendModes()
                       {{"ColorSrcDiffuse", link(1)}}, constant(1, 1, 1, 1)));
     QCOMPARE(shader.sourceBlend(), source);
     QCOMPARE(shader.destinationBlend(), destination);
-    QVERIFY2(shader.fragmentCode.contains(code), qPrintable(shader.fragmentCode));
+    QVERIFY2(withValues(shader).contains(code), qPrintable(withValues(shader)));
     QCOMPARE(shader.maskReference, 100);
     QCOMPARE(shader.notes.isEmpty(), mode <= 8);
     QVERIFY(bake(standaloneFragmentShader(shader), QShader::FragmentStage).isEmpty());
@@ -544,6 +583,53 @@ void TestPreviewShader::decodedOnce()
     const QImage third = source(QStringLiteral("Stone.png"), &reason);
     QCOMPARE(third.size(), QSize(16, 16));
     QCOMPARE(third.pixelColor(3, 3), QColor(0, 0, 250));
+}
+
+void TestPreviewShader::valueEdits_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("after");
+    QTest::addColumn<bool>("sameCode");
+
+    auto row = [](const char *name, const std::string &before, const std::string &after,
+                  const std::string &properties, bool same, int diffuse = 1) {
+        const std::string a = defaultShader("", {{"ColorSrcDiffuse", link(diffuse)}}, before);
+        const std::string b =
+            defaultShader(properties, {{"ColorSrcDiffuse", link(diffuse)}}, after);
+        QTest::newRow(name) << QByteArray(a.data(), qsizetype(a.size()))
+                            << QByteArray(b.data(), qsizetype(b.size())) << same;
+    };
+    const std::string scrolled = sampler(1, "a.png", 2);
+    row("a constant's colour", constant(1, 1, 0, 0), constant(1, 0, 1, 0), "", true);
+    row("a scroller's speed",
+        scrolled + texCoord("eCTexCoordSrcScroller", 2,
+                            "property Speed bCVector2 { f32 X 0.5 f32 Y 0 }"),
+        scrolled + texCoord("eCTexCoordSrcScroller", 2, "property Speed bCVector2 { f32 X 2 f32 Y 1 }"),
+        "", true);
+    row("the highlight's intensity", constant(1, 1, 0, 0), constant(1, 1, 0, 0),
+        "property SpecularIntensity float { f32 3 }", true);
+    const std::string constants = constant(1, 1, 0, 0) + constant(2, 0, 1, 0);
+    row("a combiner's type", constants + combiner(3, 0, link(1), link(2)),
+        constants + combiner(3, 2, link(1), link(2)), "", false, 3);
+    row("another texture", sampler(1, "a.png"), sampler(1, "b.png"), "", false);
+    row("another class", constant(1, 1, 0, 0), plain("eCColorSrcVertexColor", 1), "", false);
+}
+
+void TestPreviewShader::valueEdits()
+{
+    // A value edit changes the uniforms alone, so the shown material needs no new compile;
+    // anything else changes the code or the textures.
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, after);
+    QFETCH(bool, sameCode);
+    const PreviewShader a = generate(before.toStdString());
+    const PreviewShader b = generate(after.toStdString());
+    QCOMPARE(a.sameCode(b), sameCode);
+    QCOMPARE(b.sameCode(a), sameCode);
+    if (sameCode && before != after) {
+        QVERIFY(a.uniforms != b.uniforms);
+    }
+    QVERIFY(a.sameCode(a));
 }
 
 void TestPreviewShader::swatches_data()
