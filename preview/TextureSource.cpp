@@ -168,12 +168,17 @@ QStringList materialFolders(const QString &materialPath)
 
 QImage missingTextureImage()
 {
-    QImage image(64, 64, QImage::Format_RGBA8888);
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            const bool magenta = ((x / 8) + (y / 8)) % 2 == 0;
-            image.setPixelColor(x, y, magenta ? QColor(255, 0, 255) : QColor(0, 0, 0));
+    // One image for every missing texture, so that a renderer that keeps what it uploaded by
+    // the image's cache key uploads it once.
+    static const QImage check = [] {
+        QImage image(64, 64, QImage::Format_RGBA8888);
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const bool magenta = ((x / 8) + (y / 8)) % 2 == 0;
+                image.setPixelColor(x, y, magenta ? QColor(255, 0, 255) : QColor(0, 0, 0));
+            }
         }
-    }
-    return image;
+        return image;
+    }();
+    return check;
 }
