@@ -7,7 +7,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QImageReader>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -60,8 +62,13 @@ public:
             return found->image;
         }
         assets::DecodedImage decoded = assets::decodeImageFile(file, m_side);
-        Entry entry{stamp, decoded.image, QString()};
         if (!decoded.ok()) {
+            // A picture under another format's name (a PNG called .dds) was shown before the
+            // decoder took the name's word for it; it still is.
+            decoded.image = readByContent(file);
+        }
+        Entry entry{stamp, decoded.image, QString()};
+        if (entry.image.isNull()) {
             entry.error = QStringLiteral("%1: %2").arg(file, decoded.error);
         }
         remove(file);
@@ -76,6 +83,22 @@ public:
     }
 
 private:
+    QImage readByContent(const QString &file) const
+    {
+        QImageReader reader(file);
+        reader.setDecideFormatFromContent(true);
+        const QSize size = reader.size();
+        if (!size.isValid() || size.width() > assets::MaxImageSide ||
+            size.height() > assets::MaxImageSide) {
+            return QImage();
+        }
+        QImage image = reader.read();
+        if (!image.isNull() && m_side > 0 && std::max(size.width(), size.height()) > m_side) {
+            image = image.scaled(m_side, m_side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        }
+        return image;
+    }
+
     static constexpr qsizetype LargestCache = qsizetype(192) << 20;
     struct Stamp
     {

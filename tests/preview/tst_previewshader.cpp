@@ -512,6 +512,7 @@ void TestPreviewShader::indexTextures_data()
     QTest::newRow("outside the folders") << "../Stone.png" << QColor() << "leads out of its folder";
     QTest::newRow("not an image") << "Broken.png" << QColor() << "Broken.png";
     QTest::newRow("empty") << "" << QColor() << "empty path";
+    QTest::newRow("a PNG under a DDS name") << "Textures/Named.dds" << mod << QString();
 }
 
 void TestPreviewShader::indexTextures()
@@ -527,6 +528,7 @@ void TestPreviewShader::indexTextures()
     QImage image(4, 2, QImage::Format_RGBA8888);
     image.fill(QColor(10, 200, 30));
     QVERIFY(image.save(modFolder.filePath(QStringLiteral("Textures/Stone.png"))));
+    QVERIFY(image.save(modFolder.filePath(QStringLiteral("Textures/Named.dds")), "PNG"));
     image.fill(QColor(200, 10, 30));
     QVERIFY(image.save(gameFolder.filePath(QStringLiteral("Textures/Stone.png"))));
     QVERIFY(image.save(gameFolder.filePath(QStringLiteral("Textures/Sand.png"))));
