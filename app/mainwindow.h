@@ -117,6 +117,7 @@ public:
     vxPropertyLinker *propertyLinker() const { return linker.get(); }
     GraphDock *graphDock() const { return m_graphDock; }
     AssetsTool *assetsTool() const { return m_assetsTool; }
+    PreviewDock *previewDock() const { return m_previewDock; }
     WorkspaceTool *workspaceTool() const { return m_workspace; }
     MaterialDocument *materialDocument() const { return document.get(); }
     // A menu's entry is its menuAction().

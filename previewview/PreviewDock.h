@@ -40,6 +40,8 @@ public:
     // one over the data folders); without one, from the material's folder and those above.
     void showDocument(MaterialDocument *document);
     void setTextureSource(TextureSource textures);
+    // Where textures come from now: the one handed in, or the dock's own.
+    const TextureSource &textureSource() const { return m_textures; }
 
     // Whether a context could be had (asked when the dock is first shown); else why not
     // (also shown in the dock).
