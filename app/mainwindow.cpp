@@ -15,6 +15,7 @@
 #include "MainWindowDialogs.h"
 #include "MaterialDocument.h"
 #include "PreviewDock.h"
+#include "PreviewSwatches.h"
 #include "PropertyFindBar.h"
 #include "PropertyRowActions.h"
 #include "PropertyTreeShapeSelection.h"
@@ -42,6 +43,7 @@
 #include <QIcon>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
@@ -353,6 +355,7 @@ MainWindow::~MainWindow()
     dropLinker();
     m_assetsTool->showDocument(nullptr, nullptr, nullptr, nullptr);
     m_graphDock->showDocument(nullptr, nullptr, nullptr);
+    m_graphDock->setSwatchProvider(nullptr);
     m_previewDock->showDocument(nullptr);
     m_documentActions->setDocument(nullptr);
     m_shapeActions->setDocument(nullptr);
@@ -1086,6 +1089,29 @@ void MainWindow::setupPreviewDock()
     connect(m_previewDock->toggleViewAction(), &QAction::triggered, this, [](bool visible) {
         QSettings().setValue(QStringLiteral("PreviewDock/visible"), visible);
     });
+    // Textures are found as the checks find them, through the index the assets tool keeps;
+    // without any data folder the dock looks beside the material itself.
+    // The graph's node previews take theirs the same way, decoded smaller.
+    m_swatches = std::make_unique<PreviewSwatches>();
+    auto handTextures = [this] {
+        if (m_assetsTool->dataFolders().searchFolders().isEmpty()) {
+            m_previewDock->setTextureSource(TextureSource());
+            m_swatches->setTextureSource(TextureSource());
+        } else {
+            const QPointer<AssetsTool> tool = m_assetsTool;
+            const auto resolve = [tool](const QString &path) {
+                return tool ? tool->index().resolve(path) : assets::Resolution();
+            };
+            m_previewDock->setTextureSource(
+                resolvedTextureSource(resolve, PreviewDock::TextureSide));
+            m_swatches->setTextureSource(
+                resolvedTextureSource(resolve, PreviewSwatches::TextureSide));
+        }
+        m_graphDock->updateSwatches();
+    };
+    handTextures();
+    m_graphDock->setSwatchProvider(m_swatches.get());
+    connect(m_assetsTool, &AssetsTool::dataFoldersChanged, this, handTextures);
 }
 
 void MainWindow::showGraph()

@@ -14,6 +14,7 @@ class AssetsTool;
 class DocumentActions;
 class GraphDock;
 class PreviewDock;
+class PreviewSwatches;
 class MainWindowDialogs;
 class MaterialDocument;
 class PropertyFindBar;
@@ -117,6 +118,7 @@ public:
     vxPropertyLinker *propertyLinker() const { return linker.get(); }
     GraphDock *graphDock() const { return m_graphDock; }
     AssetsTool *assetsTool() const { return m_assetsTool; }
+    PreviewDock *previewDock() const { return m_previewDock; }
     WorkspaceTool *workspaceTool() const { return m_workspace; }
     MaterialDocument *materialDocument() const { return document.get(); }
     // A menu's entry is its menuAction().
@@ -220,6 +222,7 @@ private:
     AssetsTool *m_assetsTool = nullptr;
     WorkspaceTool *m_workspace = nullptr;
     PreviewDock *m_previewDock = nullptr;
+    std::unique_ptr<PreviewSwatches> m_swatches; // for the graph dock's node previews
     PropertyFindBar *findBarWidget = nullptr;
     bool busy = false;
 };

@@ -100,6 +100,7 @@ void AssetsTool::setDataFolders(const assets::DataFolders &folders)
     m_thumbnails->clear();
     m_pictures->clear();
     recheck();
+    emit dataFoldersChanged();
 }
 
 const assets::AssetIndex &AssetsTool::index()

@@ -80,6 +80,8 @@ public:
 signals:
     // A line for the status bar (why a chosen file cannot be used, say).
     void message(const QString &text);
+    // The data folders were changed: paths resolve afresh.
+    void dataFoldersChanged();
 
 private:
     void editSettings();

@@ -114,7 +114,9 @@ int runPreviewCommand(int argc, char **argv)
         scene.setRotation(0, 0);
     }
     scene.setTime(time);
-    scene.setShader(shader, folderTextureSource(parser.values(dataOption)));
+    // The same look-up as lint's and the window's: either separator, any case, below each
+    // folder's "Textures" too.
+    scene.setShader(shader, indexTextureSource(parser.values(dataOption)));
     const QImage image = preview.render(QSize(size, size), &reason);
     if (image.isNull()) {
         commands::writeError(QStringLiteral("glazewright-cli: preview: ") + reason);

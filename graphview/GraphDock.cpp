@@ -8,6 +8,8 @@
 #include "GraphView.h"
 #include "MaterialDocument.h"
 #include "MaterialShape.h"
+#include "NodeSwatchItem.h"
+#include "NodeSwatchProvider.h"
 #include "ShaderClasses.h"
 #include "qttreepropertybrowser.h"
 #include "xmatFile.h"
@@ -18,18 +20,47 @@
 #include <QCursor>
 #include <QEvent>
 #include <QMenu>
+#include <QHBoxLayout>
 #include <QScrollBar>
+#include <QSettings>
+#include <QToolButton>
+#include <QVBoxLayout>
 #include <QUndoStack>
 
 #include <algorithm>
 
 GraphDock::GraphDock(QWidget *parent)
     : QDockWidget(parent), m_scene(new GraphScene(this)), m_view(new GraphView(this)),
-      m_exportAction(new QAction(this))
+      m_exportAction(new QAction(this)), m_nodePreviewsAction(new QAction(this))
 {
     setObjectName(QStringLiteral("graphDock"));
     m_view->setScene(m_scene);
-    setWidget(m_view);
+    m_nodePreviewsAction->setObjectName(QStringLiteral("actionNodePreviews"));
+    m_nodePreviewsAction->setCheckable(true);
+    m_nodePreviewsAction->setChecked(
+        QSettings().value(QStringLiteral("GraphDock/nodePreviews"), false).toBool());
+    auto *previews = new QToolButton;
+    previews->setDefaultAction(m_nodePreviewsAction);
+    previews->setAutoRaise(true);
+    auto *contents = new QWidget;
+    auto *layout = new QVBoxLayout(contents);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto *bar = new QHBoxLayout;
+    bar->setContentsMargins(2, 0, 2, 0);
+    bar->addWidget(previews);
+    bar->addStretch();
+    layout->addLayout(bar);
+    layout->addWidget(m_view, 1);
+    setWidget(contents);
+    m_swatchTimer.setSingleShot(true);
+    // Edits come in bursts (typing, a drag of a value): the swatches follow when they pause.
+    m_swatchTimer.setInterval(30);
+    connect(&m_swatchTimer, &QTimer::timeout, this, &GraphDock::updateSwatches);
+    connect(m_nodePreviewsAction, &QAction::toggled, this, [this](bool on) {
+        QSettings().setValue(QStringLiteral("GraphDock/nodePreviews"), on);
+        updateSwatches();
+    });
     m_exportAction->setObjectName(QStringLiteral("actionExportGraph"));
     toggleViewAction()->setObjectName(QStringLiteral("actionShowGraph"));
     m_exportAction->setEnabled(false);
@@ -61,6 +92,9 @@ void GraphDock::retranslate()
 {
     setWindowTitle(tr("Shader graph"));
     m_exportAction->setText(tr("Export graph..."));
+    m_nodePreviewsAction->setText(tr("Node previews"));
+    m_nodePreviewsAction->setToolTip(
+        tr("Show below each node what it gives, as the preview draws it"));
     if (m_viewMenu) {
         m_viewMenu->setTitle(tr("&View"));
     }
@@ -72,6 +106,54 @@ void GraphDock::changeEvent(QEvent *event)
         retranslate();
     }
     QDockWidget::changeEvent(event);
+}
+
+void GraphDock::showEvent(QShowEvent *event)
+{
+    QDockWidget::showEvent(event);
+    m_swatchTimer.start();
+}
+
+void GraphDock::setSwatchProvider(NodeSwatchProvider *provider)
+{
+    m_swatchProvider = provider;
+    updateSwatches();
+}
+
+void GraphDock::updateSwatches()
+{
+    m_swatchTimer.stop();
+    const bool on = m_nodePreviewsAction->isChecked() && m_swatchProvider && m_document;
+    // A hidden dock computes nothing; it catches up when shown.
+    if (on && !isVisible()) {
+        return;
+    }
+    const ShaderGraph &graph = m_scene->graph();
+    std::vector<NodeSwatchProvider::Swatch> swatches;
+    if (on) {
+        swatches = m_swatchProvider->swatches(graph, m_document->path(), NodeSwatchItem::Side);
+    }
+    for (std::size_t n = 0; n < graph.nodes.size(); ++n) {
+        QGraphicsItem *node = m_scene->nodeItem(int(n));
+        if (!node) {
+            continue;
+        }
+        NodeSwatchItem *item = nullptr;
+        for (QGraphicsItem *child : node->childItems()) {
+            if (child->type() == NodeSwatchItem::Type) {
+                item = static_cast<NodeSwatchItem *>(child);
+            }
+        }
+        const NodeSwatchProvider::Swatch *swatch = n < swatches.size() ? &swatches[n] : nullptr;
+        if (!swatch || (swatch->image.isNull() && swatch->note.isEmpty())) {
+            delete item;
+            continue;
+        }
+        if (!item) {
+            item = new NodeSwatchItem(node);
+        }
+        item->setSwatch(swatch->image, swatch->note);
+    }
 }
 
 void GraphDock::closeEvent(QCloseEvent *event)
@@ -119,6 +201,7 @@ void GraphDock::showDocument(MaterialDocument *document, QtTreePropertyBrowser *
     m_exportAction->setEnabled(m_scene->graph().isShader());
     m_view->resetTransform();
     m_view->fitToView();
+    updateSwatches();
 }
 
 void GraphDock::refresh()
@@ -137,6 +220,7 @@ void GraphDock::refresh()
     if (m_scene->selectedItems().isEmpty()) {
         m_scene->highlightNode(highlighted);
     }
+    m_swatchTimer.start();
 }
 
 void GraphDock::syncLayouts()
@@ -146,8 +230,10 @@ void GraphDock::syncLayouts()
 
 void GraphDock::followChange(const void *member)
 {
-    // A proxy's token, component or modifier: just that input's link changes.
+    // A proxy's token, component or modifier: just that input's link changes, and what the
+    // nodes after it give.
     if (m_scene->followInput(member)) {
+        m_swatchTimer.start();
         return;
     }
     const auto *byte = static_cast<const unsigned char *>(member);

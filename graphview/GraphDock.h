@@ -5,12 +5,14 @@
 
 #include <QDockWidget>
 #include <QPointer>
+#include <QTimer>
 
 #include <vector>
 
 class GraphScene;
 class GraphView;
 class MaterialDocument;
+class NodeSwatchProvider;
 class QAction;
 class QMenu;
 class QtBrowserItem;
@@ -33,6 +35,15 @@ public:
     // File > Export graph... and the View menu; their texts follow the language.
     QAction *exportAction() const { return m_exportAction; }
     void setViewMenu(QMenu *menu);
+    // "Node previews": a swatch of each node's own output below it, and notes where that
+    // cannot be shown; the choice is kept in the settings.
+    QAction *nodePreviewsAction() const { return m_nodePreviewsAction; }
+    // Where the swatches come from (the window hands one in; null: none are shown). It must
+    // outlive the dock or be taken away first.
+    void setSwatchProvider(NodeSwatchProvider *provider);
+    // Asks the provider again now (the textures it finds changed, say); otherwise swatches
+    // follow every change of the document by themselves, once the change is done.
+    void updateSwatches();
 
     // Shows the graph of `document` (null: nothing) linked to the tree of `browser`.
     void showDocument(MaterialDocument *document, QtTreePropertyBrowser *browser,
@@ -86,6 +97,7 @@ signals:
 
 protected:
     void changeEvent(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
@@ -102,6 +114,9 @@ private:
     GraphScene *m_scene;
     GraphView *m_view;
     QAction *m_exportAction;
+    QAction *m_nodePreviewsAction;
+    NodeSwatchProvider *m_swatchProvider = nullptr;
+    QTimer m_swatchTimer;
     QPointer<QMenu> m_viewMenu;
     QPointer<MaterialDocument> m_document;
     QMetaObject::Connection m_documentConnection;

@@ -2,6 +2,7 @@
 #include "PreviewShader.h"
 
 #include "ColorSourceClasses.h"
+#include "ElementSettings.h"
 #include "EnumValue.h"
 #include "ShaderGraph.h"
 #include "ValueClasses.h"
@@ -49,90 +50,7 @@ QString number(double value)
     return text;
 }
 
-// The settings of an element, looked up by property name.
-class Settings
-{
-public:
-    explicit Settings(bCAccessorPropertyObject *object) : m_object(object) {}
-
-    WrittenClassBase *find(const char *name) const
-    {
-        if (!m_object) {
-            return nullptr;
-        }
-        for (const auto &ownedProperty : m_object->Properties) {
-            bCAccessorProperty &property = *ownedProperty;
-            if (property.Name.Value == name) {
-                return property.Data.get();
-            }
-        }
-        return nullptr;
-    }
-    float real(const char *name, float fallback) const
-    {
-        if (auto *value = dynamic_cast<GEFloat *>(find(name))) {
-            return std::isfinite(value->Value) ? value->Value : fallback;
-        }
-        return fallback;
-    }
-    bool flag(const char *name, bool fallback) const
-    {
-        if (auto *value = dynamic_cast<GEBool *>(find(name))) {
-            return value->Value;
-        }
-        return fallback;
-    }
-    int byte(const char *name, int fallback) const
-    {
-        if (auto *value = dynamic_cast<GEChar *>(find(name))) {
-            return value->Value;
-        }
-        return fallback;
-    }
-    bool vector(const char *name, float *x, float *y) const
-    {
-        if (auto *value = dynamic_cast<bCVector2 *>(find(name))) {
-            *x = std::isfinite(value->X) ? value->X : 0;
-            *y = std::isfinite(value->Y) ? value->Y : 0;
-            return true;
-        }
-        return false;
-    }
-    std::uint32_t enumeration(const char *name, std::uint32_t fallback) const
-    {
-        if (auto *container = dynamic_cast<bTPropertyContainer *>(find(name))) {
-            if (auto *value = dynamic_cast<EnumValue *>(container->Value.get())) {
-                return value->Value;
-            }
-        }
-        return fallback;
-    }
-    QString text(const char *name) const
-    {
-        if (auto *value = dynamic_cast<bCString *>(find(name))) {
-            return QString::fromStdString(value->Value);
-        }
-        return QString();
-    }
-    bCFloatColor *color(const char *name) const { return dynamic_cast<bCFloatColor *>(find(name)); }
-    // The first colour among the properties, whatever its name.
-    bCFloatColor *firstColor() const
-    {
-        if (!m_object) {
-            return nullptr;
-        }
-        for (const auto &ownedProperty : m_object->Properties) {
-            bCAccessorProperty &property = *ownedProperty;
-            if (auto *color = dynamic_cast<bCFloatColor *>(property.Data.get())) {
-                return color;
-            }
-        }
-        return nullptr;
-    }
-
-private:
-    bCAccessorPropertyObject *m_object;
-};
+using Settings = ElementSettings;
 
 QString vec4Of(float r, float g, float b, float a)
 {
@@ -211,6 +129,17 @@ public:
     }
 
     QString body() const { return m_body; }
+
+    // A uniform holding `value`: the code names it, and an edit of the value only sets it.
+    QString uniform(float x, float y = 0, float z = 0, float w = 0)
+    {
+        auto finite = [](float v) { return std::isfinite(v) ? v : 0.0f; };
+        PreviewUniform added;
+        added.name = QStringLiteral("gwValue%1").arg(m_shader.uniforms.size());
+        added.value = {finite(x), finite(y), finite(z), finite(w)};
+        m_shader.uniforms.push_back(added);
+        return added.name;
+    }
 
 private:
     enum class State { Unseen, Visiting, Done };
@@ -306,13 +235,13 @@ private:
         if (name == QLatin1String("eCColorSrcConstant")) {
             bCFloatColor *value = settings.color("Color");
             const float alpha = settings.real("Alpha", 1.0f);
-            emitColor(index,
-                      value ? vec4Of(value->R, value->G, value->B, alpha) : vec4Of(1, 1, 1, alpha));
+            emitColor(index, value ? uniform(value->R, value->G, value->B, alpha)
+                                   : uniform(1, 1, 1, alpha));
         } else if (name == QLatin1String("eCColorSrcConstantSwitch")) {
             bCFloatColor *value = settings.firstColor();
             note(QStringLiteral("not previewed: the switching of eCColorSrcConstantSwitch; its "
                                 "first colour is shown"));
-            emitColor(index, value ? vec4Of(value->R, value->G, value->B, 1) : vec4Of(1, 1, 1, 1));
+            emitColor(index, value ? uniform(value->R, value->G, value->B, 1) : uniform(1, 1, 1, 1));
         } else if (name == QLatin1String("eCColorSrcConstantAnimation")) {
             emitAnimation(index, node, settings);
         } else if (name == QLatin1String("eCColorSrcSampler")) {
@@ -345,8 +274,8 @@ private:
             if (term == 1) {
                 value = QStringLiteral("(%1 * %1)").arg(edge);
             } else if (term == 2) {
-                value = QStringLiteral("pow(%1, %2)")
-                            .arg(edge, number(std::max(0.0f, settings.real("Power", 1.0f))));
+                value = QStringLiteral("pow(%1, %2.x)")
+                            .arg(edge, uniform(std::max(0.0f, settings.real("Power", 1.0f))));
             }
             if (settings.flag("Invert", false)) {
                 value = QStringLiteral("(1.0 - %1)").arg(value);
@@ -366,15 +295,14 @@ private:
             float x = 0, y = 0;
             settings.vector("Speed", &x, &y);
             m_shader.animated = true;
-            emitCoord(index, QStringLiteral("%1 + vec2(%2, %3) * gwTime")
-                                 .arg(coord(node), number(x), number(y)));
+            emitCoord(index,
+                      QStringLiteral("%1 + %2.xy * gwTime").arg(coord(node), uniform(x, y)));
         } else if (name == QLatin1String("eCTexCoordSrcScale")) {
             float x = 1, y = 1;
             if (!settings.vector("Scale", &x, &y) && !settings.vector("Factor", &x, &y)) {
                 x = y = 1;
             }
-            emitCoord(index,
-                      QStringLiteral("%1 * vec2(%2, %3)").arg(coord(node), number(x), number(y)));
+            emitCoord(index, QStringLiteral("%1 * %2.xy").arg(coord(node), uniform(x, y)));
         } else if (name == QLatin1String("eCTexCoordSrcRotator")) {
             emitRotator(index, node, settings);
         } else if (name == QLatin1String("eCTexCoordSrcOscillator")) {
@@ -483,21 +411,23 @@ private:
         settings.vector("Center", &cx, &cy);
         const float speed = settings.real("Speed", 0.0f);
         const std::uint32_t type = settings.enumeration("RotatorType", 1);
+        // Speed in turns, and the centre, in one uniform.
+        const QString values = uniform(speed * 6.2831853f, cx, cy);
         QString angle;
         if (type == 0) { // once: a fixed turn
-            angle = number(speed * 6.2831853);
+            angle = values + QStringLiteral(".x");
         } else if (type == 2) { // oscillate: to and fro
             m_shader.animated = true;
-            angle = QStringLiteral("sin(gwTime * 6.2831853) * %1").arg(number(speed * 6.2831853));
+            angle = QStringLiteral("sin(gwTime * 6.2831853) * %1.x").arg(values);
         } else {
             m_shader.animated = true;
-            angle = QStringLiteral("gwTime * %1").arg(number(speed * 6.2831853));
+            angle = QStringLiteral("gwTime * %1.x").arg(values);
         }
         const QString a = variable(index) + QStringLiteral("Angle");
         m_body += QStringLiteral("    float %1 = %2;\n").arg(a, angle);
         emitCoord(index, QStringLiteral("mat2(cos(%1), sin(%1), -sin(%1), cos(%1)) * (%2 - "
-                                        "vec2(%3, %4)) + vec2(%3, %4)")
-                             .arg(a, coord(node), number(cx), number(cy)));
+                                        "%3.yz) + %3.yz")
+                             .arg(a, coord(node), values));
     }
 
     void emitOscillator(int index, const GraphNode &node, const Settings &settings)
@@ -509,9 +439,10 @@ private:
             sx = sy = settings.real("Speed", 1.0f);
         }
         m_shader.animated = true;
-        const QString wave =
-            QStringLiteral("sin(gwTime * vec2(%1, %2) * 6.2831853)").arg(number(sx), number(sy));
-        const QString amplitude = QStringLiteral("vec2(%1, %2)").arg(number(ax), number(ay));
+        // Amplitude, then speed, in one uniform.
+        const QString values = uniform(ax, ay, sx, sy);
+        const QString wave = QStringLiteral("sin(gwTime * %1.zw * 6.2831853)").arg(values);
+        const QString amplitude = values + QStringLiteral(".xy");
         const QString uv = coord(node);
         switch (settings.enumeration("OscillatorType", 0)) {
         case 1: // stretch about the middle
@@ -568,6 +499,29 @@ QString PreviewShader::sourceBlend() const
 QString PreviewShader::destinationBlend() const
 {
     return blendName(blendMode, false);
+}
+
+bool PreviewShader::sameCode(const PreviewShader &other) const
+{
+    if (fragmentCode != other.fragmentCode || vertexCode != other.vertexCode ||
+        blendMode != other.blendMode || twoSided != other.twoSided ||
+        textures.size() != other.textures.size() || uniforms.size() != other.uniforms.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < textures.size(); ++i) {
+        const PreviewTexture &x = textures[i];
+        const PreviewTexture &y = other.textures[i];
+        if (x.path != y.path || x.repeatU != y.repeatU || x.repeatV != y.repeatV ||
+            x.mipMaps != y.mipMaps) {
+            return false;
+        }
+    }
+    for (std::size_t i = 0; i < uniforms.size(); ++i) {
+        if (uniforms[i].name != other.uniforms[i].name) {
+            return false;
+        }
+    }
+    return true;
 }
 
 PreviewShader generatePreviewShader(xmatFile &file)
@@ -642,6 +596,8 @@ PreviewShader generatePreviewShader(const ShaderGraph &graph,
     const QString normal = input("ColorSrcNormal", "vec4(0.5, 0.5, 1.0, 1.0)");
     const QString emission = input("ColorSrcLightEmission", "vec4(0.0)");
     const float specularIntensity = settings.real("SpecularIntensity", 1.0f);
+    // The shader's own values: its highlight's intensity and the mask's reference.
+    const QString own = generator.uniform(specularIntensity, float(shader.maskReference));
 
     QString code = QString::fromLatin1(Varyings);
     code += QStringLiteral("vec3 gwN;\nvec3 gwV;\nvec3 gwT;\nvec3 gwB;\n\n"
@@ -670,15 +626,14 @@ PreviewShader generatePreviewShader(const ShaderGraph &graph,
                 "    float gwHighlight = pow(max(dot(gwLitNormal, normalize(gwLight + gwV)), "
                 "0.0), gwExponent) * step(0.0, dot(gwLitNormal, gwLight));\n"
                 "    vec3 gwColor = gwDiffuse.rgb * mix(vec3(0.3 + 0.7 * gwLambert), vec3(1.0), "
-                "gwSelf) + (%1).rgb * %2 * gwHighlight + (%3).rgb;\n")
-                .arg(specular, number(specularIntensity), emission);
+                "gwSelf) + (%1).rgb * %2.x * gwHighlight + (%3).rgb;\n")
+                .arg(specular, own, emission);
     } else {
         code += QStringLiteral("    vec3 gwColor = gwDiffuse.rgb + (%1).rgb;\n").arg(emission);
     }
     switch (shader.blendMode) {
     case PreviewShader::Masked:
-        code += QStringLiteral("    if (gwOpacity * 255.0 < %1)\n        discard;\n")
-                    .arg(number(shader.maskReference));
+        code += QStringLiteral("    if (gwOpacity * 255.0 < %1.y)\n        discard;\n").arg(own);
         code += QStringLiteral("    FRAGCOLOR = vec4(gwColor, 1.0);\n");
         break;
     case PreviewShader::Invisible:
@@ -725,8 +680,11 @@ QString uniformBlock(const PreviewShader &shader)
                                   "    mat4 gwModelViewProjection;\n"
                                   "    mat3 gwNormalMatrix;\n"
                                   "    vec3 gwCameraPosition;\n"
-                                  "    float gwTime;\n"
-                                  "};\n");
+                                  "    float gwTime;\n");
+    for (const PreviewUniform &uniform : shader.uniforms) {
+        text += QStringLiteral("    vec4 %1;\n").arg(uniform.name);
+    }
+    text += QStringLiteral("};\n");
     for (std::size_t i = 0; i < shader.textures.size(); ++i) {
         text += QStringLiteral("layout(binding = %1) uniform sampler2D %2;\n")
                     .arg(i + 1)

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -27,6 +28,17 @@ struct PreviewTexture
     std::uint32_t repeatU = 0; // eEColorSrcSampleTexRepeat: 0 wrap, 1 clamp, 2 mirror
     std::uint32_t repeatV = 0;
     bool mipMaps = true;
+};
+
+// A value of the material (a constant's colour, a scroller's speed, ...) handed to the code
+// as a uniform rather than written into it: an edit of a value then changes only the
+// uniform, and the code, unchanged, needs no new compile.
+struct PreviewUniform
+{
+    QString name; // "gwValue0"
+    std::array<float, 4> value = {0, 0, 0, 0};
+
+    bool operator==(const PreviewUniform &) const = default;
 };
 
 struct PreviewShader
@@ -47,6 +59,7 @@ struct PreviewShader
     QString vertexCode;
     QString fragmentCode;
     std::vector<PreviewTexture> textures;
+    std::vector<PreviewUniform> uniforms; // vec4 each, in the order the code declares them
     // What the preview cannot show as the game would ("not previewed: ...") and what in the
     // network is broken (a cycle, a proxy that names no element).
     QStringList notes;
@@ -60,6 +73,9 @@ struct PreviewShader
     // ("SrcAlpha", "OneMinusSrcAlpha"); both empty for an opaque material.
     QString sourceBlend() const;
     QString destinationBlend() const;
+    // Whether `other` differs from this one at most in its uniforms' values (and notes): the
+    // same code, textures and render state, so that it can be shown without a new compile.
+    bool sameCode(const PreviewShader &other) const;
 };
 
 // The shader of `file`'s data object. A file without a shader gives a plain grey material

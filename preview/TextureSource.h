@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-// Where the preview's textures come from. The caller hands one in; the default looks the
-// material's path up below a list of folders and decodes it with QImage.
+// Where the preview's textures come from. The caller hands one in: the window resolves
+// through the data folders' index it keeps, the command-line tool through one made from its
+// --data folders; without either, the material's path is looked up below a list of folders.
+
+#include "AssetIndex.h"
 
 #include <QImage>
 #include <QString>
@@ -14,9 +17,24 @@
 using TextureSource = std::function<QImage(const QString &materialPath, QString *reason)>;
 
 // Looks `materialPath` up below each folder in turn (also with its letters' case as found
-// on disk, since the game's paths come from a case-blind file system) and reads it with
-// QImage. Images larger than 8192 pixels a side are refused rather than allocated.
-TextureSource folderTextureSource(const QStringList &folders);
+// on disk, since the game's paths come from a case-blind file system) and decodes it as
+// resolvedTextureSource does. Images larger than the decoder takes are refused rather than
+// allocated.
+TextureSource folderTextureSource(const QStringList &folders, int largestSide = 0);
+
+// Resolves a path as the data folders' index does (either separator, any case, below the
+// "Textures" folder too) and decodes the file with the assets' decoder, DDS included, at
+// most `largestSide` pixels on its longer side (0: as large as it is). Decoded images are
+// kept by file, size and modification time for as long as the source or a copy of it lives,
+// so that a new shader after an edit decodes nothing again and a changed file anew.
+using TextureResolver = std::function<assets::Resolution(const QString &materialPath)>;
+TextureSource resolvedTextureSource(TextureResolver resolve, int largestSide = 0);
+// The same over an index of `folders` made once, now.
+TextureSource indexTextureSource(const QStringList &folders, int largestSide = 0);
+
+// The material's folder and a few above it: a material names its textures from the data
+// root ("Textures/Stone.dds"), which is one of them when the file lies in a data folder.
+QStringList materialFolders(const QString &materialPath);
 
 // The texture shown for one that cannot be had: a magenta and black check.
 QImage missingTextureImage();

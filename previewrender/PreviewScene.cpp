@@ -8,6 +8,7 @@
 #include <QQmlListReference>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QVector4D>
 #include <QtQuick3D/QQuick3DTextureData>
 
 namespace {
@@ -160,6 +161,15 @@ void PreviewScene::setShader(const PreviewShader &shader, const TextureSource &t
     if (!m_root || !m_model) {
         return;
     }
+    // Only values changed: they are set on the material as it stands, with no new code for
+    // Qt Quick 3D to compile and no texture to upload again.
+    if (m_material && m_shown.sameCode(shader)) {
+        m_notes = m_textureNotes + shader.notes;
+        m_notes.removeDuplicates();
+        setUniforms(shader);
+        m_shown = shader;
+        return;
+    }
     m_notes = shader.notes;
     m_animated = shader.animated;
     const QString name = QStringLiteral("material%1").arg(++m_generation);
@@ -171,6 +181,7 @@ void PreviewScene::setShader(const PreviewShader &shader, const TextureSource &t
     }
 
     std::vector<QQuick3DTextureData *> data;
+    QStringList textureNotes;
     QString textureProperties;
     for (std::size_t i = 0; i < shader.textures.size(); ++i) {
         const PreviewTexture &texture = shader.textures[i];
@@ -180,7 +191,7 @@ void PreviewScene::setShader(const PreviewShader &shader, const TextureSource &t
             if (reason.isEmpty()) {
                 reason = QStringLiteral("%1: no texture source").arg(texture.path);
             }
-            m_notes.append(QStringLiteral("texture not found: %1").arg(reason));
+            textureNotes.append(QStringLiteral("texture not found: %1").arg(reason));
             image = missingTextureImage();
         }
         data.push_back(new ImageTextureData(image));
@@ -194,6 +205,10 @@ void PreviewScene::setShader(const PreviewShader &shader, const TextureSource &t
                 .arg(QLatin1String(tiling(texture.repeatU)), QLatin1String(tiling(texture.repeatV)),
                      QLatin1String(texture.mipMaps ? "true" : "false"),
                      QLatin1String(texture.mipMaps ? "Texture.Linear" : "Texture.None"));
+    }
+    m_notes += textureNotes;
+    for (const PreviewUniform &uniform : shader.uniforms) {
+        textureProperties += QStringLiteral("    property vector4d %1\n").arg(uniform.name);
     }
     QString blend;
     if (!shader.sourceBlend().isEmpty()) {
@@ -234,12 +249,27 @@ void PreviewScene::setShader(const PreviewShader &shader, const TextureSource &t
     delete m_context;
     m_material = material;
     m_context = context;
+    m_textureNotes = textureNotes;
+    m_shown = shader;
+    setUniforms(shader);
     qDeleteAll(m_textures);
     m_textures = std::move(data);
     // The code of the material before is no longer needed.
     for (const char *suffix : {".vert", ".frag"}) {
         QFile::remove(m_folder.filePath(QStringLiteral("material%1").arg(m_generation - 1)) +
                       QLatin1String(suffix));
+    }
+    if (m_window) {
+        m_window->update();
+    }
+}
+
+void PreviewScene::setUniforms(const PreviewShader &shader)
+{
+    for (const PreviewUniform &uniform : shader.uniforms) {
+        const auto &v = uniform.value;
+        m_material->setProperty(uniform.name.toLatin1().constData(),
+                                QVector4D(v[0], v[1], v[2], v[3]));
     }
     if (m_window) {
         m_window->update();

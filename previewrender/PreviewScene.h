@@ -40,8 +40,12 @@ public:
     QString errorString() const { return m_error; }
 
     // Makes the material anew from `shader`, taking its textures from `textures`. A texture
-    // that cannot be had shows as a magenta and black check, with a note.
+    // that cannot be had shows as a magenta and black check, with a note. A shader that
+    // differs from the one shown only in its uniforms' values just sets them.
     void setShader(const PreviewShader &shader, const TextureSource &textures);
+    // The next setShader makes the material anew, its textures too (they may come from
+    // elsewhere now).
+    void forgetShader() { m_shown = PreviewShader(); }
     // The shader's notes and the textures that could not be had.
     QStringList notes() const { return m_notes; }
     bool isAnimated() const { return m_animated; }
@@ -63,6 +67,7 @@ public:
 
 private:
     void applyView();
+    void setUniforms(const PreviewShader &shader);
 
     QPointer<QQuickWindow> m_window;
     std::unique_ptr<QQmlEngine> m_engine;
@@ -74,6 +79,8 @@ private:
     QTemporaryDir m_folder;
     int m_generation = 0;
     QStringList m_notes;
+    QStringList m_textureNotes; // of the textures the material shown was made with
+    PreviewShader m_shown;      // the shader the material shown was made from
     QString m_error;
     bool m_animated = false;
     double m_time = 0;

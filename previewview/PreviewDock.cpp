@@ -23,42 +23,6 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
-
-// The material's folder and those above it: a material names its textures from the data
-// root ("Textures/Stone.dds"), which is one of them when the file lies in a data folder.
-QStringList foldersAbove(const QString &path)
-{
-    QStringList folders;
-    QDir folder = QFileInfo(path).absoluteDir();
-    for (int depth = 0; depth < 4; ++depth) {
-        folders.append(folder.absolutePath());
-        if (!folder.cdUp()) {
-            break;
-        }
-    }
-    return folders;
-}
-
-bool sameShader(const PreviewShader &a, const PreviewShader &b)
-{
-    if (a.fragmentCode != b.fragmentCode || a.blendMode != b.blendMode ||
-        a.twoSided != b.twoSided || a.textures.size() != b.textures.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.textures.size(); ++i) {
-        const PreviewTexture &x = a.textures[i];
-        const PreviewTexture &y = b.textures[i];
-        if (x.path != y.path || x.repeatU != y.repeatU || x.repeatV != y.repeatV ||
-            x.mipMaps != y.mipMaps) {
-            return false;
-        }
-    }
-    return true;
-}
-
-} // namespace
-
 PreviewDock::PreviewDock(QWidget *parent)
     : QDockWidget(parent), m_stack(new QStackedWidget), m_message(new QLabel),
       m_meshChoice(new QComboBox), m_notes(new QLabel)
@@ -159,7 +123,13 @@ void PreviewDock::setTextureSource(TextureSource textures)
 {
     m_textures = std::move(textures);
     m_ownTextures = !m_textures;
+    if (m_ownTextures && m_document) {
+        m_textures = folderTextureSource(materialFolders(m_document->path()), TextureSide);
+    }
     m_shown = PreviewShader();
+    if (m_scene) {
+        m_scene->forgetShader();
+    }
     scheduleRebuild();
 }
 
@@ -171,9 +141,13 @@ void PreviewDock::showDocument(MaterialDocument *document)
     m_documentConnections.clear();
     m_document = document;
     m_shown = PreviewShader();
+    if (m_scene) {
+        m_scene->forgetShader();
+    }
     if (m_ownTextures) {
         m_textures =
-            document ? folderTextureSource(foldersAbove(document->path())) : TextureSource();
+            document ? folderTextureSource(materialFolders(document->path()), TextureSide)
+                     : TextureSource();
     }
     if (document) {
         // A value edit tells its member; every command, structural ones too, moves the stack.
@@ -210,7 +184,7 @@ void PreviewDock::rebuildNow()
         shader = generatePreviewShader(ShaderGraph(), nullptr);
         shader.notes.clear();
     }
-    if (sameShader(shader, m_shown)) {
+    if (m_shown.sameCode(shader) && m_shown.uniforms == shader.uniforms) {
         return;
     }
     m_scene->setShader(shader, m_textures);

@@ -29,13 +29,19 @@ class PreviewDock : public QDockWidget
     Q_OBJECT
 
 public:
+    // The longest side a texture is decoded at: more than a 512-pixel view can show, and a
+    // 4096-pixel texture costs a sixteenth of its pixels.
+    static constexpr int TextureSide = 1024;
+
     explicit PreviewDock(QWidget *parent = nullptr);
     ~PreviewDock() override;
 
-    // Shows `document` (null: nothing). Textures come from `textures`; without one, from
-    // the material's folder and the folders above it.
+    // Shows `document` (null: nothing). Textures come from `textures` (the window hands in
+    // one over the data folders); without one, from the material's folder and those above.
     void showDocument(MaterialDocument *document);
     void setTextureSource(TextureSource textures);
+    // Where textures come from now: the one handed in, or the dock's own.
+    const TextureSource &textureSource() const { return m_textures; }
 
     // Whether a context could be had (asked when the dock is first shown); else why not
     // (also shown in the dock).

@@ -57,6 +57,14 @@
         <translation>Shader-Graph</translation>
     </message>
     <message>
+        <source>Node previews</source>
+        <translation>Knotenvorschau</translation>
+    </message>
+    <message>
+        <source>Show below each node what it gives, as the preview draws it</source>
+        <translation>Unter jedem Knoten zeigen, was er liefert, so wie die Vorschau es zeichnet</translation>
+    </message>
+    <message>
         <source>Move &apos;%1&apos;</source>
         <translation>&apos;%1&apos; verschieben</translation>
     </message>
@@ -653,6 +661,25 @@ Möchten Sie die Datei ersetzen?</translation>
     <message>
         <source>Search element classes</source>
         <translation>Elementklassen suchen</translation>
+    </message>
+</context>
+<context>
+    <name>NodeSwatches</name>
+    <message>
+        <source>not previewed: the switching; the first colour is shown</source>
+        <translation>nicht in der Vorschau: das Umschalten; die erste Farbe wird gezeigt</translation>
+    </message>
+    <message>
+        <source>not previewed: it needs the game&apos;s camera</source>
+        <translation>nicht in der Vorschau: braucht die Kamera des Spiels</translation>
+    </message>
+    <message>
+        <source>not previewed: it needs the game&apos;s environment</source>
+        <translation>nicht in der Vorschau: braucht die Umgebung des Spiels</translation>
+    </message>
+    <message>
+        <source>not previewed: its class is not known</source>
+        <translation>nicht in der Vorschau: die Klasse ist unbekannt</translation>
     </message>
 </context>
 <context>

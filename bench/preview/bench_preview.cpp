@@ -1,19 +1,25 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The preview's costs on the typical material (examples/typical._xmat, with three
-// 1024 × 1024 textures made up for it): generating its shader code and compiling it with
+// 1024 × 1024 DXT1 textures made up for it): generating its shader code and compiling it with
 // Qt's shader baker; the first frame after a new shader (Qt Quick 3D compiles it then);
-// frames per second at 512 × 512 offscreen and, on an X server, in the shown dock; and the
-// memory the dock adds.
+// frames per second at 512 × 512 offscreen and, on an X server, in the shown dock; a value
+// edit (a constant's colour: new uniforms only) and a structural edit (a combiner's type: new
+// code) until the frame that shows it; the graph's node swatches; and the memory the dock
+// adds.
 //
 //   ./bench_preview                      (no display: lavapipe through vkkhrdisplay)
 //   xvfb-run -a env QT_QPA_PLATFORM=xcb ./bench_preview   (llvmpipe, and the dock)
 
 #include "../ResidentBytes.h"
+#include "ElementSettings.h"
 #include "MaterialDocument.h"
+#include "NodeSwatches.h"
 #include "OffscreenPreview.h"
 #include "PreviewDock.h"
 #include "PreviewPlatform.h"
 #include "PreviewShader.h"
+#include "ShaderGraph.h"
+#include "TextureMaker.h"
 #include "TextureSource.h"
 #include "xmatFile.h"
 
@@ -23,6 +29,7 @@
 #include <QQuickWindow>
 #include <QSurfaceFormat>
 #include <QTemporaryDir>
+#include <QUndoStack>
 #include <QtGui/private/qshader_p.h>
 #include <QtQuick3D/qquick3d.h>
 #include <QtShaderTools/private/qshaderbaker_p.h>
@@ -56,8 +63,42 @@ void makeTextures(const QString &root)
             }
         }
         shade += 80;
-        image.save(root + QStringLiteral("/Textures/") + QLatin1String(name), "PNG");
+        // As the game keeps them: DXT1 with every mip level.
+        QString error;
+        texgen::writeTexture(image, root + QStringLiteral("/Textures/") + QLatin1String(name),
+                             texgen::DdsFormat::Dxt1, true, &error);
     }
+}
+
+// The two edits the benchmark makes: a constant's red (a value) and a combiner's type (the
+// code); each flips between two values so that every step changes something.
+struct Edits
+{
+    float *red = nullptr;
+    std::uint32_t *combinerType = nullptr;
+};
+
+Edits editsOf(MaterialDocument &document)
+{
+    Edits edits;
+    const ShaderGraph graph = ShaderGraph::extract(document.file());
+    for (const GraphNode &node : graph.nodes) {
+        const vxDummyClass::ElementSettings settings(node.element);
+        if (node.className == "eCColorSrcConstant") {
+            if (auto *color = settings.color("Color")) {
+                edits.red = &color->R;
+            }
+        } else if (node.className == "eCColorSrcCombiner") {
+            auto *container =
+                dynamic_cast<vxDummyClass::bTPropertyContainer *>(settings.find("CombinerType"));
+            if (auto *value = container ? dynamic_cast<vxDummyClass::EnumValue *>(
+                                              container->Value.get())
+                                        : nullptr) {
+                edits.combinerType = &value->Value;
+            }
+        }
+    }
+    return edits;
 }
 
 } // namespace
@@ -129,12 +170,61 @@ int main(int argc, char **argv)
         const double each = timer.nsecsElapsed() / 1e6 / Frames;
         std::printf("offscreen: 512 x 512 frames %.1f ms each, %.1f per second (goal >= 30)\n",
                     each, 1000.0 / each);
-        // An edit: a new shader and the frame that shows it.
+        // Edits: the shader generated again and the frame that shows it.
+        const Edits edits = editsOf(*document);
+        if (!edits.red || !edits.combinerType) {
+            std::printf("typical._xmat: no constant or no combiner to edit\n");
+            return 2;
+        }
+        constexpr int Edits = 6;
         timer.restart();
-        preview.scene().setShader(generatePreviewShader(document->file()), textures);
-        preview.render(QSize(512, 512), &reason);
-        std::printf("offscreen: an edit (new shader, textures, frame) %.0f ms\n",
-                    timer.nsecsElapsed() / 1e6);
+        for (int i = 0; i < Edits; ++i) {
+            document->changeValue(*edits.red, i % 2 ? 0.25f : 0.75f, QStringLiteral("R"));
+            preview.scene().setShader(generatePreviewShader(document->file()), textures);
+            preview.render(QSize(512, 512), &reason);
+        }
+        std::printf("offscreen: a value edit (uniforms, frame) %.0f ms\n",
+                    timer.nsecsElapsed() / 1e6 / Edits);
+        timer.restart();
+        for (int i = 0; i < Edits; ++i) {
+            document->changeValue(*edits.combinerType, i % 2 ? 2u : 0u, QStringLiteral("Type"));
+            preview.scene().setShader(generatePreviewShader(document->file()), textures);
+            preview.render(QSize(512, 512), &reason);
+        }
+        std::printf("offscreen: a structural edit (new code compiled, frame) %.0f ms\n",
+                    timer.nsecsElapsed() / 1e6 / Edits);
+        // What every edit cost when values were written into the code and nothing decoded
+        // was kept: new code, every texture decoded again, and the frame.
+        timer.restart();
+        for (int i = 0; i < Edits; ++i) {
+            document->changeValue(*edits.red, i % 2 ? 0.25f : 0.75f, QStringLiteral("R"));
+            PreviewShader fresh = generatePreviewShader(document->file());
+            fresh.fragmentCode += QStringLiteral("// edit %1\n").arg(i);
+            preview.scene().setShader(fresh, folderTextureSource({data.path()}));
+            preview.render(QSize(512, 512), &reason);
+        }
+        std::printf("offscreen: an edit as before (new code, textures decoded again, frame) "
+                    "%.0f ms\n",
+                    timer.nsecsElapsed() / 1e6 / Edits);
+        while (document->undoStack()->canUndo()) {
+            document->undoStack()->undo();
+        }
+    }
+
+    {
+        const ShaderGraph graph = ShaderGraph::extract(document->file());
+        const TextureSource small = folderTextureSource({data.path()}, 64);
+        timer.restart();
+        computeNodeSwatches(graph, small, 32);
+        const double first = timer.nsecsElapsed() / 1e6;
+        constexpr int Times = 50;
+        timer.restart();
+        for (int i = 0; i < Times; ++i) {
+            computeNodeSwatches(graph, small, 32);
+        }
+        std::printf("node swatches (32 px, %zu nodes): %.1f ms the first time (textures "
+                    "decoded), then %.2f ms\n",
+                    graph.nodes.size(), first, timer.nsecsElapsed() / 1e6 / Times);
     }
 
     if (QGuiApplication::platformName() != QLatin1String("xcb")) {
@@ -166,6 +256,26 @@ int main(int argc, char **argv)
     const double each = timer.nsecsElapsed() / 1e6 / Frames;
     std::printf("dock: 512 x 512 frames %.1f ms each, %.1f per second (goal >= 30)\n", each,
                 1000.0 / each);
+    // An edit through the document, as the tree makes it, until a frame is drawn: the dock
+    // makes its shader when the event loop next turns.
+    const Edits edits = editsOf(*document);
+    auto timeEdits = [&](const char *what, auto edit) {
+        constexpr int Edits = 6;
+        timer.restart();
+        for (int i = 0; i < Edits; ++i) {
+            edit(i);
+            QCoreApplication::processEvents();
+            dock.quickWindow()->grabWindow();
+        }
+        std::printf("dock: %s until its frame %.0f ms\n", what,
+                    timer.nsecsElapsed() / 1e6 / Edits);
+    };
+    timeEdits("a value edit", [&](int i) {
+        document->changeValue(*edits.red, i % 2 ? 0.25f : 0.75f, QStringLiteral("R"));
+    });
+    timeEdits("a structural edit", [&](int i) {
+        document->changeValue(*edits.combinerType, i % 2 ? 2u : 0u, QStringLiteral("Type"));
+    });
     std::printf("memory: offscreen renderer and Qt Quick 3D %.0f MB; the dock %.0f MB more; "
                 "%.0f MB resident in all (goal for the dock < 150 MB)\n",
                 (beforeDock - before) / 1e6, (residentBytes() - beforeDock) / 1e6,

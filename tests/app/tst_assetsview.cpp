@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The game's files in the window: the Settings dialog and where file dialogs start, the
 // Issues dock after every change, a double-click that finds the row and the node, a fix as
-// one undo step, the marks and tooltips of path rows, the browse button, the Texture dock
-// and the status bar counts.
+// one undo step, the marks and tooltips of path rows, the browse button, the Texture dock,
+// the status bar counts, and the preview's textures found through the data folders.
 #include "MainWindowTestSupport.h"
 
 #include "AssetsTool.h"
@@ -11,6 +11,8 @@
 #include "GraphScene.h"
 #include "IssuesDock.h"
 #include "MaterialDocument.h"
+#include "NodeSwatchItem.h"
+#include "PreviewDock.h"
 #include "TextureDock.h"
 #include "TextureMaker.h"
 #include "ThumbnailCache.h"
@@ -76,6 +78,30 @@ int issueNamed(const IssuesDock *dock, const QString &part)
     return -1;
 }
 
+// Whether a swatch is the magenta and black check of a texture that cannot be had.
+bool showsMissing(const NodeSwatchItem *swatch)
+{
+    if (!swatch || swatch->image().isNull()) {
+        return false;
+    }
+    QSet<QRgb> colours;
+    for (int x = 0; x < swatch->image().width(); ++x) {
+        colours.insert(swatch->image().pixel(x, 0));
+    }
+    return colours == QSet<QRgb>{qRgb(255, 0, 255), qRgb(0, 0, 0)};
+}
+
+NodeSwatchItem *swatchOf(GraphScene *scene, int node)
+{
+    QGraphicsItem *item = scene->nodeItem(node);
+    for (QGraphicsItem *child : item ? item->childItems() : QList<QGraphicsItem *>()) {
+        if (child->type() == NodeSwatchItem::Type) {
+            return static_cast<NodeSwatchItem *>(child);
+        }
+    }
+    return nullptr;
+}
+
 } // namespace
 
 class AssetsViewTest : public QObject
@@ -91,6 +117,7 @@ private slots:
     void pathRowMarks();
     void browseButtonWritesThePathInTheFilesForm();
     void textureDock();
+    void previewTexturesFollowTheDataFolders();
 
 private:
     // A window with the material open and the data folder set.
@@ -346,6 +373,42 @@ void AssetsViewTest::textureDock()
     QVERIFY(dock->browseButton()->isEnabled());
     browser->setCurrentItem(browser->topLevelItems().first());
     QVERIFY(!dock->browseButton()->isEnabled());
+}
+
+void AssetsViewTest::previewTexturesFollowTheDataFolders()
+{
+    // The Preview dock and the graph's node previews find textures as the checks do: Rock
+    // below the data folder's Textures, Moss nowhere it is named; without a data folder,
+    // beside the material, where neither is.
+    WindowUnderTest t;
+    t.w().resize(1200, 800);
+    t.w().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&t.w()));
+    openMaterial(t);
+    GraphDock *graph = t.w().graphDock();
+    graph->show();
+    graph->nodePreviewsAction()->setChecked(true);
+    GraphScene *scene = graph->scene();
+    QCOMPARE(scene->graph().nodes.size(), std::size_t(3));
+    QTRY_VERIFY(swatchOf(scene, 1) && swatchOf(scene, 2));
+    QVERIFY(!showsMissing(swatchOf(scene, 1)));
+    QVERIFY(showsMissing(swatchOf(scene, 2)));
+    const TextureSource &textures = t.w().previewDock()->textureSource();
+    QVERIFY(textures);
+    QString reason;
+    QCOMPARE(textures(QStringLiteral("textures\\ROCK.dds"), &reason).size(), QSize(64, 64));
+    QVERIFY(textures(QStringLiteral("Textures/Moss.dds"), &reason).isNull());
+    QVERIFY2(reason.contains(QLatin1String("not in the data folders")), qPrintable(reason));
+
+    t.w().assetsTool()->setDataFolders(assets::DataFolders());
+    QVERIFY(showsMissing(swatchOf(scene, 1)));
+    QVERIFY(t.w().previewDock()->textureSource()(QStringLiteral("Textures/Rock.dds"), &reason)
+                .isNull());
+
+    assets::DataFolders folders;
+    folders.extraFolders = QStringList{m_dir.filePath("data")};
+    t.w().assetsTool()->setDataFolders(folders);
+    QVERIFY(!showsMissing(swatchOf(scene, 1)));
 }
 
 GLAZEWRIGHT_APP_TEST_MAIN(AssetsViewTest)

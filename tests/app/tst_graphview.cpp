@@ -2,13 +2,17 @@
 // The shader graph in the window: the dock appears for a material with elements, clicks on
 // nodes and edges make the tree's rows current and the tree's current row highlights its
 // node, a drag rewrites only the dragged element's layout, zoom and fit follow the keys,
-// and the picture export writes what it says.
+// the picture export writes what it says, and the node previews show what each colour
+// source gives and follow edits.
 #include "GraphDock.h"
 #include "GraphItems.h"
 #include "GraphScene.h"
 #include "GraphView.h"
 #include "MainWindowTestSupport.h"
 #include "MaterialDocument.h"
+#include "NodeSwatchItem.h"
+#include "ValueClasses.h"
+#include "bCAccessorPropertyObject.h"
 #include "ShaderClasses.h"
 #include "ShaderGraph.h"
 
@@ -37,6 +41,7 @@ private slots:
     void zoomAndFit();
     void exportPictures_data();
     void exportPictures();
+    void nodePreviewsFollowEdits();
 
 private:
     GraphDock *openTypical(WindowUnderTest &t);
@@ -86,6 +91,33 @@ int elementIndexOf(QtBrowserItem *row)
     }
     const QString name = row->property()->propertyName();
     return name.mid(15, name.size() - 16).toInt();
+}
+
+NodeSwatchItem *swatchOf(GraphScene *scene, int node)
+{
+    QGraphicsItem *item = scene->nodeItem(node);
+    for (QGraphicsItem *child : item ? item->childItems() : QList<QGraphicsItem *>()) {
+        if (child->type() == NodeSwatchItem::Type) {
+            return static_cast<NodeSwatchItem *>(child);
+        }
+    }
+    return nullptr;
+}
+
+int nodeOfClass(const ShaderGraph &graph, const char *className)
+{
+    for (std::size_t n = 0; n < graph.nodes.size(); ++n) {
+        if (graph.nodes[n].className == className) {
+            return int(n);
+        }
+    }
+    return -1;
+}
+
+QColor centreOf(const NodeSwatchItem *swatch)
+{
+    const QImage &image = swatch->image();
+    return image.pixelColor(image.width() / 2, image.height() / 2);
 }
 
 } // namespace
@@ -433,3 +465,57 @@ void GraphViewTest::exportPictures()
 
 GLAZEWRIGHT_APP_TEST_MAIN(GraphViewTest)
 #include "tst_graphview.moc"
+
+void GraphViewTest::nodePreviewsFollowEdits()
+{
+    WindowUnderTest t;
+    GraphDock *dock = openTypical(t);
+    QVERIFY(dock && dock->isVisible());
+    GraphScene *scene = dock->scene();
+    const int constant = nodeOfClass(scene->graph(), "eCColorSrcConstant");
+    const int multiply = nodeOfClass(scene->graph(), "eCColorSrcCombiner");
+    const int scroller = nodeOfClass(scene->graph(), "eCTexCoordSrcScroller");
+    const int sampler = nodeOfClass(scene->graph(), "eCColorSrcSampler");
+    QVERIFY(constant > 0 && multiply > 0 && scroller > 0 && sampler > 0);
+    // Off unless asked for.
+    QVERIFY(!dock->nodePreviewsAction()->isChecked());
+    QVERIFY(!swatchOf(scene, constant));
+
+    dock->nodePreviewsAction()->trigger();
+    QVERIFY(QSettings().value(QStringLiteral("GraphDock/nodePreviews")).toBool());
+    NodeSwatchItem *swatch = swatchOf(scene, constant);
+    QVERIFY(swatch);
+    QVERIFY(!swatch->image().isNull());
+    // No texture lies beside the copied example: the sampler shows the magenta check.
+    QVERIFY(swatchOf(scene, sampler));
+    QSet<QRgb> colours;
+    const QImage checked = swatchOf(scene, sampler)->image();
+    for (int x = 0; x < checked.width(); ++x) {
+        colours.insert(checked.pixel(x, 0));
+    }
+    QCOMPARE(colours, (QSet<QRgb>{qRgb(255, 0, 255), qRgb(0, 0, 0)}));
+    // Coordinates are no colour.
+    QVERIFY(!swatchOf(scene, scroller));
+
+    // An edit of the constant's colour shows on it and on the combiner it feeds, once the
+    // edit is done; undo brings the colour back.
+    vxDummyClass::bCFloatColor *color = nullptr;
+    for (const auto &property : scene->graph().nodes[constant].element->Properties) {
+        if (property->Name.Value == "Color") {
+            color = dynamic_cast<vxDummyClass::bCFloatColor *>(property->Data.get());
+        }
+    }
+    QVERIFY(color);
+    MaterialDocument *document = t.w().materialDocument();
+    const QColor before = centreOf(swatchOf(scene, constant));
+    const QColor combinedBefore = centreOf(swatchOf(scene, multiply));
+    QVERIFY(document->changeValue(color->R, color->R > 0.5f ? 0.0f : 1.0f, QStringLiteral("R")));
+    QTRY_VERIFY(centreOf(swatchOf(scene, constant)) != before);
+    QTRY_VERIFY(centreOf(swatchOf(scene, multiply)) != combinedBefore);
+    document->undoStack()->undo();
+    QTRY_COMPARE(centreOf(swatchOf(scene, constant)), before);
+
+    dock->nodePreviewsAction()->trigger();
+    QVERIFY(!swatchOf(scene, constant));
+    QVERIFY(!swatchOf(scene, sampler));
+}

@@ -212,6 +212,9 @@ void TestPreviewRender::colours_data()
     row("constant red", material("", link(1), "", constant(1, 1, 0, 0)), QColor(255, 0, 0));
     row("texture of one colour", material("", link(1), "", sampler(1, "Textures/One.png")),
         QColor(40, 160, 220));
+    // As the game names it: the other case of letters, and below the data folder's Textures.
+    row("texture through the data folders' index",
+        material("", link(1), "", sampler(1, "one.PNG")), QColor(40, 160, 220));
     row("grey constant halves a texture",
         material("", link(3), "",
                  sampler(1, "Textures/Bright.png") + constant(2, 0.5f, 0.5f, 0.5f) +
