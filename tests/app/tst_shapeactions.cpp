@@ -16,6 +16,8 @@
 #include <QTimer>
 #include <QUndoStack>
 
+#include <functional>
+
 namespace {
 
 QtBrowserItem *rowAt(QtTreePropertyBrowser *browser, const QString &path)
@@ -28,6 +30,33 @@ QtBrowserItem *rowAt(QtTreePropertyBrowser *browser, const QString &path)
     return nullptr;
 }
 
+// Every row below `rows` as "path=value", in tree order.
+void appendRowTexts(const QList<QtProperty *> &rows, const QString &parent, QStringList &texts)
+{
+    for (QtProperty *row : rows) {
+        const QString path = parent + QLatin1Char('/') + row->propertyName();
+        texts << path + QLatin1Char('=') + row->valueText();
+        appendRowTexts(row->subProperties(), path, texts);
+    }
+}
+
+// Rows whose linker does not find them by their member: the index a shape step keeps
+// up to date has lost them.
+QStringList unfoundRows(vxPropertyLinker &linker, const QList<QtProperty *> &rows)
+{
+    QStringList unfound;
+    for (QtProperty *row : rows) {
+        if (const void *member = linker.memberAddress(row);
+            member != nullptr && !linker.propertiesOf(member).contains(row)) {
+            unfound << row->propertyName();
+        }
+        unfound << unfoundRows(linker, row->subProperties());
+    }
+    return unfound;
+}
+
+using ShapeEdit = std::function<bool(MaterialDocument &, QString *)>;
+
 const QString elementList = QStringLiteral("Data/ClassData/Inherited/ShaderElements[%1]");
 
 QString elementPath(int count, int index)
@@ -36,6 +65,8 @@ QString elementPath(int count, int index)
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(ShapeEdit)
 
 class ShapeActionsTest : public QObject
 {
@@ -53,6 +84,8 @@ private slots:
     void pasteOfOtherTextSaysWhy();
     void sizesShownAfterSave();
     void treeKeepsExpansionElsewhere();
+    void treeFollowsLikeAFreshOne_data();
+    void treeFollowsLikeAFreshOne();
     void newMaterial_data();
     void newMaterial();
 
@@ -261,6 +294,65 @@ void ShapeActionsTest::treeKeepsExpansionElsewhere()
     QCOMPARE(again->property(), kept);
     QVERIFY(browser()->isExpanded(again));
     QVERIFY(!browser()->isExpanded(rowAt(browser(), QStringLiteral("Data/Properties[13]"))));
+}
+
+void ShapeActionsTest::treeFollowsLikeAFreshOne_data()
+{
+    QTest::addColumn<ShapeEdit>("edit");
+    const auto elements = [](MaterialDocument &document) {
+        return *ModelList::shaderElements(document.file());
+    };
+    QTest::newRow("duplicate two in the middle") << ShapeEdit([=](MaterialDocument &d, QString *e) {
+        return shape::duplicateElements(d, elements(d), {2, 4}, e);
+    });
+    QTest::newRow("delete one in the middle") << ShapeEdit([=](MaterialDocument &d, QString *e) {
+        return shape::deleteElements(d, elements(d), {3}, e);
+    });
+    QTest::newRow("delete the first and the last") << ShapeEdit([=](MaterialDocument &d, QString *e) {
+        return shape::deleteElements(d, elements(d), {0, 6}, e);
+    });
+    QTest::newRow("paste three") << ShapeEdit([=](MaterialDocument &d, QString *e) {
+        return shape::pasteElements(d, elements(d), shape::copyElements(elements(d), {0, 1, 5}), e);
+    });
+    QTest::newRow("move one up") << ShapeEdit([=](MaterialDocument &d, QString *e) {
+        return shape::moveEntry(d, elements(d), 5, -1, e);
+    });
+    QTest::newRow("delete a property") << ShapeEdit([](MaterialDocument &d, QString *e) {
+        for (const ModelList &list : ModelList::allIn(d.file())) {
+            if (list.kind == ModelList::Kind::Properties && list.size() > 2) {
+                return shape::deleteEntry(d, list, 1, e);
+            }
+        }
+        return false;
+    });
+}
+
+void ShapeActionsTest::treeFollowsLikeAFreshOne()
+{
+    QFETCH(ShapeEdit, edit);
+    openTypical();
+    vxPropertyLinker &linker = *m_window->w().propertyLinker();
+    // Every row once looked up, so that the step has an index to keep up to date.
+    QVERIFY(unfoundRows(linker, linker.topLevelProperties()).isEmpty());
+    const auto check = [&](const char *when) {
+        QStringList followed;
+        appendRowTexts(linker.topLevelProperties(), QString(), followed);
+        vxPropertyLinker fresh;
+        document()->file().assignMemberProperties(&fresh);
+        QStringList made;
+        appendRowTexts(fresh.topLevelProperties(), QString(), made);
+        QVERIFY2(followed == made, when);
+        const QStringList unfound = unfoundRows(linker, linker.topLevelProperties());
+        QVERIFY2(unfound.isEmpty(), qPrintable(QString::fromLatin1(when) + QLatin1String(": ") +
+                                               unfound.join(QLatin1Char(' '))));
+    };
+    QString error;
+    QVERIFY2(edit(*document(), &error), qPrintable(error));
+    check("after the edit");
+    document()->undoStack()->undo();
+    check("after undo");
+    document()->undoStack()->redo();
+    check("after redo");
 }
 
 void ShapeActionsTest::newMaterial_data()
