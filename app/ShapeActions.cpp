@@ -130,10 +130,35 @@ bool ShapeActions::addElement(const QString &className)
         report(false, tr("This material has no element list."));
         return false;
     }
+    // A view with a link waiting for the new element is asked, whatever has the focus.
     ShapeSelection *view = activeView();
+    for (ShapeSelection *each : m_views) {
+        if (each->linksNewElement()) {
+            view = each;
+        }
+    }
     const QPoint place = view != nullptr ? view->newElementPlace() : QPoint();
-    const bool done = shape::addElement(*m_document, *list, m_templates->element(className, &error),
-                                        place.x(), place.y(), &error);
+    std::unique_ptr<vxDummyClass::bCAccessorPropertyObject> element =
+        m_templates->element(className, &error);
+    if (!element || view == nullptr || !view->linksNewElement()) {
+        const bool done = shape::addElement(*m_document, *list, std::move(element), place.x(),
+                                            place.y(), &error);
+        report(done, error);
+        return done;
+    }
+    // The element and its link are one step, named for the element.
+    if (shape::elementBase(*element) == nullptr) {
+        report(false, QCoreApplication::translate("MaterialShape", "'%1' is no shader element.")
+                          .arg(className));
+        return false;
+    }
+    m_document->beginMacro(QCoreApplication::translate("MaterialShape", "Add '%1'").arg(className));
+    const bool done =
+        shape::addElement(*m_document, *list, std::move(element), place.x(), place.y(), &error);
+    if (done) {
+        view->linkNewElement();
+    }
+    m_document->endMacro();
     report(done, error);
     return done;
 }
