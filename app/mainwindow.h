@@ -76,6 +76,7 @@ public:
         CopyPath,
         AddElement,
         AddProperty,
+        AddItem,
         Duplicate,
         Delete,
         Cut,

@@ -526,6 +526,28 @@ bool duplicateEntry(MaterialDocument &document, const ModelList &list, int index
                                 QCoreApplication::translate("MaterialShape", "Duplicate %1").arg(entryName(list, index)));
 }
 
+bool addItem(MaterialDocument &document, const ModelList &list, int index, QString *error)
+{
+    if (list.kind != ModelList::Kind::ColorScaleItems || list.owner == nullptr) {
+        setError(error, QCoreApplication::translate("MaterialShape", "Only a colour scale takes items."));
+        return false;
+    }
+    const std::vector<ColorScaleItem> &items = list.colorScale()->Items;
+    if (index < 0 || static_cast<std::size_t>(index) >= items.size()) {
+        setError(error, QCoreApplication::translate("MaterialShape", "Choose a colour-scale item first."));
+        return false;
+    }
+    const auto at = static_cast<std::size_t>(index);
+    ColorScaleItem item = items[at];
+    if (at + 1 < items.size()) {
+        for (std::size_t value = 0; value < std::size(item.Value); ++value) {
+            item.Value[value] = items[at].Value[value] / 2 + items[at + 1].Value[value] / 2;
+        }
+    }
+    return document.insertEntry(list, index + 1, ListEntry::colorScaleItem(item),
+                                QCoreApplication::translate("MaterialShape", "Add item %1").arg(index + 1));
+}
+
 bool moveEntry(MaterialDocument &document, const ModelList &list, int index, int step,
                QString *error)
 {

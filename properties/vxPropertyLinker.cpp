@@ -413,7 +413,14 @@ void vxPropertyLinker::setDocument(MaterialDocument *document)
         connect(document, &MaterialDocument::entryAboutToBeRemoved, this,
                 &vxPropertyLinker::removeEntryRows);
         connect(document, &MaterialDocument::entryRemoved, this,
-                [this](const ModelList &list, int index) { relabelEntries(list, index); });
+                [this](const ModelList &list, int index) {
+                    // A colour scale's item rows all went with the entry (see removeEntryRows).
+                    if (list.kind == ModelList::Kind::ColorScaleItems) {
+                        refillItems(list);
+                    } else {
+                        relabelEntries(list, index);
+                    }
+                });
         connect(document, &MaterialDocument::entryMoved, this, &vxPropertyLinker::moveEntryRows);
     }
 }
