@@ -18,13 +18,15 @@
 
 ShapeActions::ShapeActions(QWidget *window)
     : QObject(window), m_window(window), m_addElement(new QAction(this)),
-      m_addProperty(new QAction(this)), m_duplicate(new QAction(this)),
+      m_addProperty(new QAction(this)), m_addItem(new QAction(this)),
+      m_duplicate(new QAction(this)),
       m_delete(new QAction(this)), m_copy(new QAction(this)), m_cut(new QAction(this)),
       m_paste(new QAction(this)), m_moveUp(new QAction(this)), m_moveDown(new QAction(this))
 {
     m_templates = std::make_unique<TemplateLibrary>();
     m_addElement->setObjectName(QStringLiteral("actionAddElement"));
     m_addProperty->setObjectName(QStringLiteral("actionAddProperty"));
+    m_addItem->setObjectName(QStringLiteral("actionAddItem"));
     m_duplicate->setObjectName(QStringLiteral("actionDuplicate"));
     m_delete->setObjectName(QStringLiteral("actionDelete"));
     m_copy->setObjectName(QStringLiteral("actionCopy"));
@@ -34,6 +36,7 @@ ShapeActions::ShapeActions(QWidget *window)
     m_moveDown->setObjectName(QStringLiteral("actionMoveDown"));
     connect(m_addElement, &QAction::triggered, this, &ShapeActions::chooseAndAddElement);
     connect(m_addProperty, &QAction::triggered, this, &ShapeActions::addProperty);
+    connect(m_addItem, &QAction::triggered, this, &ShapeActions::addItem);
     connect(m_duplicate, &QAction::triggered, this, &ShapeActions::duplicate);
     connect(m_delete, &QAction::triggered, this, &ShapeActions::remove);
     connect(m_copy, &QAction::triggered, this, &ShapeActions::copy);
@@ -78,6 +81,7 @@ void ShapeActions::retranslate()
 {
     m_addElement->setText(tr("Add element..."));
     m_addProperty->setText(tr("Add property..."));
+    m_addItem->setText(tr("Add item"));
     m_duplicate->setText(tr("Duplicate"));
     m_delete->setText(tr("Delete"));
     m_copy->setText(tr("Copy"));
@@ -89,8 +93,8 @@ void ShapeActions::retranslate()
 
 QList<QAction *> ShapeActions::actions() const
 {
-    return {m_addElement, m_addProperty, nullptr, m_duplicate, m_delete, nullptr, m_cut,
-            m_copy,       m_paste,       nullptr, m_moveUp,    m_moveDown};
+    return {m_addElement, m_addProperty, m_addItem, nullptr, m_duplicate, m_delete, nullptr,
+            m_cut,        m_copy,        m_paste,   nullptr, m_moveUp,    m_moveDown};
 }
 
 ShapeSelection *ShapeActions::activeView() const
@@ -130,10 +134,35 @@ bool ShapeActions::addElement(const QString &className)
         report(false, tr("This material has no element list."));
         return false;
     }
+    // A view with a link waiting for the new element is asked, whatever has the focus.
     ShapeSelection *view = activeView();
+    for (ShapeSelection *each : m_views) {
+        if (each->linksNewElement()) {
+            view = each;
+        }
+    }
     const QPoint place = view != nullptr ? view->newElementPlace() : QPoint();
-    const bool done = shape::addElement(*m_document, *list, m_templates->element(className, &error),
-                                        place.x(), place.y(), &error);
+    std::unique_ptr<vxDummyClass::bCAccessorPropertyObject> element =
+        m_templates->element(className, &error);
+    if (!element || view == nullptr || !view->linksNewElement()) {
+        const bool done = shape::addElement(*m_document, *list, std::move(element), place.x(),
+                                            place.y(), &error);
+        report(done, error);
+        return done;
+    }
+    // The element and its link are one step, named for the element.
+    if (shape::elementBase(*element) == nullptr) {
+        report(false, QCoreApplication::translate("MaterialShape", "'%1' is no shader element.")
+                          .arg(className));
+        return false;
+    }
+    m_document->beginMacro(QCoreApplication::translate("MaterialShape", "Add '%1'").arg(className));
+    const bool done =
+        shape::addElement(*m_document, *list, std::move(element), place.x(), place.y(), &error);
+    if (done) {
+        view->linkNewElement();
+    }
+    m_document->endMacro();
     report(done, error);
     return done;
 }
@@ -144,6 +173,19 @@ void ShapeActions::chooseAndAddElement()
     if (!className.isEmpty()) {
         addElement(className);
     }
+}
+
+void ShapeActions::addItem()
+{
+    // A colour-scale item chosen: the new one goes after it.
+    const std::optional<ShapeTarget> target = chosen();
+    if (!m_document || !target || target->indices.empty() ||
+        target->list.kind != ModelList::Kind::ColorScaleItems) {
+        report(false, tr("Choose a colour-scale item first."));
+        return;
+    }
+    QString error;
+    report(shape::addItem(*m_document, target->list, target->indices.front(), &error), error);
 }
 
 void ShapeActions::addProperty()

@@ -44,6 +44,7 @@ public:
 
     QAction *addElementAction() const { return m_addElement; }
     QAction *addPropertyAction() const { return m_addProperty; }
+    QAction *addItemAction() const { return m_addItem; }
     QAction *duplicateAction() const { return m_duplicate; }
     QAction *deleteAction() const { return m_delete; }
     QAction *copyAction() const { return m_copy; }
@@ -65,6 +66,7 @@ private:
     void report(bool done, const QString &error);
     void chooseAndAddElement();
     void addProperty();
+    void addItem();
     void duplicate();
     void remove();
     bool copy();
@@ -78,6 +80,7 @@ private:
     std::unique_ptr<TemplateLibrary> m_templates;
     QAction *m_addElement;
     QAction *m_addProperty;
+    QAction *m_addItem;
     QAction *m_duplicate;
     QAction *m_delete;
     QAction *m_copy;

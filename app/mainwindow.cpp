@@ -245,6 +245,7 @@ const MenuPlace MenuPlaces[] = {
     Separator(Place::Edit),
     {Place::Edit, ActionId::AddElement, "actionAddElement"},
     {Place::Edit, ActionId::AddProperty, "actionAddProperty"},
+    {Place::Edit, ActionId::AddItem, "actionAddItem"},
     {Place::Edit,
      ActionId::Duplicate,
      "actionDuplicate",
@@ -397,6 +398,7 @@ void MainWindow::setupActions()
         {ActionId::CopyPath, m_rowActions->copyPathAction()},
         {ActionId::AddElement, m_shapeActions->addElementAction()},
         {ActionId::AddProperty, m_shapeActions->addPropertyAction()},
+        {ActionId::AddItem, m_shapeActions->addItemAction()},
         {ActionId::Duplicate, m_shapeActions->duplicateAction()},
         {ActionId::Delete, m_shapeActions->deleteAction()},
         {ActionId::Cut, m_shapeActions->cutAction()},
@@ -825,6 +827,9 @@ void MainWindow::revert()
 
 void MainWindow::collectImageFilePathRows()
 {
+    imageFilePathRows.clear();
+    imageFilePathIndex = 0;
+    m_imageFilePathsStale = false;
     // The properties, not the browser's items: those of rows nobody opened are not made.
     QList<QtProperty *> rows;
     std::vector<QtProperty *> pending;
@@ -844,8 +849,15 @@ void MainWindow::collectImageFilePathRows()
     }
 
     // The rows say which property they belong to; the path is the first row of its Data.
+    // Collected again after a shape edit, the next path is the first after the current row.
+    const QtBrowserItem *currentItem = browser->currentItem();
+    const QtProperty *current = currentItem ? currentItem->property() : nullptr;
     const QString wanted = QStringLiteral("ImageFilePath");
     for (QtProperty *property : std::as_const(rows)) {
+        if (property == current) {
+            // Rows are in tree order: the paths collected so far lie above the current row.
+            imageFilePathIndex = static_cast<std::int32_t>(imageFilePathRows.size());
+        }
         if (linker->namedPropertyName(property) != wanted) {
             continue;
         }
@@ -865,8 +877,15 @@ void MainWindow::skipToNextImageFilePath()
     if (busy) {
         return;
     }
+    if (browser && m_imageFilePathsStale) {
+        collectImageFilePathRows();
+        action(ActionId::Skip)->setEnabled(!imageFilePathRows.isEmpty());
+    }
     if (imageFilePathRows.isEmpty() || !browser) {
         return;
+    }
+    if (imageFilePathIndex >= imageFilePathRows.size()) {
+        imageFilePathIndex = 0;
     }
     QtProperty *row = imageFilePathRows.at(imageFilePathIndex);
     ++imageFilePathIndex;
@@ -1030,6 +1049,16 @@ void MainWindow::showDocument()
         // "Modified" is the document's: its undo stack away from the saved state.
         connect(document.get(), &MaterialDocument::modifiedChanged, this,
                 &QWidget::setWindowModified);
+        // Entries that come, go or move take their path rows along: the rows F3 steps
+        // through are collected again when it is next pressed (the removed ones are gone,
+        // and no pointer to them is followed meanwhile).
+        const auto pathsStale = [this] {
+            m_imageFilePathsStale = true;
+            action(ActionId::Skip)->setEnabled(true);
+        };
+        connect(document.get(), &MaterialDocument::entryInserted, this, pathsStale);
+        connect(document.get(), &MaterialDocument::entryRemoved, this, pathsStale);
+        connect(document.get(), &MaterialDocument::entryMoved, this, pathsStale);
     }
     setWindowModified(hasUnsavedChanges());
     updateWindowTitle();

@@ -77,6 +77,7 @@ public:
         CopyPath,
         AddElement,
         AddProperty,
+        AddItem,
         Duplicate,
         Delete,
         Cut,
@@ -218,6 +219,8 @@ private:
     // The path rows the Skip action steps through.
     QList<QtProperty *> imageFilePathRows;
     std::int32_t imageFilePathIndex = 0;
+    // Set when entries came or went since the path rows were collected.
+    bool m_imageFilePathsStale = false;
     GraphDock *m_graphDock = nullptr;
     AssetsTool *m_assetsTool = nullptr;
     WorkspaceTool *m_workspace = nullptr;

@@ -137,6 +137,13 @@ void AssetsTool::showDocument(MaterialDocument *document, QtTreePropertyBrowser 
                                          &AssetsTool::scheduleCheck);
         m_documentConnections << connect(m_document->undoStack(), &QUndoStack::indexChanged, this,
                                          &AssetsTool::scheduleCheck);
+        // An entry that goes takes members the issues and their fixes point at: they are
+        // forgotten at once, so that no fix writes into it, and found again after the step.
+        m_documentConnections << connect(m_document, &MaterialDocument::entryAboutToBeRemoved,
+                                         this, [this] {
+                                             m_result = checks::CheckResult();
+                                             scheduleCheck();
+                                         });
     }
     recheck();
 }

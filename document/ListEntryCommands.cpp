@@ -35,7 +35,7 @@ void ListEntryCommand::redo()
         m_document->announceChange(&scale->ArraySize);
     }
     m_document->announceChange(m_list.countMember());
-    m_document->refreshSizes();
+    m_document->refreshSizesLater();
 }
 
 void ListEntryCommand::undo()
@@ -51,7 +51,7 @@ void ListEntryCommand::undo()
         m_document->announceChange(&scale->ArraySize);
     }
     m_document->announceChange(m_list.countMember());
-    m_document->refreshSizes();
+    m_document->refreshSizesLater();
 }
 
 void ListEntryCommand::insert()

@@ -108,6 +108,13 @@ MaterialDocument::MaterialDocument(QString path, std::unique_ptr<vxDummyClass::x
 {
     connect(m_undoStack.get(), &QUndoStack::cleanChanged, this,
             [this](bool clean) { emit modifiedChanged(!clean); });
+    // The stack moves its index once a step is pushed, undone or redone, after all the
+    // commands of a macro have run; connected first, so that every view sees the sizes.
+    connect(m_undoStack.get(), &QUndoStack::indexChanged, this, [this] {
+        if (m_sizesPending) {
+            refreshSizes();
+        }
+    });
 }
 
 MaterialDocument::~MaterialDocument()
@@ -423,6 +430,7 @@ public:
 
 void MaterialDocument::refreshSizes()
 {
+    m_sizesPending = false;
     vxClearLastErrorMessage();
     try {
         // One write's worth of sizes: each object is summed once however deep it sits.

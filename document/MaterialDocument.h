@@ -137,6 +137,9 @@ public:
     // to what the writer computes now, announcing those that change. The shape commands,
     // text edits and a save call it, so the rows show what the file holds.
     void refreshSizes();
+    // The shape changed: refreshSizes once the undo step is done, so that a step of many
+    // entries (a paste) sums the sizes once, not once per entry.
+    void refreshSizesLater() { m_sizesPending = true; }
 
     // Called by the commands: the bytes of `member` changed.
     void announceChange(const void *member);
@@ -172,4 +175,5 @@ private:
     std::uint64_t m_trailingBytes = 0;
     std::uint64_t m_openedSize = 0;
     int m_editNumber = 0;
+    bool m_sizesPending = false;
 };

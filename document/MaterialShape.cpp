@@ -18,6 +18,7 @@
 #include <cstring>
 #include <map>
 #include <set>
+#include <typeinfo>
 
 using namespace vxDummyClass;
 
@@ -42,13 +43,16 @@ public:
 
     void object(const char *name, WrittenClassBase &object, bool) override
     {
-        if (auto *color = dynamic_cast<eCColorSrcProxy *>(&object)) {
-            proxies.push_back({name, false, color->Token.Guid});
-        } else if (auto *texCoord = dynamic_cast<eCTexCoordSrcProxy *>(&object)) {
-            proxies.push_back({name, true, texCoord->Token.Guid});
-        } else if (auto *identity = dynamic_cast<eCShaderEllementBase *>(&object)) {
+        // These classes have no subclasses: comparing the exact type is enough, and walks a
+        // shader of many elements several times faster than casting every object.
+        const std::type_info &type = typeid(object);
+        if (type == typeid(eCColorSrcProxy)) {
+            proxies.push_back({name, false, static_cast<eCColorSrcProxy &>(object).Token.Guid});
+        } else if (type == typeid(eCTexCoordSrcProxy)) {
+            proxies.push_back({name, true, static_cast<eCTexCoordSrcProxy &>(object).Token.Guid});
+        } else if (type == typeid(eCShaderEllementBase)) {
             if (base == nullptr) {
-                base = identity;
+                base = &static_cast<eCShaderEllementBase &>(object);
             }
         } else {
             object.visitFields(*this);
@@ -164,18 +168,35 @@ void shiftRectangle(bCRect &rect, std::int64_t dx, std::int64_t dy)
     rect.Unknown4 = static_cast<std::uint32_t>(clampedAdd(rect.Unknown4, dy));
 }
 
+// A random token, never all zero, that `taken` does not hold.
+Token randomTokenNotIn(const std::set<Token> &taken)
+{
+    QRandomGenerator *random = QRandomGenerator::global();
+    for (;;) {
+        Token token;
+        for (std::uint8_t &byte : token) {
+            byte = static_cast<std::uint8_t>(random->bounded(256));
+        }
+        if (!isZero(token) && taken.count(token) == 0) {
+            return token;
+        }
+    }
+}
+
 // Gives copies fresh tokens; proxies among them that named a copied element name its copy,
 // proxies naming an element in `keep` stay, others are cleared.
-void retoken(const ModelList &list, std::vector<bCAccessorPropertyObject *> copies,
+void retoken(std::vector<bCAccessorPropertyObject *> copies,
              const std::set<Token> &keep, const std::set<Token> &taken)
 {
+    // `taken` holds every token of the shader already: the copies need not look at it again
+    // one by one, which made a paste of many elements cost the shader's size each.
     std::map<Token, Token> renamed;
-    std::vector<Token> used(taken.begin(), taken.end());
+    std::set<Token> used(taken);
     for (bCAccessorPropertyObject *copy : copies) {
         if (eCShaderEllementBase *base = elementBase(*copy)) {
             const Token old = tokenOf(base->Token.Guid);
-            const Token fresh = freshToken(list, used);
-            used.push_back(fresh);
+            const Token fresh = randomTokenNotIn(used);
+            used.insert(fresh);
             if (!isZero(old)) {
                 renamed.emplace(old, fresh);
             }
@@ -248,18 +269,9 @@ bool isTexCoordSource(const bCAccessorPropertyObject &element)
 
 Token freshToken(const ModelList &list, const std::vector<Token> &taken)
 {
-    const ShaderTokens tokens = tokensOf(list, {});
-    for (;;) {
-        Token token;
-        QRandomGenerator *random = QRandomGenerator::global();
-        for (std::uint8_t &byte : token) {
-            byte = static_cast<std::uint8_t>(random->bounded(256));
-        }
-        if (!isZero(token) && tokens.all.count(token) == 0 &&
-            std::find(taken.begin(), taken.end(), token) == taken.end()) {
-            return token;
-        }
-    }
+    std::set<Token> tokens = tokensOf(list, {}).all;
+    tokens.insert(taken.begin(), taken.end());
+    return randomTokenNotIn(tokens);
 }
 
 std::vector<int> validIndices(const ModelList &list, std::vector<int> indices)
@@ -337,25 +349,23 @@ bool deleteElements(MaterialDocument &document, const ModelList &list, std::vect
             }
         }
     }
-    // A token another element keeps is still named after the delete.
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        if (std::binary_search(indices.begin(), indices.end(), static_cast<int>(i))) {
-            continue;
-        }
-        if (eCShaderEllementBase *base = elementBase(*list.shader()->ShaderElements[i])) {
-            gone.erase(tokenOf(base->Token.Guid));
-        }
-    }
-    document.beginMacro(stepName("Delete '%1'", "Delete %1 elements", list, indices));
+    // A token another element keeps is still named after the delete. One walk over each
+    // kept element finds its token and its proxies.
     std::vector<ProxyRef> proxies = outputProxies(document, list);
     for (std::size_t i = 0; i < list.size(); ++i) {
         if (std::binary_search(indices.begin(), indices.end(), static_cast<int>(i))) {
             continue;
         }
-        for (ProxyRef &proxy : proxiesOf(*list.entryObject(i))) {
+        ProxyCollector collector;
+        collector.visit(*list.entryObject(i));
+        if (collector.base != nullptr) {
+            gone.erase(tokenOf(collector.base->Token.Guid));
+        }
+        for (ProxyRef &proxy : collector.proxies) {
             proxies.push_back(std::move(proxy));
         }
     }
+    document.beginMacro(stepName("Delete '%1'", "Delete %1 elements", list, indices));
     for (const ProxyRef &proxy : proxies) {
         if (gone.count(tokenOf(proxy.token)) != 0) {
             disconnectProxy(document, proxy);
@@ -394,7 +404,7 @@ bool duplicateElements(MaterialDocument &document, const ModelList &list, std::v
             shiftRectangle(base->EditorLayout, std::max<std::int64_t>(width, 0) + 16, 16);
         }
     }
-    retoken(list, pointers, tokens.elementTokens, tokens.all);
+    retoken(pointers, tokens.elementTokens, tokens.all);
     document.beginMacro(stepName("Duplicate '%1'", "Duplicate %1 elements", list, indices));
     for (auto &copy : copies) {
         document.insertEntry(list, static_cast<int>(list.size()),
@@ -448,7 +458,7 @@ bool pasteElements(MaterialDocument &document, const ModelList &list, const std:
         shiftRectangle(elementBase(*element)->EditorLayout, 32, 32);
     }
     const ShaderTokens tokens = tokensOf(list, outputProxies(document, list));
-    retoken(list, pointers, tokens.elementTokens, tokens.all);
+    retoken(pointers, tokens.elementTokens, tokens.all);
     document.beginMacro(elements.size() == 1
                             ? QCoreApplication::translate("MaterialShape", "Paste '%1'").arg(className(*elements.front()))
                             : QCoreApplication::translate("MaterialShape", "Paste %1 elements").arg(elements.size()));
@@ -514,6 +524,28 @@ bool duplicateEntry(MaterialDocument &document, const ModelList &list, int index
     return document.insertEntry(list, index + 1,
                                 ListEntry::colorScaleItem(list.colorScale()->Items[at]),
                                 QCoreApplication::translate("MaterialShape", "Duplicate %1").arg(entryName(list, index)));
+}
+
+bool addItem(MaterialDocument &document, const ModelList &list, int index, QString *error)
+{
+    if (list.kind != ModelList::Kind::ColorScaleItems || list.owner == nullptr) {
+        setError(error, QCoreApplication::translate("MaterialShape", "Only a colour scale takes items."));
+        return false;
+    }
+    const std::vector<ColorScaleItem> &items = list.colorScale()->Items;
+    if (index < 0 || static_cast<std::size_t>(index) >= items.size()) {
+        setError(error, QCoreApplication::translate("MaterialShape", "Choose a colour-scale item first."));
+        return false;
+    }
+    const auto at = static_cast<std::size_t>(index);
+    ColorScaleItem item = items[at];
+    if (at + 1 < items.size()) {
+        for (std::size_t value = 0; value < std::size(item.Value); ++value) {
+            item.Value[value] = items[at].Value[value] / 2 + items[at + 1].Value[value] / 2;
+        }
+    }
+    return document.insertEntry(list, index + 1, ListEntry::colorScaleItem(item),
+                                QCoreApplication::translate("MaterialShape", "Add item %1").arg(index + 1));
 }
 
 bool moveEntry(MaterialDocument &document, const ModelList &list, int index, int step,

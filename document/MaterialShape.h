@@ -87,6 +87,9 @@ bool addProperty(MaterialDocument &document, const ModelList &list,
 bool deleteEntry(MaterialDocument &document, const ModelList &list, int index, QString *error);
 // Duplicates one entry of a property list or colour scale, after it.
 bool duplicateEntry(MaterialDocument &document, const ModelList &list, int index, QString *error);
+// A new colour-scale item after item `index`: halfway (every value) between it and the next
+// one, or like it when it is the last: "Add item 3".
+bool addItem(MaterialDocument &document, const ModelList &list, int index, QString *error);
 // Moves an entry one place up (-1) or down (+1): "Move 'Name' up".
 bool moveEntry(MaterialDocument &document, const ModelList &list, int index, int step,
                QString *error);

@@ -542,28 +542,39 @@ QPoint GraphDock::newElementPlace() const
 
 void GraphDock::onLinkDroppedOnCanvas(int from)
 {
-    if (!m_document) {
+    if (!m_document || from < 0 || std::size_t(from) >= m_scene->graph().nodes.size()) {
         return;
     }
-    const void *source = m_scene->graph().nodes[std::size_t(from)].object;
-    const std::size_t before = m_scene->graph().nodes.size();
+    // The add asks this view to link the element it makes, inside its own step.
+    m_linkSource = m_scene->graph().nodes[std::size_t(from)].object;
     emit addElementRequested();
-    // The element chosen is the last node now; its first input that takes the source's kind
+    m_linkSource = nullptr;
+}
+
+void GraphDock::linkNewElement()
+{
+    // Called inside the add's step: the scene shows the graph before the add, so the new
+    // element's inputs are read from the file. Its first input that takes the source's kind
     // gets the link.
-    const ShaderGraph &graph = m_scene->graph();
-    if (graph.nodes.size() != before + 1) {
+    if (!m_document || m_linkSource == nullptr) {
         return;
     }
+    const ShaderGraph graph = ShaderGraph::extract(m_document->file());
     int sourceNode = -1;
     for (std::size_t i = 0; i < graph.nodes.size(); ++i) {
-        if (graph.nodes[i].object == source) {
+        if (graph.nodes[i].object == m_linkSource) {
             sourceNode = int(i);
         }
     }
     const int added = int(graph.nodes.size()) - 1;
-    for (std::size_t k = 0; sourceNode >= 0 && k < graph.nodes.back().inputs.size(); ++k) {
+    if (sourceNode < 0 || added <= sourceNode || !graph.nodes[std::size_t(sourceNode)].base) {
+        return;
+    }
+    const GraphNode &node = graph.nodes.back();
+    for (std::size_t k = 0; k < node.inputs.size(); ++k) {
         if (graph.linkRefusal(sourceNode, added, int(k)) == LinkRefusal::None) {
-            connectInput(sourceNode, added, int(k));
+            const std::uint8_t *token = graph.nodes[std::size_t(sourceNode)].base->Token.Guid;
+            m_document->changeGuid(node.inputs[k].token, token, latin1(node.inputs[k].name));
             return;
         }
     }

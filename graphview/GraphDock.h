@@ -83,6 +83,9 @@ public:
     QWidget *shapeWidget() const override;
     std::optional<ShapeTarget> shapeTarget() const override;
     QPoint newElementPlace() const override;
+    // While a link let go on the canvas waits for the element chosen for it.
+    bool linksNewElement() const override { return m_linkSource != nullptr; }
+    void linkNewElement() override;
 
 signals:
     // Right-click or Tab on the canvas, or a new link dropped there: the element list is to
@@ -123,6 +126,8 @@ private:
     QList<QMetaObject::Connection> m_shapeConnections;
     // Something the graph shows changed; it is read again when the command is done.
     bool m_refreshPending = false;
+    // The node object whose output was let go on the canvas, while its element is chosen.
+    const void *m_linkSource = nullptr;
     QPointer<QtTreePropertyBrowser> m_browser;
     vxPropertyLinker *m_linker = nullptr;
     QMetaObject::Connection m_browserConnection;

@@ -34,4 +34,9 @@ public:
     // The view's own Copy when what is chosen is no list entry (the tree copies a value);
     // false when it has none.
     virtual bool copyOwnText() { return false; }
+    // Whether the element about to be added is to be linked by the view (a link let go on
+    // the empty canvas); the add then calls linkNewElement inside its own undo step, once
+    // the element is the last of the shader's list.
+    virtual bool linksNewElement() const { return false; }
+    virtual void linkNewElement() {}
 };

@@ -215,7 +215,9 @@ void vxPropertyLinker::registerProperty(QtProperty *property, void *member, bool
     }
     // Groups have no member: a lookup that finds nothing gives the same answer.
     if (member != nullptr) {
-        ++m_registeredCount;
+        if (m_rowsIndexed) {
+            m_newRows.emplace_back(member, property);
+        }
         if (MemberTable *table = memberTable(property)) {
             table->set(property->slot(), member);
         } else {
@@ -411,7 +413,14 @@ void vxPropertyLinker::setDocument(MaterialDocument *document)
         connect(document, &MaterialDocument::entryAboutToBeRemoved, this,
                 &vxPropertyLinker::removeEntryRows);
         connect(document, &MaterialDocument::entryRemoved, this,
-                [this](const ModelList &list, int) { relabelEntries(list); });
+                [this](const ModelList &list, int index) {
+                    // A colour scale's item rows all went with the entry (see removeEntryRows).
+                    if (list.kind == ModelList::Kind::ColorScaleItems) {
+                        refillItems(list);
+                    } else {
+                        relabelEntries(list, index);
+                    }
+                });
         connect(document, &MaterialDocument::entryMoved, this, &vxPropertyLinker::moveEntryRows);
     }
 }
@@ -499,7 +508,7 @@ void vxPropertyLinker::insertEntryRows(const ModelList &list, int index)
         group->removeSubProperty(row);
         group->insertSubProperty(row, index == 0 ? nullptr : group->subPropertyList()[index - 1]);
     }
-    relabelEntries(list);
+    relabelEntries(list, index);
 }
 
 void vxPropertyLinker::removeEntryRows(const ModelList &list, int index)
@@ -534,7 +543,7 @@ void vxPropertyLinker::moveEntryRows(const ModelList &list, int from, int to)
     }
     group->removeSubProperty(row);
     group->insertSubProperty(row, to == 0 ? nullptr : group->subPropertyList().value(to - 1));
-    relabelEntries(list);
+    relabelEntries(list, std::min(from, to));
 }
 
 void vxPropertyLinker::refillItems(const ModelList &list)
@@ -552,7 +561,7 @@ void vxPropertyLinker::refillItems(const ModelList &list)
     relabelEntries(list);
 }
 
-void vxPropertyLinker::relabelEntries(const ModelList &list)
+void vxPropertyLinker::relabelEntries(const ModelList &list, int from)
 {
     QtProperty *group = listGroupRow(list);
     if (group == nullptr) {
@@ -561,7 +570,7 @@ void vxPropertyLinker::relabelEntries(const ModelList &list)
     const std::size_t size = list.size();
     group->setPropertyName(label(list.rowName() + ("[" + std::to_string(size) + "]")));
     const QList<QtProperty *> &children = group->subPropertyList();
-    for (qsizetype i = 0; i < children.size(); ++i) {
+    for (qsizetype i = std::max(from, 0); i < children.size(); ++i) {
         const QString name = label(
             vxRowTarget::listElementName(list.rowName(), static_cast<std::size_t>(i)));
         if (children[i]->propertyName() != name) {
@@ -579,24 +588,58 @@ void vxPropertyLinker::releaseRow(QtProperty *row)
     }
     for (QtProperty *gone : rows) {
         if (MemberTable *table = memberTable(gone)) {
+            forgetRow(table->at(gone->slot()), gone);
             table->set(gone->slot(), nullptr);
         } else {
-            std::erase_if(m_otherMembers, [gone](const auto &entry) { return entry.first == gone; });
+            std::erase_if(m_otherMembers, [this, gone](const auto &entry) {
+                if (entry.first != gone) {
+                    return false;
+                }
+                forgetRow(entry.second, gone);
+                return true;
+            });
         }
     }
     // The top row first: the browsers drop its items once, the rows below have no parent left.
     for (QtProperty *gone : rows) {
         delete gone;
     }
-    m_rowsByMemberCount = std::numeric_limits<std::size_t>::max();
+    // Many released rows make every look-up step over them: drop them in one pass.
+    if (m_releasedRows > 1024 && m_releasedRows > m_rowsByMember.size() / 4) {
+        std::erase_if(m_rowsByMember, [](const auto &entry) { return entry.second == nullptr; });
+        m_releasedRows = 0;
+    }
+}
+
+void vxPropertyLinker::forgetRow(const void *member, const QtProperty *row)
+{
+    if (!m_rowsIndexed || member == nullptr) {
+        return;
+    }
+    std::erase_if(m_newRows, [row](const auto &entry) { return entry.second == row; });
+    auto found = std::lower_bound(m_rowsByMember.begin(), m_rowsByMember.end(), member,
+                                  [](const auto &entry, const void *wanted) {
+                                      return std::less<const void *>()(entry.first, wanted);
+                                  });
+    for (; found != m_rowsByMember.end() && found->first == member; ++found) {
+        if (found->second == row) {
+            found->second = nullptr;
+            ++m_releasedRows;
+            return;
+        }
+    }
 }
 
 QList<QtProperty *> vxPropertyLinker::propertiesOf(const void *member)
 {
-    if (m_rowsByMemberCount != m_registeredCount) {
-        m_rowsByMemberCount = m_registeredCount;
+    const auto byMember = [](const auto &a, const auto &b) {
+        return std::less<const void *>()(a.first, b.first);
+    };
+    if (!m_rowsIndexed) {
+        m_rowsIndexed = true;
+        m_newRows.clear();
+        m_releasedRows = 0;
         m_rowsByMember.clear();
-        m_rowsByMember.reserve(m_registeredCount);
         // Every registered row is in the tree: it is walked in tree order, so that rows of
         // one member come in the order they are shown.
         std::vector<QtProperty *> pending(m_topLevelProperties.crbegin(),
@@ -610,10 +653,16 @@ QList<QtProperty *> vxPropertyLinker::propertiesOf(const void *member)
             const QList<QtProperty *> &children = row->subPropertyList();
             pending.insert(pending.end(), children.crbegin(), children.crend());
         }
-        std::stable_sort(m_rowsByMember.begin(), m_rowsByMember.end(),
-                         [](const auto &a, const auto &b) {
-                             return std::less<const void *>()(a.first, b.first);
-                         });
+        std::stable_sort(m_rowsByMember.begin(), m_rowsByMember.end(), byMember);
+    } else if (!m_newRows.empty()) {
+        // Rows that came since (an entry's rows, in the order they were made): after the
+        // rows their members had, as they are shown below them.
+        std::stable_sort(m_newRows.begin(), m_newRows.end(), byMember);
+        const auto middle = static_cast<std::ptrdiff_t>(m_rowsByMember.size());
+        m_rowsByMember.insert(m_rowsByMember.end(), m_newRows.begin(), m_newRows.end());
+        m_newRows.clear();
+        std::inplace_merge(m_rowsByMember.begin(), m_rowsByMember.begin() + middle,
+                           m_rowsByMember.end(), byMember);
     }
     QList<QtProperty *> rows;
     auto found = std::lower_bound(m_rowsByMember.begin(), m_rowsByMember.end(), member,
@@ -621,7 +670,9 @@ QList<QtProperty *> vxPropertyLinker::propertiesOf(const void *member)
                                       return std::less<const void *>()(entry.first, wanted);
                                   });
     for (; found != m_rowsByMember.end() && found->first == member; ++found) {
-        rows.append(found->second);
+        if (found->second != nullptr) {
+            rows.append(found->second);
+        }
     }
     return rows;
 }

@@ -90,7 +90,8 @@ private:
     // The shape of the document changed: just the entry's rows come or go.
     void insertEntryRows(const ModelList &list, int index);
     void removeEntryRows(const ModelList &list, int index);
-    void relabelEntries(const ModelList &list);
+    // Names the list's group row by its size and the entries from `from` on by their index.
+    void relabelEntries(const ModelList &list, int from = 0);
     void moveEntryRows(const ModelList &list, int from, int to);
     // Adds the rows of entry `index` as the last child of `group`.
     void fillEntry(QtProperty *group, const ModelList &list, int index);
@@ -142,7 +143,6 @@ private:
     MemberTable m_members[MemberTableCount];
     // Rows of managers not the linker's own, with their members (rare).
     std::vector<std::pair<QtProperty *, void *>> m_otherMembers;
-    std::size_t m_registeredCount = 0;
     QtProperty *m_lastRegistered = nullptr;
     QtGroupPropertyManager *m_groupManager = nullptr;
     // One manager per kind of whole number (8, 16 and 32 bits unsigned, 32 bits signed), so
@@ -154,9 +154,15 @@ private:
     QtDoublePropertyManager *m_doubleManager = nullptr;
     QtGuidPropertyManager *m_guidManager = nullptr;
     QtEnumPropertyManager *m_enumManager = nullptr;
-    // Member to row, sorted by member; made when first needed, again after more rows came.
+    // Member to row, sorted by member; made when first needed, then kept up to date as rows
+    // come (m_newRows, merged in at the next look-up) and go (their entries' rows set to
+    // null, dropped once they are many), so a shape edit costs what its own rows cost.
     std::vector<std::pair<const void *, QtProperty *>> m_rowsByMember;
-    std::size_t m_rowsByMemberCount = 0;
+    std::vector<std::pair<const void *, QtProperty *>> m_newRows;
+    std::size_t m_releasedRows = 0;
+    bool m_rowsIndexed = false;
+    // Takes a released row out of the index.
+    void forgetRow(const void *member, const QtProperty *row);
     QPointer<MaterialDocument> m_document;
     std::unordered_map<std::string, QString> m_labels;
     // The names of enumeration rows, by the table they came from, with the table's

@@ -517,6 +517,14 @@ Möchten Sie die Datei ersetzen?</translation>
         <source>Choose what to move first.</source>
         <translation>Bitte zuerst wählen, was verschoben werden soll.</translation>
     </message>
+    <message>
+        <source>Add item</source>
+        <translation>Eintrag hinzufügen</translation>
+    </message>
+    <message>
+        <source>Choose a colour-scale item first.</source>
+        <translation>Erst einen Eintrag der Farbskala wählen.</translation>
+    </message>
 </context>
 <context>
     <name>MaterialShape</name>
@@ -643,6 +651,18 @@ Möchten Sie die Datei ersetzen?</translation>
     <message>
         <source>Disconnect &apos;%1&apos;</source>
         <translation>&apos;%1&apos; trennen</translation>
+    </message>
+    <message>
+        <source>Only a colour scale takes items.</source>
+        <translation>Nur eine Farbskala nimmt Einträge auf.</translation>
+    </message>
+    <message>
+        <source>Choose a colour-scale item first.</source>
+        <translation>Erst einen Eintrag der Farbskala wählen.</translation>
+    </message>
+    <message>
+        <source>Add item %1</source>
+        <translation>Eintrag %1 hinzufügen</translation>
     </message>
 </context>
 <context>

@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Cost of shape edits on a shader of many elements shown in a tree: add, delete, duplicate
-// of ten, connect and their undo, and a paste of a hundred, each with the tree's update.
+// Cost of shape edits on a shader of many elements shown in a tree and a graph: add, delete,
+// duplicate of ten, connect and their undo, and a paste of a hundred, each with the updates
+// of both views.
 // Goals: each under 10 ms, the paste under 50 ms, at 1,000 elements.
 //
 // bench_shape [elements, default 1000]
 
+#include "GraphDock.h"
+#include "GraphScene.h"
 #include "MaterialDocument.h"
 #include "MaterialShape.h"
 #include "ModelList.h"
@@ -19,12 +22,14 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <vector>
 
 namespace {
 
-// The best of a few runs of `work` and of the undo that follows, in milliseconds.
+// The best of a few runs of `work` and of the undo that follows, in milliseconds, each with
+// the events it leaves for the views (a repaint of what changed) handled.
 void measure(const char *name, MaterialDocument &document, const std::function<void()> &work)
 {
     using Clock = std::chrono::steady_clock;
@@ -33,9 +38,11 @@ void measure(const char *name, MaterialDocument &document, const std::function<v
     for (int run = 0; run < 5; ++run) {
         Clock::time_point start = Clock::now();
         work();
+        QCoreApplication::processEvents();
         best = std::min(best, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
         start = Clock::now();
         document.undoStack()->undo();
+        QCoreApplication::processEvents();
         bestUndo = std::min(bestUndo,
                             std::chrono::duration<double, std::milli>(Clock::now() - start).count());
     }
@@ -75,6 +82,10 @@ int main(int argc, char **argv)
     linker.attachToBrowser(&browser);
     browser.resize(800, 600);
     browser.show();
+    GraphDock graph;
+    graph.resize(800, 600);
+    graph.show();
+    graph.showDocument(document.get(), &browser, &linker);
     application.processEvents();
     std::printf("%d elements\n", count);
 
@@ -89,10 +100,28 @@ int main(int argc, char **argv)
     }
     measure("duplicate 10 elements", *document,
             [&] { shape::duplicateElements(*document, list, ten, &error); });
-    // A combiner's first input to a sampler.
+    // A combiner's first input to a sampler it is not linked to yet; refused or no-op
+    // connects would measure nothing, so they end the run.
+    std::size_t combiner = 0;
+    while (combiner < list.size() &&
+           (shape::entryName(list, static_cast<int>(combiner)) != classes[1] ||
+            shape::proxiesOf(*list.entryObject(combiner)).empty())) {
+        ++combiner;
+    }
+    const int sampler = count / 2 - (count / 2) % 3;
+    if (combiner == list.size() ||
+        shape::entryName(list, sampler) != classes[0]) {
+        std::fprintf(stderr, "no combiner and sampler to connect\n");
+        return 1;
+    }
     measure("connect", *document, [&] {
-        const std::vector<shape::ProxyRef> inputs = shape::proxiesOf(*list.entryObject(1));
-        shape::connectProxy(*document, list, inputs.front(), 0, &error);
+        const std::vector<shape::ProxyRef> inputs = shape::proxiesOf(*list.entryObject(combiner));
+        const int before = document->undoStack()->index();
+        if (!shape::connectProxy(*document, list, inputs.front(), sampler, &error) ||
+            document->undoStack()->index() == before) {
+            std::fprintf(stderr, "connect did nothing: %s\n", qPrintable(error));
+            std::exit(1);
+        }
     });
     std::vector<int> hundred;
     for (int i = 0; i < std::min(100, count); ++i) {

@@ -11,6 +11,7 @@
 #include "GraphScene.h"
 #include "IssuesDock.h"
 #include "MaterialDocument.h"
+#include "MaterialShape.h"
 #include "NodeSwatchItem.h"
 #include "PreviewDock.h"
 #include "TextureDock.h"
@@ -112,6 +113,7 @@ private slots:
     void init();
     void settingsDialog();
     void issuesFollowEveryChange();
+    void issuesFollowShapeEdits();
     void doubleClickFindsRowAndNode();
     void fixIsOneUndoStep();
     void pathRowMarks();
@@ -221,6 +223,34 @@ void AssetsViewTest::issuesFollowEveryChange()
 
     // No document, no issues.
     t.w().close();
+}
+
+void AssetsViewTest::issuesFollowShapeEdits()
+{
+    WindowUnderTest t;
+    openMaterial(t);
+    IssuesDock *dock = t.w().assetsTool()->issuesDock();
+    QTRY_COMPARE(dock->list()->topLevelItemCount(), 2);
+    // The texture path's property goes, and its issue with it.
+    QtBrowserItem *row = rowShowing(t.w().propertyBrowser(), "Textures/Moss.dds");
+    QVERIFY(row);
+    const auto entry = t.w().propertyLinker()->entryOfRow(row->property());
+    QVERIFY(entry);
+    MaterialDocument *document = t.w().materialDocument();
+    QString error;
+    QVERIFY2(shape::deleteEntry(*document, entry->first, entry->second, &error),
+             qPrintable(error));
+    // Before the list is made again, a fix asked for from it finds nothing to write into.
+    const int steps = document->undoStack()->count();
+    for (int issue = 0; issue < 2; ++issue) {
+        emit dock->fixRequested(issue);
+    }
+    QCOMPARE(document->undoStack()->count(), steps);
+    QTRY_COMPARE(dock->list()->topLevelItemCount(), 1);
+    QCOMPARE(issueNamed(dock, "Moss.dds"), -1);
+    t.w().undoAction()->trigger();
+    QTRY_COMPARE(dock->list()->topLevelItemCount(), 2);
+    QVERIFY(issueNamed(dock, "Texture not found: Textures/Moss.dds") >= 0);
 }
 
 void AssetsViewTest::doubleClickFindsRowAndNode()

@@ -3,6 +3,8 @@
 // all, copying rows and the width of the Property column, in the main window.
 #include "MainWindowTestSupport.h"
 
+#include "MaterialShape.h"
+#include "ModelList.h"
 #include "PropertyFindBar.h"
 #include "PropertyRowTexts.h"
 
@@ -14,6 +16,9 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QUndoStack>
+
+#include <functional>
+#include <set>
 
 namespace {
 
@@ -32,11 +37,25 @@ QString hintOf(QtTreePropertyBrowser *browser, QtBrowserItem *item)
     return browser->indexOf(item, 1).data(QtTreePropertyBrowser::HintRole).toString();
 }
 
+using ShapeEdit = std::function<bool(MaterialDocument &)>;
+
+int samplerCount(MaterialDocument &document)
+{
+    const ModelList list = *ModelList::shaderElements(document.file());
+    int samplers = 0;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        samplers += shape::entryName(list, int(i)) == QLatin1String("eCColorSrcSampler");
+    }
+    return samplers;
+}
+
 const QString specularPath = QStringLiteral("Data/Properties[13]/Properties[10]");
 const QString samplerPath =
     QStringLiteral("Data/ClassData/Inherited/ShaderElements[7]/ShaderElements[0]");
 
 } // namespace
+
+Q_DECLARE_METATYPE(ShapeEdit)
 
 class FindRowsTest : public QObject
 {
@@ -58,6 +77,8 @@ private slots:
     void findWithoutHit();
     void findEscapeKeepsHitAndF3KeepsItsMeaning();
     void findFollowsAnEdit();
+    void findAndF3FollowShapeEdits_data();
+    void findAndF3FollowShapeEdits();
 
     void expandAndCollapseAll();
 
@@ -359,6 +380,68 @@ void FindRowsTest::findFollowsAnEdit()
     m_window->w().undoAction()->trigger();
     QTest::keyClick(bar->lineEdit(), Qt::Key_Return);
     QCOMPARE(bar->hitCount(), 2);
+}
+
+void FindRowsTest::findAndF3FollowShapeEdits_data()
+{
+    QTest::addColumn<ShapeEdit>("edit");
+    const auto elements = [](MaterialDocument &document) {
+        return *ModelList::shaderElements(document.file());
+    };
+    // Element 0 of the typical material is a sampler with a texture path.
+    QTest::newRow("delete the sampler") << ShapeEdit([=](MaterialDocument &d) {
+        return shape::deleteElements(d, elements(d), {0}, nullptr);
+    });
+    QTest::newRow("duplicate the sampler") << ShapeEdit([=](MaterialDocument &d) {
+        return shape::duplicateElements(d, elements(d), {0}, nullptr);
+    });
+    QTest::newRow("paste the sampler") << ShapeEdit([=](MaterialDocument &d) {
+        return shape::pasteElements(d, elements(d), shape::copyElements(elements(d), {0}),
+                                    nullptr);
+    });
+    QTest::newRow("move the sampler down") << ShapeEdit([=](MaterialDocument &d) {
+        return shape::moveEntry(d, elements(d), 0, 1, nullptr);
+    });
+}
+
+void FindRowsTest::findAndF3FollowShapeEdits()
+{
+    // The hits of the find bar and the rows F3 steps through were collected before the
+    // edit; rows of removed elements must not be visited, rows of new ones must.
+    QFETCH(ShapeEdit, edit);
+    openTypical();
+    MaterialDocument &document = *m_window->w().materialDocument();
+    PropertyFindBar *bar = m_window->w().findBar();
+    const auto pathRowsVisitedByF3 = [&] {
+        std::set<QtProperty *> visited;
+        for (int i = 0; i < 40; ++i) {
+            m_window->w().findChild<QAction *>("actionSkip")->trigger();
+            if (QtBrowserItem *current = browser()->currentItem()) {
+                visited.insert(current->property());
+            }
+        }
+        return int(visited.size());
+    };
+    m_window->w().findChild<QAction *>("actionFind")->trigger();
+    QTest::keyClicks(bar->lineEdit(), QStringLiteral("eCColorSrcSampler"));
+    const int samplersBefore = samplerCount(document);
+    const qsizetype hitsPerSampler = bar->hitCount() / samplersBefore;
+    QVERIFY(hitsPerSampler > 0);
+    const int pathsBefore = pathRowsVisitedByF3();
+    QVERIFY(pathsBefore >= samplersBefore);
+    // The edit with every element collapsed, so that the tree has no items for most rows.
+    m_window->w().findChild<QAction *>("actionCollapseAll")->trigger();
+    QVERIFY(edit(document));
+    const int samplersAfter = samplerCount(document);
+    bar->lineEdit()->setFocus();
+    QTest::keyClick(bar->lineEdit(), Qt::Key_Return);
+    QCOMPARE(bar->hitCount(), hitsPerSampler * samplersAfter);
+    QVERIFY(browser()->currentItem() != nullptr);
+    QCOMPARE(pathRowsVisitedByF3(), pathsBefore + samplersAfter - samplersBefore);
+    m_window->w().undoAction()->trigger();
+    QTest::keyClick(bar->lineEdit(), Qt::Key_Return);
+    QCOMPARE(bar->hitCount(), hitsPerSampler * samplersBefore);
+    QCOMPARE(pathRowsVisitedByF3(), pathsBefore);
 }
 
 void FindRowsTest::expandAndCollapseAll()

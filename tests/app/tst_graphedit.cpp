@@ -616,14 +616,15 @@ void GraphEditTest::addFromTheCanvas_data()
                                  << "eCColorSrcFresnel" << 1;
     QTest::newRow("link dropped") << "link"
                                   << "Combiner"
-                                  << "eCColorSrcCombiner" << 2;
+                                  << "eCColorSrcCombiner" << 1;
     QTest::newRow("list closed") << "tab"
                                  << ""
                                  << "" << 0;
 }
 
 // Tab, a right-click on the empty canvas or a new link let go there open the element list;
-// the element chosen is added, and a dropped link feeds its first input of the link's kind.
+// the element chosen is added, and a dropped link feeds its first input of the link's kind,
+// in the same undo step.
 void GraphEditTest::addFromTheCanvas()
 {
     QFETCH(QString, how);
@@ -678,8 +679,8 @@ void GraphEditTest::addFromTheCanvas()
     QCOMPARE(QString::fromStdString(node.className), added);
     if (how == "link") {
         QCOMPARE(node.inputs[0].sourceNode, 5);
-        QCOMPARE(document->undoStack()->undoText(), QStringLiteral("Connect 'ColorSrc1'"));
     }
+    QCOMPARE(document->undoStack()->undoText(), "Add '" + added + "'");
     while (document->undoStack()->canUndo()) {
         document->undoStack()->undo();
     }

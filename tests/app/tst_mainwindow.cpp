@@ -185,6 +185,7 @@ void MainWindowTest::formAsBuilt()
                      "actionCopyPath \"Copy path\"", "-",
                      "actionAddElement \"Add element...\" off",
                      "actionAddProperty \"Add property...\" off",
+                     "actionAddItem \"Add item\" off",
                      "actionDuplicate \"Duplicate\" Ctrl+D off", "actionDelete \"Delete\" Del off",
                      "actionCut \"Cut\" Ctrl+X off", "actionCopy \"Copy\" Ctrl+C off",
                      "actionPaste \"Paste\" Ctrl+V off", "actionMoveUp \"Move up\" Alt+Up off",

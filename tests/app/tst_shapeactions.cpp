@@ -16,6 +16,8 @@
 #include <QTimer>
 #include <QUndoStack>
 
+#include <functional>
+
 namespace {
 
 QtBrowserItem *rowAt(QtTreePropertyBrowser *browser, const QString &path)
@@ -28,6 +30,46 @@ QtBrowserItem *rowAt(QtTreePropertyBrowser *browser, const QString &path)
     return nullptr;
 }
 
+// The row at `path` (labels joined by '/') among `rows`, whether the tree made its item or not.
+QtProperty *propertyAt(const QList<QtProperty *> &rows, const QString &path)
+{
+    const QString first = path.section(QLatin1Char('/'), 0, 0);
+    const QString rest = path.section(QLatin1Char('/'), 1);
+    for (QtProperty *row : rows) {
+        if (row->propertyName() == first) {
+            return rest.isEmpty() ? row : propertyAt(row->subProperties(), rest);
+        }
+    }
+    return nullptr;
+}
+
+// Every row below `rows` as "path=value", in tree order.
+void appendRowTexts(const QList<QtProperty *> &rows, const QString &parent, QStringList &texts)
+{
+    for (QtProperty *row : rows) {
+        const QString path = parent + QLatin1Char('/') + row->propertyName();
+        texts << path + QLatin1Char('=') + row->valueText();
+        appendRowTexts(row->subProperties(), path, texts);
+    }
+}
+
+// Rows whose linker does not find them by their member: the index a shape step keeps
+// up to date has lost them.
+QStringList unfoundRows(vxPropertyLinker &linker, const QList<QtProperty *> &rows)
+{
+    QStringList unfound;
+    for (QtProperty *row : rows) {
+        if (const void *member = linker.memberAddress(row);
+            member != nullptr && !linker.propertiesOf(member).contains(row)) {
+            unfound << row->propertyName();
+        }
+        unfound << unfoundRows(linker, row->subProperties());
+    }
+    return unfound;
+}
+
+using ShapeEdit = std::function<bool(MaterialDocument &, QString *)>;
+
 const QString elementList = QStringLiteral("Data/ClassData/Inherited/ShaderElements[%1]");
 
 QString elementPath(int count, int index)
@@ -36,6 +78,8 @@ QString elementPath(int count, int index)
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(ShapeEdit)
 
 class ShapeActionsTest : public QObject
 {
@@ -53,6 +97,10 @@ private slots:
     void pasteOfOtherTextSaysWhy();
     void sizesShownAfterSave();
     void treeKeepsExpansionElsewhere();
+    void colourScaleItems_data();
+    void colourScaleItems();
+    void treeFollowsLikeAFreshOne_data();
+    void treeFollowsLikeAFreshOne();
     void newMaterial_data();
     void newMaterial();
 
@@ -261,6 +309,124 @@ void ShapeActionsTest::treeKeepsExpansionElsewhere()
     QCOMPARE(again->property(), kept);
     QVERIFY(browser()->isExpanded(again));
     QVERIFY(!browser()->isExpanded(rowAt(browser(), QStringLiteral("Data/Properties[13]"))));
+}
+
+void ShapeActionsTest::colourScaleItems_data()
+{
+    QTest::addColumn<QString>("action"); // the action's object name
+    QTest::addColumn<int>("item");       // the item whose row is current
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<int>("items");     // items after the step
+    QTest::addColumn<QString>("times"); // every item's time after the step
+    QTest::newRow("add between") << "actionAddItem" << 0 << "Add item 1" << 4
+                                 << "0 0.25 0.5 1";
+    QTest::newRow("add after the last") << "actionAddItem" << 2 << "Add item 3" << 4
+                                        << "0 0.5 1 1";
+    QTest::newRow("duplicate") << "actionDuplicate" << 1 << "Duplicate item 1" << 4
+                               << "0 0.5 0.5 1";
+    QTest::newRow("delete") << "actionDelete" << 1 << "Delete item 1" << 2 << "0 1";
+    QTest::newRow("move down") << "actionMoveDown" << 0 << "Move 'item 0' down" << 3
+                               << "0.5 0 1";
+    QTest::newRow("move up") << "actionMoveUp" << 2 << "Move 'item 2' up" << 3 << "0 1 0.5";
+}
+
+// Every command on a colour scale's items from the tree, with the count and sizes above them
+// following and undo giving back the bytes.
+void ShapeActionsTest::colourScaleItems()
+{
+    QFETCH(QString, action);
+    QFETCH(int, item);
+    QFETCH(QString, step);
+    QFETCH(int, items);
+    QFETCH(QString, times);
+    m_window->open(copyExample(*m_dir, QStringLiteral("../tests/material/data/every-color-source._xmat"),
+                               QStringLiteral("colors._xmat")));
+    QVERIFY(browser() != nullptr);
+    std::string before;
+    QString error;
+    QVERIFY(document()->writeToMemory(before, &error));
+    const QString scale = QStringLiteral(
+        "Data/ClassData/Inherited/ShaderElements[19]/ShaderElements[12]/ClassData/ColorScale");
+    makeCurrent(scale + QStringLiteral("/Items[3]/Items[%1]/Red").arg(item));
+    m_window->w().findChild<QAction *>(action)->trigger();
+    QCOMPARE(document()->undoStack()->undoText(), step);
+    const QList<QtProperty *> &rows = m_window->w().propertyLinker()->topLevelProperties();
+    const auto row = [&](const QString &path) { return propertyAt(rows, scale + path); };
+    const QString list = QStringLiteral("/Items[%1]").arg(items);
+    QStringList shown;
+    for (int i = 0; i < items; ++i) {
+        QtProperty *time = row(list + QStringLiteral("/Items[%1]/Time").arg(i));
+        QVERIFY2(time, qPrintable(list));
+        shown << QString::number(time->valueText().toDouble());
+    }
+    QCOMPARE(shown.join(QLatin1Char(' ')), times);
+    QCOMPARE(row("/ItemCount")->valueText(), QString::number(items));
+    QCOMPARE(row("/ArraySize")->valueText(), QString::number(20 * items));
+    m_window->w().undoAction()->trigger();
+    std::string undone;
+    QVERIFY(document()->writeToMemory(undone, &error));
+    QVERIFY(undone == before);
+    QVERIFY(row("/Items[3]/Items[2]/Time") != nullptr);
+    QCOMPARE(row("/ItemCount")->valueText(), QStringLiteral("3"));
+}
+
+void ShapeActionsTest::treeFollowsLikeAFreshOne_data()
+{
+    QTest::addColumn<ShapeEdit>("edit");
+    const auto elements = [](MaterialDocument &document) {
+        return *ModelList::shaderElements(document.file());
+    };
+    QTest::newRow("duplicate two in the middle") << ShapeEdit([=](MaterialDocument &d, QString *e) {
+        return shape::duplicateElements(d, elements(d), {2, 4}, e);
+    });
+    QTest::newRow("delete one in the middle") << ShapeEdit([=](MaterialDocument &d, QString *e) {
+        return shape::deleteElements(d, elements(d), {3}, e);
+    });
+    QTest::newRow("delete the first and the last") << ShapeEdit([=](MaterialDocument &d, QString *e) {
+        return shape::deleteElements(d, elements(d), {0, 6}, e);
+    });
+    QTest::newRow("paste three") << ShapeEdit([=](MaterialDocument &d, QString *e) {
+        return shape::pasteElements(d, elements(d), shape::copyElements(elements(d), {0, 1, 5}), e);
+    });
+    QTest::newRow("move one up") << ShapeEdit([=](MaterialDocument &d, QString *e) {
+        return shape::moveEntry(d, elements(d), 5, -1, e);
+    });
+    QTest::newRow("delete a property") << ShapeEdit([](MaterialDocument &d, QString *e) {
+        for (const ModelList &list : ModelList::allIn(d.file())) {
+            if (list.kind == ModelList::Kind::Properties && list.size() > 2) {
+                return shape::deleteEntry(d, list, 1, e);
+            }
+        }
+        return false;
+    });
+}
+
+void ShapeActionsTest::treeFollowsLikeAFreshOne()
+{
+    QFETCH(ShapeEdit, edit);
+    openTypical();
+    vxPropertyLinker &linker = *m_window->w().propertyLinker();
+    // Every row once looked up, so that the step has an index to keep up to date.
+    QVERIFY(unfoundRows(linker, linker.topLevelProperties()).isEmpty());
+    const auto check = [&](const char *when) {
+        QStringList followed;
+        appendRowTexts(linker.topLevelProperties(), QString(), followed);
+        vxPropertyLinker fresh;
+        document()->file().assignMemberProperties(&fresh);
+        QStringList made;
+        appendRowTexts(fresh.topLevelProperties(), QString(), made);
+        QVERIFY2(followed == made, when);
+        const QStringList unfound = unfoundRows(linker, linker.topLevelProperties());
+        QVERIFY2(unfound.isEmpty(), qPrintable(QString::fromLatin1(when) + QLatin1String(": ") +
+                                               unfound.join(QLatin1Char(' '))));
+    };
+    QString error;
+    QVERIFY2(edit(*document(), &error), qPrintable(error));
+    check("after the edit");
+    document()->undoStack()->undo();
+    check("after undo");
+    document()->undoStack()->redo();
+    check("after redo");
 }
 
 void ShapeActionsTest::newMaterial_data()

@@ -117,6 +117,8 @@ private slots:
     void refusedEditsChangeNothing();
     void signalsNameListAndIndex();
     void sizesFollowTheShape();
+    void sizesAreSummedOncePerStep_data();
+    void sizesAreSummedOncePerStep();
     void newElementsFromTemplates_data();
     void newElementsFromTemplates();
     void missingPropertiesComeFromTheTemplate();
@@ -430,6 +432,48 @@ void ShapeTest::sizesFollowTheShape()
     document->undoStack()->undo();
     QCOMPARE(document->file().Data.DataSize, dataSize);
     QCOMPARE(document->file().ResourceDataSize, fileDataSize);
+}
+
+void ShapeTest::sizesAreSummedOncePerStep_data()
+{
+    QTest::addColumn<Edit>("edit");
+    QTest::newRow("duplicate three") << Edit([](MaterialDocument &d, QString *e) {
+        return shape::duplicateElements(d, elements(d), {1, 2, 3}, e);
+    });
+    QTest::newRow("delete three") << Edit([](MaterialDocument &d, QString *e) {
+        return shape::deleteElements(d, elements(d), {0, 2, 5}, e);
+    });
+    QTest::newRow("paste four") << Edit([](MaterialDocument &d, QString *e) {
+        return shape::pasteElements(d, elements(d), shape::copyElements(elements(d), {0, 1, 2, 3}),
+                                    e);
+    });
+}
+
+void ShapeTest::sizesAreSummedOncePerStep()
+{
+    // A step of many entries sets the sizes once, when it is done; after it, its undo and
+    // its redo they are what the writer computes.
+    QFETCH(Edit, edit);
+    QString error;
+    auto document = MaterialDocument::open(sourceFile("examples/typical._xmat"), &error);
+    QVERIFY(document);
+    int announced = 0;
+    connect(document.get(), &MaterialDocument::memberChanged, this,
+            [&](const void *member) { announced += member == &document->file().Data.DataSize; });
+    const auto sizesAreWritten = [&] {
+        const auto size = static_cast<std::uint32_t>(written(*document).size());
+        return document->file().ResourceDataSize + 40 + document->file().PropertyObjectSize ==
+               size;
+    };
+    QVERIFY2(edit(*document, &error), qPrintable(error));
+    QCOMPARE(announced, 1);
+    QVERIFY(sizesAreWritten());
+    document->undoStack()->undo();
+    QCOMPARE(announced, 2);
+    QVERIFY(sizesAreWritten());
+    document->undoStack()->redo();
+    QCOMPARE(announced, 3);
+    QVERIFY(sizesAreWritten());
 }
 
 void ShapeTest::newElementsFromTemplates_data()
