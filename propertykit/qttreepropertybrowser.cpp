@@ -8,6 +8,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QHash>
 #include <QHeaderView>
@@ -19,6 +20,7 @@
 #include <QStatusTipEvent>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -337,6 +339,27 @@ public:
     {
     }
 
+    // While held, the view lays out no rows: opening or closing a row only records it, so
+    // that a sweep over a million rows costs one layout at its end, not one per row.
+    void holdLayout(bool hold)
+    {
+        m_layoutHeld = hold;
+        if (hold) {
+            scheduleDelayedItemsLayout();
+        }
+    }
+
+    void doItemsLayout() override
+    {
+        if (m_layoutHeld) {
+            // Painting and scrolling meanwhile use the rows laid out before; the layout
+            // stays due.
+            scheduleDelayedItemsLayout();
+            return;
+        }
+        QTreeView::doItemsLayout();
+    }
+
     bool editValue(const QModelIndex &index)
     {
         const QModelIndex valueIndex = index.siblingAtColumn(1);
@@ -394,6 +417,11 @@ protected:
     void keyPressEvent(QKeyEvent *event) override
     {
         const int key = event->key();
+        if (key == Qt::Key_Escape && m_browser->isSweeping()) {
+            m_browser->stopSweep();
+            event->accept();
+            return;
+        }
         if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_F2) &&
             state() != QAbstractItemView::EditingState && currentIndex().isValid() &&
             // The keypad's Enter comes with the keypad modifier.
@@ -415,6 +443,7 @@ protected:
 
 private:
     QtTreePropertyBrowser *m_browser;
+    bool m_layoutHeld = false;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -586,12 +615,112 @@ bool QtTreePropertyBrowser::isExpanded(QtBrowserItem *item) const
 
 void QtTreePropertyBrowser::expandAll()
 {
-    m_view->expandAll();
+    startSweep(Sweep::Expanding);
 }
 
 void QtTreePropertyBrowser::collapseAll()
 {
-    m_view->collapseAll();
+    startSweep(Sweep::Collapsing);
+}
+
+void QtTreePropertyBrowser::startSweep(Sweep sweep)
+{
+    if (m_sweep != Sweep::None) {
+        stopSweep();
+    }
+    m_sweep = sweep;
+    m_sweepDone = 0;
+    const QList<QtBrowserItem *> &top = topLevelItemList();
+    m_sweepPending.assign(top.crbegin(), top.crend());
+    m_view->holdLayout(true);
+    if (sweepSlice()) {
+        finishSweep();
+        return;
+    }
+    if (m_sweepTimer == nullptr) {
+        m_sweepTimer = new QTimer(this);
+        m_sweepTimer->setSingleShot(true);
+        m_sweepTimer->setInterval(0);
+        connect(m_sweepTimer, &QTimer::timeout, this, [this] {
+            if (m_sweep == Sweep::None) {
+                return;
+            }
+            if (sweepSlice()) {
+                finishSweep();
+            } else {
+                m_sweepTimer->start();
+            }
+        });
+    }
+    m_sweepTimer->start();
+    QStatusTipEvent note(
+        m_sweep == Sweep::Expanding
+            ? QCoreApplication::translate("QtTreePropertyBrowser",
+                                          "Opening every row (Escape in the tree stops)")
+            : QCoreApplication::translate("QtTreePropertyBrowser",
+                                          "Closing every row (Escape in the tree stops)"));
+    QCoreApplication::sendEvent(this, &note);
+}
+
+bool QtTreePropertyBrowser::sweepSlice()
+{
+    // Rows opened here say nothing about where the view goes, as Qt's own expandAll.
+    const QScopedValueRollback quiet(m_restoringView, true);
+    QElapsedTimer clock;
+    clock.start();
+    const bool expanding = m_sweep == Sweep::Expanding;
+    while (!m_sweepPending.empty()) {
+        if ((++m_sweepDone & 255) == 0 && clock.elapsed() >= m_sweepSliceTime) {
+            return false;
+        }
+        QtBrowserItem *item = m_sweepPending.back();
+        m_sweepPending.pop_back();
+        if (expanding) {
+            if (item->m_property->subPropertyList().isEmpty()) {
+                continue;
+            }
+            m_view->expand(indexOf(item));
+            // Children are made as the sweep reaches them.
+            for (int i = item->childCount(); i-- > 0;) {
+                m_sweepPending.push_back(item->child(i));
+            }
+        } else {
+            // Rows below a closed one may be open too; only made items can be.
+            if (!item->m_childrenMade || item->m_childCount == 0) {
+                continue;
+            }
+            m_view->collapse(indexOf(item));
+            for (std::uint32_t i = item->m_childCount; i-- > 0;) {
+                m_sweepPending.push_back(item->m_children[i]);
+            }
+        }
+    }
+    return true;
+}
+
+void QtTreePropertyBrowser::stopSweep()
+{
+    if (m_sweep != Sweep::None) {
+        finishSweep();
+    }
+}
+
+void QtTreePropertyBrowser::finishSweep()
+{
+    const bool sliced = m_sweepTimer != nullptr && m_sweepTimer->isActive();
+    if (m_sweepTimer != nullptr) {
+        m_sweepTimer->stop();
+    }
+    m_sweep = Sweep::None;
+    m_sweepPending.clear();
+    m_sweepPending.shrink_to_fit();
+    m_view->holdLayout(false);
+    m_view->doItemsLayout();
+    if (sliced) {
+        QStatusTipEvent clearNote{QString()};
+        QCoreApplication::sendEvent(this, &clearNote);
+    }
+    emit rowsSweepFinished();
 }
 
 void QtTreePropertyBrowser::fitPropertyColumn()
@@ -812,6 +941,8 @@ void QtTreePropertyBrowser::itemsInserted()
 
 void QtTreePropertyBrowser::itemsAboutToBeRemoved(QtBrowserItem *parent, int row, int count)
 {
+    // Rows that go must not be swept; the next slice lays out what was done.
+    m_sweepPending.clear();
     if (m_model != nullptr) {
         m_model->beginRemove(parent, row, count);
     }
@@ -826,6 +957,8 @@ void QtTreePropertyBrowser::itemsRemoved()
 
 void QtTreePropertyBrowser::itemsAboutToBeReset()
 {
+    // Rows that go must not be swept; the next slice lays out what was done.
+    m_sweepPending.clear();
     if (m_model == nullptr) {
         return;
     }

@@ -334,6 +334,14 @@ Möchten Sie die Datei ersetzen?</translation>
         <source>Value</source>
         <translation>Wert</translation>
     </message>
+    <message>
+        <source>Opening every row (Escape in the tree stops)</source>
+        <translation>Alle Zeilen werden aufgeklappt (Escape im Baum hält an)</translation>
+    </message>
+    <message>
+        <source>Closing every row (Escape in the tree stops)</source>
+        <translation>Alle Zeilen werden zugeklappt (Escape im Baum hält an)</translation>
+    </message>
 </context>
 <context>
     <name>MaterialDocument</name>
