@@ -24,7 +24,9 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <array>
+#include <limits>
 
 // ---------------------------------------------------------------------------------------------
 // The item model: one row per browser item, the item itself as the index's pointer. The
@@ -349,6 +351,8 @@ public:
         }
     }
 
+    bool isLayoutHeld() const { return m_layoutHeld; }
+
     void doItemsLayout() override
     {
         if (m_layoutHeld) {
@@ -631,7 +635,15 @@ void QtTreePropertyBrowser::startSweep(Sweep sweep)
     m_sweep = sweep;
     m_sweepDone = 0;
     const QList<QtBrowserItem *> &top = topLevelItemList();
-    m_sweepPending.assign(top.crbegin(), top.crend());
+    if (sweep == Sweep::Expanding) {
+        m_expandPhase = ExpandPhase::Walk;
+        m_sweepCursor = 0;
+        for (auto it = top.crbegin(); it != top.crend(); ++it) {
+            m_sweepWalk.emplace_back(*it, -1);
+        }
+    } else {
+        m_sweepPending.assign(top.crbegin(), top.crend());
+    }
     m_view->holdLayout(true);
     if (sweepSlice()) {
         finishSweep();
@@ -662,37 +674,106 @@ void QtTreePropertyBrowser::startSweep(Sweep sweep)
     QCoreApplication::sendEvent(this, &note);
 }
 
+namespace {
+// The most rows one step of Expand all lays out with the view live.
+constexpr std::int32_t sweepSubtreeRows = 2048;
+} // namespace
+
 bool QtTreePropertyBrowser::sweepSlice()
 {
     // Rows opened here say nothing about where the view goes, as Qt's own expandAll.
     const QScopedValueRollback quiet(m_restoringView, true);
+    if (m_sweep == Sweep::Expanding) {
+        return expandSlice();
+    }
     QElapsedTimer clock;
     clock.start();
-    const bool expanding = m_sweep == Sweep::Expanding;
     while (!m_sweepPending.empty()) {
         if ((++m_sweepDone & 255) == 0 && clock.elapsed() >= m_sweepSliceTime) {
             return false;
         }
         QtBrowserItem *item = m_sweepPending.back();
         m_sweepPending.pop_back();
-        if (expanding) {
+        // Rows below a closed one may be open too; only made items can be.
+        if (!item->m_childrenMade || item->m_childCount == 0) {
+            continue;
+        }
+        m_view->collapse(indexOf(item));
+        for (std::uint32_t i = item->m_childCount; i-- > 0;) {
+            m_sweepPending.push_back(item->m_children[i]);
+        }
+    }
+    return true;
+}
+
+bool QtTreePropertyBrowser::headsSmallSubtree(std::size_t node) const
+{
+    const SweepNode &walked = m_sweepNodes[node];
+    return walked.rows <= sweepSubtreeRows &&
+           (walked.parent < 0 ||
+            m_sweepNodes[std::size_t(walked.parent)].rows > sweepSubtreeRows);
+}
+
+bool QtTreePropertyBrowser::expandSlice()
+{
+    QElapsedTimer clock;
+    clock.start();
+    const auto timeIsUp = [this, &clock] {
+        return (++m_sweepDone & 255) == 0 && clock.elapsed() >= m_sweepSliceTime;
+    };
+    if (m_expandPhase == ExpandPhase::Walk) {
+        while (!m_sweepWalk.empty()) {
+            if (timeIsUp()) {
+                return false;
+            }
+            const auto [item, parent] = m_sweepWalk.back();
+            m_sweepWalk.pop_back();
             if (item->m_property->subPropertyList().isEmpty()) {
                 continue;
             }
-            m_view->expand(indexOf(item));
-            // Children are made as the sweep reaches them.
-            for (int i = item->childCount(); i-- > 0;) {
-                m_sweepPending.push_back(item->child(i));
+            const auto node = std::int32_t(m_sweepNodes.size());
+            // Children are made as the walk reaches them.
+            const int children = item->childCount();
+            m_sweepNodes.push_back({item, parent, children});
+            for (int i = children; i-- > 0;) {
+                m_sweepWalk.emplace_back(item->child(i), node);
             }
-        } else {
-            // Rows below a closed one may be open too; only made items can be.
-            if (!item->m_childrenMade || item->m_childCount == 0) {
-                continue;
+        }
+        m_sweepWalk.shrink_to_fit();
+        // Each row's subtree, in rows: children first, as the walk went down.
+        for (std::size_t node = m_sweepNodes.size(); node-- > 0;) {
+            const std::int32_t parent = m_sweepNodes[node].parent;
+            if (parent >= 0) {
+                std::int32_t &rows = m_sweepNodes[std::size_t(parent)].rows;
+                rows = std::int32_t(std::min<qint64>(qint64(rows) + m_sweepNodes[node].rows,
+                                                     std::numeric_limits<std::int32_t>::max()));
             }
-            m_view->collapse(indexOf(item));
-            for (std::uint32_t i = item->m_childCount; i-- > 0;) {
-                m_sweepPending.push_back(item->m_children[i]);
+        }
+        m_expandPhase = ExpandPhase::Held;
+        m_sweepCursor = 0;
+    }
+    if (m_expandPhase == ExpandPhase::Held) {
+        for (; m_sweepCursor < m_sweepNodes.size(); ++m_sweepCursor) {
+            if (timeIsUp()) {
+                return false;
             }
+            if (!headsSmallSubtree(m_sweepCursor)) {
+                m_view->expand(indexOf(m_sweepNodes[m_sweepCursor].item));
+            }
+        }
+        // Shown now: the big rows open, the small subtrees below them closed.
+        m_view->holdLayout(false);
+        m_view->doItemsLayout();
+        m_expandPhase = ExpandPhase::Shown;
+        m_sweepCursor = 0;
+    }
+    for (; m_sweepCursor < m_sweepNodes.size(); ++m_sweepCursor) {
+        if (timeIsUp()) {
+            return false;
+        }
+        if (headsSmallSubtree(m_sweepCursor)) {
+            // In tree order, so that the rows the view moves to make room are few.
+            m_view->expand(indexOf(m_sweepNodes[m_sweepCursor].item));
         }
     }
     return true;
@@ -714,8 +795,15 @@ void QtTreePropertyBrowser::finishSweep()
     m_sweep = Sweep::None;
     m_sweepPending.clear();
     m_sweepPending.shrink_to_fit();
-    m_view->holdLayout(false);
-    m_view->doItemsLayout();
+    m_sweepWalk.clear();
+    m_sweepWalk.shrink_to_fit();
+    m_sweepNodes.clear();
+    m_sweepNodes.shrink_to_fit();
+    // Expand all lays out as it goes once its big rows are shown.
+    if (m_view->isLayoutHeld()) {
+        m_view->holdLayout(false);
+        m_view->doItemsLayout();
+    }
     if (sliced) {
         QStatusTipEvent clearNote{QString()};
         QCoreApplication::sendEvent(this, &clearNote);
@@ -943,6 +1031,8 @@ void QtTreePropertyBrowser::itemsAboutToBeRemoved(QtBrowserItem *parent, int row
 {
     // Rows that go must not be swept; the next slice lays out what was done.
     m_sweepPending.clear();
+    m_sweepWalk.clear();
+    m_sweepNodes.clear();
     if (m_model != nullptr) {
         m_model->beginRemove(parent, row, count);
     }
@@ -959,6 +1049,8 @@ void QtTreePropertyBrowser::itemsAboutToBeReset()
 {
     // Rows that go must not be swept; the next slice lays out what was done.
     m_sweepPending.clear();
+    m_sweepWalk.clear();
+    m_sweepNodes.clear();
     if (m_model == nullptr) {
         return;
     }

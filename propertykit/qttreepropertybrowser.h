@@ -8,6 +8,8 @@
 #include <QSet>
 #include <QString>
 
+#include <cstdint>
+#include <utility>
 #include <vector>
 
 class QTimer;
@@ -127,6 +129,9 @@ private:
     void startSweep(Sweep sweep);
     // One slice of the sweep; true when nothing is left.
     bool sweepSlice();
+    bool expandSlice();
+    // Whether a walked row heads a subtree small enough to be laid out in one step.
+    bool headsSmallSubtree(std::size_t node) const;
     void finishSweep();
     void slotViewCurrentChanged(const QModelIndex &current);
     void showOpened();
@@ -147,6 +152,22 @@ private:
     Sweep m_sweep = Sweep::None;
     // The rows the sweep has still to go through, the next one last.
     std::vector<QtBrowserItem *> m_sweepPending;
+    // Expand all first walks the tree (each row with children and the place of its parent
+    // among them), then opens with the layout held every row but those heading a subtree
+    // of at most sweepSubtreeRows rows, lays out once what that shows, and then opens those
+    // one after the other with the view laying out each, so that no step lays out more
+    // than one such subtree.
+    struct SweepNode
+    {
+        QtBrowserItem *item;
+        std::int32_t parent;
+        std::int32_t rows;
+    };
+    enum class ExpandPhase { Walk, Held, Shown };
+    std::vector<std::pair<QtBrowserItem *, std::int32_t>> m_sweepWalk;
+    std::vector<SweepNode> m_sweepNodes;
+    std::size_t m_sweepCursor = 0;
+    ExpandPhase m_expandPhase = ExpandPhase::Walk;
     qsizetype m_sweepDone = 0;
     qint64 m_sweepSliceTime = 25;
     QTimer *m_sweepTimer = nullptr;

@@ -17,19 +17,21 @@ using namespace kittest;
 
 namespace {
 
-// Top[0..1] > Group[0..39] > Pair[0..9] > Leaf[0..1]: about 2,500 rows, 900 with children.
+// Top[0..1] > Group[0..groupCount-1] > Pair[0..9] > Leaf[0..1]: 31 rows per group. Expand
+// all lays out a subtree of up to 2048 rows in one step: 40 groups make each top row such
+// a subtree, 140 make the top rows bigger, so that their groups are laid out one by one.
 struct BigTree
 {
     QtGroupPropertyManager groups;
     QtIntPropertyManager ints;
     QList<QtProperty *> top;
 
-    BigTree()
+    explicit BigTree(int groupCount = 40)
     {
         for (int t = 0; t < 2; ++t) {
             QtProperty *topRow = groups.addProperty(QStringLiteral("Top%1").arg(t));
             top.append(topRow);
-            for (int g = 0; g < 40; ++g) {
+            for (int g = 0; g < groupCount; ++g) {
                 QtProperty *group = groups.addProperty(QStringLiteral("Group%1").arg(g));
                 topRow->addSubProperty(group);
                 for (int p = 0; p < 10; ++p) {
@@ -99,16 +101,19 @@ private slots:
 void tst_Sweep::sweepsInSlices_data()
 {
     QTest::addColumn<bool>("expand");
+    QTest::addColumn<int>("groups");
     QTest::addColumn<int>("shown");
-    QTest::newRow("expand all") << true << 2 + 2 * 40 * (1 + 10 * 3);
-    QTest::newRow("collapse all") << false << 2;
+    QTest::newRow("expand all, small top rows") << true << 40 << 2 + 2 * 40 * (1 + 10 * 3);
+    QTest::newRow("expand all, big top rows") << true << 140 << 2 + 2 * 140 * (1 + 10 * 3);
+    QTest::newRow("collapse all") << false << 40 << 2;
 }
 
 void tst_Sweep::sweepsInSlices()
 {
     QFETCH(bool, expand);
+    QFETCH(int, groups);
     QFETCH(int, shown);
-    BigTree tree;
+    BigTree tree(groups);
     QtTreePropertyBrowser browser;
     for (QtProperty *top : std::as_const(tree.top)) {
         browser.addProperty(top);
@@ -133,7 +138,7 @@ void tst_Sweep::sweepsInSlices()
     QCOMPARE(finished.count(), 1);
     QVERIFY(!browser.isSweeping());
     const Openness result = openness(browser.treeView());
-    QCOMPARE(result.parents, 2 + 2 * 40 * (1 + 10));
+    QCOMPARE(result.parents, 2 + 2 * groups * (1 + 10));
     QCOMPARE(result.open, expand ? result.parents : 0);
     // The view laid its rows out again at the end.
     QCOMPARE(shownRows(browser.treeView()), shown);
@@ -141,7 +146,7 @@ void tst_Sweep::sweepsInSlices()
 
 void tst_Sweep::escapeStopsAnExpandAll()
 {
-    BigTree tree;
+    BigTree tree(140);
     QtTreePropertyBrowser browser;
     for (QtProperty *top : std::as_const(tree.top)) {
         browser.addProperty(top);
@@ -150,6 +155,9 @@ void tst_Sweep::escapeStopsAnExpandAll()
     showBrowser(browser);
     QSignalSpy finished(&browser, &QtTreePropertyBrowser::rowsSweepFinished);
     browser.expandAll();
+    QVERIFY(browser.isSweeping());
+    // Stopped once the first rows are open.
+    QTRY_VERIFY(browser.isExpanded(browser.topLevelItems().at(0)));
     QVERIFY(browser.isSweeping());
     QTest::keyClick(browser.treeView(), Qt::Key_Escape);
     QVERIFY(!browser.isSweeping());
