@@ -380,6 +380,10 @@ Möchten Sie die Datei ersetzen?</translation>
         <source>Close the find bar (Escape)</source>
         <translation>Suchleiste schließen (Esc)</translation>
     </message>
+    <message>
+        <source>Searching...</source>
+        <translation>Suche läuft...</translation>
+    </message>
 </context>
 <context>
     <name>PropertyRowTexts</name>
