@@ -3,7 +3,8 @@
 // then runs Edit, Expand all, a find, and Edit, Collapse all. For each step it prints how
 // long it took, the longest time the event loop went without serving a 16 ms timer (while
 // the step ran, and including the 200 ms after it), and the process's resident memory
-// afterwards. Expand and collapse all, which run in slices, count until their last slice.
+// afterwards. Expand and collapse all and the find, which run in slices, count until their
+// last slice.
 //
 //   QT_QPA_PLATFORM=offscreen ./bench_expand MATERIAL [FIND_TEXT, default ImageFilePath]
 
@@ -124,6 +125,13 @@ int main(int argc, char *argv[])
             QObject::connect(browser, &QtTreePropertyBrowser::rowsSweepFinished, &sweep,
                              &QEventLoop::quit);
             sweep.exec();
+        }
+        if (window.findBar()->isGathering()) {
+            // Likewise the find bar reads a big tree's rows in slices, then searches.
+            QEventLoop gather;
+            QObject::connect(window.findBar(), &PropertyFindBar::gathered, &gather,
+                             &QEventLoop::quit);
+            gather.exec();
         }
         const qint64 ms = clock.elapsed();
         const qint64 gap = watch.gap();
