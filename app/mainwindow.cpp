@@ -36,6 +36,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QDir>
+#include <QDockWidget>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
@@ -47,9 +48,13 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QMoveEvent>
+#include <QPushButton>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QSettings>
 #include <QStatusBar>
+#include <QTimer>
 #include <QTreeView>
 
 #include <exception>
@@ -339,6 +344,15 @@ MainWindow::MainWindow()
     connectActions();
     setupRecentFiles();
     restoreSettings();
+    // Changes of the window's place are written a moment after the last one, as a drag
+    // of the window's edge sends many.
+    m_windowPlaceTimer = new QTimer(this);
+    m_windowPlaceTimer->setSingleShot(true);
+    m_windowPlaceTimer->setInterval(400);
+    connect(m_windowPlaceTimer, &QTimer::timeout, this, &MainWindow::writeWindowPlace);
+    for (QDockWidget *dock : findChildren<QDockWidget *>()) {
+        dock->installEventFilter(this);
+    }
     setupWorkspace();
     applyLanguage();
     // Before a file is open the tree is there, empty, with its column headers.
@@ -562,11 +576,57 @@ void MainWindow::saveSettings()
     QSettings settings;
     settings.setValue(QStringLiteral("xmatFilePath"), xmatFilePath);
     settings.setValue(QStringLiteral("localeStr"), localeStr);
+    writeWindowPlace();
+}
+
+void MainWindow::writeWindowPlace()
+{
+    if (m_windowPlaceTimer != nullptr) {
+        m_windowPlaceTimer->stop();
+    }
+    QSettings settings;
     settings.beginGroup(QStringLiteral("MainWindow"));
     settings.setValue(QStringLiteral("size"), size());
     settings.setValue(QStringLiteral("pos"), pos());
     settings.setValue(QStringLiteral("state"), saveState());
     settings.endGroup();
+}
+
+void MainWindow::writeWindowPlaceSoon()
+{
+    // Only what the user does to a shown window counts: the first layout is no change.
+    if (m_windowPlaceTimer == nullptr || !isVisible()) {
+        return;
+    }
+    m_windowPlaceTimer->start();
+}
+
+void MainWindow::moveEvent(QMoveEvent *event)
+{
+    QMainWindow::moveEvent(event);
+    writeWindowPlaceSoon();
+}
+
+void MainWindow::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    writeWindowPlaceSoon();
+}
+
+bool MainWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    // A dock moved, resized, floated, shown or hidden changes the window's state.
+    switch (event->type()) {
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::Show:
+    case QEvent::Hide:
+        writeWindowPlaceSoon();
+        break;
+    default:
+        break;
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 bool MainWindow::settleUnsavedChanges(const QString &question)
@@ -591,9 +651,13 @@ bool MainWindow::settleUnsavedChanges(const QString &question)
 
 bool MainWindow::askToDropChanges(const QString &question)
 {
+    // Saving first makes no sense when the saved file is what comes back: the choice is
+    // to revert or not, and an Enter meant for something else keeps the work.
     QMessageBox box(QMessageBox::Warning, xmatFilePath, question,
-                    QMessageBox::Ok | QMessageBox::Cancel, this);
-    return dialogs->execMessageBox(box) == QMessageBox::Ok;
+                    QMessageBox::Discard | QMessageBox::Cancel, this);
+    box.button(QMessageBox::Discard)->setText(tr("Revert"));
+    box.setDefaultButton(QMessageBox::Cancel);
+    return dialogs->execMessageBox(box) == QMessageBox::Discard;
 }
 
 void MainWindow::dropLinker()
@@ -918,8 +982,7 @@ void MainWindow::newMaterial()
     if (busy) {
         return;
     }
-    if (hasUnsavedChanges() &&
-        !askToDropChanges(tr("Start a new material without saving your changes?"))) {
+    if (!settleUnsavedChanges(tr("Start a new material without saving your changes?"))) {
         return;
     }
     const QStringList kinds = TemplateLibrary::shaderKinds();

@@ -26,6 +26,9 @@ class QCloseEvent;
 class QDragEnterEvent;
 class QDropEvent;
 class QMenu;
+class QMoveEvent;
+class QResizeEvent;
+class QTimer;
 class QMimeData;
 class QtBrowserItem;
 class QtProperty;
@@ -147,6 +150,9 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
     // The document an open reads into; a test may hand out one that fails on purpose.
@@ -174,11 +180,16 @@ private:
     void updateWindowTitle();
     void collectImageFilePathRows();
     void dropLinker();
+    // Asks `question` with Revert and Cancel (the default); true for Revert.
     bool askToDropChanges(const QString &question);
     // Asks `question` with Save, Discard and Cancel when there are unsaved changes; true
     // when the caller may go on (nothing unsaved, saved, or discarded).
     bool settleUnsavedChanges(const QString &question);
     void placeForFirstRun();
+    // The window's size, place and docks into the settings, now or a moment after the
+    // last change; another editor running meanwhile keeps its own.
+    void writeWindowPlace();
+    void writeWindowPlaceSoon();
     void showMaterialProperties();
     // The shader graph beside the tree, its dock and File > Export graph...
     void setupGraphDock();
@@ -216,6 +227,7 @@ private:
     // Set while a template is opened, which is no file of the user's to remember.
     bool m_openingTemplate = false;
     QStringList recentPaths;
+    QTimer *m_windowPlaceTimer = nullptr;
     // The path rows the Skip action steps through.
     QList<QtProperty *> imageFilePathRows;
     std::int32_t imageFilePathIndex = 0;

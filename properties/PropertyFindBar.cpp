@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QList>
 #include <QStyle>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
 
@@ -18,8 +19,22 @@
 
 PropertyFindBar::PropertyFindBar(QWidget *parent)
     : QWidget(parent), m_edit(new QLineEdit(this)), m_previous(new QToolButton(this)),
-      m_next(new QToolButton(this)), m_status(new QLabel(this)), m_close(new QToolButton(this))
+      m_next(new QToolButton(this)), m_status(new QLabel(this)), m_close(new QToolButton(this)),
+      m_gatherTimer(new QTimer(this))
 {
+    m_gatherTimer->setSingleShot(true);
+    m_gatherTimer->setInterval(0);
+    connect(m_gatherTimer, &QTimer::timeout, this, [this] {
+        if (!gatherSlice()) {
+            return;
+        }
+        if (isVisible() && (m_stale || m_searchedText != m_edit->text())) {
+            search();
+        } else {
+            showStatus();
+        }
+        emit gathered();
+    });
     m_edit->setObjectName(QStringLiteral("findText"));
     m_previous->setObjectName(QStringLiteral("findPrevious"));
     m_next->setObjectName(QStringLiteral("findNext"));
@@ -100,13 +115,32 @@ void PropertyFindBar::setBrowser(QtTreePropertyBrowser *browser)
 void PropertyFindBar::activate()
 {
     show();
-    // Opening the bar pays for gathering the texts once, so that keystrokes never do.
-    m_search.prepare();
     m_edit->setFocus(Qt::ShortcutFocusReason);
     m_edit->selectAll();
+    // Opening the bar pays for gathering the texts once, so that keystrokes never do; a
+    // big tree's are gathered in slices, and what is typed meanwhile is searched after.
+    if (!gatherSlice()) {
+        showStatus();
+        return;
+    }
     if (m_stale || m_searchedText != m_edit->text()) {
         search();
     }
+}
+
+bool PropertyFindBar::isGathering() const
+{
+    return m_gatherTimer->isActive();
+}
+
+bool PropertyFindBar::gatherSlice()
+{
+    if (m_search.prepareSome(m_gatherSliceTime)) {
+        m_gatherTimer->stop();
+        return true;
+    }
+    m_gatherTimer->start();
+    return false;
 }
 
 void PropertyFindBar::closeBar()
@@ -133,6 +167,10 @@ bool PropertyFindBar::refreshHits()
 void PropertyFindBar::search()
 {
     m_stale = true;
+    if (!m_search.isPrepared() && !gatherSlice()) {
+        showStatus();
+        return;
+    }
     if (!refreshHits() || m_browser == nullptr) {
         showStatus();
         return;
@@ -147,6 +185,9 @@ void PropertyFindBar::search()
 
 void PropertyFindBar::findNext()
 {
+    if (isGathering()) {
+        return;
+    }
     if (!refreshHits() || m_browser == nullptr) {
         showStatus();
         return;
@@ -165,6 +206,9 @@ void PropertyFindBar::findNext()
 
 void PropertyFindBar::findPrevious()
 {
+    if (isGathering()) {
+        return;
+    }
     if (!refreshHits() || m_browser == nullptr) {
         showStatus();
         return;
@@ -209,6 +253,8 @@ void PropertyFindBar::showStatus()
 {
     if (m_edit->text().isEmpty()) {
         m_status->clear();
+    } else if (isGathering()) {
+        m_status->setText(tr("Searching..."));
     } else if (m_search.hitCount() == 0) {
         m_status->setText(tr("No matches"));
     } else {

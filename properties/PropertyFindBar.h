@@ -8,6 +8,7 @@
 #include <QWidget>
 
 class QLabel;
+class QTimer;
 class QLineEdit;
 class QToolButton;
 class QtTreePropertyBrowser;
@@ -33,6 +34,15 @@ public:
     QLineEdit *lineEdit() const { return m_edit; }
     QString statusText() const;
     qsizetype hitCount() const { return m_search.hitCount(); }
+    // True while the rows of a big tree are still being read for the search, in slices
+    // with the event loop running; the search follows when they are.
+    bool isGathering() const;
+    // How long one slice of that reading may run, in ms (25 unless set).
+    void setGatherSliceTime(qint64 milliseconds) { m_gatherSliceTime = milliseconds; }
+
+signals:
+    // The rows are read and the text typed meanwhile has been searched.
+    void gathered();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -45,6 +55,8 @@ private:
     bool refreshHits();
     void goTo(qsizetype hit);
     void showStatus();
+    // Reads rows for one slice; false (and the next slice asked for) while some are left.
+    bool gatherSlice();
 
     QLineEdit *m_edit;
     QToolButton *m_previous;
@@ -59,4 +71,6 @@ private:
     // Rows changed since the last search, each taken again one by one.
     qsizetype m_changedRows = 0;
     qsizetype m_current = -1;
+    QTimer *m_gatherTimer;
+    qint64 m_gatherSliceTime = 25;
 };

@@ -4,6 +4,8 @@
 #include "PropertyRowTexts.h"
 #include "qtpropertybrowser.h"
 
+#include <QByteArrayMatcher>
+#include <QElapsedTimer>
 #include <QList>
 
 #include <algorithm>
@@ -21,8 +23,12 @@ void PropertyRowSearch::invalidate()
     m_properties.shrink_to_fit();
     m_places.clear();
     m_places.shrink_to_fit();
-    m_texts.clear();
-    m_texts.shrink_to_fit();
+    m_narrow = QByteArray();
+    m_starts.clear();
+    m_starts.shrink_to_fit();
+    m_wide.clear();
+    m_pending.clear();
+    m_pending.shrink_to_fit();
     m_hitPositions.clear();
 }
 
@@ -49,9 +55,28 @@ QString PropertyRowSearch::textOf(const QtProperty *property)
     return text;
 }
 
+void PropertyRowSearch::addText(std::int32_t row, const QString &text)
+{
+    const qsizetype start = m_narrow.size();
+    m_starts.push_back(start);
+    bool narrow = true;
+    for (const QChar unit : text) {
+        if (unit.unicode() > 0xff || unit.unicode() == 0) {
+            narrow = false;
+            break;
+        }
+    }
+    if (narrow) {
+        m_narrow.append(text.toLatin1());
+    } else {
+        m_wide.emplace(row, text);
+    }
+    m_narrow.append('\0');
+}
+
 void PropertyRowSearch::prepare()
 {
-    if (!m_gathered) {
+    if (!isPrepared()) {
         gather();
     }
 }
@@ -62,40 +87,60 @@ void PropertyRowSearch::rowChanged(const QtBrowserItem *item)
         return;
     }
     const qsizetype position = rowPosition(item);
-    if (position >= 0) {
-        m_texts[std::size_t(position)] = textOf(item->property());
+    if (position < 0 || std::size_t(position) >= m_starts.size()) {
+        return;
     }
+    // The old text in the block is blanked; the new one is kept on its own.
+    const qsizetype start = m_starts[std::size_t(position)];
+    for (qsizetype i = start; i < m_narrow.size() && m_narrow.at(i) != '\0'; ++i) {
+        m_narrow[i] = '\0';
+    }
+    m_wide.insert_or_assign(std::int32_t(position), textOf(item->property()));
 }
 
-void PropertyRowSearch::gather()
+void PropertyRowSearch::start()
 {
     m_gathered = true;
     if (m_browser == nullptr) {
         return;
     }
-    struct Pending
-    {
-        QtProperty *property;
-        Place place;
-    };
-    std::vector<Pending> pending;
     const QList<QtProperty *> topLevel = m_browser->properties();
     for (qsizetype i = topLevel.size(); i-- > 0;) {
-        pending.push_back({topLevel.at(i), {-1, std::int32_t(i)}});
+        m_pending.push_back({topLevel.at(i), {-1, std::int32_t(i)}});
     }
+}
+
+bool PropertyRowSearch::prepareSome(qint64 milliseconds)
+{
+    if (!m_gathered) {
+        start();
+    }
+    QElapsedTimer clock;
+    clock.start();
+    int count = 0;
     // Depth first without recursion: deep files must not exhaust the stack.
-    while (!pending.empty()) {
-        const Pending next = pending.back();
-        pending.pop_back();
+    while (!m_pending.empty()) {
+        if (milliseconds >= 0 && (++count & 511) == 0 && clock.elapsed() >= milliseconds) {
+            return false;
+        }
+        const Pending next = m_pending.back();
+        m_pending.pop_back();
         const auto position = std::int32_t(m_properties.size());
         m_properties.push_back(next.property);
         m_places.push_back(next.place);
-        m_texts.push_back(textOf(next.property));
+        addText(position, textOf(next.property));
         const QList<QtProperty *> &children = next.property->subPropertyList();
         for (qsizetype i = children.size(); i-- > 0;) {
-            pending.push_back({children.at(i), {position, std::int32_t(i)}});
+            m_pending.push_back({children.at(i), {position, std::int32_t(i)}});
         }
     }
+    m_pending.shrink_to_fit();
+    return true;
+}
+
+void PropertyRowSearch::gather()
+{
+    prepareSome(-1);
 }
 
 qsizetype PropertyRowSearch::find(const QString &text)
@@ -110,13 +155,37 @@ qsizetype PropertyRowSearch::find(const QString &text)
     if (needle.isEmpty()) {
         return 0;
     }
-    if (!m_gathered) {
-        gather();
-    }
-    for (std::size_t i = 0; i < m_texts.size(); ++i) {
-        if (m_texts[i].contains(needle, Qt::CaseSensitive)) {
-            m_hitPositions.push_back(qsizetype(i));
+    prepare();
+    // The block holds only Latin-1 texts: a needle that is not finds nothing there.
+    bool narrow = true;
+    for (const QChar unit : std::as_const(needle)) {
+        if (unit.unicode() > 0xff || unit.unicode() == 0) {
+            narrow = false;
+            break;
         }
+    }
+    if (narrow) {
+        const QByteArrayMatcher matcher(needle.toLatin1());
+        qsizetype from = 0;
+        while (from < m_narrow.size()) {
+            const qsizetype at = matcher.indexIn(m_narrow, from);
+            if (at < 0) {
+                break;
+            }
+            const auto next = std::upper_bound(m_starts.cbegin(), m_starts.cend(), at);
+            m_hitPositions.push_back(qsizetype(next - m_starts.cbegin()) - 1);
+            from = next == m_starts.cend() ? m_narrow.size() : *next;
+        }
+    }
+    if (!m_wide.empty()) {
+        for (const auto &[row, wide] : m_wide) {
+            if (wide.contains(needle, Qt::CaseSensitive)) {
+                m_hitPositions.push_back(row);
+            }
+        }
+        std::sort(m_hitPositions.begin(), m_hitPositions.end());
+        m_hitPositions.erase(std::unique(m_hitPositions.begin(), m_hitPositions.end()),
+                             m_hitPositions.end());
     }
     return hitCount();
 }

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 class QtAbstractPropertyBrowser;
@@ -22,6 +24,10 @@ public:
     void invalidate();
     // Gathers the rows' texts now, if they are not, so that no search has to.
     void prepare();
+    // Gathers for about `milliseconds` (at least a few hundred rows) and comes back, so
+    // that a big tree is gathered in slices; true once every row is.
+    bool prepareSome(qint64 milliseconds);
+    bool isPrepared() const { return m_gathered && m_pending.empty(); }
     // The value of `item` changed: its texts are taken again (its hint too).
     void rowChanged(const QtBrowserItem *item);
 
@@ -40,6 +46,8 @@ public:
 
 private:
     void gather();
+    void start();
+    void addText(std::int32_t row, const QString &text);
     static QString textOf(const QtProperty *property);
 
     QtAbstractPropertyBrowser *m_browser = nullptr;
@@ -54,7 +62,19 @@ private:
     };
     std::vector<Place> m_places;
     // Label, value and hint of each row, case-folded, separated by a line break so that no
-    // match spans two of them.
-    std::vector<QString> m_texts;
+    // match spans two of them. Most texts are Latin-1 once folded: they are kept one after
+    // the other in one block of a byte each, row i from m_starts[i], each ended by a zero.
+    // A row whose text is not (or has changed since) is kept on its own in m_wide, and its
+    // place in the block is zeros, which no search text holds.
+    QByteArray m_narrow;
+    std::vector<qsizetype> m_starts;
+    std::unordered_map<std::int32_t, QString> m_wide;
+    // The rows still to gather, the next one last.
+    struct Pending
+    {
+        QtProperty *property;
+        Place place;
+    };
+    std::vector<Pending> m_pending;
     std::vector<qsizetype> m_hitPositions;
 };

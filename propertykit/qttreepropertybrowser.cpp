@@ -8,6 +8,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QHash>
 #include <QHeaderView>
@@ -19,10 +20,13 @@
 #include <QStatusTipEvent>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <array>
+#include <limits>
 
 // ---------------------------------------------------------------------------------------------
 // The item model: one row per browser item, the item itself as the index's pointer. The
@@ -337,6 +341,29 @@ public:
     {
     }
 
+    // While held, the view lays out no rows: opening or closing a row only records it, so
+    // that a sweep over a million rows costs one layout at its end, not one per row.
+    void holdLayout(bool hold)
+    {
+        m_layoutHeld = hold;
+        if (hold) {
+            scheduleDelayedItemsLayout();
+        }
+    }
+
+    bool isLayoutHeld() const { return m_layoutHeld; }
+
+    void doItemsLayout() override
+    {
+        if (m_layoutHeld) {
+            // Painting and scrolling meanwhile use the rows laid out before; the layout
+            // stays due.
+            scheduleDelayedItemsLayout();
+            return;
+        }
+        QTreeView::doItemsLayout();
+    }
+
     bool editValue(const QModelIndex &index)
     {
         const QModelIndex valueIndex = index.siblingAtColumn(1);
@@ -394,6 +421,11 @@ protected:
     void keyPressEvent(QKeyEvent *event) override
     {
         const int key = event->key();
+        if (key == Qt::Key_Escape && m_browser->isSweeping()) {
+            m_browser->stopSweep();
+            event->accept();
+            return;
+        }
         if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_F2) &&
             state() != QAbstractItemView::EditingState && currentIndex().isValid() &&
             // The keypad's Enter comes with the keypad modifier.
@@ -415,6 +447,7 @@ protected:
 
 private:
     QtTreePropertyBrowser *m_browser;
+    bool m_layoutHeld = false;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -586,12 +619,196 @@ bool QtTreePropertyBrowser::isExpanded(QtBrowserItem *item) const
 
 void QtTreePropertyBrowser::expandAll()
 {
-    m_view->expandAll();
+    startSweep(Sweep::Expanding);
 }
 
 void QtTreePropertyBrowser::collapseAll()
 {
-    m_view->collapseAll();
+    startSweep(Sweep::Collapsing);
+}
+
+void QtTreePropertyBrowser::startSweep(Sweep sweep)
+{
+    if (m_sweep != Sweep::None) {
+        stopSweep();
+    }
+    m_sweep = sweep;
+    m_sweepDone = 0;
+    const QList<QtBrowserItem *> &top = topLevelItemList();
+    if (sweep == Sweep::Expanding) {
+        m_expandPhase = ExpandPhase::Walk;
+        m_sweepCursor = 0;
+        for (auto it = top.crbegin(); it != top.crend(); ++it) {
+            m_sweepWalk.emplace_back(*it, -1);
+        }
+    } else {
+        m_sweepPending.assign(top.crbegin(), top.crend());
+    }
+    m_view->holdLayout(true);
+    if (sweepSlice()) {
+        finishSweep();
+        return;
+    }
+    if (m_sweepTimer == nullptr) {
+        m_sweepTimer = new QTimer(this);
+        m_sweepTimer->setSingleShot(true);
+        m_sweepTimer->setInterval(0);
+        connect(m_sweepTimer, &QTimer::timeout, this, [this] {
+            if (m_sweep == Sweep::None) {
+                return;
+            }
+            if (sweepSlice()) {
+                finishSweep();
+            } else {
+                m_sweepTimer->start();
+            }
+        });
+    }
+    m_sweepTimer->start();
+    QStatusTipEvent note(
+        m_sweep == Sweep::Expanding
+            ? QCoreApplication::translate("QtTreePropertyBrowser",
+                                          "Opening every row (Escape in the tree stops)")
+            : QCoreApplication::translate("QtTreePropertyBrowser",
+                                          "Closing every row (Escape in the tree stops)"));
+    QCoreApplication::sendEvent(this, &note);
+}
+
+namespace {
+// The most rows one step of Expand all lays out with the view live.
+constexpr std::int32_t sweepSubtreeRows = 2048;
+} // namespace
+
+bool QtTreePropertyBrowser::sweepSlice()
+{
+    // Rows opened here say nothing about where the view goes, as Qt's own expandAll.
+    const QScopedValueRollback quiet(m_restoringView, true);
+    if (m_sweep == Sweep::Expanding) {
+        return expandSlice();
+    }
+    QElapsedTimer clock;
+    clock.start();
+    while (!m_sweepPending.empty()) {
+        if ((++m_sweepDone & 255) == 0 && clock.elapsed() >= m_sweepSliceTime) {
+            return false;
+        }
+        QtBrowserItem *item = m_sweepPending.back();
+        m_sweepPending.pop_back();
+        // Rows below a closed one may be open too; only made items can be.
+        if (!item->m_childrenMade || item->m_childCount == 0) {
+            continue;
+        }
+        m_view->collapse(indexOf(item));
+        for (std::uint32_t i = item->m_childCount; i-- > 0;) {
+            m_sweepPending.push_back(item->m_children[i]);
+        }
+    }
+    return true;
+}
+
+bool QtTreePropertyBrowser::headsSmallSubtree(std::size_t node) const
+{
+    const SweepNode &walked = m_sweepNodes[node];
+    return walked.rows <= sweepSubtreeRows &&
+           (walked.parent < 0 ||
+            m_sweepNodes[std::size_t(walked.parent)].rows > sweepSubtreeRows);
+}
+
+bool QtTreePropertyBrowser::expandSlice()
+{
+    QElapsedTimer clock;
+    clock.start();
+    const auto timeIsUp = [this, &clock] {
+        return (++m_sweepDone & 255) == 0 && clock.elapsed() >= m_sweepSliceTime;
+    };
+    if (m_expandPhase == ExpandPhase::Walk) {
+        while (!m_sweepWalk.empty()) {
+            if (timeIsUp()) {
+                return false;
+            }
+            const auto [item, parent] = m_sweepWalk.back();
+            m_sweepWalk.pop_back();
+            if (item->m_property->subPropertyList().isEmpty()) {
+                continue;
+            }
+            const auto node = std::int32_t(m_sweepNodes.size());
+            // Children are made as the walk reaches them.
+            const int children = item->childCount();
+            m_sweepNodes.push_back({item, parent, children});
+            for (int i = children; i-- > 0;) {
+                m_sweepWalk.emplace_back(item->child(i), node);
+            }
+        }
+        m_sweepWalk.shrink_to_fit();
+        // Each row's subtree, in rows: children first, as the walk went down.
+        for (std::size_t node = m_sweepNodes.size(); node-- > 0;) {
+            const std::int32_t parent = m_sweepNodes[node].parent;
+            if (parent >= 0) {
+                std::int32_t &rows = m_sweepNodes[std::size_t(parent)].rows;
+                rows = std::int32_t(std::min<qint64>(qint64(rows) + m_sweepNodes[node].rows,
+                                                     std::numeric_limits<std::int32_t>::max()));
+            }
+        }
+        m_expandPhase = ExpandPhase::Held;
+        m_sweepCursor = 0;
+    }
+    if (m_expandPhase == ExpandPhase::Held) {
+        for (; m_sweepCursor < m_sweepNodes.size(); ++m_sweepCursor) {
+            if (timeIsUp()) {
+                return false;
+            }
+            if (!headsSmallSubtree(m_sweepCursor)) {
+                m_view->expand(indexOf(m_sweepNodes[m_sweepCursor].item));
+            }
+        }
+        // Shown now: the big rows open, the small subtrees below them closed.
+        m_view->holdLayout(false);
+        m_view->doItemsLayout();
+        m_expandPhase = ExpandPhase::Shown;
+        m_sweepCursor = 0;
+    }
+    for (; m_sweepCursor < m_sweepNodes.size(); ++m_sweepCursor) {
+        if (timeIsUp()) {
+            return false;
+        }
+        if (headsSmallSubtree(m_sweepCursor)) {
+            // In tree order, so that the rows the view moves to make room are few.
+            m_view->expand(indexOf(m_sweepNodes[m_sweepCursor].item));
+        }
+    }
+    return true;
+}
+
+void QtTreePropertyBrowser::stopSweep()
+{
+    if (m_sweep != Sweep::None) {
+        finishSweep();
+    }
+}
+
+void QtTreePropertyBrowser::finishSweep()
+{
+    const bool sliced = m_sweepTimer != nullptr && m_sweepTimer->isActive();
+    if (m_sweepTimer != nullptr) {
+        m_sweepTimer->stop();
+    }
+    m_sweep = Sweep::None;
+    m_sweepPending.clear();
+    m_sweepPending.shrink_to_fit();
+    m_sweepWalk.clear();
+    m_sweepWalk.shrink_to_fit();
+    m_sweepNodes.clear();
+    m_sweepNodes.shrink_to_fit();
+    // Expand all lays out as it goes once its big rows are shown.
+    if (m_view->isLayoutHeld()) {
+        m_view->holdLayout(false);
+        m_view->doItemsLayout();
+    }
+    if (sliced) {
+        QStatusTipEvent clearNote{QString()};
+        QCoreApplication::sendEvent(this, &clearNote);
+    }
+    emit rowsSweepFinished();
 }
 
 void QtTreePropertyBrowser::fitPropertyColumn()
@@ -812,6 +1029,10 @@ void QtTreePropertyBrowser::itemsInserted()
 
 void QtTreePropertyBrowser::itemsAboutToBeRemoved(QtBrowserItem *parent, int row, int count)
 {
+    // Rows that go must not be swept; the next slice lays out what was done.
+    m_sweepPending.clear();
+    m_sweepWalk.clear();
+    m_sweepNodes.clear();
     if (m_model != nullptr) {
         m_model->beginRemove(parent, row, count);
     }
@@ -826,6 +1047,10 @@ void QtTreePropertyBrowser::itemsRemoved()
 
 void QtTreePropertyBrowser::itemsAboutToBeReset()
 {
+    // Rows that go must not be swept; the next slice lays out what was done.
+    m_sweepPending.clear();
+    m_sweepWalk.clear();
+    m_sweepNodes.clear();
     if (m_model == nullptr) {
         return;
     }

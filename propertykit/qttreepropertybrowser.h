@@ -8,6 +8,11 @@
 #include <QSet>
 #include <QString>
 
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+class QTimer;
 class QTreeView;
 class QtPropertyTreeModel;
 class QtPropertyTreeView;
@@ -55,8 +60,18 @@ public:
 
     void setExpanded(QtBrowserItem *item, bool expanded);
     bool isExpanded(QtBrowserItem *item) const;
+    // Open or close every row. A big tree is gone through in slices with the event loop
+    // running between them (the window keeps painting, Escape in the tree stops); a small
+    // one is done before the call returns. rowsSweepFinished() follows either way.
     void expandAll();
     void collapseAll();
+    // True while expandAll() or collapseAll() works through its slices.
+    bool isSweeping() const { return m_sweep != Sweep::None; }
+    // Stops a running expandAll() or collapseAll(); the rows done so far stay so.
+    void stopSweep();
+    // How long one slice of a sweep may run, in ms (25 unless set); at 0 every slice goes
+    // through 256 rows, whatever the machine's speed.
+    void setSweepSliceTime(qint64 milliseconds) { m_sweepSliceTime = milliseconds; }
     // Makes the Property column as wide as its widest label, counting rows that are
     // collapsed, and lets the user drag it from there.
     void fitPropertyColumn();
@@ -94,6 +109,8 @@ public:
 signals:
     // The editor of a value cell went away (committed, cancelled or left).
     void editorClosed();
+    // expandAll() or collapseAll() is done (or was stopped).
+    void rowsSweepFinished();
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -108,6 +125,14 @@ protected:
     void editorBindingChanged(QtAbstractPropertyManager *manager) override;
 
 private:
+    enum class Sweep { None, Expanding, Collapsing };
+    void startSweep(Sweep sweep);
+    // One slice of the sweep; true when nothing is left.
+    bool sweepSlice();
+    bool expandSlice();
+    // Whether a walked row heads a subtree small enough to be laid out in one step.
+    bool headsSmallSubtree(std::size_t node) const;
+    void finishSweep();
     void slotViewCurrentChanged(const QModelIndex &current);
     void showOpened();
 
@@ -124,4 +149,26 @@ private:
     // The topmost row opened since the view last scrolled to what was opened.
     QPersistentModelIndex m_openedToShow;
     const QtBrowserRowTexts *m_rowTexts = nullptr;
+    Sweep m_sweep = Sweep::None;
+    // The rows the sweep has still to go through, the next one last.
+    std::vector<QtBrowserItem *> m_sweepPending;
+    // Expand all first walks the tree (each row with children and the place of its parent
+    // among them), then opens with the layout held every row but those heading a subtree
+    // of at most sweepSubtreeRows rows, lays out once what that shows, and then opens those
+    // one after the other with the view laying out each, so that no step lays out more
+    // than one such subtree.
+    struct SweepNode
+    {
+        QtBrowserItem *item;
+        std::int32_t parent;
+        std::int32_t rows;
+    };
+    enum class ExpandPhase { Walk, Held, Shown };
+    std::vector<std::pair<QtBrowserItem *, std::int32_t>> m_sweepWalk;
+    std::vector<SweepNode> m_sweepNodes;
+    std::size_t m_sweepCursor = 0;
+    ExpandPhase m_expandPhase = ExpandPhase::Walk;
+    qsizetype m_sweepDone = 0;
+    qint64 m_sweepSliceTime = 25;
+    QTimer *m_sweepTimer = nullptr;
 };

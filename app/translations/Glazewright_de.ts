@@ -342,6 +342,14 @@ Möchten Sie die Datei ersetzen?</translation>
         <source>Value</source>
         <translation>Wert</translation>
     </message>
+    <message>
+        <source>Opening every row (Escape in the tree stops)</source>
+        <translation>Alle Zeilen werden aufgeklappt (Escape im Baum hält an)</translation>
+    </message>
+    <message>
+        <source>Closing every row (Escape in the tree stops)</source>
+        <translation>Alle Zeilen werden zugeklappt (Escape im Baum hält an)</translation>
+    </message>
 </context>
 <context>
     <name>MaterialDocument</name>
@@ -379,6 +387,10 @@ Möchten Sie die Datei ersetzen?</translation>
     <message>
         <source>Close the find bar (Escape)</source>
         <translation>Suchleiste schließen (Esc)</translation>
+    </message>
+    <message>
+        <source>Searching...</source>
+        <translation>Suche läuft...</translation>
     </message>
 </context>
 <context>

@@ -3,7 +3,8 @@
 // then runs Edit, Expand all, a find, and Edit, Collapse all. For each step it prints how
 // long it took, the longest time the event loop went without serving a 16 ms timer (while
 // the step ran, and including the 200 ms after it), and the process's resident memory
-// afterwards.
+// afterwards. Expand and collapse all and the find, which run in slices, count until their
+// last slice.
 //
 //   QT_QPA_PLATFORM=offscreen ./bench_expand MATERIAL [FIND_TEXT, default ImageFilePath]
 
@@ -12,9 +13,11 @@
 #include "PropertyFindBar.h"
 #include "ResidentBytes.h"
 #include "mainwindow.h"
+#include "qttreepropertybrowser.h"
 
 #include <QAction>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QSettings>
@@ -115,6 +118,21 @@ int main(int argc, char *argv[])
         watch.start();
         clock.start();
         step.run();
+        QtTreePropertyBrowser *browser = window.propertyBrowser();
+        if (browser != nullptr && browser->isSweeping()) {
+            // Expand and collapse all go on in slices: the step ends with the last one.
+            QEventLoop sweep;
+            QObject::connect(browser, &QtTreePropertyBrowser::rowsSweepFinished, &sweep,
+                             &QEventLoop::quit);
+            sweep.exec();
+        }
+        if (window.findBar()->isGathering()) {
+            // Likewise the find bar reads a big tree's rows in slices, then searches.
+            QEventLoop gather;
+            QObject::connect(window.findBar(), &PropertyFindBar::gathered, &gather,
+                             &QEventLoop::quit);
+            gather.exec();
+        }
         const qint64 ms = clock.elapsed();
         const qint64 gap = watch.gap();
         QTimer::singleShot(200, [&, ms, gap, name = step.name] {

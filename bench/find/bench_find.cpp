@@ -138,7 +138,13 @@ int main(int argc, char **argv)
     }
     timer.restart();
     bar.activate();
-    std::printf("open the bar (gathers the texts): %.1f ms\n", milliseconds(timer.nsecsElapsed()));
+    std::printf("open the bar (the first slice of gathering the texts): %.1f ms\n",
+                milliseconds(timer.nsecsElapsed()));
+    // The rest is gathered in slices from the event loop.
+    while (bar.isGathering()) {
+        QApplication::processEvents();
+    }
+    std::printf("until every text is gathered: %.1f ms\n", milliseconds(timer.nsecsElapsed()));
 
     timer.restart();
     bar.lineEdit()->setText(QStringLiteral("S"));

@@ -9,6 +9,7 @@
 
 #include <QCloseEvent>
 #include <QDir>
+#include <QDockWidget>
 #include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
@@ -69,6 +70,7 @@ private slots:
     void firstRunDefaults_data();
     void firstRunDefaults();
     void storedSettingsAreRestoredAndSavedOnClose();
+    void windowPlaceWrittenWhenItChanges();
     void closeWithChangesAsksFirst();
     void closeDiscardingChanges();
 
@@ -332,6 +334,27 @@ void MainWindowTest::storedSettingsAreRestoredAndSavedOnClose()
     QCOMPARE(settings.value("localeStr").toString(), QStringLiteral("en"));
     QCOMPARE(settings.value("MainWindow/size").toSize(), QSize(700, 500));
     QCOMPARE(settings.value("MainWindow/pos").toPoint(), QPoint(30, 40));
+}
+
+void MainWindowTest::windowPlaceWrittenWhenItChanges()
+{
+    WindowUnderTest t;
+    t.w().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&t.w()));
+    // Another editor wrote its place meanwhile; this one's changes replace it, without
+    // closing, and only the window's own keys are written.
+    QSettings().setValue(QStringLiteral("MainWindow/size"), QSize(640, 480));
+    QSettings().setValue(QStringLiteral("localeStr"), QStringLiteral("de"));
+    t.w().resize(720, 530);
+    QTRY_COMPARE(QSettings().value(QStringLiteral("MainWindow/size")).toSize(), QSize(720, 530));
+    QVERIFY(QSettings().contains(QStringLiteral("MainWindow/state")));
+    QCOMPARE(QSettings().value(QStringLiteral("localeStr")).toString(), QStringLiteral("de"));
+
+    // A dock hidden changes the state that is written.
+    const QByteArray before = QSettings().value(QStringLiteral("MainWindow/state")).toByteArray();
+    t.w().findChildren<QDockWidget *>().at(0)->setVisible(
+        !t.w().findChildren<QDockWidget *>().at(0)->isVisible());
+    QTRY_VERIFY(QSettings().value(QStringLiteral("MainWindow/state")).toByteArray() != before);
 }
 
 void MainWindowTest::closeWithChangesAsksFirst()
@@ -945,10 +968,21 @@ void MainWindowTest::saveFollowsTheUndoStack()
     QVERIFY(t.ui().actionSave->isEnabled());
     QCOMPARE(textOf(row), before);
 
-    // Revert asks, then reads the saved file again with an empty stack.
-    t.script->boxAnswers = {QMessageBox::Ok};
+    // Revert asks with Revert and Cancel; an Enter typed for something else keeps the work.
+    t.script->boxAnswers = {QMessageBox::Cancel};
     t.w().revertAction()->trigger();
     QCOMPARE(t.script->boxes.size(), std::size_t(1));
+    QCOMPARE(t.script->boxes[0].text,
+             QStringLiteral("Revert to the saved file and lose your changes?"));
+    QCOMPARE(t.script->boxes[0].buttons, QMessageBox::Discard | QMessageBox::Cancel);
+    QCOMPARE(t.script->boxes[0].defaultButton, QMessageBox::Cancel);
+    QVERIFY(t.ui().actionSave->isEnabled());
+    QCOMPARE(textOf(row), before);
+
+    // Revert reads the saved file again with an empty stack.
+    t.script->boxAnswers = {QMessageBox::Discard};
+    t.w().revertAction()->trigger();
+    QCOMPARE(t.script->boxes.size(), std::size_t(2));
     QVERIFY(!t.ui().actionSave->isEnabled());
     QVERIFY(!t.w().undoAction()->isEnabled());
     QCOMPARE(textOf(dataRowOf(t.w(), "Description")), QStringLiteral("Saved text"));

@@ -338,7 +338,7 @@ void NamedRowsTest::readingTheSameFileAgainKeepsTheView()
     const QString currentPath = PropertyRowTexts::path(o.browser()->currentItem());
     changeSomething(o.t.w());
 
-    o.t.script->boxAnswers = {revert ? int(QMessageBox::Ok) : int(QMessageBox::Discard)};
+    o.t.script->boxAnswers = {int(QMessageBox::Discard)};
     if (revert) {
         o.t.w().revertAction()->trigger();
     } else {

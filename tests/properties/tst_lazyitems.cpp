@@ -92,6 +92,9 @@ private slots:
     void findGoesToARowNeverOpened();
     void findHearsOfRowsAddedBelowUnopenedRows();
     void searchTellsApartARowUnderTwoParents();
+    void searchFoldsTextsBeyondLatin1_data();
+    void searchFoldsTextsBeyondLatin1();
+    void findGathersABigTreeInSlices();
 };
 
 // Where the change happens: below the top row, or two levels down; and whether the rows
@@ -369,6 +372,96 @@ void tst_LazyItems::searchTellsApartARowUnderTwoParents()
     QCOMPARE(search.itemAt(search.rowCount()), nullptr);
     QtTreePropertyBrowser other;
     QCOMPARE(search.rowPosition(other.addProperty(tree.root)), -1);
+}
+
+void tst_LazyItems::searchFoldsTextsBeyondLatin1_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QList<int>>("hits");
+    // Rows: 0 Texts, 1 a label in Cyrillic and Japanese, then values: 2 German sharp s,
+    // 3 A grave, 4 micro.
+    QTest::newRow("Cyrillic, folded") << QStringLiteral("МРАМОР") << QList<int>{1};
+    QTest::newRow("Japanese") << QStringLiteral("日本") << QList<int>{1};
+    QTest::newRow("ASCII part of a wide row") << QStringLiteral("textures/") << QList<int>{1};
+    QTest::newRow("sharp s") << QStringLiteral("STRAßE") << QList<int>{2};
+    QTest::newRow("Latin-1 folded") << QStringLiteral("àbc") << QList<int>{3};
+    // The micro sign folds to a Greek mu, outside Latin-1.
+    QTest::newRow("micro sign") << QStringLiteral("µ-WERT") << QList<int>{4};
+    QTest::newRow("label of every Latin-1 row") << QStringLiteral("path") << QList<int>{2, 3, 4};
+    QTest::newRow("nowhere") << QStringLiteral("текст") << QList<int>{};
+}
+
+void tst_LazyItems::searchFoldsTextsBeyondLatin1()
+{
+    QFETCH(QString, text);
+    QFETCH(QList<int>, hits);
+    // Values are Latin-1 (the string rows refuse other characters); labels may be any.
+    QtGroupPropertyManager groups;
+    QtStringPropertyManager strings;
+    QtProperty *root = groups.addProperty(QStringLiteral("Texts"));
+    QtProperty *wide = groups.addProperty(QStringLiteral("Textures/Мрамор_日本.dds"));
+    root->addSubProperty(wide);
+    for (const QString &value :
+         {QStringLiteral("Straße"), QStringLiteral("ÀBC"), QStringLiteral("µ-Wert")}) {
+        QtProperty *row = strings.addProperty(QStringLiteral("Path"));
+        strings.setValue(row, value);
+        root->addSubProperty(row);
+    }
+    QtTreePropertyBrowser browser;
+    browser.addProperty(root);
+    PropertyRowSearch search;
+    search.setBrowser(&browser);
+    QCOMPARE(search.find(text), qsizetype(hits.size()));
+    QCOMPARE(QList<qsizetype>(search.hitPositions().cbegin(), search.hitPositions().cend()),
+             QList<qsizetype>(hits.cbegin(), hits.cend()));
+}
+
+void tst_LazyItems::findGathersABigTreeInSlices()
+{
+    // 100 groups of 20 string rows: 2,101 rows, gathered 512 at a time.
+    QtGroupPropertyManager groups;
+    QtStringPropertyManager strings;
+    QtProperty *root = groups.addProperty(QStringLiteral("Root"));
+    QList<QtProperty *> rows;
+    for (int g = 0; g < 100; ++g) {
+        QtProperty *group = groups.addProperty(QStringLiteral("Group%1").arg(g));
+        root->addSubProperty(group);
+        for (int r = 0; r < 20; ++r) {
+            QtProperty *row = strings.addProperty(QStringLiteral("Row"));
+            strings.setValue(row, QStringLiteral("Stone_%1_%2").arg(g).arg(r));
+            group->addSubProperty(row);
+            rows.append(row);
+        }
+    }
+    QtTreePropertyBrowser browser;
+    PropertyFindBar bar;
+    browser.addProperty(root);
+    bar.setBrowser(&browser);
+    bar.setGatherSliceTime(0);
+    QSignalSpy gathered(&bar, &PropertyFindBar::gathered);
+    bar.activate();
+    // Typed while the rows are read: searched once they are.
+    QVERIFY(bar.isGathering());
+    bar.lineEdit()->setText(QStringLiteral("stone_42_"));
+    QCOMPARE(bar.statusText(), QStringLiteral("Searching..."));
+    bar.findNext();
+    QCOMPARE(bar.hitCount(), 0);
+    QVERIFY(gathered.wait());
+    QVERIFY(!bar.isGathering());
+    QCOMPARE(bar.hitCount(), 20);
+    QCOMPARE(bar.statusText(), QStringLiteral("1 of 20"));
+    QCOMPARE(browser.currentItem()->property(), rows.at(42 * 20));
+
+    // A changed row is found by its new text, no longer by its old one.
+    // (A micro sign folds to a Greek mu, so the row's text is kept apart from the others.)
+    strings.setValue(rows.at(42 * 20 + 7), QStringLiteral("µ-Marmor"));
+    bar.lineEdit()->setText(QStringLiteral("µ-MARMOR"));
+    QCOMPARE(bar.hitCount(), 1);
+    QCOMPARE(browser.currentItem()->property(), rows.at(42 * 20 + 7));
+    bar.lineEdit()->setText(QStringLiteral("stone_42_7"));
+    QCOMPARE(bar.hitCount(), 0);
+    bar.lineEdit()->setText(QStringLiteral("stone_42_"));
+    QCOMPARE(bar.hitCount(), 19);
 }
 
 QTEST_MAIN(tst_LazyItems)
