@@ -165,9 +165,9 @@ void shiftRectangle(bCRect &rect, std::int64_t dx, std::int64_t dy)
 }
 
 // Gives copies fresh tokens; proxies among them that named a copied element name its copy,
-// proxies naming an element in `keep` stay, others are cleared.
-void retoken(const ModelList &list, std::vector<bCAccessorPropertyObject *> copies,
-             const std::set<Token> &keep, const std::set<Token> &taken)
+// proxies naming an element in `keep` stay, others are cleared. Returns old token -> new.
+std::map<Token, Token> retoken(const ModelList &list, std::vector<bCAccessorPropertyObject *> copies,
+                               const std::set<Token> &keep, const std::set<Token> &taken)
 {
     std::map<Token, Token> renamed;
     std::vector<Token> used(taken.begin(), taken.end());
@@ -196,6 +196,7 @@ void retoken(const ModelList &list, std::vector<bCAccessorPropertyObject *> copi
             }
         }
     }
+    return renamed;
 }
 
 bool requireElements(const ModelList &list, QString *error)
@@ -286,6 +287,29 @@ QString entryName(const ModelList &list, int index)
         return QCoreApplication::translate("MaterialShape", "item %1").arg(index);
     }
     return {};
+}
+
+void renewTokens(xmatFile &file)
+{
+    const std::optional<ModelList> list = ModelList::shaderElements(file);
+    if (!list || !file.Data.ClassData) {
+        return;
+    }
+    ProxyCollector outputs;
+    outputs.visit(*file.Data.ClassData);
+    const ShaderTokens tokens = tokensOf(*list, outputs.proxies);
+    std::vector<bCAccessorPropertyObject *> elements;
+    for (const auto &element : list->shader()->ShaderElements) {
+        elements.push_back(element.get());
+    }
+    // Every token the material holds is kept as a name, so a link to no element stays as
+    // it was (the copy is the material as it is); links among the elements follow them.
+    const std::map<Token, Token> renamed = retoken(*list, elements, tokens.all, tokens.all);
+    for (const ProxyRef &proxy : outputs.proxies) {
+        if (auto found = renamed.find(tokenOf(proxy.token)); found != renamed.end()) {
+            std::memcpy(proxy.token, found->second.data(), 16);
+        }
+    }
 }
 
 bool addElement(MaterialDocument &document, const ModelList &list,
