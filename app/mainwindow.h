@@ -60,6 +60,7 @@ public:
         Save,
         SaveAs,
         ExportJson,
+        SaveTemplate,
         Revert,
         ExportGraph,
         SaveRecipe,
@@ -84,6 +85,7 @@ public:
         MoveUp,
         MoveDown,
         Settings,
+        Templates,
         FindInFolder,
         ReplaceInFolder,
         UndoReplaceInFolder,
@@ -211,6 +213,8 @@ private:
     std::unique_ptr<PropertyTreeShapeSelection> m_treeSelection;
     // Set while a template is opened, which is no file of the user's to remember.
     bool m_openingTemplate = false;
+    // Set while a user's material template is opened as a new material.
+    bool m_renewTokens = false;
     QStringList recentPaths;
     // The path rows the Skip action steps through.
     QList<QtProperty *> imageFilePathRows;
