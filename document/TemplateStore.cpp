@@ -33,11 +33,6 @@ void setError(QString *error, const QString &text)
     }
 }
 
-QString translated(const char *text)
-{
-    return QCoreApplication::translate("TemplateStore", text);
-}
-
 // A copy of the material in a document of its own, so the shape edits can work on it.
 std::unique_ptr<MaterialDocument> copyOf(const xmatFile &file)
 {
@@ -65,23 +60,23 @@ TemplateStore::~TemplateStore() = default;
 QString TemplateStore::nameProblem(const QString &name)
 {
     if (name.trimmed().isEmpty()) {
-        return translated("A template needs a name.");
+        return QCoreApplication::translate("TemplateStore", "A template needs a name.");
     }
     if (name.size() > MaximumNameLength) {
-        return translated("A template's name has at most %1 characters.").arg(MaximumNameLength);
+        return QCoreApplication::translate("TemplateStore", "A template's name has at most %1 characters.").arg(MaximumNameLength);
     }
     if (name != name.trimmed()) {
-        return translated("A template's name neither starts nor ends with a blank.");
+        return QCoreApplication::translate("TemplateStore", "A template's name neither starts nor ends with a blank.");
     }
     if (name.endsWith(QLatin1Char('.'))) {
-        return translated("A template's name does not end with a dot.");
+        return QCoreApplication::translate("TemplateStore", "A template's name does not end with a dot.");
     }
     for (const QChar c : name) {
         if (c.unicode() < 0x20 || c.unicode() == 0x7f || c.category() == QChar::Other_Control) {
-            return translated("A template's name holds no control characters.");
+            return QCoreApplication::translate("TemplateStore", "A template's name holds no control characters.");
         }
         if (QStringLiteral("/\\:*?\"<>|").contains(c)) {
-            return translated("A template's name holds none of / \\ : * ? \" < > |.");
+            return QCoreApplication::translate("TemplateStore", "A template's name holds none of / \\ : * ? \" < > |.");
         }
     }
     // Windows keeps these names for devices, whatever follows the first dot.
@@ -89,12 +84,12 @@ QString TemplateStore::nameProblem(const QString &name)
         QStringLiteral("^(con|prn|aux|nul|com[0-9]|lpt[0-9])(\\..*)?$"),
         QRegularExpression::CaseInsensitiveOption);
     if (device.match(name).hasMatch()) {
-        return translated("'%1' is the name of a device on Windows.").arg(name);
+        return QCoreApplication::translate("TemplateStore", "'%1' is the name of a device on Windows.").arg(name);
     }
     // `new KIND` keeps meaning our generic material.
     for (const QString &kind : TemplateLibrary::shaderKinds()) {
         if (name.compare(kind, Qt::CaseInsensitive) == 0) {
-            return translated("'%1' is the name of a generic template.").arg(name);
+            return QCoreApplication::translate("TemplateStore", "'%1' is the name of a generic template.").arg(name);
         }
     }
     return QString();
@@ -130,7 +125,7 @@ std::vector<TemplateStore::Entry> TemplateStore::userEntries() const
             } else {
                 const std::optional<ModelList> list = ModelList::shaderElements(document->file());
                 if (!list || list->size() != 1) {
-                    entry.problem = translated("An element template holds one element; this "
+                    entry.problem = QCoreApplication::translate("TemplateStore", "An element template holds one element; this "
                                                "file holds %1.")
                                         .arg(list ? qsizetype(list->size()) : 0);
                 } else {
@@ -201,7 +196,7 @@ bool TemplateStore::prepareName(const QString &name, bool replace,
     }
     *replaced = userEntry(name);
     if (*replaced && !replace) {
-        setError(error, translated("There is a template named '%1' already.").arg((*replaced)->name));
+        setError(error, QCoreApplication::translate("TemplateStore", "There is a template named '%1' already.").arg((*replaced)->name));
         return false;
     }
     return true;
@@ -212,7 +207,7 @@ bool TemplateStore::write(Kind kind, const QString &name, const xmatFile &file,
 {
     const QString path = pathFor(kind, name);
     if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
-        setError(error, translated("The template folder %1 cannot be made.")
+        setError(error, QCoreApplication::translate("TemplateStore", "The template folder %1 cannot be made.")
                             .arg(QDir::toNativeSeparators(QFileInfo(path).absolutePath())));
         return false;
     }
@@ -248,7 +243,7 @@ bool TemplateStore::saveElement(const xmatFile &file, int index, const QString &
     const std::unique_ptr<MaterialDocument> copy = copyOf(file);
     const std::optional<ModelList> list = ModelList::shaderElements(copy->file());
     if (!list || index < 0 || static_cast<std::size_t>(index) >= list->size()) {
-        setError(error, translated("The material has no element %1.").arg(index));
+        setError(error, QCoreApplication::translate("TemplateStore", "The material has no element %1.").arg(index));
         return false;
     }
     std::vector<int> others;
@@ -269,7 +264,7 @@ bool TemplateStore::rename(const QString &from, const QString &to, QString *erro
 {
     const std::optional<Entry> entry = userEntry(from);
     if (!entry) {
-        setError(error, translated("There is no template named '%1'.").arg(from));
+        setError(error, QCoreApplication::translate("TemplateStore", "There is no template named '%1'.").arg(from));
         return false;
     }
     const QString problem = nameProblem(to);
@@ -279,7 +274,7 @@ bool TemplateStore::rename(const QString &from, const QString &to, QString *erro
     }
     const std::optional<Entry> existing = userEntry(to);
     if (existing && existing->path != entry->path) {
-        setError(error, translated("There is a template named '%1' already.").arg(existing->name));
+        setError(error, QCoreApplication::translate("TemplateStore", "There is a template named '%1' already.").arg(existing->name));
         return false;
     }
     const QString target = pathFor(entry->kind, to);
@@ -290,7 +285,7 @@ bool TemplateStore::rename(const QString &from, const QString &to, QString *erro
     const QString step = target + QStringLiteral(".renaming");
     if (!QFile::rename(entry->path, step) || !QFile::rename(step, target)) {
         QFile::rename(step, entry->path);
-        setError(error, translated("The template '%1' cannot be renamed.").arg(from));
+        setError(error, QCoreApplication::translate("TemplateStore", "The template '%1' cannot be renamed.").arg(from));
         return false;
     }
     return true;
@@ -300,11 +295,11 @@ bool TemplateStore::remove(const QString &name, QString *error)
 {
     const std::optional<Entry> entry = userEntry(name);
     if (!entry) {
-        setError(error, translated("There is no template named '%1'.").arg(name));
+        setError(error, QCoreApplication::translate("TemplateStore", "There is no template named '%1'.").arg(name));
         return false;
     }
     if (!QFile::remove(entry->path)) {
-        setError(error, translated("The template '%1' cannot be removed.").arg(name));
+        setError(error, QCoreApplication::translate("TemplateStore", "The template '%1' cannot be removed.").arg(name));
         return false;
     }
     return true;
@@ -318,7 +313,7 @@ std::unique_ptr<MaterialDocument> TemplateStore::newMaterial(const QString &name
         if (TemplateLibrary::shaderKinds().contains(name)) {
             return TemplateLibrary(m_genericFolder).newMaterial(name, error);
         }
-        setError(error, translated("There is no material template named '%1' (generic: %2).")
+        setError(error, QCoreApplication::translate("TemplateStore", "There is no material template named '%1' (generic: %2).")
                             .arg(name, TemplateLibrary::shaderKinds().join(QStringLiteral(", "))));
         return nullptr;
     }
@@ -350,7 +345,7 @@ std::unique_ptr<bCAccessorPropertyObject> TemplateStore::element(const Entry &en
     }
     const std::optional<ModelList> list = ModelList::shaderElements(document->file());
     if (!list || list->size() != 1) {
-        setError(error, translated("An element template holds one element; this file holds %1.")
+        setError(error, QCoreApplication::translate("TemplateStore", "An element template holds one element; this file holds %1.")
                             .arg(list ? qsizetype(list->size()) : 0));
         return nullptr;
     }

@@ -165,7 +165,9 @@ void MainWindowTest::formAsBuilt()
                  "actionNew \"New...\" Ctrl+N", "actionOpen \"Open...\" Ctrl+O", "actionOpenFolder \"Open Folder...\"",
                  "actionQuickOpen \"Quick Open...\" Ctrl+P", "menuRecent \"Open Recent\" off",
                  "actionSave \"Save\" Ctrl+S off", "actionSaveAs \"Save As...\" Ctrl+Shift+S off",
-                 "actionExportJson \"Export as JSON...\" off", "-", "actionRevert \"Revert\" off",
+                 "actionExportJson \"Export as JSON...\" off",
+                 "actionSaveTemplate \"Save as Template...\" off", "-",
+                 "actionRevert \"Revert\" off",
                  "-", "actionExportGraph \"Export graph...\" off",
                  "actionSaveRecipe \"Save Changes as Recipe...\" off", "-",
                  "actionExit \"Exit\" Ctrl+Q"}));
@@ -189,7 +191,7 @@ void MainWindowTest::formAsBuilt()
                      "actionCut \"Cut\" Ctrl+X off", "actionCopy \"Copy\" Ctrl+C off",
                      "actionPaste \"Paste\" Ctrl+V off", "actionMoveUp \"Move up\" Alt+Up off",
                      "actionMoveDown \"Move down\" Alt+Down off", "-",
-                     "actionSettings \"Settings...\"", "-",
+                     "actionSettings \"Settings...\"", "actionTemplates \"Templates...\"", "-",
                      "actionFindInFolder \"Find in Folder...\" Ctrl+Shift+F",
                      "actionReplaceInFolder \"Replace in Folder...\" Ctrl+Shift+H",
                      "actionUndoReplaceInFolder \"Undo Replace in Folder\" off"}));
