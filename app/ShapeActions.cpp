@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ShapeActions.h"
 
+#include "DataFolders.h"
 #include "ElementClassChooser.h"
 #include "MaterialDocument.h"
 #include "MaterialShape.h"
 #include "ShapeSelection.h"
+#include "TemplatesDialog.h"
 #include "bCAccessorPropertyObject.h"
 #include "xmatFile.h"
 
@@ -12,7 +14,10 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCursor>
+#include <QCoreApplication>
 #include <QInputDialog>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QWidget>
 
@@ -21,9 +26,18 @@ ShapeActions::ShapeActions(QWidget *window)
       m_addProperty(new QAction(this)), m_addItem(new QAction(this)),
       m_duplicate(new QAction(this)),
       m_delete(new QAction(this)), m_copy(new QAction(this)), m_cut(new QAction(this)),
-      m_paste(new QAction(this)), m_moveUp(new QAction(this)), m_moveDown(new QAction(this))
+      m_paste(new QAction(this)), m_moveUp(new QAction(this)), m_moveDown(new QAction(this)),
+      m_saveElementTemplate(new QAction(this)), m_saveMaterialTemplate(new QAction(this)),
+      m_manageTemplates(new QAction(this))
 {
     m_templates = std::make_unique<TemplateLibrary>();
+    m_store = std::make_unique<TemplateStore>(assets::DataFolders::defaultTemplateFolder(),
+                                              m_templates->folder());
+    m_saveElementTemplate->setObjectName(QStringLiteral("actionSaveElementTemplate"));
+    connect(m_saveElementTemplate, &QAction::triggered, this, [this] { askAndSaveTemplate(true); });
+    connect(m_saveMaterialTemplate, &QAction::triggered, this,
+            [this] { askAndSaveTemplate(false); });
+    connect(m_manageTemplates, &QAction::triggered, this, &ShapeActions::manageTemplates);
     m_addElement->setObjectName(QStringLiteral("actionAddElement"));
     m_addProperty->setObjectName(QStringLiteral("actionAddProperty"));
     m_addItem->setObjectName(QStringLiteral("actionAddItem"));
@@ -58,6 +72,7 @@ void ShapeActions::setDocument(MaterialDocument *document)
             action->setEnabled(document != nullptr);
         }
     }
+    m_saveMaterialTemplate->setEnabled(document != nullptr);
 }
 
 void ShapeActions::addView(ShapeSelection *view)
@@ -75,6 +90,17 @@ void ShapeActions::removeView(ShapeSelection *view)
 void ShapeActions::setTemplateFolder(const QString &folder)
 {
     m_templates = std::make_unique<TemplateLibrary>(folder);
+    m_store = std::make_unique<TemplateStore>(m_store->userFolder(), folder);
+}
+
+void ShapeActions::setUserTemplateFolder(const QString &folder)
+{
+    m_store = std::make_unique<TemplateStore>(folder, m_templates->folder());
+}
+
+void ShapeActions::setDataFolders(const QStringList &folders)
+{
+    m_scan.setFolders(folders);
 }
 
 void ShapeActions::retranslate()
@@ -89,12 +115,16 @@ void ShapeActions::retranslate()
     m_paste->setText(tr("Paste"));
     m_moveUp->setText(tr("Move up"));
     m_moveDown->setText(tr("Move down"));
+    m_saveElementTemplate->setText(tr("Save as Template..."));
+    m_saveMaterialTemplate->setText(tr("Save as Template..."));
+    m_manageTemplates->setText(tr("Templates..."));
 }
 
 QList<QAction *> ShapeActions::actions() const
 {
-    return {m_addElement, m_addProperty, m_addItem, nullptr, m_duplicate, m_delete, nullptr,
-            m_cut,        m_copy,        m_paste,   nullptr, m_moveUp,    m_moveDown};
+    return {m_addElement, m_addProperty, m_addItem, m_saveElementTemplate, nullptr,
+            m_duplicate,  m_delete,      nullptr,   m_cut,                 m_copy,
+            m_paste,      nullptr,       m_moveUp,  m_moveDown};
 }
 
 ShapeSelection *ShapeActions::activeView() const
@@ -125,13 +155,36 @@ void ShapeActions::report(bool done, const QString &error)
 
 bool ShapeActions::addElement(const QString &className)
 {
+    QString error;
+    auto element = m_templates->element(className, &error);
+    return addElementFrom(std::move(element), error);
+}
+
+bool ShapeActions::addTemplateElement(const QString &name)
+{
+    const std::optional<TemplateStore::Entry> entry = m_store->userEntry(name);
+    if (!entry || entry->kind != TemplateStore::Kind::Element) {
+        report(false, tr("There is no element template named '%1'.").arg(name));
+        return false;
+    }
+    QString error;
+    auto element = m_store->element(*entry, &error);
+    return addElementFrom(std::move(element), error);
+}
+
+bool ShapeActions::addElementFrom(std::unique_ptr<vxDummyClass::bCAccessorPropertyObject> element,
+                                  const QString &templateError)
+{
     if (!m_document) {
         return false;
     }
     const std::optional<ModelList> list = ModelList::shaderElements(m_document->file());
-    QString error;
     if (!list) {
         report(false, tr("This material has no element list."));
+        return false;
+    }
+    if (!element) {
+        report(false, templateError);
         return false;
     }
     // A view with a link waiting for the new element is asked, whatever has the focus.
@@ -142,14 +195,14 @@ bool ShapeActions::addElement(const QString &className)
         }
     }
     const QPoint place = view != nullptr ? view->newElementPlace() : QPoint();
-    std::unique_ptr<vxDummyClass::bCAccessorPropertyObject> element =
-        m_templates->element(className, &error);
-    if (!element || view == nullptr || !view->linksNewElement()) {
+    QString error;
+    if (view == nullptr || !view->linksNewElement()) {
         const bool done = shape::addElement(*m_document, *list, std::move(element), place.x(),
                                             place.y(), &error);
         report(done, error);
         return done;
     }
+    const QString className = QString::fromStdString(element->ClassName.Value.str());
     // The element and its link are one step, named for the element.
     if (shape::elementBase(*element) == nullptr) {
         report(false, QCoreApplication::translate("MaterialShape", "'%1' is no shader element.")
@@ -169,9 +222,18 @@ bool ShapeActions::addElement(const QString &className)
 
 void ShapeActions::chooseAndAddElement()
 {
-    const QString className = ElementClassChooser::choose(m_window, QCursor::pos());
-    if (!className.isEmpty()) {
-        addElement(className);
+    ElementClassChooser::UserTemplates offered;
+    for (const TemplateStore::Entry &entry : m_store->userEntries()) {
+        if (entry.kind == TemplateStore::Kind::Element && entry.usable()) {
+            offered.append({entry.name, entry.className});
+        }
+    }
+    const ElementClassChooser::Choice choice =
+        ElementClassChooser::chooseTemplate(m_window, QCursor::pos(), offered);
+    if (!choice.templateName.isEmpty()) {
+        addTemplateElement(choice.templateName);
+    } else if (!choice.isEmpty()) {
+        addElement(choice.className);
     }
 }
 
@@ -188,12 +250,12 @@ void ShapeActions::addItem()
     report(shape::addItem(*m_document, target->list, target->indices.front(), &error), error);
 }
 
-void ShapeActions::addProperty()
+std::optional<ModelList> ShapeActions::chosenPropertyList(QString *error) const
 {
     const std::optional<ShapeTarget> target = chosen();
     if (!m_document || !target || target->indices.empty()) {
-        report(false, tr("Choose an element or a property first."));
-        return;
+        *error = tr("Choose an element or a property first.");
+        return std::nullopt;
     }
     // A property entry adds beside itself; an element adds to its own properties.
     std::optional<ModelList> list;
@@ -204,29 +266,199 @@ void ShapeActions::addProperty()
         list = ModelList::of(*object);
     }
     if (!list || list->kind != ModelList::Kind::Properties) {
-        report(false, tr("Only an element or a property object takes properties."));
+        *error = tr("Only an element or a property object takes properties.");
+        return std::nullopt;
+    }
+    return list;
+}
+
+namespace {
+
+// The offers of Add property: from the template, or seen in the data folders' materials.
+struct PropertyOffer
+{
+    QString text;
+    std::unique_ptr<vxDummyClass::bCAccessorProperty> property;
+};
+
+bool holds(const vxDummyClass::bCAccessorPropertyObject &object, const std::string &name)
+{
+    return std::any_of(object.Properties.begin(), object.Properties.end(),
+                       [&name](const auto &held) { return held->Name.Value.str() == name; });
+}
+
+std::vector<PropertyOffer> offersFor(const vxDummyClass::bCAccessorPropertyObject &object,
+                                     TemplateLibrary &templates, workspace::PropertyScan &scan,
+                                     QString *error)
+{
+    std::vector<PropertyOffer> offers;
+    QStringList names;
+    for (auto &property : templates.missingProperties(object, error)) {
+        const QString name = QString::fromStdString(property->Name.Value.str());
+        names.append(name);
+        offers.push_back({name, std::move(property)});
+    }
+    if (scan.folders().isEmpty()) {
+        return offers;
+    }
+    scan.refresh();
+    for (const workspace::ScannedProperty &seen : scan.propertiesOf(object.ClassName.Value.str())) {
+        const QString name = QString::fromStdString(seen.name);
+        if (names.contains(name) || holds(object, seen.name)) {
+            continue;
+        }
+        auto property = workspace::PropertyScan::make(seen);
+        if (!property) {
+            continue;
+        }
+        const QString text =
+            QCoreApplication::translate("ShapeActions", "%1 (%2) = %3, in %4 of %5 objects")
+                .arg(name, QString::fromStdString(seen.type),
+                     QString::fromStdString(seen.commonValue))
+                .arg(seen.commonCount)
+                .arg(seen.carriers);
+        names.append(name);
+        offers.push_back({text, std::move(property)});
+    }
+    return offers;
+}
+
+} // namespace
+
+QStringList ShapeActions::offeredProperties()
+{
+    QString error;
+    const std::optional<ModelList> list = chosenPropertyList(&error);
+    QStringList texts;
+    if (!list) {
+        return texts;
+    }
+    for (const PropertyOffer &offer :
+         offersFor(*list->propertyObject(), *m_templates, m_scan, &error)) {
+        texts.append(offer.text);
+    }
+    return texts;
+}
+
+bool ShapeActions::addOfferedProperty(const QString &text)
+{
+    QString error;
+    const std::optional<ModelList> list = chosenPropertyList(&error);
+    if (!list) {
+        report(false, error);
+        return false;
+    }
+    for (PropertyOffer &offer : offersFor(*list->propertyObject(), *m_templates, m_scan, &error)) {
+        if (offer.text == text) {
+            const bool done =
+                shape::addProperty(*m_document, *list, std::move(offer.property), &error);
+            report(done, error);
+            return done;
+        }
+    }
+    report(false, tr("'%1' is not offered here.").arg(text));
+    return false;
+}
+
+void ShapeActions::addProperty()
+{
+    QString error;
+    const std::optional<ModelList> list = chosenPropertyList(&error);
+    if (!list) {
+        report(false, error);
         return;
     }
-    QString error;
-    auto missing = m_templates->missingProperties(*list->propertyObject(), &error);
-    if (missing.empty()) {
+    error.clear();
+    const QStringList names = offeredProperties();
+    if (names.isEmpty()) {
+        m_templates->missingProperties(*list->propertyObject(), &error);
         report(false, error.isEmpty() ? tr("The object has every property its template offers.")
                                       : error);
         return;
     }
-    QStringList names;
-    for (const auto &property : missing) {
-        names.append(QString::fromStdString(property->Name.Value.str()));
-    }
     bool ok = false;
     const QString name = QInputDialog::getItem(m_window, tr("Add property"), tr("Property:"),
                                                names, 0, false, &ok);
+    if (ok) {
+        addOfferedProperty(name);
+    }
+}
+
+bool ShapeActions::saveElementTemplate(const QString &name, bool replace)
+{
+    return saveTemplate(true, name, replace);
+}
+
+bool ShapeActions::saveMaterialTemplate(const QString &name, bool replace)
+{
+    return saveTemplate(false, name, replace);
+}
+
+bool ShapeActions::saveTemplate(bool element, const QString &name, bool replace)
+{
+    if (!m_document) {
+        return false;
+    }
+    QString error;
+    bool done = false;
+    if (element) {
+        const std::optional<ShapeTarget> target = chosen();
+        if (!target || target->list.kind != ModelList::Kind::ShaderElements ||
+            target->indices.size() != 1) {
+            report(false, tr("Choose one shader element first."));
+            return false;
+        }
+        const std::optional<ModelList> fileList = ModelList::shaderElements(m_document->file());
+        if (!fileList || !(*fileList == target->list)) {
+            report(false, tr("Only an element of the material's own list is kept as a template."));
+            return false;
+        }
+        done = m_store->saveElement(m_document->file(), target->indices.front(), name, replace,
+                                    &error);
+    } else {
+        done = m_store->saveMaterial(m_document->file(), name, replace, &error);
+    }
+    report(done, error);
+    if (done) {
+        emit message(tr("Saved the template '%1'.").arg(name));
+    }
+    return done;
+}
+
+void ShapeActions::askAndSaveTemplate(bool element)
+{
+    if (!m_document) {
+        return;
+    }
+    bool ok = false;
+    const QString name =
+        QInputDialog::getText(m_window, tr("Save as Template"), tr("Name of the template:"),
+                              QLineEdit::Normal, QString(), &ok);
     if (!ok) {
         return;
     }
-    const auto index = names.indexOf(name);
-    report(shape::addProperty(*m_document, *list, std::move(missing[std::size_t(index)]), &error),
-           error);
+    const QString problem = TemplateStore::nameProblem(name);
+    if (!problem.isEmpty()) {
+        QMessageBox::warning(m_window, tr("Save as Template"), problem);
+        return;
+    }
+    bool replace = false;
+    if (const auto existing = m_store->userEntry(name)) {
+        if (QMessageBox::question(m_window, tr("Save as Template"),
+                                  tr("There is a template named '%1' already.\nDo you want to "
+                                     "replace it?")
+                                      .arg(existing->name)) != QMessageBox::Yes) {
+            return;
+        }
+        replace = true;
+    }
+    saveTemplate(element, name, replace);
+}
+
+void ShapeActions::manageTemplates()
+{
+    TemplatesDialog dialog(*m_store, m_window);
+    dialog.exec();
 }
 
 void ShapeActions::duplicate()

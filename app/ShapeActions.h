@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "ModelList.h"
+#include "PropertyScan.h"
 #include "TemplateLibrary.h"
+#include "TemplateStore.h"
 
 #include <QList>
 #include <QObject>
@@ -37,6 +40,11 @@ public:
     void addView(ShapeSelection *view);
     void removeView(ShapeSelection *view);
     void setTemplateFolder(const QString &folder);
+    // The user's own templates, and the folders whose materials Add property learns from.
+    void setUserTemplateFolder(const QString &folder);
+    void setDataFolders(const QStringList &folders);
+    const TemplateStore &templateStore() const { return *m_store; }
+    workspace::PropertyScan &propertyScan() { return m_scan; }
 
     void retranslate();
     // Every action, in menu order (null for a separator).
@@ -52,9 +60,22 @@ public:
     QAction *pasteAction() const { return m_paste; }
     QAction *moveUpAction() const { return m_moveUp; }
     QAction *moveDownAction() const { return m_moveDown; }
+    QAction *saveElementTemplateAction() const { return m_saveElementTemplate; }
+    QAction *saveMaterialTemplateAction() const { return m_saveMaterialTemplate; }
+    QAction *manageTemplatesAction() const { return m_manageTemplates; }
 
     // Add element... without asking: what the chooser would return.
     bool addElement(const QString &className);
+    // Add element... with the user's element template `name` chosen.
+    bool addTemplateElement(const QString &name);
+    // Save as Template... without asking: the chosen element, or the whole material.
+    bool saveElementTemplate(const QString &name, bool replace);
+    bool saveMaterialTemplate(const QString &name, bool replace);
+    // What Add property... offers the chosen object: the template's properties it lacks,
+    // then those objects of its class carry in the data folders' materials ("Name (type) =
+    // value").
+    QStringList offeredProperties();
+    bool addOfferedProperty(const QString &offer);
 
 signals:
     // Why a command changed nothing, or what it did (for the status bar).
@@ -67,6 +88,12 @@ private:
     void chooseAndAddElement();
     void addProperty();
     void addItem();
+    bool addElementFrom(std::unique_ptr<vxDummyClass::bCAccessorPropertyObject> element,
+                        const QString &error);
+    std::optional<ModelList> chosenPropertyList(QString *error) const;
+    void askAndSaveTemplate(bool element);
+    bool saveTemplate(bool element, const QString &name, bool replace);
+    void manageTemplates();
     void duplicate();
     void remove();
     bool copy();
@@ -78,6 +105,8 @@ private:
     QPointer<MaterialDocument> m_document;
     QList<ShapeSelection *> m_views;
     std::unique_ptr<TemplateLibrary> m_templates;
+    std::unique_ptr<TemplateStore> m_store;
+    workspace::PropertyScan m_scan;
     QAction *m_addElement;
     QAction *m_addProperty;
     QAction *m_addItem;
@@ -88,4 +117,7 @@ private:
     QAction *m_paste;
     QAction *m_moveUp;
     QAction *m_moveDown;
+    QAction *m_saveElementTemplate;
+    QAction *m_saveMaterialTemplate;
+    QAction *m_manageTemplates;
 };

@@ -26,6 +26,8 @@
 #include "WorkspaceTool.h"
 #include "ShapeActions.h"
 #include "TemplateLibrary.h"
+#include "TemplateStore.h"
+#include "MaterialShape.h"
 #include "qtpropertymanager.h"
 #include "qttreepropertybrowser.h"
 #include "ui_mainwindow.h"
@@ -189,6 +191,7 @@ const MenuPlace MenuPlaces[] = {
      {QKeySequence::SaveAs, Qt::CTRL | Qt::SHIFT | Qt::Key_S}},
     {Place::File, ActionId::ExportJson, "actionExportJson",
      QT_TRANSLATE_NOOP("MainWindow", "Export as JSON...")},
+    {Place::File, ActionId::SaveTemplate, "actionSaveTemplate"},
     Separator(Place::File),
     {Place::File, ActionId::Revert, "actionRevert", QT_TRANSLATE_NOOP("MainWindow", "Revert")},
     Separator(Place::File),
@@ -284,6 +287,7 @@ const MenuPlace MenuPlaces[] = {
      {QKeySequence::UnknownKey, Qt::ALT | Qt::Key_Down}},
     Separator(Place::Edit),
     {Place::Edit, ActionId::Settings, "actionSettings"},
+    {Place::Edit, ActionId::Templates, "actionTemplates"},
     Separator(Place::Edit),
     {Place::Edit,
      ActionId::FindInFolder,
@@ -392,6 +396,24 @@ void MainWindow::setupActions()
             &QAction::trigger);
     connect(m_shapeActions, &ShapeActions::message, this,
             [this](const QString &text) { statusBar()->showMessage(text, 5000); });
+    // The user's templates and the materials Add property learns from follow the settings.
+    const auto followFolders = [this](const assets::DataFolders &folders) {
+        m_shapeActions->setUserTemplateFolder(folders.userTemplateFolder());
+        m_shapeActions->setDataFolders(folders.searchFolders());
+    };
+    followFolders(m_assetsTool->dataFolders());
+    connect(m_assetsTool, &AssetsTool::dataFoldersChanged, this, followFolders);
+    connect(m_graphDock, &GraphDock::elementMenuRequested, this, [this](const QPoint &at) {
+        QMenu menu(this);
+        for (QAction *entry : m_shapeActions->actions()) {
+            if (entry == nullptr) {
+                menu.addSeparator();
+            } else {
+                menu.addAction(entry);
+            }
+        }
+        menu.exec(at);
+    });
     const std::pair<ActionId, QAction *> owned[] = {
         {ActionId::Save, m_documentActions->saveAction()},
         {ActionId::SaveAs, m_documentActions->saveAsAction()},
@@ -420,6 +442,8 @@ void MainWindow::setupActions()
         {ActionId::Paste, m_shapeActions->pasteAction()},
         {ActionId::MoveUp, m_shapeActions->moveUpAction()},
         {ActionId::MoveDown, m_shapeActions->moveDownAction()},
+        {ActionId::SaveTemplate, m_shapeActions->saveMaterialTemplateAction()},
+        {ActionId::Templates, m_shapeActions->manageTemplatesAction()},
         {ActionId::OpenFolder, m_workspace->openFolderAction()},
         {ActionId::QuickOpen, m_workspace->quickOpenAction()},
         {ActionId::SaveRecipe, m_workspace->saveRecipeAction()},
@@ -730,6 +754,9 @@ bool MainWindow::openPath(const QString &requested)
         if (!contents) {
             throw std::runtime_error(reason.toStdString());
         }
+        if (m_renewTokens) {
+            shape::renewTokens(*contents->file);
+        }
         const std::uint64_t fileSize = contents->openedSize;
         std::unique_ptr<MaterialDocument> opened = MaterialDocument::adopt(path, std::move(*contents));
         auto openedLinker = std::make_unique<vxPropertyLinker>();
@@ -985,16 +1012,41 @@ void MainWindow::newMaterial()
     if (!settleUnsavedChanges(tr("Start a new material without saving your changes?"))) {
         return;
     }
+    // The user's material templates first (name and shader), then the generic kinds.
+    QStringList items;
+    QStringList paths;
+    for (const TemplateStore::Entry &entry : m_shapeActions->templateStore().userEntries()) {
+        if (entry.kind == TemplateStore::Kind::Material && entry.usable()) {
+            items.append(tr("%1 - %2").arg(entry.name, entry.className));
+            paths.append(entry.path);
+        }
+    }
+    const int firstGeneric = int(items.size());
     const QStringList kinds = TemplateLibrary::shaderKinds();
-    const QString kind =
-        dialogs->chooseItem(this, tr("New material"), tr("Shader of the new material:"), kinds);
-    if (kind.isEmpty()) {
+    for (const QString &kind : kinds) {
+        items.append(tr("%1 (generic)").arg(kind));
+        paths.append(TemplateLibrary().materialPath(kind));
+    }
+    const QString chosen =
+        dialogs->chooseItem(this, tr("New material"), tr("Shader of the new material:"), items);
+    if (chosen.isEmpty()) {
+        return;
+    }
+    // A kind's plain name stands for its generic entry.
+    qsizetype index = items.indexOf(chosen);
+    if (index < 0 && kinds.contains(chosen)) {
+        index = firstGeneric + kinds.indexOf(chosen);
+    }
+    if (index < 0) {
         return;
     }
     const QString previousPath = xmatFilePath;
     m_openingTemplate = true;
-    const bool opened = openPath(TemplateLibrary().materialPath(kind));
+    // A copy of the user's material gets tokens of its own, its links following them.
+    m_renewTokens = index < firstGeneric;
+    const bool opened = openPath(paths.at(index));
     m_openingTemplate = false;
+    m_renewTokens = false;
     if (opened) {
         document->makeUntitled();
         // Save As starts where the user last was, not among the templates.

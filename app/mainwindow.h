@@ -64,6 +64,7 @@ public:
         Save,
         SaveAs,
         ExportJson,
+        SaveTemplate,
         Revert,
         ExportGraph,
         SaveRecipe,
@@ -89,6 +90,7 @@ public:
         MoveUp,
         MoveDown,
         Settings,
+        Templates,
         FindInFolder,
         ReplaceInFolder,
         ApplyRecipe,
@@ -226,6 +228,8 @@ private:
     std::unique_ptr<PropertyTreeShapeSelection> m_treeSelection;
     // Set while a template is opened, which is no file of the user's to remember.
     bool m_openingTemplate = false;
+    // Set while a user's material template is opened as a new material.
+    bool m_renewTokens = false;
     QStringList recentPaths;
     QTimer *m_windowPlaceTimer = nullptr;
     // The path rows the Skip action steps through.

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "DataFolders.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
+#include <QStandardPaths>
 
 namespace assets {
 
@@ -11,6 +13,7 @@ namespace {
 
 const QString GameFolderKey = QStringLiteral("dataFolders/gameFolder");
 const QString ExtraFoldersKey = QStringLiteral("dataFolders/extraFolders");
+const QString TemplateFolderKey = QStringLiteral("dataFolders/templateFolder");
 
 // The installer writes Windows paths; a folder is compared and joined in Qt's form.
 QString cleanFolder(const QString &folder)
@@ -40,6 +43,7 @@ DataFolders DataFolders::load(const QSettings &program, const QSettings &shared)
             folders.extraFolders.append(clean);
         }
     }
+    folders.templateFolder = cleanFolder(program.value(TemplateFolderKey).toString());
     return folders;
 }
 
@@ -54,6 +58,32 @@ void DataFolders::save(QSettings &program) const
 {
     program.setValue(GameFolderKey, gameFolder);
     program.setValue(ExtraFoldersKey, extraFolders);
+    const QString chosen = cleanFolder(templateFolder);
+    if (chosen.isEmpty() || chosen == defaultTemplateFolder()) {
+        program.remove(TemplateFolderKey);
+    } else {
+        program.setValue(TemplateFolderKey, chosen);
+    }
+}
+
+QString DataFolders::userTemplateFolder() const
+{
+    const QString chosen = cleanFolder(templateFolder);
+    return chosen.isEmpty() ? defaultTemplateFolder() : chosen;
+}
+
+QString DataFolders::defaultTemplateFolder()
+{
+    // The command-line tool has a name of its own; the folder is the window's, so both find
+    // the same templates. The names are put back at once.
+    const QString organization = QCoreApplication::organizationName();
+    const QString application = QCoreApplication::applicationName();
+    QCoreApplication::setOrganizationName(QStringLiteral("Fennwick"));
+    QCoreApplication::setApplicationName(QStringLiteral("Glazewright Varor"));
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    QCoreApplication::setOrganizationName(organization);
+    QCoreApplication::setApplicationName(application);
+    return QDir::cleanPath(data + QStringLiteral("/templates"));
 }
 
 QString DataFolders::gameDataFolder() const

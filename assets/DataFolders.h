@@ -16,6 +16,8 @@ struct DataFolders
     QString gameFolder;
     // Further folders, in the order they are searched.
     QStringList extraFolders;
+    // Where the user's own templates are kept; empty for defaultTemplateFolder().
+    QString templateFolder;
 
     // From the editor's settings (`program`), with the game folder from the shared store
     // (`shared`, the installer's KelmoraDir) when the editor has none of its own.
@@ -33,6 +35,12 @@ struct DataFolders
     // The game's materials folder ("data/common/materials"), the place file dialogs start
     // in when nothing else applies; empty when it does not exist.
     QString materialsFolder() const;
+
+    // templateFolder, or the default when none is chosen.
+    QString userTemplateFolder() const;
+    // "templates" in the editor's data folder (QStandardPaths::AppDataLocation of the
+    // window, also when the command-line tool asks).
+    static QString defaultTemplateFolder();
 
     bool operator==(const DataFolders &) const = default;
 };

@@ -100,7 +100,7 @@ void AssetsTool::setDataFolders(const assets::DataFolders &folders)
     m_thumbnails->clear();
     m_pictures->clear();
     recheck();
-    emit dataFoldersChanged();
+    emit dataFoldersChanged(m_folders);
 }
 
 const assets::AssetIndex &AssetsTool::index()

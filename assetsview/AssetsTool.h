@@ -80,8 +80,8 @@ public:
 signals:
     // A line for the status bar (why a chosen file cannot be used, say).
     void message(const QString &text);
-    // The data folders were changed: paths resolve afresh.
-    void dataFoldersChanged();
+    // The settings were changed (the folders to search, the template folder).
+    void dataFoldersChanged(const assets::DataFolders &folders);
 
 private:
     void editSettings();

@@ -15,7 +15,8 @@
 DataFoldersDialog::DataFoldersDialog(const assets::DataFolders &folders, QWidget *parent)
     : QDialog(parent), m_gameFolder(new QLineEdit(folders.gameFolder, this)),
       m_extraFolders(new QListWidget(this)), m_remove(new QPushButton(tr("Remove"), this)),
-      m_up(new QPushButton(tr("Up"), this)), m_down(new QPushButton(tr("Down"), this))
+      m_up(new QPushButton(tr("Up"), this)), m_down(new QPushButton(tr("Down"), this)),
+      m_templateFolder(new QLineEdit(folders.templateFolder, this))
 {
     setObjectName(QStringLiteral("dataFoldersDialog"));
     setWindowTitle(tr("Settings"));
@@ -48,13 +49,25 @@ DataFoldersDialog::DataFoldersDialog(const assets::DataFolders &folders, QWidget
     extraLayout->addWidget(m_extraFolders, 1);
     extraLayout->addLayout(buttons);
 
+    // Empty stands for the default, shown greyed, so the default follows the program.
+    m_templateFolder->setObjectName(QStringLiteral("templateFolder"));
+    m_templateFolder->setPlaceholderText(assets::DataFolders::defaultTemplateFolder());
+    auto *templateBrowse = new QPushButton(tr("Browse..."), this);
+    auto *templates = new QGroupBox(tr("Your templates"), this);
+    auto *templateLayout = new QHBoxLayout(templates);
+    templateLayout->addWidget(m_templateFolder, 1);
+    templateLayout->addWidget(templateBrowse);
+
     auto *box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(game);
     layout->addWidget(extra, 1);
+    layout->addWidget(templates);
     layout->addWidget(box);
 
     connect(gameBrowse, &QPushButton::clicked, this, &DataFoldersDialog::chooseGameFolder);
+    connect(templateBrowse, &QPushButton::clicked, this,
+            &DataFoldersDialog::chooseTemplateFolder);
     connect(add, &QPushButton::clicked, this, &DataFoldersDialog::chooseExtraFolder);
     connect(m_remove, &QPushButton::clicked, this, &DataFoldersDialog::removeExtraFolder);
     connect(m_up, &QPushButton::clicked, this, [this] { moveExtraFolder(-1); });
@@ -74,6 +87,7 @@ assets::DataFolders DataFoldersDialog::folders() const
     for (int i = 0; i < m_extraFolders->count(); ++i) {
         folders.extraFolders.append(m_extraFolders->item(i)->text());
     }
+    folders.templateFolder = m_templateFolder->text().trimmed();
     return folders;
 }
 
@@ -98,6 +112,17 @@ void DataFoldersDialog::chooseGameFolder()
 void DataFoldersDialog::chooseExtraFolder()
 {
     addExtraFolder(QFileDialog::getExistingDirectory(this, tr("Extra data folder")));
+}
+
+void DataFoldersDialog::chooseTemplateFolder()
+{
+    const QString start = m_templateFolder->text().isEmpty()
+                              ? assets::DataFolders::defaultTemplateFolder()
+                              : m_templateFolder->text();
+    const QString folder = QFileDialog::getExistingDirectory(this, tr("Template folder"), start);
+    if (!folder.isEmpty()) {
+        m_templateFolder->setText(folder);
+    }
 }
 
 void DataFoldersDialog::removeExtraFolder()

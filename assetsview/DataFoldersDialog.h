@@ -22,12 +22,14 @@ public:
 
     QLineEdit *gameFolderEdit() const { return m_gameFolder; }
     QListWidget *extraFolderList() const { return m_extraFolders; }
+    QLineEdit *templateFolderEdit() const { return m_templateFolder; }
     // Adds a folder to the end of the list (what Add... does once a folder is chosen).
     void addExtraFolder(const QString &folder);
 
 private:
     void chooseGameFolder();
     void chooseExtraFolder();
+    void chooseTemplateFolder();
     void removeExtraFolder();
     void moveExtraFolder(int step);
     void updateButtons();
@@ -37,4 +39,5 @@ private:
     QPushButton *m_remove;
     QPushButton *m_up;
     QPushButton *m_down;
+    QLineEdit *m_templateFolder;
 };

@@ -4,7 +4,9 @@
 #include "ExchangeCommands.h"
 #include "FileCommands.h"
 #include "FolderCommands.h"
+#include "TemplateCommands.h"
 #include "TemplateLibrary.h"
+#include "TemplateStore.h"
 #include "GraphCommand.h"
 #include "LintCommands.h"
 #include "PreviewCommand.h"
@@ -63,7 +65,21 @@ const char *const HelpText =
     "  new KIND OUT        Write a new material of a shader kind (default, leafs,\n"
     "                      particle, light-streaks, sky-dome) to OUT. Exit 0, 2 when OUT\n"
     "                      cannot be written, 64 for an unknown kind.\n"
+    "  new NAME OUT        Write a new material from your material template NAME: a\n"
+    "                      copy with fresh element tokens, its links following them.\n"
     "  new --list          Print the kinds of new materials, one a line.\n"
+    "  template add NAME FILE [ELEMENT-PATH] [--replace]\n"
+    "                      Keep FILE, or its element ELEMENT-PATH (\"Data/ShaderElements[0]\"),\n"
+    "                      as your template NAME. A name in use is refused without\n"
+    "                      --replace; names hold none of / \\ : * ? \" < > | nor control\n"
+    "                      characters. Exit 0, 2 when FILE cannot be read or the template\n"
+    "                      cannot be written, 64 for a bad name or path.\n"
+    "  template list       Print every template, yours first:\n"
+    "                      \"NAME<TAB>material|element<TAB>CLASS<TAB>user|generic\". A\n"
+    "                      template file that cannot be read is named on standard error\n"
+    "                      and skipped.\n"
+    "  template remove NAME\n"
+    "                      Delete your template NAME. Exit 0, or 2.\n"
     "  export FILE [OUT.json]\n"
     "                      The whole file as JSON, to standard output or OUT.json. With\n"
     "                      several files or folders each FILE gets FILE.json beside it.\n"
@@ -133,6 +149,9 @@ const char *const HelpText =
     "Texture paths resolve against the data folders given with --data (repeatable, in\n"
     "order); without --data, against the editor's settings (Edit, Settings: the extra\n"
     "folders, then the game folder's data/common).\n"
+    "\n"
+    "Your templates are kept in the folder the editor's settings name (Edit, Settings),\n"
+    "by default \"templates\" in the editor's data folder; --templates DIR chooses another.\n"
     "\n"
     "get and set take the wildcards of find in PATH; set then changes every row selected.\n"
     "check, lint, refs, export, import, set, find, replace and apply take many files and\n"
@@ -268,12 +287,18 @@ int main(int argc, char **argv)
         QStringLiteral("INPUT"));
     const QCommandLineOption regexOption(QStringLiteral("regex"),
                                          QStringLiteral("replace: FROM is a regular expression."));
+    const QCommandLineOption replaceOption(
+        QStringLiteral("replace"), QStringLiteral("template add: replace a template of that name."));
+    const QCommandLineOption templatesOption(
+        QStringLiteral("templates"),
+        QStringLiteral("template, new: the folder of your templates (the editor's by default)."),
+        QStringLiteral("DIR"));
     parser.addOptions({jobsOption, outputOption, dryRunOption, displayOption, dataOption,
                        jsonOption, unusedOption, classOption, valueOption, feedsOption,
-                       feedsAnyOption, regexOption, listOption});
+                       feedsAnyOption, regexOption, listOption, replaceOption, templatesOption});
     parser.addPositionalArgument(
         QStringLiteral("command"),
-        QStringLiteral("describe, rows, check, resave, new, export, import, get, set, "
+        QStringLiteral("describe, rows, check, resave, new, template, export, import, get, set, "
                        "diff, lint, refs, find, replace or apply"));
     parser.addPositionalArgument(QStringLiteral("files"), QStringLiteral("The command's files."),
                                  QStringLiteral("FILE..."));
@@ -315,6 +340,10 @@ int main(int argc, char **argv)
         options.output = commandLine.path(parser.value(outputOption));
     }
     options.dryRun = parser.isSet(dryRunOption);
+    const auto templateFolder = [&] {
+        return parser.isSet(templatesOption) ? parser.value(templatesOption)
+                                             : commands::editorTemplateFolder();
+    };
     if (command == QLatin1String("check")) {
         if (arguments.isEmpty()) {
             return usageError(parser, QStringLiteral("check takes one or more FILEs"));
@@ -407,10 +436,27 @@ int main(int argc, char **argv)
         if (arguments.size() != 2 || parser.isSet(listOption)) {
             return usageError(parser, QStringLiteral("new takes KIND and OUT, or --list"));
         }
-        if (!TemplateLibrary::shaderKinds().contains(arguments[0])) {
+        const QString folder = templateFolder();
+        if (!TemplateLibrary::shaderKinds().contains(arguments[0]) &&
+            !TemplateStore(folder).userEntry(arguments[0])) {
             return usageError(parser, QStringLiteral("unknown kind of material: ") + arguments[0]);
         }
-        return commands::newMaterial(arguments[0], files[1]);
+        return commands::newFromTemplate(folder, arguments[0], files[1]);
+    }
+    if (command == QLatin1String("template")) {
+        const QString action = arguments.value(0);
+        if (action == QLatin1String("add") && (arguments.size() == 3 || arguments.size() == 4)) {
+            return commands::templateAdd(templateFolder(), arguments[1], files[2],
+                                         arguments.value(3), parser.isSet(replaceOption));
+        }
+        if (action == QLatin1String("list") && arguments.size() == 1) {
+            return commands::templateList(templateFolder());
+        }
+        if (action == QLatin1String("remove") && arguments.size() == 2) {
+            return commands::templateRemove(templateFolder(), arguments[1]);
+        }
+        return usageError(parser, QStringLiteral("template takes add NAME FILE [ELEMENT-PATH], "
+                                                 "list, or remove NAME"));
     }
     if (command == QLatin1String("resave")) {
         if (arguments.size() != 2) {

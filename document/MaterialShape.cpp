@@ -184,9 +184,9 @@ Token randomTokenNotIn(const std::set<Token> &taken)
 }
 
 // Gives copies fresh tokens; proxies among them that named a copied element name its copy,
-// proxies naming an element in `keep` stay, others are cleared.
-void retoken(std::vector<bCAccessorPropertyObject *> copies,
-             const std::set<Token> &keep, const std::set<Token> &taken)
+// proxies naming an element in `keep` stay, others are cleared. Returns old token -> new.
+std::map<Token, Token> retoken(std::vector<bCAccessorPropertyObject *> copies,
+                               const std::set<Token> &keep, const std::set<Token> &taken)
 {
     // `taken` holds every token of the shader already: the copies need not look at it again
     // one by one, which made a paste of many elements cost the shader's size each.
@@ -217,6 +217,7 @@ void retoken(std::vector<bCAccessorPropertyObject *> copies,
             }
         }
     }
+    return renamed;
 }
 
 bool requireElements(const ModelList &list, QString *error)
@@ -298,6 +299,29 @@ QString entryName(const ModelList &list, int index)
         return QCoreApplication::translate("MaterialShape", "item %1").arg(index);
     }
     return {};
+}
+
+void renewTokens(xmatFile &file)
+{
+    const std::optional<ModelList> list = ModelList::shaderElements(file);
+    if (!list || !file.Data.ClassData) {
+        return;
+    }
+    ProxyCollector outputs;
+    outputs.visit(*file.Data.ClassData);
+    const ShaderTokens tokens = tokensOf(*list, outputs.proxies);
+    std::vector<bCAccessorPropertyObject *> elements;
+    for (const auto &element : list->shader()->ShaderElements) {
+        elements.push_back(element.get());
+    }
+    // Every token the material holds is kept as a name, so a link to no element stays as
+    // it was (the copy is the material as it is); links among the elements follow them.
+    const std::map<Token, Token> renamed = retoken(elements, tokens.all, tokens.all);
+    for (const ProxyRef &proxy : outputs.proxies) {
+        if (auto found = renamed.find(tokenOf(proxy.token)); found != renamed.end()) {
+            std::memcpy(proxy.token, found->second.data(), 16);
+        }
+    }
 }
 
 bool addElement(MaterialDocument &document, const ModelList &list,

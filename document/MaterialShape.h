@@ -23,6 +23,7 @@ class WrittenClassBase;
 class bCAccessorProperty;
 class bCAccessorPropertyObject;
 class eCShaderEllementBase;
+class xmatFile;
 } // namespace vxDummyClass
 
 namespace shape {
@@ -51,6 +52,11 @@ Token freshToken(const ModelList &list, const std::vector<Token> &taken = {});
 
 // The indices of the elements of `list`, sorted, without repeats or indices out of range.
 std::vector<int> validIndices(const ModelList &list, std::vector<int> indices);
+
+// Gives every element of a material not yet shown (a new material from a template) a fresh
+// token, and every proxy that named an element the new token of that element; a proxy naming
+// no element keeps its token. Not a command: the file is not in a document yet.
+void renewTokens(vxDummyClass::xmatFile &file);
 
 // Inserts `element` (made from a template, say) at the end of the shader's list with a fresh
 // token and its layout rectangle's top left at (x, y): "Add 'eCColorSrcSampler'".

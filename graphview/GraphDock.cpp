@@ -74,6 +74,7 @@ GraphDock::GraphDock(QWidget *parent)
     connect(m_scene, &GraphScene::inputMenuRequested, this, &GraphDock::onInputMenu);
     connect(m_view, &GraphView::deleteRequested, this, &GraphDock::deleteSelection);
     connect(m_view, &GraphView::addElementRequested, this, &GraphDock::addElementRequested);
+    connect(m_view, &GraphView::elementMenuRequested, this, &GraphDock::elementMenuRequested);
     connect(m_scene, &GraphScene::linkDroppedOnCanvas, this,
             [this](int from) { onLinkDroppedOnCanvas(from); });
     connect(m_view, &GraphView::duplicateRequested, this, &GraphDock::duplicateSelection);

@@ -91,6 +91,8 @@ signals:
     // Right-click or Tab on the canvas, or a new link dropped there: the element list is to
     // open at the pointer. A link dropped there connects the element added meanwhile.
     void addElementRequested();
+    // The context menu on a selected element, at `globalPosition`.
+    void elementMenuRequested(const QPoint &globalPosition);
     // A note for the status bar: why a link or an edit was refused.
     void statusMessage(const QString &text);
     // File > Export graph... was chosen.

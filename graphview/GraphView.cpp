@@ -138,9 +138,26 @@ void GraphView::contextMenuEvent(QContextMenuEvent *event)
 {
     // Items take their own menus; the empty canvas offers new elements.
     QGraphicsView::contextMenuEvent(event);
-    if (!event->isAccepted() && !itemAt(event->pos())) {
+    if (event->isAccepted()) {
+        return;
+    }
+    QGraphicsItem *item = itemAt(event->pos());
+    if (item == nullptr) {
         event->accept();
         emit addElementRequested();
+        return;
+    }
+    // A node is the selectable item; its texts and ports are parts of it.
+    while (item != nullptr && !(item->flags() & QGraphicsItem::ItemIsSelectable)) {
+        item = item->parentItem();
+    }
+    if (item != nullptr) {
+        if (!item->isSelected()) {
+            scene()->clearSelection();
+            item->setSelected(true);
+        }
+        event->accept();
+        emit elementMenuRequested(event->globalPos());
     }
 }
 

@@ -33,6 +33,9 @@ signals:
     void duplicateRequested();
     // Tab, or the context menu on the empty canvas: the element list is wanted here.
     void addElementRequested();
+    // The context menu on an element, which is now selected (with the others selected, if
+    // it was among them): the element actions are wanted at `globalPosition`.
+    void elementMenuRequested(const QPoint &globalPosition);
 
 protected:
     void wheelEvent(QWheelEvent *event) override;

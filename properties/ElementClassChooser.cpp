@@ -8,7 +8,12 @@
 #include <QListWidget>
 #include <QVBoxLayout>
 
-ElementClassChooser::ElementClassChooser(QWidget *parent)
+namespace {
+constexpr int ClassRole = Qt::UserRole;
+constexpr int TemplateRole = Qt::UserRole + 1;
+} // namespace
+
+ElementClassChooser::ElementClassChooser(QWidget *parent, const UserTemplates &templates)
     : QDialog(parent, Qt::Popup), m_filter(new QLineEdit(this)), m_list(new QListWidget(this))
 {
     setObjectName(QStringLiteral("elementClassChooser"));
@@ -16,7 +21,15 @@ ElementClassChooser::ElementClassChooser(QWidget *parent)
     m_filter->setPlaceholderText(tr("Search element classes"));
     m_filter->setClearButtonEnabled(true);
     m_list->setObjectName(QStringLiteral("elementClassList"));
-    m_list->addItems(elementClasses());
+    for (const auto &[name, className] : templates) {
+        auto *item = new QListWidgetItem(tr("%1 - %2").arg(name, className), m_list);
+        item->setData(ClassRole, className);
+        item->setData(TemplateRole, name);
+    }
+    for (const QString &className : elementClasses()) {
+        auto *item = new QListWidgetItem(tr("%1 (generic)").arg(className), m_list);
+        item->setData(ClassRole, className);
+    }
     m_list->setCurrentRow(0);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
@@ -54,10 +67,28 @@ QString ElementClassChooser::choose(QWidget *parent, const QPoint &globalPositio
     return chooser.exec() == QDialog::Accepted ? chooser.chosenClass() : QString();
 }
 
+ElementClassChooser::Choice ElementClassChooser::chooseTemplate(QWidget *parent,
+                                                                const QPoint &globalPosition,
+                                                                const UserTemplates &templates)
+{
+    ElementClassChooser chooser(parent, templates);
+    chooser.move(globalPosition);
+    if (chooser.exec() != QDialog::Accepted) {
+        return {};
+    }
+    return {chooser.chosenClass(), chooser.chosenTemplate()};
+}
+
 QString ElementClassChooser::chosenClass() const
 {
     const QListWidgetItem *item = m_list->currentItem();
-    return item != nullptr && !item->isHidden() ? item->text() : QString();
+    return item != nullptr && !item->isHidden() ? item->data(ClassRole).toString() : QString();
+}
+
+QString ElementClassChooser::chosenTemplate() const
+{
+    const QListWidgetItem *item = m_list->currentItem();
+    return item != nullptr && !item->isHidden() ? item->data(TemplateRole).toString() : QString();
 }
 
 void ElementClassChooser::filter(const QString &text)

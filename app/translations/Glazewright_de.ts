@@ -57,14 +57,6 @@
         <translation>Shader-Graph</translation>
     </message>
     <message>
-        <source>Node previews</source>
-        <translation>Knotenvorschau</translation>
-    </message>
-    <message>
-        <source>Show below each node what it gives, as the preview draws it</source>
-        <translation>Unter jedem Knoten zeigen, was er liefert, so wie die Vorschau es zeichnet</translation>
-    </message>
-    <message>
         <source>Move &apos;%1&apos;</source>
         <translation>&apos;%1&apos; verschieben</translation>
     </message>
@@ -107,6 +99,14 @@
     <message>
         <source>&apos;%1&apos; shares its token with another element, so &apos;%2&apos; could not tell them apart.</source>
         <translation>&apos;%1&apos; teilt sein Token mit einem anderen Element, daher könnte &apos;%2&apos; sie nicht unterscheiden.</translation>
+    </message>
+    <message>
+        <source>Node previews</source>
+        <translation>Knotenvorschau</translation>
+    </message>
+    <message>
+        <source>Show below each node what it gives, as the preview draws it</source>
+        <translation>Unter jedem Knoten zeigen, was er liefert, so wie die Vorschau es zeichnet</translation>
     </message>
 </context>
 <context>
@@ -315,6 +315,14 @@ Möchten Sie die Datei ersetzen?</translation>
     <message>
         <source>Shader of the new material:</source>
         <translation>Shader des neuen Materials:</translation>
+    </message>
+    <message>
+        <source>%1 - %2</source>
+        <translation>%1 - %2</translation>
+    </message>
+    <message>
+        <source>%1 (generic)</source>
+        <translation>%1 (allgemein)</translation>
     </message>
 </context>
 <context>
@@ -530,6 +538,52 @@ Möchten Sie die Datei ersetzen?</translation>
         <translation>Bitte zuerst wählen, was verschoben werden soll.</translation>
     </message>
     <message>
+        <source>Save as Template...</source>
+        <translation>Als Vorlage speichern...</translation>
+    </message>
+    <message>
+        <source>Templates...</source>
+        <translation>Vorlagen...</translation>
+    </message>
+    <message>
+        <source>There is no element template named &apos;%1&apos;.</source>
+        <translation>Es gibt keine Elementvorlage namens &apos;%1&apos;.</translation>
+    </message>
+    <message>
+        <source>%1 (%2) = %3, in %4 of %5 objects</source>
+        <translation>%1 (%2) = %3, in %4 von %5 Objekten</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is not offered here.</source>
+        <translation>&apos;%1&apos; wird hier nicht angeboten.</translation>
+    </message>
+    <message>
+        <source>Choose one shader element first.</source>
+        <translation>Wählen Sie zuerst ein Shader-Element.</translation>
+    </message>
+    <message>
+        <source>Only an element of the material&apos;s own list is kept as a template.</source>
+        <translation>Nur ein Element aus der eigenen Liste des Materials wird als Vorlage gespeichert.</translation>
+    </message>
+    <message>
+        <source>Saved the template &apos;%1&apos;.</source>
+        <translation>Vorlage &apos;%1&apos; gespeichert.</translation>
+    </message>
+    <message>
+        <source>Save as Template</source>
+        <translation>Als Vorlage speichern</translation>
+    </message>
+    <message>
+        <source>Name of the template:</source>
+        <translation>Name der Vorlage:</translation>
+    </message>
+    <message>
+        <source>There is a template named &apos;%1&apos; already.
+Do you want to replace it?</source>
+        <translation>Es gibt bereits eine Vorlage namens &apos;%1&apos;.
+Möchten Sie sie ersetzen?</translation>
+    </message>
+    <message>
         <source>Add item</source>
         <translation>Eintrag hinzufügen</translation>
     </message>
@@ -694,24 +748,13 @@ Möchten Sie die Datei ersetzen?</translation>
         <source>Search element classes</source>
         <translation>Elementklassen suchen</translation>
     </message>
-</context>
-<context>
-    <name>NodeSwatches</name>
     <message>
-        <source>not previewed: the switching; the first colour is shown</source>
-        <translation>nicht in der Vorschau: das Umschalten; die erste Farbe wird gezeigt</translation>
+        <source>%1 - %2</source>
+        <translation>%1 - %2</translation>
     </message>
     <message>
-        <source>not previewed: it needs the game&apos;s camera</source>
-        <translation>nicht in der Vorschau: braucht die Kamera des Spiels</translation>
-    </message>
-    <message>
-        <source>not previewed: it needs the game&apos;s environment</source>
-        <translation>nicht in der Vorschau: braucht die Umgebung des Spiels</translation>
-    </message>
-    <message>
-        <source>not previewed: its class is not known</source>
-        <translation>nicht in der Vorschau: die Klasse ist unbekannt</translation>
+        <source>%1 (generic)</source>
+        <translation>%1 (allgemein)</translation>
     </message>
 </context>
 <context>
@@ -930,6 +973,14 @@ Möchten Sie die Datei ersetzen?</translation>
     <message>
         <source>Extra data folder</source>
         <translation>Weiterer Datenordner</translation>
+    </message>
+    <message>
+        <source>Your templates</source>
+        <translation>Ihre Vorlagen</translation>
+    </message>
+    <message>
+        <source>Template folder</source>
+        <translation>Vorlagenordner</translation>
     </message>
 </context>
 <context>
@@ -1381,6 +1432,139 @@ Möchten Sie die Datei ersetzen?</translation>
     <message>
         <source>&amp;Cancel</source>
         <translation>&amp;Abbrechen</translation>
+    </message>
+</context>
+<context>
+    <name>TemplatesDialog</name>
+    <message>
+        <source>Rename...</source>
+        <translation>Umbenennen...</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Löschen</translation>
+    </message>
+    <message>
+        <source>Templates</source>
+        <translation>Vorlagen</translation>
+    </message>
+    <message>
+        <source>Kept in %1</source>
+        <translation>Gespeichert in %1</translation>
+    </message>
+    <message>
+        <source>%1 - cannot be read: %2</source>
+        <translation>%1 - nicht lesbar: %2</translation>
+    </message>
+    <message>
+        <source>%1 - material, %2</source>
+        <translation>%1 - Material, %2</translation>
+    </message>
+    <message>
+        <source>%1 - element, %2</source>
+        <translation>%1 - Element, %2</translation>
+    </message>
+    <message>
+        <source>Rename template</source>
+        <translation>Vorlage umbenennen</translation>
+    </message>
+    <message>
+        <source>New name:</source>
+        <translation>Neuer Name:</translation>
+    </message>
+    <message>
+        <source>Delete template</source>
+        <translation>Vorlage löschen</translation>
+    </message>
+    <message>
+        <source>Delete the template &apos;%1&apos;?</source>
+        <translation>Die Vorlage &apos;%1&apos; löschen?</translation>
+    </message>
+</context>
+<context>
+    <name>TemplateStore</name>
+    <message>
+        <source>A template needs a name.</source>
+        <translation>Eine Vorlage braucht einen Namen.</translation>
+    </message>
+    <message>
+        <source>A template&apos;s name has at most %1 characters.</source>
+        <translation>Der Name einer Vorlage hat höchstens %1 Zeichen.</translation>
+    </message>
+    <message>
+        <source>A template&apos;s name neither starts nor ends with a blank.</source>
+        <translation>Der Name einer Vorlage beginnt und endet nicht mit einem Leerzeichen.</translation>
+    </message>
+    <message>
+        <source>A template&apos;s name does not end with a dot.</source>
+        <translation>Der Name einer Vorlage endet nicht mit einem Punkt.</translation>
+    </message>
+    <message>
+        <source>A template&apos;s name holds no control characters.</source>
+        <translation>Der Name einer Vorlage enthält keine Steuerzeichen.</translation>
+    </message>
+    <message>
+        <source>A template&apos;s name holds none of / \ : * ? &quot; &lt; &gt; |.</source>
+        <translation>Der Name einer Vorlage enthält keines der Zeichen / \ : * ? &quot; &lt; &gt; |.</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is the name of a device on Windows.</source>
+        <translation>&apos;%1&apos; ist unter Windows der Name eines Geräts.</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is the name of a generic template.</source>
+        <translation>&apos;%1&apos; ist der Name einer allgemeinen Vorlage.</translation>
+    </message>
+    <message>
+        <source>An element template holds one element; this file holds %1.</source>
+        <translation>Eine Elementvorlage enthält ein Element; diese Datei enthält %1.</translation>
+    </message>
+    <message>
+        <source>There is a template named &apos;%1&apos; already.</source>
+        <translation>Es gibt bereits eine Vorlage namens &apos;%1&apos;.</translation>
+    </message>
+    <message>
+        <source>The template folder %1 cannot be made.</source>
+        <translation>Der Vorlagenordner %1 kann nicht angelegt werden.</translation>
+    </message>
+    <message>
+        <source>The material has no element %1.</source>
+        <translation>Das Material hat kein Element %1.</translation>
+    </message>
+    <message>
+        <source>There is no template named &apos;%1&apos;.</source>
+        <translation>Es gibt keine Vorlage namens &apos;%1&apos;.</translation>
+    </message>
+    <message>
+        <source>The template &apos;%1&apos; cannot be renamed.</source>
+        <translation>Die Vorlage &apos;%1&apos; kann nicht umbenannt werden.</translation>
+    </message>
+    <message>
+        <source>The template &apos;%1&apos; cannot be removed.</source>
+        <translation>Die Vorlage &apos;%1&apos; kann nicht gelöscht werden.</translation>
+    </message>
+    <message>
+        <source>There is no material template named &apos;%1&apos; (generic: %2).</source>
+        <translation>Es gibt keine Materialvorlage namens &apos;%1&apos; (allgemein: %2).</translation>
+    </message>
+</context>
+<context>
+    <name>NodeSwatches</name>
+    <message>
+        <source>not previewed: the switching; the first colour is shown</source>
+        <translation>nicht in der Vorschau: das Umschalten; die erste Farbe wird gezeigt</translation>
+    </message>
+    <message>
+        <source>not previewed: it needs the game&apos;s camera</source>
+        <translation>nicht in der Vorschau: braucht die Kamera des Spiels</translation>
+    </message>
+    <message>
+        <source>not previewed: it needs the game&apos;s environment</source>
+        <translation>nicht in der Vorschau: braucht die Umgebung des Spiels</translation>
+    </message>
+    <message>
+        <source>not previewed: its class is not known</source>
+        <translation>nicht in der Vorschau: die Klasse ist unbekannt</translation>
     </message>
 </context>
 </TS>
