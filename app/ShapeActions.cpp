@@ -85,6 +85,9 @@ void ShapeActions::addView(ShapeSelection *view)
 void ShapeActions::removeView(ShapeSelection *view)
 {
     m_views.removeAll(view);
+    if (m_menuView == view) {
+        m_menuView = nullptr;
+    }
 }
 
 void ShapeActions::setTemplateFolder(const QString &folder)
@@ -129,6 +132,9 @@ QList<QAction *> ShapeActions::actions() const
 
 ShapeSelection *ShapeActions::activeView() const
 {
+    if (m_menuView != nullptr && m_views.contains(m_menuView)) {
+        return m_menuView;
+    }
     const QWidget *focus = QApplication::focusWidget();
     for (ShapeSelection *view : m_views) {
         const QWidget *widget = view->shapeWidget();
@@ -369,7 +375,10 @@ void ShapeActions::addProperty()
         return;
     }
     error.clear();
+    // The first look at the data folders reads every material in them.
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     const QStringList names = offeredProperties();
+    QGuiApplication::restoreOverrideCursor();
     if (names.isEmpty()) {
         m_templates->missingProperties(*list->propertyObject(), &error);
         report(false, error.isEmpty() ? tr("The object has every property its template offers.")

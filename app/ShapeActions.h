@@ -39,6 +39,9 @@ public:
     // The views asked for what is chosen; a view goes away by removeView before it is deleted.
     void addView(ShapeSelection *view);
     void removeView(ShapeSelection *view);
+    // While a view's own context menu is open, the actions act on that view whatever has the
+    // focus; null afterwards.
+    void setMenuView(ShapeSelection *view) { m_menuView = view; }
     void setTemplateFolder(const QString &folder);
     // The user's own templates, and the folders whose materials Add property learns from.
     void setUserTemplateFolder(const QString &folder);
@@ -104,6 +107,7 @@ private:
     QWidget *m_window;
     QPointer<MaterialDocument> m_document;
     QList<ShapeSelection *> m_views;
+    ShapeSelection *m_menuView = nullptr;
     std::unique_ptr<TemplateLibrary> m_templates;
     std::unique_ptr<TemplateStore> m_store;
     workspace::PropertyScan m_scan;

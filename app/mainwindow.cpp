@@ -412,7 +412,9 @@ void MainWindow::setupActions()
                 menu.addAction(entry);
             }
         }
+        m_shapeActions->setMenuView(m_graphDock);
         menu.exec(at);
+        m_shapeActions->setMenuView(nullptr);
     });
     const std::pair<ActionId, QAction *> owned[] = {
         {ActionId::Save, m_documentActions->saveAction()},

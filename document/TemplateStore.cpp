@@ -205,7 +205,10 @@ bool TemplateStore::prepareName(const QString &name, bool replace,
 bool TemplateStore::write(Kind kind, const QString &name, const xmatFile &file,
                           const std::optional<Entry> &replaced, QString *error)
 {
-    const QString path = pathFor(kind, name);
+    // The same kind under a name in other case: the file is replaced where it is and then
+    // renamed, so a system that ignores case never sees two names for it.
+    const bool inPlace = replaced && replaced->kind == kind;
+    const QString path = inPlace ? replaced->path : pathFor(kind, name);
     if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
         setError(error, QCoreApplication::translate("TemplateStore", "The template folder %1 cannot be made.")
                             .arg(QDir::toNativeSeparators(QFileInfo(path).absolutePath())));
@@ -216,8 +219,11 @@ bool TemplateStore::write(Kind kind, const QString &name, const xmatFile &file,
     if (!copy->writeToMemory(bytes, error) || !SafeFileWriter::replace(path, bytes, error)) {
         return false;
     }
-    // The template replaced may be of the other kind, or spelt in other case.
-    if (replaced && QFileInfo(replaced->path).absoluteFilePath() != QFileInfo(path).absoluteFilePath()) {
+    if (inPlace) {
+        return replaced->name == name || rename(replaced->name, name, error);
+    }
+    // The template replaced was of the other kind.
+    if (replaced) {
         QFile::remove(replaced->path);
     }
     return true;

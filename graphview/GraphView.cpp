@@ -157,6 +157,8 @@ void GraphView::contextMenuEvent(QContextMenuEvent *event)
             item->setSelected(true);
         }
         event->accept();
+        // The actions ask the view with the focus what is chosen.
+        setFocus(Qt::PopupFocusReason);
         emit elementMenuRequested(event->globalPos());
     }
 }

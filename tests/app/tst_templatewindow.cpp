@@ -6,6 +6,10 @@
 
 #include "DataFolders.h"
 #include "DataFoldersDialog.h"
+#include "GraphDock.h"
+#include "GraphScene.h"
+#include "GraphView.h"
+#include "ShaderGraph.h"
 #include "MaterialShape.h"
 #include "ModelList.h"
 #include "PropertyRowTexts.h"
@@ -15,7 +19,10 @@
 #include "TemplatesDialog.h"
 #include "XmatComposer.h"
 
+#include <QContextMenuEvent>
+#include <QStatusBar>
 #include <QFileInfo>
+#include <QGraphicsItem>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -57,6 +64,7 @@ private slots:
 
     void elementSavedAndAddedBack();
     void rowMenuOffersSaveAsTemplate();
+    void graphNodeMenuSavesTheElement();
     void newMaterialFromTheUsersTemplate_data();
     void newMaterialFromTheUsersTemplate();
     void addPropertyOffersWhatTheDataFoldersCarry();
@@ -156,6 +164,51 @@ void TemplateWindowTest::rowMenuOffersSaveAsTemplate()
     QVERIFY(m_window->w().action(MainWindow::ActionId::SaveTemplate)->isEnabled());
     QCOMPARE(m_window->w().action(MainWindow::ActionId::Templates)->objectName(),
              QStringLiteral("actionTemplates"));
+}
+
+void TemplateWindowTest::graphNodeMenuSavesTheElement()
+{
+    m_window->w().resize(1400, 800);
+    openTypical();
+    GraphDock *dock = m_window->w().graphDock();
+    if (!dock->isVisible()) {
+        m_window->w().action(MainWindow::ActionId::ShowGraph)->trigger();
+    }
+    QTRY_VERIFY(dock->isVisible());
+    dock->view()->fitToView();
+    QApplication::processEvents();
+    // Node 4 is the scroller (element 3); the menu opens on its title.
+    int node = -1;
+    for (std::size_t i = 0; i < dock->scene()->graph().nodes.size(); ++i) {
+        if (dock->scene()->graph().nodes[i].elementIndex == 3) {
+            node = int(i);
+        }
+    }
+    QVERIFY(node >= 0);
+    QGraphicsItem *item = dock->scene()->nodeItem(node);
+    const QPoint at = dock->view()->mapFromScene(
+        item->mapToScene(QPointF(item->boundingRect().width() / 2, 6)));
+    QStringList offered;
+    QTimer::singleShot(0, this, [&] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        QVERIFY(menu);
+        for (QAction *action : menu->actions()) {
+            offered << action->objectName();
+        }
+        menu->close();
+    });
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, dock->view()->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(dock->view()->viewport(), &event);
+    QVERIFY(offered.contains(QStringLiteral("actionSaveElementTemplate")));
+    QVERIFY(item->isSelected());
+    // What the menu's entry does once named, while the menu is the graph's: the graph's
+    // chosen element is kept.
+    actions()->setMenuView(dock);
+    QVERIFY2(actions()->saveElementTemplate(QStringLiteral("From graph"), false),
+             qPrintable(m_window->w().statusBar()->currentMessage()));
+    actions()->setMenuView(nullptr);
+    QCOMPARE(actions()->templateStore().userEntry(QStringLiteral("From graph"))->className,
+             QStringLiteral("eCTexCoordSrcScroller"));
 }
 
 void TemplateWindowTest::newMaterialFromTheUsersTemplate_data()

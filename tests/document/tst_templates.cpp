@@ -336,6 +336,13 @@ void TemplatesTest::existingNamesAndReplacing()
     QCOMPARE(store.userEntries().front().kind, TemplateStore::Kind::Element);
     QCOMPARE(store.userEntries().front().name, QStringLiteral("stone"));
     QVERIFY(!QFile::exists(path));
+
+    // The same kind in other case: one template, under the new spelling.
+    QVERIFY2(store.saveElement(typical->file(), 3, QStringLiteral("STONE"), true, &error),
+             qPrintable(error));
+    QCOMPARE(store.userEntries().size(), std::size_t(1));
+    QCOMPARE(store.userEntries().front().name, QStringLiteral("STONE"));
+    QCOMPARE(store.userEntries().front().className, QStringLiteral("eCTexCoordSrcScroller"));
 }
 
 void TemplatesTest::renameAndRemove()
