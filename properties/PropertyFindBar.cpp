@@ -135,6 +135,10 @@ bool PropertyFindBar::isGathering() const
 
 bool PropertyFindBar::gatherSlice()
 {
+    if (m_browser.isNull()) {
+        // The tree went between two slices: its rows are not to be read.
+        m_search.setBrowser(nullptr);
+    }
     if (m_search.prepareSome(m_gatherSliceTime)) {
         m_gatherTimer->stop();
         return true;
