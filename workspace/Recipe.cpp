@@ -393,7 +393,7 @@ bool CheckedRecipe::applyStructural(MaterialDocument &document, std::size_t inde
             const auto [object, group] = holderObject(rows, objects, row);
             if (object == nullptr ||
                 std::any_of(planned.begin(), planned.end(),
-                            [object](const Planned &p) { return p.object == object; })) {
+                            [held = object](const Planned &p) { return p.object == held; })) {
                 continue;
             }
             const bool present = propertyIndex(*object, latin1Name) >= 0;
