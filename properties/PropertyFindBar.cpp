@@ -74,6 +74,11 @@ void PropertyFindBar::setBrowser(QtTreePropertyBrowser *browser)
         disconnect(connection);
     }
     m_browserConnections.clear();
+    for (const QMetaObject::Connection &connection : std::as_const(m_managerConnections)) {
+        disconnect(connection);
+    }
+    m_managerConnections.clear();
+    m_followedManagers.clear();
     m_browser = browser;
     m_search.setBrowser(browser);
     m_stale = true;
@@ -139,12 +144,30 @@ bool PropertyFindBar::gatherSlice()
         // The tree went between two slices: its rows are not to be read.
         m_search.setBrowser(nullptr);
     }
-    if (m_search.prepareSome(m_gatherSliceTime)) {
+    const bool done = m_search.prepareSome(m_gatherSliceTime);
+    followManagers();
+    if (done) {
         m_gatherTimer->stop();
         return true;
     }
     m_gatherTimer->start();
     return false;
+}
+
+void PropertyFindBar::followManagers()
+{
+    m_followedManagers.removeAll(nullptr);
+    for (QtAbstractPropertyManager *manager : m_search.managers()) {
+        if (m_followedManagers.contains(manager)) {
+            continue;
+        }
+        m_followedManagers.append(manager);
+        m_managerConnections.append(connect(manager, &QtAbstractPropertyManager::propertyChanged,
+                                            this, [this](QtProperty *property) {
+                                                m_search.propertyChanged(property);
+                                                m_stale = true;
+                                            }));
+    }
 }
 
 void PropertyFindBar::closeBar()

@@ -57,6 +57,8 @@ private:
     void showStatus();
     // Reads rows for one slice; false (and the next slice asked for) while some are left.
     bool gatherSlice();
+    // Listens to the managers of the rows read so far, for changes of rows not made.
+    void followManagers();
 
     QLineEdit *m_edit;
     QToolButton *m_previous;
@@ -65,6 +67,8 @@ private:
     QToolButton *m_close;
     QPointer<QtTreePropertyBrowser> m_browser;
     QList<QMetaObject::Connection> m_browserConnections;
+    QList<QPointer<QtAbstractPropertyManager>> m_followedManagers;
+    QList<QMetaObject::Connection> m_managerConnections;
     PropertyRowSearch m_search;
     QString m_searchedText;
     bool m_stale = true;

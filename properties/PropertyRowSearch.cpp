@@ -30,6 +30,9 @@ void PropertyRowSearch::invalidate()
     m_pending.clear();
     m_pending.shrink_to_fit();
     m_hitPositions.clear();
+    m_changedProperties.clear();
+    m_managers.clear();
+    m_lastManager = nullptr;
 }
 
 QString PropertyRowSearch::textOf(const QtProperty *property)
@@ -90,12 +93,50 @@ void PropertyRowSearch::rowChanged(const QtBrowserItem *item)
     if (position < 0 || std::size_t(position) >= m_starts.size()) {
         return;
     }
+    retake(position);
+}
+
+void PropertyRowSearch::retake(qsizetype position)
+{
     // The old text in the block is blanked; the new one is kept on its own.
     const qsizetype start = m_starts[std::size_t(position)];
     for (qsizetype i = start; i < m_narrow.size() && m_narrow.at(i) != '\0'; ++i) {
         m_narrow[i] = '\0';
     }
-    m_wide.insert_or_assign(std::int32_t(position), textOf(item->property()));
+    m_wide.insert_or_assign(std::int32_t(position), textOf(m_properties[std::size_t(position)]));
+}
+
+void PropertyRowSearch::propertyChanged(const QtProperty *property)
+{
+    if (!m_gathered || property == nullptr) {
+        return;
+    }
+    // Past this many, gathering again costs less than keeping each one apart.
+    if (m_changedProperties.size() >= 4096) {
+        invalidate();
+        return;
+    }
+    m_changedProperties.insert(property);
+}
+
+void PropertyRowSearch::takeChangedProperties()
+{
+    if (m_changedProperties.empty()) {
+        return;
+    }
+    const std::size_t gathered = m_starts.size();
+    std::vector<bool> taken(gathered, false);
+    for (std::size_t position = 0; position < gathered; ++position) {
+        if (m_changedProperties.count(m_properties[position]) == 0) {
+            continue;
+        }
+        for (qsizetype row = qsizetype(position); row >= 0 && !taken[std::size_t(row)];
+             row = m_places[std::size_t(row)].parent) {
+            taken[std::size_t(row)] = true;
+            retake(row);
+        }
+    }
+    m_changedProperties.clear();
 }
 
 void PropertyRowSearch::start()
@@ -128,6 +169,14 @@ bool PropertyRowSearch::prepareSome(qint64 milliseconds)
         const auto position = std::int32_t(m_properties.size());
         m_properties.push_back(next.property);
         m_places.push_back(next.place);
+        // Neighbouring rows mostly share their manager: the list is looked at seldom.
+        if (QtAbstractPropertyManager *manager = next.property->propertyManager();
+            manager != m_lastManager) {
+            m_lastManager = manager;
+            if (std::find(m_managers.cbegin(), m_managers.cend(), manager) == m_managers.cend()) {
+                m_managers.push_back(manager);
+            }
+        }
         addText(position, textOf(next.property));
         const QList<QtProperty *> &children = next.property->subPropertyList();
         for (qsizetype i = children.size(); i-- > 0;) {
@@ -156,6 +205,7 @@ qsizetype PropertyRowSearch::find(const QString &text)
         return 0;
     }
     prepare();
+    takeChangedProperties();
     // The block holds only Latin-1 texts: a needle that is not finds nothing there.
     bool narrow = true;
     for (const QChar unit : std::as_const(needle)) {

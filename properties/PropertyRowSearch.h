@@ -6,9 +6,11 @@
 
 #include <cstdint>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 class QtAbstractPropertyBrowser;
+class QtAbstractPropertyManager;
 class QtBrowserItem;
 class QtProperty;
 
@@ -30,6 +32,9 @@ public:
     bool isPrepared() const { return m_gathered && m_pending.empty(); }
     // The value of `item` changed: its texts are taken again (its hint too).
     void rowChanged(const QtBrowserItem *item);
+    // `property` changed, its rows made or not: its rows and the rows above them (which
+    // may show its value) are taken again before the next search.
+    void propertyChanged(const QtProperty *property);
 
     // Finds the matching rows in tree order (pre-order, as the tree shows them expanded);
     // returns how many there are.
@@ -43,11 +48,16 @@ public:
     // The position of `item` in tree order, or -1.
     qsizetype rowPosition(const QtBrowserItem *item) const;
     qsizetype rowCount() const { return qsizetype(m_properties.size()); }
+    // The managers of the rows gathered so far: a browser hears only of the managers of rows
+    // it has made, so whoever keeps these texts current listens to these.
+    const std::vector<QtAbstractPropertyManager *> &managers() const { return m_managers; }
 
 private:
     void gather();
     void start();
     void addText(std::int32_t row, const QString &text);
+    void retake(qsizetype position);
+    void takeChangedProperties();
     static QString textOf(const QtProperty *property);
 
     QtAbstractPropertyBrowser *m_browser = nullptr;
@@ -77,4 +87,8 @@ private:
     };
     std::vector<Pending> m_pending;
     std::vector<qsizetype> m_hitPositions;
+    // Changed since the last search; one pass over the rows finds them all.
+    std::unordered_set<const QtProperty *> m_changedProperties;
+    std::vector<QtAbstractPropertyManager *> m_managers;
+    QtAbstractPropertyManager *m_lastManager = nullptr;
 };

@@ -91,6 +91,7 @@ private slots:
     void propertyColumnCountsRowsNeverOpened();
     void findGoesToARowNeverOpened();
     void findHearsOfRowsAddedBelowUnopenedRows();
+    void findHearsOfValuesChangedBelowUnopenedRows();
     void searchTellsApartARowUnderTwoParents();
     void searchFoldsTextsBeyondLatin1_data();
     void searchFoldsTextsBeyondLatin1();
@@ -345,6 +346,30 @@ void tst_LazyItems::findHearsOfRowsAddedBelowUnopenedRows()
     tree.leaves.at(0).at(2)->removeSubProperty(needle);
     bar.findNext();
     QCOMPARE(bar.hitCount(), 0);
+}
+
+void tst_LazyItems::findHearsOfValuesChangedBelowUnopenedRows()
+{
+    Tree tree;
+    QtTreePropertyBrowser browser;
+    PropertyFindBar bar;
+    browser.addProperty(tree.root);
+    bar.setBrowser(&browser);
+    bar.activate();
+    QTest::keyClicks(bar.lineEdit(), QStringLiteral("4242"));
+    QCOMPARE(bar.hitCount(), 0);
+
+    // A value changed in a row nobody opened has no row in the view to tell of it.
+    tree.ints.setValue(tree.leaves.at(1).at(2), 4242);
+    bar.findNext();
+    QCOMPARE(bar.hitCount(), 1);
+    QCOMPARE(browser.currentItem()->property(), tree.leaves.at(1).at(2));
+
+    // Its old value is no longer found.
+    tree.ints.setValue(tree.leaves.at(2).at(3), 5151);
+    bar.lineEdit()->setText(QStringLiteral("23"));
+    QCOMPARE(bar.hitCount(), 1);
+    QCOMPARE(browser.currentItem()->property()->propertyName(), QStringLiteral("Leaf23"));
 }
 
 void tst_LazyItems::searchTellsApartARowUnderTwoParents()
