@@ -164,6 +164,15 @@ void GraphScene::updateGraph(ShaderGraph graph)
     m_grid.clear();
     m_gridRects.assign(m_graph.nodes.size(), QRectF());
     m_nodes = nodes;
+    // Every kept node takes its new number before any moves or resizes: those redraw its
+    // edges, which read the node at the other end, perhaps one still under an old number.
+    std::vector<bool> renumbered(m_graph.nodes.size(), false);
+    for (std::size_t j = 0; j < m_graph.nodes.size(); ++j) {
+        if (GraphNodeItem *item = m_nodes[qsizetype(j)]; item && item->node() != int(j)) {
+            item->setNode(int(j));
+            renumbered[j] = true;
+        }
+    }
     m_placement = placeNodes(m_graph, naturalSizes());
     for (std::size_t j = 0; j < m_graph.nodes.size(); ++j) {
         const QRectF place = placeOf(int(j));
@@ -176,7 +185,7 @@ void GraphScene::updateGraph(ShaderGraph graph)
         } else {
             const GraphNode &was = old.nodes[std::size_t(oldOf[j])];
             const GraphNode &now = m_graph.nodes[j];
-            if (item->node() != int(j) || was.detail != now.detail ||
+            if (renumbered[j] || was.detail != now.detail ||
                 was.className != now.className || was.hasColor != now.hasColor ||
                 was.color != now.color || was.duplicateToken != now.duplicateToken ||
                 was.tokenText() != now.tokenText()) {
