@@ -217,16 +217,6 @@ void AssetsTool::updateRowTexts()
         }
         return;
     }
-    // Properties know their children only; the rows above a path are found from the top.
-    QHash<const QtProperty *, const QtProperty *> parents;
-    QList<QtProperty *> pending = m_linker->topLevelProperties();
-    while (!pending.isEmpty()) {
-        QtProperty *property = pending.takeLast();
-        for (QtProperty *child : property->subProperties()) {
-            parents.insert(child, property);
-            pending.append(child);
-        }
-    }
     for (const checks::TextureReference &texture : m_result.textures) {
         TextureRowTexts::PathState state;
         state.found = texture.resolution.found();
@@ -241,9 +231,9 @@ void AssetsTool::updateRowTexts()
         }
         for (QtProperty *row : m_linker->propertiesOf(texture.member)) {
             QList<const QtProperty *> above;
-            for (const QtProperty *up = parents.value(row); up; up = parents.value(up)) {
+            for (const QtProperty *up = row->parentProperty(); up; up = up->parentProperty()) {
                 above.append(up);
-                const QtProperty *upper = parents.value(up);
+                const QtProperty *upper = up->parentProperty();
                 if (above.size() >= 6 || (up->propertyName().startsWith(ElementPrefix) && upper &&
                                           upper->propertyName().startsWith(ElementPrefix))) {
                     break;
@@ -264,6 +254,16 @@ void AssetsTool::updateBadges()
     }
     GraphScene *scene = m_graph->scene();
     const std::size_t nodes = scene->graph().nodes.size();
+    // Each sampler node's texture, looked up once: a big shader has thousands of both.
+    std::vector<const checks::TextureReference *> textureOfNode(nodes, nullptr);
+    if (m_texturesChecked) {
+        for (const checks::TextureReference &each : m_result.textures) {
+            if (each.graphNode > 0 && std::size_t(each.graphNode) < nodes &&
+                textureOfNode[std::size_t(each.graphNode)] == nullptr) {
+                textureOfNode[std::size_t(each.graphNode)] = &each;
+            }
+        }
+    }
     for (std::size_t n = 0; n < nodes; ++n) {
         QGraphicsItem *node = scene->nodeItem(int(n));
         if (!node) {
@@ -275,13 +275,7 @@ void AssetsTool::updateBadges()
                 badge = static_cast<SamplerBadgeItem *>(child);
             }
         }
-        const checks::TextureReference *texture = nullptr;
-        for (const checks::TextureReference &each : m_result.textures) {
-            if (m_texturesChecked && each.graphNode == int(n) && n > 0) {
-                texture = &each;
-                break;
-            }
-        }
+        const checks::TextureReference *texture = textureOfNode[n];
         if (!texture) {
             delete badge;
             continue;

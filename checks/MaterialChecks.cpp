@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cstring>
 #include <unordered_map>
+#include <unordered_set>
 
 using namespace vxDummyClass;
 
@@ -384,17 +385,18 @@ CheckResult checkMaterial(xmatFile &file, std::uint64_t trailingBytes,
     }
 
     // Row paths name each issue as the tree and get do.
-    exchange::MaterialRows rows(file);
-    std::unordered_map<const void *, int> rowOfMember;
-    rowOfMember.reserve(rows.rows().size());
-    for (std::size_t i = 0; i < rows.rows().size(); ++i) {
-        if (const void *member = rows.rows()[i].member) {
-            rowOfMember.emplace(member, int(i));
-        }
+    std::unordered_set<const void *> members;
+    for (const Issue &issue : result.issues) {
+        members.insert(issue.member);
     }
+    for (const TextureReference &texture : result.textures) {
+        members.insert(texture.member);
+    }
+    members.erase(nullptr);
+    const auto paths = exchange::memberRowPaths(file, members);
     auto pathOf = [&](const void *member) {
-        const auto found = rowOfMember.find(member);
-        return found == rowOfMember.end() ? std::string() : rows.path(found->second);
+        const auto found = paths.find(member);
+        return found == paths.end() ? std::string() : found->second;
     };
     for (Issue &issue : result.issues) {
         issue.rowPath = pathOf(issue.member);

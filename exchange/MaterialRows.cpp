@@ -51,6 +51,78 @@ std::string escapedText(const std::string &utf8)
 
 } // namespace
 
+namespace {
+
+// Keeps only the path down to the current row, as one text with the lengths of its parents.
+class MemberPathSink : public vxPropertySink
+{
+public:
+    MemberPathSink(const std::unordered_set<const void *> &members,
+                   std::unordered_map<const void *, std::string> &paths)
+        : m_members(members), m_paths(paths)
+    {
+    }
+
+    void addRow(const vxRow &row) override
+    {
+        m_anyRow = true;
+        m_lastText = row.name;
+        if (row.member == nullptr || m_paths.size() == m_members.size() ||
+            !m_members.contains(row.member) || m_paths.contains(row.member)) {
+            return;
+        }
+        std::string path = m_path;
+        appendLabel(path, row.name);
+        m_paths.emplace(row.member, std::move(path));
+    }
+    void pushParent() override
+    {
+        if (!m_anyRow) {
+            return;
+        }
+        m_parentLengths.push_back(m_path.size());
+        appendLabel(m_path, m_lastText);
+    }
+    void popParent() override
+    {
+        if (m_parentLengths.empty()) {
+            return;
+        }
+        m_path.resize(m_parentLengths.back());
+        m_parentLengths.pop_back();
+    }
+
+private:
+    static void appendLabel(std::string &path, const std::string &label)
+    {
+        if (!path.empty()) {
+            path += '/';
+        }
+        path += latin1ToUtf8(label);
+    }
+
+    const std::unordered_set<const void *> &m_members;
+    std::unordered_map<const void *, std::string> &m_paths;
+    std::string m_path;
+    std::vector<std::size_t> m_parentLengths;
+    bool m_anyRow = false;
+    std::string m_lastText; // the row's name may not outlive addRow
+};
+
+} // namespace
+
+std::unordered_map<const void *, std::string>
+memberRowPaths(vxDummyClass::WrittenClassBase &root, const std::unordered_set<const void *> &members)
+{
+    std::unordered_map<const void *, std::string> paths;
+    if (members.empty()) {
+        return paths;
+    }
+    MemberPathSink sink(members, paths);
+    root.assignMemberProperties(&sink);
+    return paths;
+}
+
 MaterialRows::MaterialRows(vxDummyClass::WrittenClassBase &root)
 {
     root.assignMemberProperties(this);

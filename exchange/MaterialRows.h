@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace vxDummyClass {
@@ -78,5 +80,12 @@ private:
     std::vector<int> m_topLevel;
     std::vector<int> m_parents;
 };
+
+// The paths (as MaterialRows::path gives them) of the first rows showing `members`, found
+// in one walk of the rows without keeping them: naming a few rows of a big material this
+// way costs a walk, not a table of millions of rows. Members shown by no row are left out.
+std::unordered_map<const void *, std::string>
+memberRowPaths(vxDummyClass::WrittenClassBase &root,
+               const std::unordered_set<const void *> &members);
 
 } // namespace exchange

@@ -303,12 +303,30 @@ void GraphScene::placeInGrid(int node)
     QRectF &entered = m_gridRects[std::size_t(node)];
     forCells(entered, [&](quint64 cell) {
         auto found = m_grid.find(cell);
-        if (found != m_grid.end()) {
-            found->removeOne(node);
+        if (found == m_grid.end()) {
+            return;
+        }
+        for (qsizetype i = 0; i < found->size(); ++i) {
+            GridPlace &place = (*found)[i];
+            if (place.rect == entered) {
+                if (--place.nodes == 0) {
+                    found->remove(i);
+                }
+                break;
+            }
         }
     });
     entered = m_nodes[node]->sceneBoundingRect();
-    forCells(entered, [&](quint64 cell) { m_grid[cell].append(node); });
+    forCells(entered, [&](quint64 cell) {
+        QVector<GridPlace> &places = m_grid[cell];
+        for (GridPlace &place : places) {
+            if (place.rect == entered) {
+                ++place.nodes;
+                return;
+            }
+        }
+        places.append(GridPlace{entered, 1});
+    });
 }
 
 bool GraphScene::coversNode(const QRectF &rect) const
@@ -322,8 +340,8 @@ bool GraphScene::coversNode(const QRectF &rect) const
         if (found == m_grid.cend()) {
             return;
         }
-        for (int node : *found) {
-            if (m_gridRects[std::size_t(node)].intersects(rect)) {
+        for (const GridPlace &place : *found) {
+            if (place.rect.intersects(rect)) {
                 covers = true;
                 return;
             }

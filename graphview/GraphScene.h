@@ -119,9 +119,15 @@ private:
     // Per node, per input: its curve or stub, or null.
     std::vector<std::vector<GraphEdgeItem *>> m_inputItems;
     bool m_cached = true;
-    // Nodes by the cells of a coarse grid they touch, so a label finds the nodes near it
-    // without looking at every node; the rectangle each was entered with.
-    QHash<quint64, QVector<int>> m_grid;
+    // The places of nodes by the cells of a coarse grid they touch, so a label finds the
+    // nodes near it without looking at every node; the rectangle each node was entered with.
+    // Nodes at the same place share an entry: pasted or stored layouts may stack thousands.
+    struct GridPlace
+    {
+        QRectF rect;
+        int nodes = 0;
+    };
+    QHash<quint64, QVector<GridPlace>> m_grid;
     std::vector<QRectF> m_gridRects;
     // The link being dragged, drawn from its source to the pointer.
     QGraphicsPathItem *m_dragLink = nullptr;

@@ -7,6 +7,7 @@
 // last slice.
 //
 //   QT_QPA_PLATFORM=offscreen ./bench_expand MATERIAL [FIND_TEXT, default ImageFilePath]
+//   QT_QPA_PLATFORM=offscreen ./bench_expand --open-only MATERIAL   # e.g. under perf
 
 #include "Glazewright.h"
 #include "MessageBoxes.h"
@@ -26,6 +27,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -71,8 +73,13 @@ struct Step
 
 int main(int argc, char *argv[])
 {
+    const bool openOnly = argc > 1 && std::strcmp(argv[1], "--open-only") == 0;
+    if (openOnly) {
+        --argc;
+        ++argv;
+    }
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s MATERIAL [FIND_TEXT]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [--open-only] MATERIAL [FIND_TEXT]\n", argv[0]);
         return 2;
     }
     QTemporaryDir folder;
@@ -95,7 +102,7 @@ int main(int argc, char *argv[])
                 qPrintable(QFileInfo(material).fileName()), QFileInfo(material).size() / 1e6,
                 before / 1e6);
     std::printf("%-14s %10s %10s %14s %14s\n", "step", "ms", "gap", "gap+200ms", "resident MB");
-    const std::vector<Step> steps = {
+    std::vector<Step> steps = {
         {"open", [&] { window.openPath(material); }},
         {"expand all", [&] { window.action(MainWindow::ActionId::ExpandAll)->trigger(); }},
         {"find",
@@ -105,6 +112,8 @@ int main(int argc, char *argv[])
          }},
         {"collapse all", [&] { window.action(MainWindow::ActionId::CollapseAll)->trigger(); }},
     };
+    if (openOnly)
+        steps.resize(1);
     TickWatch watch;
     QElapsedTimer clock;
     int exitCode = 0;

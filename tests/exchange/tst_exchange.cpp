@@ -12,6 +12,9 @@
 #include <QDirIterator>
 #include <QtTest>
 
+#include <unordered_map>
+#include <unordered_set>
+
 namespace {
 
 // Values the model keeps byte for byte: a GUID's Valid byte of 2, float bit patterns
@@ -120,6 +123,8 @@ class ExchangeTest : public QObject
 private slots:
     void roundTrip_data();
     void roundTrip();
+    void memberPaths_data() { roundTrip_data(); }
+    void memberPaths();
     void floatTexts();
     void jsonEdit_data();
     void jsonEdit();
@@ -169,6 +174,33 @@ void ExchangeTest::roundTrip()
     if (expected == original) {
         QCOMPARE(exported(rebuilt), json);
     }
+}
+
+// The one-walk path look-up the checks use names every member by the same row as the full
+// table of rows: the first row showing it.
+void ExchangeTest::memberPaths()
+{
+    QFETCH(QByteArray, bytes);
+    exchange::LoadedMaterial material = exchange::loadMaterialBytes(
+        "fixture", std::string(bytes.constData(), std::size_t(bytes.size())));
+    QVERIFY(material.file);
+    const exchange::MaterialRows rows(*material.file);
+    std::unordered_map<const void *, std::string> expected;
+    std::unordered_set<const void *> members;
+    for (std::size_t i = 0; i < rows.rows().size(); ++i) {
+        if (const void *member = rows.rows()[i].member) {
+            expected.emplace(member, rows.path(int(i)));
+            members.insert(member);
+        }
+    }
+    QVERIFY(!members.empty());
+    QCOMPARE(exchange::memberRowPaths(*material.file, members), expected);
+    // Asked for a few, it names just those; an address no row shows is left out.
+    const void *some = *members.begin();
+    const int elsewhere = 0;
+    const auto few = exchange::memberRowPaths(*material.file, {some, &elsewhere});
+    QCOMPARE(few.size(), std::size_t(1));
+    QCOMPARE(few.at(some), expected.at(some));
 }
 
 void ExchangeTest::floatTexts()
