@@ -271,6 +271,7 @@ bool GraphScene::followInput(const void *member)
 namespace {
 
 constexpr qreal GridCell = 256;
+constexpr std::size_t MaxCachedNodes = 1000;
 
 template <class Visit> void forCells(const QRectF &rect, Visit visit)
 {
@@ -478,7 +479,9 @@ void GraphScene::followZoom(qreal zoom)
 
 void GraphScene::applyCaching(QGraphicsItem *item) const
 {
-    item->setCacheMode(m_cached ? QGraphicsItem::DeviceCoordinateCache : QGraphicsItem::NoCache);
+    // Thousands of cached pictures overflow the pixmap cache and are then drawn twice each.
+    const bool cache = m_cached && m_graph.nodes.size() <= MaxCachedNodes;
+    item->setCacheMode(cache ? QGraphicsItem::DeviceCoordinateCache : QGraphicsItem::NoCache);
 }
 
 std::vector<GraphRect> GraphScene::naturalSizes() const

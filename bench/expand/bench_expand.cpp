@@ -90,7 +90,7 @@ int main(int argc, char *argv[])
     const QString material = QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath();
     const QString findText =
         argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("ImageFilePath");
-    QSettings().setValue(QStringLiteral("GraphDock/visible"), true);
+    QSettings().setValue(QStringLiteral("GraphDock/visible"), qEnvironmentVariableIsEmpty("BENCH_NO_GRAPH"));
 
     const double before = residentBytes();
     MainWindow window;
