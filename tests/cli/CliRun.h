@@ -4,7 +4,10 @@
 
 #include <QByteArray>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QStringList>
+
+#include <utility>
 
 struct Run
 {
@@ -13,11 +16,10 @@ struct Run
     QByteArray err;
 };
 
-// A run that hangs or crashes gives exit code -1.
-inline Run run(const QStringList &arguments)
+// Waits for a started process and collects what it wrote; exit code -1 when it hung or
+// crashed.
+inline Run finishRun(QProcess &process)
 {
-    QProcess process;
-    process.start(QStringLiteral(GLAZEWRIGHT_CLI), arguments);
     Run result;
     if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit) {
         process.kill();
@@ -27,4 +29,20 @@ inline Run run(const QStringList &arguments)
     result.out = process.readAllStandardOutput();
     result.err = process.readAllStandardError();
     return result;
+}
+
+// The tool with `variables` added to the environment (name, value); times are printed in
+// UTC, so that they read the same on every machine.
+inline Run run(const QStringList &arguments,
+               const QList<std::pair<QString, QString>> &variables = {})
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TZ"), QStringLiteral("UTC"));
+    for (const auto &[name, value] : variables) {
+        environment.insert(name, value);
+    }
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(GLAZEWRIGHT_CLI), arguments);
+    return finishRun(process);
 }

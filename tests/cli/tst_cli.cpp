@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // glazewright-cli as a user runs it: outputs, exit codes, usage errors, and a resave
 // that never leaves a half-written file behind.
+#include "CliRun.h"
 #include "FullDisk.h"
 #include "XmatComposer.h"
 
@@ -11,37 +12,6 @@
 #include <QtTest>
 
 namespace {
-
-struct Run
-{
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-// Waits for a started process and collects what it wrote; exit code -1 when it hung or crashed.
-Run finish(QProcess &process)
-{
-    Run result;
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit) {
-        process.kill();
-        return result;
-    }
-    result.exitCode = process.exitCode();
-    result.out = process.readAllStandardOutput();
-    result.err = process.readAllStandardError();
-    return result;
-}
-
-Run run(const QStringList &arguments)
-{
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("TZ", "UTC");
-    process.setProcessEnvironment(environment);
-    process.start(QStringLiteral(GLAZEWRIGHT_CLI), arguments);
-    return finish(process);
-}
 
 QString sourcePath(const QString &relative)
 {
@@ -70,7 +40,7 @@ Run runShell(const QString &line, const QString &folder)
     process.setProcessEnvironment(environment);
     process.setWorkingDirectory(folder);
     process.start(QStringLiteral("bash"), {QStringLiteral("-c"), line});
-    return finish(process);
+    return finishRun(process);
 }
 
 QByteArray composed(const QByteArray &description)

@@ -2,6 +2,7 @@
 // glazewright-cli lint and refs as a user runs them: the lines and exit codes, the data
 // folders from --data or from the editor's settings, a missing data folder said once,
 // the JSON document, and which materials use which textures.
+#include "CliRun.h"
 #include "TextureMaker.h"
 #include "XmatComposer.h"
 
@@ -16,31 +17,11 @@
 
 namespace {
 
-struct Run
-{
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
 // The tool with its settings in `config` (XDG_CONFIG_HOME), so that the user's own never
 // take part.
 Run run(const QStringList &arguments, const QString &config)
 {
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
-    process.setProcessEnvironment(environment);
-    process.start(QStringLiteral(GLAZEWRIGHT_CLI), arguments);
-    Run result;
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit) {
-        process.kill();
-        return result;
-    }
-    result.exitCode = process.exitCode();
-    result.out = process.readAllStandardOutput();
-    result.err = process.readAllStandardError();
-    return result;
+    return ::run(arguments, {{QStringLiteral("XDG_CONFIG_HOME"), config}});
 }
 
 void writeBytes(const QString &path, const QByteArray &bytes)
