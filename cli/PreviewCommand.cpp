@@ -3,6 +3,7 @@
 
 #include "CommandErrors.h"
 #include "ExchangeCommands.h"
+#include "LintCommands.h"
 #include "OffscreenPreview.h"
 #include "PreviewPlatform.h"
 #include "PreviewShader.h"
@@ -115,8 +116,10 @@ int runPreviewCommand(int argc, char **argv)
     }
     scene.setTime(time);
     // The same look-up as lint's and the window's: either separator, any case, below each
-    // folder's "Textures" too.
-    scene.setShader(shader, indexTextureSource(parser.values(dataOption)));
+    // folder's "Textures" too; without --data, the editor's folders, as lint takes them.
+    commands::DataOptions data;
+    data.dataFolders = parser.values(dataOption);
+    scene.setShader(shader, indexTextureSource(commands::searchFolders(data)));
     const QImage image = preview.render(QSize(size, size), &reason);
     if (image.isNull()) {
         commands::writeError(QStringLiteral("glazewright-cli: preview: ") + reason);

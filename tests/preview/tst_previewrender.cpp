@@ -125,12 +125,15 @@ private slots:
     void scrollerMoves();
     void maskedCutsHoles();
     void missingTexture();
+    void dataFoldersFromTheEditorsSettings();
     void errors_data();
     void errors();
     void noContext();
 
 private:
-    Run preview(const std::string &bytes, const QStringList &options);
+    // With `config`, the data folders come from the editor's settings there (no --data).
+    Run preview(const std::string &bytes, const QStringList &options,
+                const QString &config = QString());
     bool writeImage(const QString &name, const QImage &image);
 
     QTemporaryDir m_folder;
@@ -170,7 +173,8 @@ bool TestPreviewRender::writeImage(const QString &name, const QImage &image)
     return image.save(m_folder.filePath(QStringLiteral("data/Textures/") + name));
 }
 
-Run TestPreviewRender::preview(const std::string &bytes, const QStringList &options)
+Run TestPreviewRender::preview(const std::string &bytes, const QStringList &options,
+                               const QString &config)
 {
     static int count = 0;
     const QString input = m_folder.filePath(QStringLiteral("m%1._xmat").arg(++count));
@@ -182,11 +186,16 @@ Run TestPreviewRender::preview(const std::string &bytes, const QStringList &opti
     }
     QProcess process;
     process.setProgram(QStringLiteral(GLAZEWRIGHT_CLI));
-    process.setArguments(QStringList{QStringLiteral("preview"), input, output,
-                                     QStringLiteral("--data"),
-                                     m_folder.filePath(QStringLiteral("data")),
-                                     QStringLiteral("--size"), QStringLiteral("256")} +
-                         options);
+    QStringList arguments{QStringLiteral("preview"), input, output, QStringLiteral("--size"),
+                          QStringLiteral("256")};
+    if (config.isEmpty()) {
+        arguments << QStringLiteral("--data") << m_folder.filePath(QStringLiteral("data"));
+    } else {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
+        process.setProcessEnvironment(environment);
+    }
+    process.setArguments(arguments + options);
     process.start();
     Run run;
     if (!process.waitForFinished(120000)) {
@@ -236,6 +245,28 @@ void TestPreviewRender::colours()
     QVERIFY2(corner.red() == corner.green() && corner.green() == corner.blue() &&
                  corner.red() > 100,
              qPrintable(text(corner)));
+}
+
+void TestPreviewRender::dataFoldersFromTheEditorsSettings()
+{
+    // Without --data the textures are looked for where the editor looks, as lint does.
+    const std::string file = material("", link(1), "", sampler(1, "Textures/One.png"));
+    QTemporaryDir config;
+    const Run unset = preview(file, {}, config.path());
+    QVERIFY2(unset.exitCode == 0, qPrintable(unset.errors));
+    QVERIFY2(!near(unset.image.pixelColor(128, 128), QColor(40, 160, 220), 10),
+             qPrintable(text(unset.image.pixelColor(128, 128))));
+
+    QVERIFY(QDir().mkpath(config.filePath(QStringLiteral("Fennwick"))));
+    QFile settings(config.filePath(QStringLiteral("Fennwick/Glazewright Varor.conf")));
+    QVERIFY(settings.open(QIODevice::WriteOnly));
+    settings.write("[dataFolders]\nextraFolders=" +
+                   m_folder.filePath(QStringLiteral("data")).toUtf8() + "\n");
+    settings.close();
+    const Run run = preview(file, {}, config.path());
+    QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
+    QVERIFY2(near(run.image.pixelColor(128, 128), QColor(40, 160, 220), 10),
+             qPrintable(text(run.image.pixelColor(128, 128))));
 }
 
 void TestPreviewRender::scrollerMoves()
