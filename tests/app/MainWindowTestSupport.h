@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTreeView>
+#include <QtTest>
 
 inline QString examplePath(const QString &name)
 {
@@ -108,6 +109,18 @@ struct WindowUnderTest
 
     MainWindow &w() { return owned ? *owned : window; }
     WindowParts ui() { return WindowParts(w()); }
+
+    // Shows the window at `size` and makes it the active one; false when it never showed.
+    bool showActive(const QSize &size = QSize(700, 500))
+    {
+        w().resize(size);
+        w().show();
+        if (!QTest::qWaitForWindowExposed(&w())) {
+            return false;
+        }
+        w().activateWindow();
+        return true;
+    }
 
     void open(const QString &path)
     {

@@ -109,10 +109,7 @@ void FindRowsTest::init()
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
     m_window = std::make_unique<WindowUnderTest>();
-    m_window->w().resize(700, 500);
-    m_window->w().show();
-    QVERIFY(QTest::qWaitForWindowExposed(&m_window->w()));
-    m_window->w().activateWindow();
+    QVERIFY(m_window->showActive());
 }
 
 void FindRowsTest::cleanup()

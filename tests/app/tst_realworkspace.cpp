@@ -102,11 +102,8 @@ void RealWorkspaceTest::init()
         QFile::setPermissions(mod(QString::fromLatin1(name)), QFile::ReadOwner | QFile::WriteOwner);
     }
     m_window = std::make_unique<WindowUnderTest>();
-    m_window->w().resize(1000, 800);
     m_window->w().workspaceTool()->setFolders({m_dir->filePath(QStringLiteral("mod"))});
-    m_window->w().show();
-    QVERIFY(QTest::qWaitForWindowExposed(&m_window->w()));
-    m_window->w().activateWindow();
+    QVERIFY(m_window->showActive(QSize(1000, 800)));
     QVERIFY(QTest::qWaitForWindowActive(&m_window->w()));
 }
 

@@ -90,10 +90,7 @@ void TemplateWindowTest::init()
     QVERIFY(m_dir->isValid());
     m_window = std::make_unique<WindowUnderTest>();
     actions()->setUserTemplateFolder(templates());
-    m_window->w().resize(700, 500);
-    m_window->w().show();
-    QVERIFY(QTest::qWaitForWindowExposed(&m_window->w()));
-    m_window->w().activateWindow();
+    QVERIFY(m_window->showActive());
 }
 
 void TemplateWindowTest::cleanup()
