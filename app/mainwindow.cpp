@@ -825,7 +825,25 @@ bool MainWindow::openPath(const QString &requested)
                 &MaterialDocument::endEdit);
 
         collectImageFilePathRows();
-        showGraph();
+        {
+            // A shader of thousands of elements takes a while to draw and check: the window
+            // serves its events meanwhile, as it did while the rows were made.
+            struct Pulses
+            {
+                MainWindow *window;
+                ~Pulses()
+                {
+                    window->m_graphDock->scene()->setBuildPulse(nullptr);
+                    window->m_assetsTool->setCheckRunner(nullptr);
+                }
+            } pulses{this};
+            m_graphDock->scene()->setBuildPulse([&progress] { progress.keepGoing(0, 0); });
+            m_assetsTool->setCheckRunner([&progress](const std::function<void()> &check) {
+                progress.runInWorker([&check](const MaterialDocument::Progress &) { check(); });
+            });
+            showGraph();
+        }
+        progress.keepGoing(0, 0);
         showDocument();
         if (shownBefore) {
             // The tree takes its place first, so that it scrolls as far as it did.

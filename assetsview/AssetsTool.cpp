@@ -162,8 +162,17 @@ void AssetsTool::recheck()
             // Without any data folder a path cannot be judged: none is marked.
             const assets::AssetIndex &folders = index();
             m_texturesChecked = !folders.folders().isEmpty();
-            m_result = checks::checkMaterial(m_document->file(), m_document->trailingBytes(),
-                                             m_texturesChecked ? &folders : nullptr);
+            checks::CheckResult result;
+            const auto check = [&] {
+                result = checks::checkMaterial(m_document->file(), m_document->trailingBytes(),
+                                               m_texturesChecked ? &folders : nullptr);
+            };
+            if (m_checkRunner) {
+                m_checkRunner(check);
+            } else {
+                check();
+            }
+            m_result = std::move(result);
         } catch (const std::exception &) {
             // A model that cannot show its rows has no row paths either; the tree said why.
             m_result = checks::CheckResult();

@@ -59,6 +59,11 @@ public:
     const checks::CheckResult &result() const { return m_result; }
     // Runs the checks now (they run by themselves after every change).
     void recheck();
+    // Runs the checks' reading of the document through `runner` (null: right here). The
+    // window's open hands in its worker, which reads while the window serves its events and
+    // lets no input reach the document.
+    using CheckRunner = std::function<void(const std::function<void()> &check)>;
+    void setCheckRunner(CheckRunner runner) { m_checkRunner = std::move(runner); }
 
     // Selects the issue's row in the tree and its node in the graph.
     void activateIssue(int issue);
@@ -111,6 +116,7 @@ private:
     std::string *m_currentTexture = nullptr;
     QPointer<QWidget> m_browseButton;
     FileChooser m_chooser;
+    CheckRunner m_checkRunner;
     std::unique_ptr<assets::ThumbnailCache> m_thumbnails; // small, for rows and nodes
     std::unique_ptr<assets::ThumbnailCache> m_pictures;   // large, for the Texture dock
     QAction *m_settingsAction;

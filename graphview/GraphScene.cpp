@@ -35,6 +35,11 @@ GraphScene::GraphScene(QObject *parent) : QGraphicsScene(parent)
 
 GraphScene::~GraphScene() = default;
 
+namespace {
+// About a millisecond of making items.
+constexpr std::size_t BuildPulseItems = 200;
+} // namespace
+
 void GraphScene::setGraph(ShaderGraph graph)
 {
     // A link being dragged belongs to the old graph.
@@ -60,10 +65,16 @@ void GraphScene::setGraph(ShaderGraph graph)
         addItem(item);
         placeInGrid(int(i));
         m_inputItems[i].assign(m_graph.nodes[i].inputs.size(), nullptr);
+        if (m_buildPulse && i % BuildPulseItems == BuildPulseItems - 1) {
+            m_buildPulse();
+        }
     }
     for (std::size_t to = 0; to < m_graph.nodes.size(); ++to) {
         for (std::size_t k = 0; k < m_graph.nodes[to].inputs.size(); ++k) {
             makeInputItem(int(to), int(k));
+        }
+        if (m_buildPulse && to % BuildPulseItems == BuildPulseItems - 1) {
+            m_buildPulse();
         }
     }
     setSceneRect(itemsBoundingRect().adjusted(-40, -40, 40, 40));

@@ -9,6 +9,7 @@
 #include <QVector>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class GraphNodeItem;
@@ -28,6 +29,9 @@ public:
 
     // Replaces every item. The graph's pointers must stay valid while it is shown.
     void setGraph(ShaderGraph graph);
+    // Called every few hundred items while setGraph makes them (null: never), so that a
+    // window opening a shader of thousands of elements can serve its events meanwhile.
+    void setBuildPulse(std::function<void()> pulse) { m_buildPulse = std::move(pulse); }
     // Shows `graph`, a newer graph of the same shader, keeping the items of the nodes that are
     // still there (known by their objects) and of the links that did not change: only what
     // came, went or changed is made, removed or redrawn.
@@ -119,6 +123,7 @@ private:
     // Per node, per input: its curve or stub, or null.
     std::vector<std::vector<GraphEdgeItem *>> m_inputItems;
     bool m_cached = true;
+    std::function<void()> m_buildPulse;
     // The places of nodes by the cells of a coarse grid they touch, so a label finds the
     // nodes near it without looking at every node; the rectangle each node was entered with.
     // Nodes at the same place share an entry: pasted or stored layouts may stack thousands.

@@ -27,6 +27,8 @@
 //   bench_big --profile read|write|describe FILE TIMES   (for perf: that work alone;
 //               describe reads once and describes TIMES times to /dev/null)
 //   bench_big --make MB FILE   (writes a file of about MB megabytes, as the table uses)
+//   bench_big --make-distinct MB FILE   (the same size, each copy of the elements with its
+//                                        own tokens and place in the graph)
 // (rows are built up to 10 MB by default: they cost several GB beyond that).
 
 #include "../ResidentBytes.h"
@@ -59,6 +61,7 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -116,6 +119,51 @@ std::string bigDescription(const std::string &typical, std::uint32_t copies)
     }
     return typical.substr(0, at) + "u32 Count " + std::to_string(elements * copies) + " repeat " +
            std::to_string(copies) + " {" + typical.substr(at + opening.size());
+}
+
+// Like bigDescription, but written out copy by copy as a modder's big material would be:
+// each copy's tokens its own (the copy's number in the token's second group, so the links
+// inside a copy stay inside it) and its nodes at their own place, the copies in a grid.
+std::string distinctDescription(const std::string &typical, std::uint32_t copies)
+{
+    const std::string opening = "elements ShaderElements {";
+    const std::size_t at = typical.find(opening);
+    const std::size_t bodyStart = at + opening.size();
+    // The list's closing brace: the first one that balances the opening.
+    std::size_t bodyEnd = bodyStart;
+    for (int depth = 1; depth > 0 && bodyEnd < typical.size(); ++bodyEnd) {
+        depth += typical[bodyEnd] == '{' ? 1 : typical[bodyEnd] == '}' ? -1 : 0;
+    }
+    --bodyEnd;
+    const std::string body = typical.substr(bodyStart, bodyEnd - bodyStart);
+    const std::regex token(R"(\{5A7E(\w{4})-0000-)");
+    const std::regex layout(R"(u32 (\d+) u32 (\d+) u32 (\d+) u32 (\d+)\n)");
+    // The list writes its own count.
+    std::string out = typical.substr(0, at) + opening;
+    out.reserve(out.size() + body.size() * copies + typical.size());
+    char number[8];
+    for (std::uint32_t copy = 0; copy < copies; ++copy) {
+        std::snprintf(number, sizeof number, "%04X", copy & 0xFFFF);
+        const std::string renamed =
+            std::regex_replace(body, token, "{5A7E$1-" + std::string(number) + "-");
+        const long dx = long(copy % 64) * 1400;
+        const long dy = long(copy / 64) * 500;
+        std::string shifted;
+        auto last = renamed.cbegin();
+        for (std::sregex_iterator it(renamed.begin(), renamed.end(), layout), end; it != end;
+             ++it) {
+            const std::smatch &m = *it;
+            shifted.append(last, m[0].first);
+            shifted += "u32 " + std::to_string(std::stol(m[1]) + dx) + " u32 " +
+                       std::to_string(std::stol(m[2]) + dy) + " u32 " +
+                       std::to_string(std::stol(m[3]) + dx) + " u32 " +
+                       std::to_string(std::stol(m[4]) + dy) + "\n";
+            last = m[0].second;
+        }
+        shifted.append(last, renamed.cend());
+        out += shifted;
+    }
+    return out + typical.substr(bodyEnd);
 }
 
 std::size_t countRows(const std::string &bytes)
@@ -432,6 +480,7 @@ int main(int argc, char **argv)
         return profileChild(argv[2], argv[3], std::atoi(argv[4]));
     }
     const bool makeOnly = argc >= 4 && std::strcmp(argv[1], "--make") == 0;
+    const bool makeDistinct = argc >= 4 && std::strcmp(argv[1], "--make-distinct") == 0;
     std::vector<double> sizes = {1, 10, 50};
     std::vector<double> rowCounts = {100000, 1000000};
     double rowsUpTo = 10;
@@ -457,11 +506,12 @@ int main(int argc, char **argv)
     const double bytesPerCopy = double(two.size() - one.size());
     const double rowsPerCopy = double(countRows(two) - countRows(one));
     const double baseRows = double(countRows(one)) - rowsPerCopy;
-    if (makeOnly) {
+    if (makeOnly || makeDistinct) {
         ::rmdir(folder.c_str());
         const auto copies = std::uint32_t(
             std::max(1.0, (std::atof(argv[2]) * 1e6 - double(one.size())) / bytesPerCopy + 1));
-        writeFile(argv[3], xmatgen::composeFile(bigDescription(typical, copies)));
+        writeFile(argv[3], xmatgen::composeFile(makeDistinct ? distinctDescription(typical, copies)
+                                                             : bigDescription(typical, copies)));
         return fileSize(argv[3]) > 0 ? 0 : 1;
     }
 
