@@ -70,14 +70,18 @@ void collectFiles(const QByteArray &folder, const QRegularExpression &pattern,
             continue;
         }
         const QByteArray path = folder.endsWith('/') ? folder + name : folder + '/' + name;
+        // The entry's type, where the folder tells it, spares two stats per file; a link or
+        // an entry of unknown type is looked at as before.
+        const bool knownType = entry->d_type == DT_DIR || entry->d_type == DT_REG;
         struct stat info;
         // Folders behind symbolic links are not entered, as QDirIterator does not enter them.
-        if (::lstat(path.constData(), &info) == 0 && S_ISDIR(info.st_mode)) {
+        if (knownType ? entry->d_type == DT_DIR
+                      : ::lstat(path.constData(), &info) == 0 && S_ISDIR(info.st_mode)) {
             collectFiles(path, pattern, found);
             continue;
         }
-        if (::stat(path.constData(), &info) != 0 || !S_ISREG(info.st_mode) ||
-            !pattern.match(shownName(name)).hasMatch()) {
+        if (!pattern.match(shownName(name)).hasMatch() ||
+            (!knownType && (::stat(path.constData(), &info) != 0 || !S_ISREG(info.st_mode)))) {
             continue;
         }
         found.append(FilePath(shownName(path), path));

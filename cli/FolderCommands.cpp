@@ -99,12 +99,11 @@ int find(const workspace::QueryText &text, const QList<FilePath> &targets,
         files, options.jobs,
         [&](const FilePath &path) {
             batch::FileResult result;
-            const std::string name = local(path.text());
             std::string bytes;
             QString readError;
             if (!readFileBytes(path, bytes, readError)) {
                 result.exitCode = Unreadable;
-                result.err = name + ": " + local(readError) + "\n";
+                result.err = local(path.text()) + ": " + local(readError) + "\n";
                 return result;
             }
             // Most files of a folder hold no trace of the text looked for: they are not
@@ -113,6 +112,7 @@ int find(const workspace::QueryText &text, const QList<FilePath> &targets,
                 result.category = 1;
                 return result;
             }
+            const std::string name = local(path.text());
             exchange::LoadedMaterial material =
                 exchange::loadMaterialBytes(path.text(), std::move(bytes));
             if (!material.file) {

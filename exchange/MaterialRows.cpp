@@ -62,9 +62,7 @@ void MaterialRows::addRow(const vxRow &added)
     row.kind = added.kind;
     row.label = added.name;
     row.member = added.member;
-    if (added.enumNames != nullptr) {
-        row.enumNames = *added.enumNames;
-    }
+    row.enumNames = added.enumNames;
     row.parent = m_parents.empty() ? -1 : m_parents.back();
     row.editable = added.editable && (row.parent < 0 || m_rows[row.parent].editable);
     const int index = static_cast<int>(m_rows.size());
@@ -93,7 +91,7 @@ void MaterialRows::popParent()
 std::string MaterialRows::displayText(int index) const
 {
     const MaterialRow &row = m_rows[index];
-    return rowDisplayText(row.kind, row.member, &row.enumNames);
+    return rowDisplayText(row.kind, row.member, row.enumNames);
 }
 
 std::string MaterialRows::path(int row) const
@@ -221,8 +219,9 @@ std::string MaterialRows::valueText(int index) const
         return std::to_string(*static_cast<const std::uint64_t *>(row.member));
     case MaterialRow::Kind::Enum: {
         const std::uint32_t value = *static_cast<const std::uint32_t *>(row.member);
-        if (value < row.enumNames.size() && !row.enumNames[value].empty()) {
-            return latin1ToUtf8(row.enumNames[value]);
+        if (row.enumNames != nullptr && value < row.enumNames->size() &&
+            !(*row.enumNames)[value].empty()) {
+            return latin1ToUtf8((*row.enumNames)[value]);
         }
         return std::to_string(value);
     }
@@ -278,8 +277,9 @@ bool MaterialRows::parseValue(int index, const std::string &text, RowValue &valu
         return parseGuid(text, value.guid, reason);
     case MaterialRow::Kind::Enum: {
         std::string known;
-        for (std::size_t i = 0; i < row.enumNames.size(); ++i) {
-            const std::string name = latin1ToUtf8(row.enumNames[i]);
+        const std::size_t count = row.enumNames != nullptr ? row.enumNames->size() : 0;
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::string name = latin1ToUtf8((*row.enumNames)[i]);
             if (name.empty()) {
                 continue;
             }

@@ -22,7 +22,8 @@ struct MaterialRow
     int parent = -1;
     bool editable = true; // false when the row or one of its groups is read-only
     void *member = nullptr;
-    std::vector<std::string> enumNames;
+    // The names of an Enum row's values: the model's table of its type, never copied.
+    const std::vector<std::string> *enumNames = nullptr;
     std::vector<int> children;
 };
 
