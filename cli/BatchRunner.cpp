@@ -180,6 +180,7 @@ int runBatch(const QList<FilePath> &files, int jobs,
     std::vector<FileResult> results(static_cast<std::size_t>(total));
     std::vector<char> finished(static_cast<std::size_t>(total), 0);
     std::atomic<int> next{0};
+    int printed = 0; // under the mutex
     std::mutex mutex;
     std::condition_variable changed;
 
@@ -199,7 +200,11 @@ int runBatch(const QList<FilePath> &files, int jobs,
             std::lock_guard<std::mutex> lock(mutex);
             results[index] = std::move(result);
             finished[index] = 1;
-            changed.notify_one();
+            // The printing thread waits for the next file in order only; waking it for any
+            // other costs a switch per file and prints nothing.
+            if (index == printed) {
+                changed.notify_one();
+            }
         }
     };
     const int threads = std::min(jobCount(jobs), std::max(1, total));
@@ -213,7 +218,6 @@ int runBatch(const QList<FilePath> &files, int jobs,
     std::array<int, 3> counts{};
     std::size_t items = 0;
     int worst = 0;
-    int printed = 0;
     while (printed < total) {
         std::unique_lock<std::mutex> lock(mutex);
         changed.wait_for(lock, std::chrono::milliseconds(100),

@@ -53,6 +53,9 @@ std::string escapedText(const std::string &utf8)
 
 MaterialRows::MaterialRows(vxDummyClass::WrittenClassBase &root)
 {
+    // A typical material has some seven hundred rows; growing up to them moved every row
+    // (its label and children) eight times.
+    m_rows.reserve(1024);
     root.assignMemberProperties(this);
 }
 
