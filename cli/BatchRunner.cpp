@@ -217,6 +217,7 @@ int runBatch(const QList<FilePath> &files, int jobs,
     ProgressBar bar(total);
     std::array<int, 3> counts{};
     std::size_t items = 0;
+    std::array<std::size_t, 2> moreItems{};
     int worst = 0;
     while (printed < total) {
         std::unique_lock<std::mutex> lock(mutex);
@@ -238,6 +239,9 @@ int runBatch(const QList<FilePath> &files, int jobs,
             ++counts[static_cast<std::size_t>(result.category >= 0 ? std::min(result.category, 2)
                                                                    : code)];
             items += result.items;
+            for (std::size_t i = 0; i < moreItems.size(); ++i) {
+                moreItems[i] += result.moreItems[i];
+            }
             worst = std::max(worst, code);
         }
         std::fflush(stdout);
@@ -259,6 +263,11 @@ int runBatch(const QList<FilePath> &files, int jobs,
         }
         if (words.items != nullptr) {
             line += "; " + std::to_string(items) + " " + words.items;
+            for (std::size_t i = 0; i < moreItems.size(); ++i) {
+                if (words.moreItems[i] != nullptr) {
+                    line += ", " + std::to_string(moreItems[i]) + " " + words.moreItems[i];
+                }
+            }
         }
         std::fprintf(stderr, "%s\n", line.c_str());
     }
