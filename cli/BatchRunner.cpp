@@ -246,6 +246,12 @@ int runBatch(const QList<FilePath> &files, int jobs,
         }
         std::fflush(stdout);
         bar.update(printed);
+        // Woken for every file, this thread would take turns with the workers file by file
+        // (two switches each); a short pause lets a batch gather, and delays output by no
+        // more than that.
+        if (printed < total && ready.size() < 64) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
     }
     for (std::thread &worker : workers) {
         worker.join();
