@@ -57,6 +57,29 @@ MaterialRows::MaterialRows(vxDummyClass::WrittenClassBase &root)
     // (its label and children) eight times.
     m_rows.reserve(1024);
     root.assignMemberProperties(this);
+    // Each row is the child of one row or of the top: counted, then placed in the order
+    // they came.
+    std::vector<int> start(m_rows.size() + 2, 0);
+    for (const MaterialRow &row : m_rows) {
+        ++start[static_cast<std::size_t>(row.parent + 2)];
+    }
+    for (std::size_t at = 1; at < start.size(); ++at) {
+        start[at] += start[at - 1];
+    }
+    m_children.resize(m_rows.size());
+    std::vector<int> next(start.begin(), start.end() - 1);
+    for (std::size_t index = 0; index < m_rows.size(); ++index) {
+        const auto slot = static_cast<std::size_t>(m_rows[index].parent + 1);
+        m_children[static_cast<std::size_t>(next[slot]++)] = static_cast<int>(index);
+    }
+    auto childrenOf = [&](std::size_t slot) {
+        return std::span<const int>(m_children.data() + start[slot],
+                                    static_cast<std::size_t>(start[slot + 1] - start[slot]));
+    };
+    m_topLevel = childrenOf(0);
+    for (std::size_t index = 0; index < m_rows.size(); ++index) {
+        m_rows[index].children = childrenOf(index + 1);
+    }
 }
 
 void MaterialRows::addRow(const vxRow &added)
@@ -68,12 +91,6 @@ void MaterialRows::addRow(const vxRow &added)
     row.enumNames = added.enumNames;
     row.parent = m_parents.empty() ? -1 : m_parents.back();
     row.editable = added.editable && (row.parent < 0 || m_rows[row.parent].editable);
-    const int index = static_cast<int>(m_rows.size());
-    if (row.parent < 0) {
-        m_topLevel.push_back(index);
-    } else {
-        m_rows[row.parent].children.push_back(index);
-    }
     m_rows.push_back(std::move(row));
 }
 
@@ -115,7 +132,7 @@ std::string MaterialRows::path(int row) const
 
 int MaterialRows::child(int parent, const std::string &label) const
 {
-    const std::vector<int> &candidates = parent < 0 ? m_topLevel : m_rows[parent].children;
+    const std::span<const int> candidates = parent < 0 ? m_topLevel : m_rows[parent].children;
     for (const int index : candidates) {
         if (latin1ToUtf8(m_rows[index].label) == label) {
             return index;

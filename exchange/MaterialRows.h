@@ -4,6 +4,7 @@
 #include "vxPropertySink.h"
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -24,7 +25,9 @@ struct MaterialRow
     void *member = nullptr;
     // The names of an Enum row's values: the model's table of its type, never copied.
     const std::vector<std::string> *enumNames = nullptr;
-    std::vector<int> children;
+    // Into a table the rows share, filled once every row is known: one allocation for all
+    // instead of a growing list per group.
+    std::span<const int> children;
 };
 
 // A value checked for a row, ready to be stored into its member.
@@ -45,9 +48,14 @@ class MaterialRows : private vxPropertySink
 public:
     // Throws what the model throws when an object cannot show its rows.
     explicit MaterialRows(vxDummyClass::WrittenClassBase &root);
+    // The rows' children point into a table of this object: moved, never copied.
+    MaterialRows(const MaterialRows &) = delete;
+    MaterialRows &operator=(const MaterialRows &) = delete;
+    MaterialRows(MaterialRows &&) = default;
+    MaterialRows &operator=(MaterialRows &&) = default;
 
     const std::vector<MaterialRow> &rows() const { return m_rows; }
-    const std::vector<int> &topLevel() const { return m_topLevel; }
+    std::span<const int> topLevel() const { return m_topLevel; }
     // The labels from the top down joined by "/", as UTF-8.
     std::string path(int row) const;
 
@@ -76,7 +84,8 @@ private:
     void popParent() override;
 
     std::vector<MaterialRow> m_rows;
-    std::vector<int> m_topLevel;
+    std::vector<int> m_children; // every row's index, grouped by parent (top level first)
+    std::span<const int> m_topLevel;
     std::vector<int> m_parents;
 };
 
