@@ -84,14 +84,16 @@ MaterialRows::MaterialRows(vxDummyClass::WrittenClassBase &root)
 
 void MaterialRows::addRow(const vxRow &added)
 {
-    MaterialRow row;
+    const int parent = m_parents.empty() ? -1 : m_parents.back();
+    const bool editable = added.editable && (parent < 0 || m_rows[parent].editable);
+    // Made in place: a row moved into the list would copy its label once more.
+    MaterialRow &row = m_rows.emplace_back();
     row.kind = added.kind;
     row.label = added.name;
     row.member = added.member;
     row.enumNames = added.enumNames;
-    row.parent = m_parents.empty() ? -1 : m_parents.back();
-    row.editable = added.editable && (row.parent < 0 || m_rows[row.parent].editable);
-    m_rows.push_back(std::move(row));
+    row.parent = parent;
+    row.editable = editable;
 }
 
 void MaterialRows::pushParent()
