@@ -70,14 +70,18 @@ void collectFiles(const QByteArray &folder, const QRegularExpression &pattern,
             continue;
         }
         const QByteArray path = folder.endsWith('/') ? folder + name : folder + '/' + name;
+        // The entry's type, where the folder tells it, spares two stats per file; a link or
+        // an entry of unknown type is looked at as before.
+        const bool knownType = entry->d_type == DT_DIR || entry->d_type == DT_REG;
         struct stat info;
         // Folders behind symbolic links are not entered, as QDirIterator does not enter them.
-        if (::lstat(path.constData(), &info) == 0 && S_ISDIR(info.st_mode)) {
+        if (knownType ? entry->d_type == DT_DIR
+                      : ::lstat(path.constData(), &info) == 0 && S_ISDIR(info.st_mode)) {
             collectFiles(path, pattern, found);
             continue;
         }
-        if (::stat(path.constData(), &info) != 0 || !S_ISREG(info.st_mode) ||
-            !pattern.match(shownName(name)).hasMatch()) {
+        if (!pattern.match(shownName(name)).hasMatch() ||
+            (!knownType && (::stat(path.constData(), &info) != 0 || !S_ISREG(info.st_mode)))) {
             continue;
         }
         found.append(FilePath(shownName(path), path));
@@ -176,6 +180,7 @@ int runBatch(const QList<FilePath> &files, int jobs,
     std::vector<FileResult> results(static_cast<std::size_t>(total));
     std::vector<char> finished(static_cast<std::size_t>(total), 0);
     std::atomic<int> next{0};
+    int printed = 0; // under the mutex
     std::mutex mutex;
     std::condition_variable changed;
 
@@ -195,7 +200,11 @@ int runBatch(const QList<FilePath> &files, int jobs,
             std::lock_guard<std::mutex> lock(mutex);
             results[index] = std::move(result);
             finished[index] = 1;
-            changed.notify_one();
+            // The printing thread waits for the next file in order only; waking it for any
+            // other costs a switch per file and prints nothing.
+            if (index == printed) {
+                changed.notify_one();
+            }
         }
     };
     const int threads = std::min(jobCount(jobs), std::max(1, total));
@@ -208,8 +217,8 @@ int runBatch(const QList<FilePath> &files, int jobs,
     ProgressBar bar(total);
     std::array<int, 3> counts{};
     std::size_t items = 0;
+    std::array<std::size_t, 2> moreItems{};
     int worst = 0;
-    int printed = 0;
     while (printed < total) {
         std::unique_lock<std::mutex> lock(mutex);
         changed.wait_for(lock, std::chrono::milliseconds(100),
@@ -230,10 +239,19 @@ int runBatch(const QList<FilePath> &files, int jobs,
             ++counts[static_cast<std::size_t>(result.category >= 0 ? std::min(result.category, 2)
                                                                    : code)];
             items += result.items;
+            for (std::size_t i = 0; i < moreItems.size(); ++i) {
+                moreItems[i] += result.moreItems[i];
+            }
             worst = std::max(worst, code);
         }
         std::fflush(stdout);
         bar.update(printed);
+        // Woken for every file, this thread would take turns with the workers file by file
+        // (two switches each); a short pause lets a batch gather, and delays output by no
+        // more than that.
+        if (printed < total && ready.size() < 64) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
     }
     for (std::thread &worker : workers) {
         worker.join();
@@ -251,6 +269,11 @@ int runBatch(const QList<FilePath> &files, int jobs,
         }
         if (words.items != nullptr) {
             line += "; " + std::to_string(items) + " " + words.items;
+            for (std::size_t i = 0; i < moreItems.size(); ++i) {
+                if (words.moreItems[i] != nullptr) {
+                    line += ", " + std::to_string(moreItems[i]) + " " + words.moreItems[i];
+                }
+            }
         }
         std::fprintf(stderr, "%s\n", line.c_str());
     }

@@ -26,15 +26,19 @@ struct FileResult
     int category = -1;
     // Rows found or values changed in the file, summed for the summary.
     std::size_t items = 0;
+    // Further figures of the file that the summary names apart (properties added and
+    // removed), summed as `items` is.
+    std::array<std::size_t, 2> moreItems{};
 };
 
-// The summary line: "COMMAND: N files: A WORD0, B WORD1, C WORD2; M ITEMS". A null word
-// leaves its count out (a count that can only be zero explains nothing); a null `items`
-// leaves the rows out.
+// The summary line: "COMMAND: N files: A WORD0, B WORD1, C WORD2; M ITEMS, K MORE0, L MORE1".
+// A null word leaves its count out (a count that can only be zero explains nothing); a null
+// `items` leaves the rows out, a null `moreItems` word its figure.
 struct SummaryWords
 {
     std::array<const char *, 3> counts;
     const char *items = nullptr;
+    std::array<const char *, 2> moreItems{};
 };
 
 // A file name as text: the name itself when its bytes are valid UTF-8, else the valid parts

@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -79,13 +80,29 @@ bool readNative(const QByteArray &name, std::string &bytes, QString &error)
         }
         return false;
     }
-    char piece[1 << 16];
-    ssize_t count;
-    while ((count = ::read(descriptor, piece, sizeof piece)) > 0) {
-        bytes.append(piece, static_cast<std::size_t>(count));
+    // One read of the size the file has and a byte more, which tells its end; a file that
+    // grows meanwhile, or one larger than is worth asking for at once, is read on in pieces.
+    const std::size_t expected = static_cast<std::size_t>(std::max<off_t>(info.st_size, 0));
+    const std::size_t start = bytes.size();
+    std::size_t size = start;
+    bytes.resize(start + std::min<std::size_t>(expected, std::size_t(1) << 26) + 1);
+    ssize_t count = 0;
+    while (true) {
+        if (size == bytes.size()) {
+            bytes.resize(size + (std::size_t(1) << 16));
+        }
+        count = ::read(descriptor, bytes.data() + size, bytes.size() - size);
+        if (count <= 0) {
+            break;
+        }
+        size += static_cast<std::size_t>(count);
+        if (size < bytes.size() && size - start == expected) {
+            break;
+        }
     }
     const int readError = errno;
     ::close(descriptor);
+    bytes.resize(size);
     if (count < 0) {
         error = systemError(readError);
         return false;

@@ -82,6 +82,14 @@ batch::SummaryWords changeWords(bool dryRun)
             dryRun ? "values would change" : "values changed"};
 }
 
+batch::SummaryWords recipeWords(bool dryRun)
+{
+    batch::SummaryWords words = changeWords(dryRun);
+    words.moreItems = {dryRun ? "properties would be added" : "properties added",
+                       dryRun ? "would be removed" : "removed"};
+    return words;
+}
+
 } // namespace
 
 int find(const workspace::QueryText &text, const QList<FilePath> &targets,
@@ -99,12 +107,11 @@ int find(const workspace::QueryText &text, const QList<FilePath> &targets,
         files, options.jobs,
         [&](const FilePath &path) {
             batch::FileResult result;
-            const std::string name = local(path.text());
             std::string bytes;
             QString readError;
             if (!readFileBytes(path, bytes, readError)) {
                 result.exitCode = Unreadable;
-                result.err = name + ": " + local(readError) + "\n";
+                result.err = local(path.text()) + ": " + local(readError) + "\n";
                 return result;
             }
             // Most files of a folder hold no trace of the text looked for: they are not
@@ -113,6 +120,7 @@ int find(const workspace::QueryText &text, const QList<FilePath> &targets,
                 result.category = 1;
                 return result;
             }
+            const std::string name = local(path.text());
             exchange::LoadedMaterial material =
                 exchange::loadMaterialBytes(path.text(), std::move(bytes));
             if (!material.file) {
@@ -229,10 +237,20 @@ int apply(const FilePath &recipePath, const QList<FilePath> &targets, const Batc
                 result.err = name + ": " + why + "\n";
                 return result;
             }
+            // A property added or removed is no value changed: each is counted on its own.
             for (const auto &step : steps) {
-                result.items += step.changes.size();
+                for (const workspace::RowChange &change : step.changes) {
+                    if (change.before == workspace::RowChange::Absent) {
+                        ++result.moreItems[0];
+                    } else if (change.after == workspace::RowChange::Absent) {
+                        ++result.moreItems[1];
+                    } else {
+                        ++result.items;
+                    }
+                }
             }
-            result.category = result.items != 0 ? 0 : 1;
+            const bool changed = result.items + result.moreItems[0] + result.moreItems[1] != 0;
+            result.category = changed ? 0 : 1;
             if (options.dryRun) {
                 // As a unified diff of the rows, one hunk per step.
                 if (!steps.empty()) {
@@ -261,12 +279,12 @@ int apply(const FilePath &recipePath, const QList<FilePath> &targets, const Batc
                                   change.after + "\n";
                 }
             }
-            if (result.items != 0) {
+            if (changed) {
                 saveChanged(*document, path, result);
             }
             return result;
         },
-        QStringLiteral("apply"), changeWords(options.dryRun), hadFolder || files.size() > 1);
+        QStringLiteral("apply"), recipeWords(options.dryRun), hadFolder || files.size() > 1);
 }
 
 } // namespace commands

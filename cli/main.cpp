@@ -7,9 +7,8 @@
 #include "TemplateCommands.h"
 #include "TemplateLibrary.h"
 #include "TemplateStore.h"
-#include "GraphCommand.h"
 #include "LintCommands.h"
-#include "PreviewCommand.h"
+#include "PictureProgram.h"
 #include "MaterialDocument.h"
 #include "ProgramVersion.h"
 
@@ -234,13 +233,10 @@ int main(int argc, char **argv)
         std::printf("glazewright-cli %s\n%s", ProgramVersion, ProgramLicenceText);
         return Success;
     }
-    // Pictures need their own (GUI) application object, so this command starts first.
-    if (argc >= 2 && std::string(argv[1]) == "graph") {
-        return runGraphCommand(argc, argv);
-    }
-    // The preview chooses a platform that can draw 3D before its application object exists.
-    if (argc >= 2 && std::string(argv[1]) == "preview") {
-        return runPreviewCommand(argc, argv);
+    // Pictures need their own (GUI) application object and libraries no other command
+    // loads: they are drawn by a program of their own.
+    if (isPictureCommand(argc, argv)) {
+        return runPictureProgram(argc, argv);
     }
     QCoreApplication application(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("glazewright-cli"));

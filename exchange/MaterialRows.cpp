@@ -125,27 +125,47 @@ memberRowPaths(vxDummyClass::WrittenClassBase &root, const std::unordered_set<co
 
 MaterialRows::MaterialRows(vxDummyClass::WrittenClassBase &root)
 {
+    // A typical material has some seven hundred rows; growing up to them moved every row
+    // (its label and children) eight times.
+    m_rows.reserve(1024);
     root.assignMemberProperties(this);
+    // Each row is the child of one row or of the top: counted, then placed in the order
+    // they came.
+    std::vector<int> start(m_rows.size() + 2, 0);
+    for (const MaterialRow &row : m_rows) {
+        ++start[static_cast<std::size_t>(row.parent + 2)];
+    }
+    for (std::size_t at = 1; at < start.size(); ++at) {
+        start[at] += start[at - 1];
+    }
+    m_children.resize(m_rows.size());
+    std::vector<int> next(start.begin(), start.end() - 1);
+    for (std::size_t index = 0; index < m_rows.size(); ++index) {
+        const auto slot = static_cast<std::size_t>(m_rows[index].parent + 1);
+        m_children[static_cast<std::size_t>(next[slot]++)] = static_cast<int>(index);
+    }
+    auto childrenOf = [&](std::size_t slot) {
+        return std::span<const int>(m_children.data() + start[slot],
+                                    static_cast<std::size_t>(start[slot + 1] - start[slot]));
+    };
+    m_topLevel = childrenOf(0);
+    for (std::size_t index = 0; index < m_rows.size(); ++index) {
+        m_rows[index].children = childrenOf(index + 1);
+    }
 }
 
 void MaterialRows::addRow(const vxRow &added)
 {
-    MaterialRow row;
+    const int parent = m_parents.empty() ? -1 : m_parents.back();
+    const bool editable = added.editable && (parent < 0 || m_rows[parent].editable);
+    // Made in place: a row moved into the list would copy its label once more.
+    MaterialRow &row = m_rows.emplace_back();
     row.kind = added.kind;
     row.label = added.name;
     row.member = added.member;
-    if (added.enumNames != nullptr) {
-        row.enumNames = *added.enumNames;
-    }
-    row.parent = m_parents.empty() ? -1 : m_parents.back();
-    row.editable = added.editable && (row.parent < 0 || m_rows[row.parent].editable);
-    const int index = static_cast<int>(m_rows.size());
-    if (row.parent < 0) {
-        m_topLevel.push_back(index);
-    } else {
-        m_rows[row.parent].children.push_back(index);
-    }
-    m_rows.push_back(std::move(row));
+    row.enumNames = added.enumNames;
+    row.parent = parent;
+    row.editable = editable;
 }
 
 void MaterialRows::pushParent()
@@ -165,7 +185,7 @@ void MaterialRows::popParent()
 std::string MaterialRows::displayText(int index) const
 {
     const MaterialRow &row = m_rows[index];
-    return rowDisplayText(row.kind, row.member, &row.enumNames);
+    return rowDisplayText(row.kind, row.member, row.enumNames);
 }
 
 std::string MaterialRows::path(int row) const
@@ -186,7 +206,7 @@ std::string MaterialRows::path(int row) const
 
 int MaterialRows::child(int parent, const std::string &label) const
 {
-    const std::vector<int> &candidates = parent < 0 ? m_topLevel : m_rows[parent].children;
+    const std::span<const int> candidates = parent < 0 ? m_topLevel : m_rows[parent].children;
     for (const int index : candidates) {
         if (latin1ToUtf8(m_rows[index].label) == label) {
             return index;
@@ -293,8 +313,9 @@ std::string MaterialRows::valueText(int index) const
         return std::to_string(*static_cast<const std::uint64_t *>(row.member));
     case MaterialRow::Kind::Enum: {
         const std::uint32_t value = *static_cast<const std::uint32_t *>(row.member);
-        if (value < row.enumNames.size() && !row.enumNames[value].empty()) {
-            return latin1ToUtf8(row.enumNames[value]);
+        if (row.enumNames != nullptr && value < row.enumNames->size() &&
+            !(*row.enumNames)[value].empty()) {
+            return latin1ToUtf8((*row.enumNames)[value]);
         }
         return std::to_string(value);
     }
@@ -350,8 +371,9 @@ bool MaterialRows::parseValue(int index, const std::string &text, RowValue &valu
         return parseGuid(text, value.guid, reason);
     case MaterialRow::Kind::Enum: {
         std::string known;
-        for (std::size_t i = 0; i < row.enumNames.size(); ++i) {
-            const std::string name = latin1ToUtf8(row.enumNames[i]);
+        const std::size_t count = row.enumNames != nullptr ? row.enumNames->size() : 0;
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::string name = latin1ToUtf8((*row.enumNames)[i]);
             if (name.empty()) {
                 continue;
             }

@@ -4,6 +4,7 @@
 #include "vxPropertySink.h"
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -24,8 +25,11 @@ struct MaterialRow
     int parent = -1;
     bool editable = true; // false when the row or one of its groups is read-only
     void *member = nullptr;
-    std::vector<std::string> enumNames;
-    std::vector<int> children;
+    // The names of an Enum row's values: the model's table of its type, never copied.
+    const std::vector<std::string> *enumNames = nullptr;
+    // Into a table the rows share, filled once every row is known: one allocation for all
+    // instead of a growing list per group.
+    std::span<const int> children;
 };
 
 // A value checked for a row, ready to be stored into its member.
@@ -46,9 +50,14 @@ class MaterialRows : private vxPropertySink
 public:
     // Throws what the model throws when an object cannot show its rows.
     explicit MaterialRows(vxDummyClass::WrittenClassBase &root);
+    // The rows' children point into a table of this object: moved, never copied.
+    MaterialRows(const MaterialRows &) = delete;
+    MaterialRows &operator=(const MaterialRows &) = delete;
+    MaterialRows(MaterialRows &&) = default;
+    MaterialRows &operator=(MaterialRows &&) = default;
 
     const std::vector<MaterialRow> &rows() const { return m_rows; }
-    const std::vector<int> &topLevel() const { return m_topLevel; }
+    std::span<const int> topLevel() const { return m_topLevel; }
     // The labels from the top down joined by "/", as UTF-8.
     std::string path(int row) const;
 
@@ -77,7 +86,8 @@ private:
     void popParent() override;
 
     std::vector<MaterialRow> m_rows;
-    std::vector<int> m_topLevel;
+    std::vector<int> m_children; // every row's index, grouped by parent (top level first)
+    std::span<const int> m_topLevel;
     std::vector<int> m_parents;
 };
 

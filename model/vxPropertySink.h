@@ -28,7 +28,9 @@ struct vxRow
     const std::string &name;
     bool editable = true;
     void *member = nullptr;
-    // The names of the values of an Enum row (a slot without a name is an empty text).
+    // The names of the values of an Enum row (a slot without a name is an empty text). The
+    // model's rows point at one table per enumeration type that lives as long as the
+    // program, so a sink of model rows may keep the pointer instead of a copy.
     const std::vector<std::string> *enumNames = nullptr;
 };
 

@@ -229,22 +229,49 @@ bool writeRecipe(const QString &path, const CheckedRecipe &recipe, WrittenFile &
 bool applyRecipe(MaterialDocument &document, const CheckedRecipe &recipe, const QString &stepName,
                  std::vector<RowChange> &changes, QString *error)
 {
-    QUndoStack *stack = document.undoStack();
-    const int before = stack->index();
     std::vector<CheckedRecipe::StepChanges> steps;
     std::string reason;
+    // Tried on a copy first: a step begun on the document drops the steps it could redo, and
+    // one taken back would stay as an empty step to redo. A recipe that fails, or changes
+    // nothing, leaves the document and its history as they were.
+    std::string bytes;
+    QString unwritable;
+    if (document.writeToMemory(bytes, &unwritable)) {
+        exchange::LoadedMaterial loaded = exchange::loadMaterialBytes(document.path(), bytes);
+        if (loaded.file) {
+            MaterialDocument::Contents contents;
+            contents.file = std::move(loaded.file);
+            contents.openedSize = bytes.size();
+            const std::unique_ptr<MaterialDocument> trial =
+                MaterialDocument::adopt(document.path(), std::move(contents));
+            if (!recipe.apply(*trial, steps, reason)) {
+                *error = QString::fromStdString(reason);
+                return false;
+            }
+            if (steps.empty()) {
+                changes.clear();
+                return true;
+            }
+            steps.clear();
+        }
+    }
+    QUndoStack *stack = document.undoStack();
+    const int before = stack->index();
     document.beginMacro(stepName);
     const bool applied = recipe.apply(document, steps, reason);
     document.endMacro();
-    if (!applied) {
-        // The steps before the one that failed are taken back; the empty step left to redo
-        // changes nothing.
-        stack->setIndex(before);
-        *error = QString::fromStdString(reason);
-        return false;
-    }
-    if (steps.empty() && stack->index() > before) {
-        stack->undo();
+    if (!applied || steps.empty()) {
+        // Taken back and dropped from the stack: a stack removes a command marked obsolete
+        // when it is to be redone.
+        if (stack->index() > before) {
+            stack->setIndex(before);
+            const_cast<QUndoCommand *>(stack->command(before))->setObsolete(true);
+            stack->redo();
+        }
+        if (!applied) {
+            *error = QString::fromStdString(reason);
+            return false;
+        }
     }
     changes = flattened(steps);
     return true;

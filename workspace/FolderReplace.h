@@ -67,7 +67,8 @@ bool writeRecipe(const QString &path, const CheckedRecipe &recipe, WrittenFile &
                  QString *error);
 
 // Applies the recipe to the open material as one undo step named `stepName`; when a step
-// cannot be applied, nothing is changed and the reason is given.
+// cannot be applied, nothing is changed and the reason is given. A recipe that fails or
+// changes nothing leaves the undo stack as it was, its steps to redo included.
 bool applyRecipe(MaterialDocument &document, const CheckedRecipe &recipe, const QString &stepName,
                  std::vector<RowChange> &changes, QString *error);
 

@@ -62,7 +62,7 @@ private:
 // A child labelled `label`, or -1.
 int childLabelled(const MaterialRows &rows, int parent, const std::string &label)
 {
-    const std::vector<int> &candidates =
+    const std::span<const int> candidates =
         parent < 0 ? rows.topLevel() : rows.rows()[static_cast<std::size_t>(parent)].children;
     for (const int index : candidates) {
         if (rows.rows()[static_cast<std::size_t>(index)].label == label) {
@@ -353,7 +353,7 @@ std::vector<int> RowQuery::pathRows(const MaterialRows &rows, const RowValues &v
                 add(next, at);
             }
             for (std::size_t scan = 0; scan < next.size(); ++scan) {
-                const std::vector<int> &children =
+                const std::span<const int> children =
                     next[scan] < 0 ? rows.topLevel()
                                    : all[static_cast<std::size_t>(next[scan])].children;
                 for (const int child : children) {
@@ -365,7 +365,7 @@ std::vector<int> RowQuery::pathRows(const MaterialRows &rows, const RowValues &v
         }
         for (const int at : current) {
             bool found = false;
-            const std::vector<int> &children =
+            const std::span<const int> children =
                 at < 0 ? rows.topLevel() : all[static_cast<std::size_t>(at)].children;
             for (const int child : children) {
                 if (matches(part, child)) {

@@ -155,10 +155,15 @@ void FolderSearchDock::showForm(bool clearResults)
         form->setRowVisible(5, bool(m_recipe));
     }
     m_apply->setVisible(m_replace);
-    // Results of another kind of search would be applied as this one's.
-    if (clearResults && m_thread == nullptr) {
+    // Results of another kind of search would be applied as this one's; one still running
+    // is stopped and what it still reports dropped.
+    if (clearResults) {
+        cancel();
+        ++m_generation;
         m_results->clear();
         m_found.clear();
+        m_rowCount = 0;
+        m_failed = 0;
         m_apply->setEnabled(false);
     }
     retranslate();
@@ -199,20 +204,35 @@ bool FolderSearchDock::start()
         return false;
     }
     beginRun(m_files);
-    // The worker owns copies of everything it reads; results come back as queued calls.
-    m_thread = QThread::create([this, files = m_files, query = std::move(*query),
-                                edit = std::move(edit), cancelled = m_cancelled, index = m_index] {
-        workspace::searchFiles(
-            files, query, edit ? &*edit : nullptr, *cancelled,
-            [this](workspace::FileChanges result) {
-                QMetaObject::invokeMethod(
-                    this, [this, result] { addResult(result); }, Qt::QueuedConnection);
-            },
-            index.get());
+    // The worker owns copies of everything it reads.
+    runThread([files = m_files, query = std::move(*query), edit = std::move(edit),
+               cancelled = m_cancelled,
+               index = m_index](std::function<void(workspace::FileChanges)> report) {
+        workspace::searchFiles(files, query, edit ? &*edit : nullptr, *cancelled, report,
+                               index.get());
     });
-    connect(m_thread, &QThread::finished, this, &FolderSearchDock::searchEnded);
-    m_thread->start();
     return true;
+}
+
+void FolderSearchDock::runThread(
+    std::function<void(std::function<void(workspace::FileChanges)>)> work)
+{
+    // Results come back as queued calls, tagged with the search they belong to.
+    const quint64 generation = m_generation;
+    m_thread = QThread::create([this, work = std::move(work), generation] {
+        work([this, generation](workspace::FileChanges result) {
+            QMetaObject::invokeMethod(
+                this,
+                [this, result = std::move(result), generation] {
+                    if (generation == m_generation) {
+                        addResult(result);
+                    }
+                },
+                Qt::QueuedConnection);
+        });
+    });
+    connect(m_thread, &QThread::finished, this, [this, generation] { searchEnded(generation); });
+    m_thread->start();
 }
 
 void FolderSearchDock::beginRun(const QStringList &files)
@@ -227,6 +247,7 @@ void FolderSearchDock::beginRun(const QStringList &files)
     m_run->setEnabled(false);
     showStatus(tr("Searching %n files...", nullptr, int(files.size())));
     m_cancelled = std::make_shared<std::atomic<bool>>(false);
+    ++m_generation;
 }
 
 bool FolderSearchDock::startRecipe()
@@ -238,17 +259,10 @@ bool FolderSearchDock::startRecipe()
     }
     const QStringList files = m_openOnly->isChecked() ? QStringList{open.path} : m_files;
     beginRun(files);
-    m_thread = QThread::create([this, files, recipe = *m_recipe, open = std::move(open),
-                                cancelled = m_cancelled] {
-        workspace::previewRecipe(files, recipe, open.path, open.bytes, *cancelled,
-                                 [this](workspace::FileChanges result) {
-                                     QMetaObject::invokeMethod(
-                                         this, [this, result] { addResult(result); },
-                                         Qt::QueuedConnection);
-                                 });
+    runThread([files, recipe = *m_recipe, open = std::move(open),
+               cancelled = m_cancelled](std::function<void(workspace::FileChanges)> report) {
+        workspace::previewRecipe(files, recipe, open.path, open.bytes, *cancelled, report);
     });
-    connect(m_thread, &QThread::finished, this, &FolderSearchDock::searchEnded);
-    m_thread->start();
     return true;
 }
 
@@ -293,13 +307,19 @@ void FolderSearchDock::addResult(const workspace::FileChanges &result)
     fileItem->setExpanded(true);
 }
 
-void FolderSearchDock::searchEnded()
+void FolderSearchDock::searchEnded(quint64 generation)
 {
     const bool cancelled = m_cancelled && *m_cancelled;
     m_thread->deleteLater();
     m_thread = nullptr;
     m_cancel->setEnabled(false);
     m_run->setEnabled(true);
+    if (generation != m_generation) {
+        // The form changed since: the results it counted are gone.
+        showStatus(QString());
+        emit finished();
+        return;
+    }
     m_apply->setEnabled(m_replace && m_rowCount > 0 && !cancelled);
     const int withRows = int(m_found.size()) - m_failed;
     QString text = m_replace ? tr("%1 changes in %2 files").arg(m_rowCount).arg(withRows)

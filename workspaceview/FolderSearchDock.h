@@ -92,7 +92,11 @@ private:
     void beginRun(const QStringList &files);
     bool startRecipe();
     void addResult(const workspace::FileChanges &result);
-    void searchEnded();
+    void searchEnded(quint64 generation);
+    // Runs `work` (a search of generation m_generation) on a thread of its own; what it
+    // reports through the handed function is shown while no other search or form replaced
+    // it.
+    void runThread(std::function<void(std::function<void(workspace::FileChanges)>)> work);
 
     bool m_replace = false;
     QLineEdit *m_path;
@@ -121,4 +125,7 @@ private:
     int m_searched = 0;
     int m_rowCount = 0;
     int m_failed = 0;
+    // Counts searches and changes of the form: results and the end of a search started
+    // before the last change are dropped, so a find's rows never show as a replacement's.
+    quint64 m_generation = 0;
 };

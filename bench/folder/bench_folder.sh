@@ -45,10 +45,17 @@ echo "folder: $count files, $bytes bytes, $(nproc) cores"
 cat "$work"/mod/*/*._xmat > /dev/null
 grep_s=$(seconds grep -r -F "Set42/Stone_Quarry_42_Diffuse" "$work/mod")
 find_s=$(seconds "$cli" find --value "Set42/Stone_Quarry_42_Diffuse" "**/ImageFilePath" "$work/mod")
+find1_s=$(seconds "$cli" find --jobs 1 --value "Set42/Stone_Quarry_42_Diffuse" "**/ImageFilePath" "$work/mod")
+# Every file holds "Textures/": each is read as a material, none passed over by its bytes.
+grepall_s=$(seconds grep -r -F "Textures/" "$work/mod")
+findall_s=$(seconds "$cli" find --value "Textures/" "**/ImageFilePath" "$work/mod")
 check_s=$(seconds "$cli" check "$work/mod")
 replace_s=$(seconds "$cli" replace --dry-run "**/ImageFilePath" Textures/ Textures/HD/ "$work/mod")
 echo "grep -r -F literal:       $grep_s s"
 echo "find texture pattern:     $find_s s   ($(echo "scale=2; $find_s / $grep_s" | bc) x grep; goal 2)"
+echo "  the same, --jobs 1:     $find1_s s   ($(echo "scale=2; $find1_s / $grep_s" | bc) x grep)"
+echo "grep -r -F in every file: $grepall_s s"
+echo "find in every file:       $findall_s s   ($(echo "scale=2; $findall_s / $grepall_s" | bc) x grep)"
 echo "check:                    $check_s s"
 echo "replace --dry-run:        $replace_s s   ($(echo "scale=2; $replace_s / $check_s" | bc) x check; goal 3)"
 # Find in Folder as the window runs it (one thread), first and second search of a session.

@@ -3,6 +3,8 @@
 
 #include "WrittenClassBase.h"
 
+#include <array>
+
 namespace vxDummyClass {
 
 const char *const EnumTypeNames[EnumTypeCount] = {
@@ -92,6 +94,22 @@ std::string enumValueText(int typeIndex, std::uint32_t value)
 {
     const char *name = enumValueName(typeIndex, value);
     return name != nullptr ? std::string(name) : std::to_string(value);
+}
+
+const std::vector<std::string> &enumValueTexts(int typeIndex)
+{
+    // Built once, by whichever thread asks first (a local static is initialised once), so
+    // every enumeration row of every file refers to these instead of carrying a copy.
+    static const std::array<std::vector<std::string>, EnumTypeCount> texts = [] {
+        std::array<std::vector<std::string>, EnumTypeCount> all;
+        for (int type = 0; type < EnumTypeCount; ++type) {
+            for (std::uint32_t value = 0; value < EnumValueCounts[type]; ++value) {
+                all[static_cast<std::size_t>(type)].push_back(enumValueText(type, value));
+            }
+        }
+        return all;
+    }();
+    return texts[static_cast<std::size_t>(typeIndex)];
 }
 
 } // namespace vxDummyClass

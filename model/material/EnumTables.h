@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The sixteen enumeration types of the material data and the names of their values.
 namespace vxDummyClass {
@@ -26,5 +27,9 @@ const char *enumValueName(int typeIndex, std::uint32_t value);
 // What a value is shown as in drop-downs, graphs and value texts: its name, or its number
 // where it has none (an unnamed slot, a value beyond the names, an unknown type).
 std::string enumValueText(int typeIndex, std::uint32_t value);
+
+// enumValueText of every value of type `typeIndex` (0..15), in value order: the names a
+// drop-down offers. One table per type for the whole program, so rows may keep a pointer.
+const std::vector<std::string> &enumValueTexts(int typeIndex);
 
 } // namespace vxDummyClass

@@ -5,7 +5,6 @@
 #include "vxRowTarget.h"
 
 #include <cstdint>
-#include <vector>
 
 namespace vxDummyClass {
 
@@ -50,14 +49,9 @@ void addEnumProperty(vxRowTarget rows, EnumValue &value, const std::string &name
     if (rows.sink() == nullptr) {
         return;
     }
-    std::vector<std::string> names;
-    names.reserve(EnumValueCounts[type]);
-    for (std::uint32_t i = 0; i < EnumValueCounts[type]; ++i) {
-        // An unnamed slot is a valid value: its entry is its number, so it can be seen and
-        // chosen like the others.
-        names.push_back(enumValueText(type, i));
-    }
-    rows.addEnumRow(value.Value, names, name, editable);
+    // An unnamed slot is a valid value: its entry is its number, so it can be seen and
+    // chosen like the others.
+    rows.addEnumRow(value.Value, enumValueTexts(type), name, editable);
 }
 
 } // namespace vxDummyClass

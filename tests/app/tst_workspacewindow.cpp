@@ -73,6 +73,8 @@ private slots:
     void findInFolderOpensTheRow();
     void secondFindFromTheIndex();
     void refusedQueryReadsNothing();
+    void modeChangedWhileSearching_data();
+    void modeChangedWhileSearching();
     void replaceInFolderAndUndo();
     void changesSavedAsRecipe();
     void recipeAppliedFromTheWindow();
@@ -230,6 +232,44 @@ void WorkspaceWindowTest::secondFindFromTheIndex()
     QCOMPARE(tool().index().reads(), std::size_t(10));
     QVERIFY2(dock->status()->text().startsWith(QLatin1String("8 rows found in 5 files")),
              qPrintable(dock->status()->text()));
+}
+
+void WorkspaceWindowTest::modeChangedWhileSearching_data()
+{
+    QTest::addColumn<bool>("replaceFirst");
+    QTest::newRow("find, then Replace in Folder") << false;
+    QTest::newRow("replace, then Find in Folder") << true;
+}
+
+// Results of a search started before the dock changed between find and replace are not
+// shown: a find's rows would otherwise be listed, checked, as changes to apply.
+void WorkspaceWindowTest::modeChangedWhileSearching()
+{
+    QFETCH(bool, replaceFirst);
+    using Id = MainWindow::ActionId;
+    m_window->w().action(replaceFirst ? Id::ReplaceInFolder : Id::FindInFolder)->trigger();
+    FolderSearchDock *dock = tool().searchDock();
+    dock->pathField()->setText(QStringLiteral("**/ImageFilePath"));
+    dock->fromField()->setText(QStringLiteral("Textures/"));
+    dock->toField()->setText(QStringLiteral("Textures/HD/"));
+    QSignalSpy finished(dock, &FolderSearchDock::finished);
+    QTest::mouseClick(dock->runButton(), Qt::LeftButton);
+    QVERIFY(dock->isRunning());
+    // Before the first result is delivered (they come as queued calls), the other mode.
+    m_window->w().action(replaceFirst ? Id::FindInFolder : Id::ReplaceInFolder)->trigger();
+    QCOMPARE(dock->replaceMode(), !replaceFirst);
+    QVERIFY(finished.count() > 0 || finished.wait(30000));
+    QCoreApplication::processEvents();
+    QCOMPARE(dock->results()->topLevelItemCount(), 0);
+    QVERIFY(!dock->applyButton()->isEnabled());
+    QVERIFY(dock->checkedChanges().empty());
+    QVERIFY2(!dock->status()->text().contains(QLatin1String("found")) &&
+                 !dock->status()->text().contains(QLatin1String("changes")),
+             qPrintable(dock->status()->text()));
+
+    // The next search shows its own results.
+    QVERIFY(runSearch());
+    QCOMPARE(dock->results()->topLevelItemCount(), 5);
 }
 
 void WorkspaceWindowTest::refusedQueryReadsNothing()

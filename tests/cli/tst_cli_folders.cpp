@@ -261,14 +261,16 @@ void CliFoldersTest::applyRecipeTwice()
     QCOMPARE(first.exitCode, 0);
     // The sky has no sampler behind its diffuse input, nor a TexRepeatU.
     QVERIFY2(first.err.endsWith("apply: 3 files: 2 changed, 1 unchanged, 0 failed (unreadable, "
-                                "refused or not written); 4 values changed\n"),
+                                "refused or not written); 4 values changed, 0 properties "
+                                "added, 0 removed\n"),
              first.err.constData());
     const QByteArray after = fileBytes(typical);
     const Run second = run({"apply", recipe, mod()});
     QCOMPARE(second.exitCode, 0);
     QVERIFY(second.out.isEmpty());
     QVERIFY2(second.err.endsWith("apply: 3 files: 0 changed, 3 unchanged, 0 failed (unreadable, "
-                                 "refused or not written); 0 values changed\n"),
+                                 "refused or not written); 0 values changed, 0 properties "
+                                 "added, 0 removed\n"),
              second.err.constData());
     QCOMPARE(fileBytes(typical), after);
 }
@@ -313,6 +315,13 @@ void CliFoldersTest::propertyStepsDryRunThenTwice()
                           "-Data/ClassData/Inherited/ShaderElements[7]/ShaderElements[0]/"
                           "UseMipMaps: true\n");
     QCOMPARE(fileBytes(typical), before);
+    // Over the folder the summary counts properties added and removed apart from values.
+    const Run folder = run({"apply", "--dry-run", recipe, mod()});
+    QCOMPARE(folder.exitCode, 0);
+    QVERIFY2(folder.err.endsWith("apply: 3 files: 2 would change, 1 unchanged, 0 failed "
+                                 "(unreadable, refused or not written); 0 values would change, "
+                                 "1 properties would be added, 2 would be removed\n"),
+             folder.err.constData());
 
     const Run first = run({"apply", recipe, typical});
     QCOMPARE(first.exitCode, 0);

@@ -31,6 +31,7 @@ fail() {
 expected=(
     bin/glazewright
     bin/glazewright-cli
+    libexec/glazewright/glazewright-cli-pictures
     share/applications/$appId.desktop
     share/metainfo/$appId.metainfo.xml
     share/mime/packages/$appId.xml
@@ -72,6 +73,12 @@ for program in glazewright glazewright-cli; do
         fail "$program --version does not name the licence: $version"
     fi
 done
+# The installed glazewright-cli finds the program that draws where it was installed.
+if ! "$root/usr/bin/glazewright-cli" graph "$sample" "$work/graph.dot" >"$work/graph.log" 2>&1 ||
+    ! grep -q "^digraph" "$work/graph.dot"; then
+    cat "$work/graph.log"
+    fail "the installed glazewright-cli graph does not write the graph"
+fi
 if ! grep -qx "Exec=glazewright %f" "$root/usr/share/applications/$appId.desktop"; then
     fail "the desktop entry does not start 'glazewright %f'"
 fi

@@ -94,6 +94,8 @@ private slots:
     void recipesRefusedWhole_data();
     void recipesRefusedWhole();
     void recipeAppliedTwice();
+    void recipeLeavesHistoryWhenNothingApplies_data();
+    void recipeLeavesHistoryWhenNothingApplies();
     void propertySteps_data();
     void propertySteps();
     void indexFindsWhatReadingFinds_data() { queries_data(); }
@@ -501,6 +503,75 @@ void WorkspaceTest::recipeAppliedTwice()
     QVERIFY2(checked->apply(*document, second, reason), reason.c_str());
     QVERIFY(second.empty());
     QCOMPARE(document->undoStack()->count(), 2);
+}
+
+void WorkspaceTest::recipeLeavesHistoryWhenNothingApplies_data()
+{
+    QTest::addColumn<QByteArray>("steps");
+    QTest::addColumn<QString>("error");
+    // The first step changes three paths before the second fails.
+    QTest::newRow("fails at its second step")
+        << QByteArray(R"({"query": {"path": "**/ImageFilePath"}, "action": "replace",
+                          "from": "Textures/", "to": "Textures/HD/"},
+                         {"query": {"path": "Data/ShaderElements[0]/ImageFilePath"},
+                          "action": "add-property", "property": "Sparkle"})")
+        << "the template of eCColorSrcSampler has no property \"Sparkle\"";
+    QTest::newRow("changes nothing")
+        << QByteArray(R"({"query": {"path": "**/ImageFilePath"}, "action": "replace",
+                          "from": "NoSuchFolder/", "to": "Textures/"})")
+        << "";
+}
+
+// Applied to the open material, a recipe that fails partway or changes nothing leaves the
+// material and its undo stack as they were: no step to undo or redo is added, and the step
+// that could be redone before still can.
+void WorkspaceTest::recipeLeavesHistoryWhenNothingApplies()
+{
+    QFETCH(QByteArray, steps);
+    QFETCH(QString, error);
+    std::string reason;
+    const std::optional<workspace::Recipe> recipe = workspace::Recipe::fromJson(
+        R"({"format": "glazewright-recipe", "formatVersion": 1, "steps": [)" + steps.toStdString() +
+            "]}",
+        reason);
+    QVERIFY2(recipe, reason.c_str());
+    const auto checked = workspace::CheckedRecipe::check(*recipe, reason);
+    QVERIFY2(checked, reason.c_str());
+    QString openError;
+    std::unique_ptr<MaterialDocument> document =
+        MaterialDocument::open(example(QStringLiteral("typical._xmat")), &openError);
+    QVERIFY2(document, qPrintable(openError));
+    // One step done, one undone: something to undo and something to redo.
+    std::vector<workspace::RowChange> changes;
+    for (const char *value : {"eEColorSrcSampleTexRepeat_Clamp", "eEColorSrcSampleTexRepeat_Mirror"}) {
+        workspace::Recipe set;
+        set.steps.push_back({"", "", query("**/TexRepeatU"),
+                             EditText{EditText::Action::Set, value, "", "", false}});
+        QString why;
+        QVERIFY(workspace::applyRecipe(*document, *workspace::CheckedRecipe::check(set, reason),
+                                       QStringLiteral("Set %1").arg(value), changes, &why));
+    }
+    QUndoStack *stack = document->undoStack();
+    stack->undo();
+    QCOMPARE(stack->count(), 2);
+    std::string bytesBefore;
+    QVERIFY(document->writeToMemory(bytesBefore, &openError));
+
+    QSignalSpy indexChanged(stack, &QUndoStack::indexChanged);
+    changes.clear();
+    QString why;
+    QCOMPARE(workspace::applyRecipe(*document, *checked, QStringLiteral("Recipe"), changes, &why),
+             error.isEmpty());
+    QVERIFY2(error.isEmpty() ? why.isEmpty() : why.endsWith(error), qPrintable(why));
+    QVERIFY(changes.empty());
+    QCOMPARE(stack->count(), 2);
+    QCOMPARE(stack->index(), 1);
+    QCOMPARE(stack->redoText(), QStringLiteral("Set eEColorSrcSampleTexRepeat_Mirror"));
+    QCOMPARE(stack->undoText(), QStringLiteral("Set eEColorSrcSampleTexRepeat_Clamp"));
+    QCOMPARE(indexChanged.count(), 0);
+    std::string bytesAfter;
+    QVERIFY(document->writeToMemory(bytesAfter, &openError));
+    QVERIFY(bytesAfter == bytesBefore);
 }
 
 void WorkspaceTest::propertySteps_data()
