@@ -29,6 +29,15 @@ using workspace::QueryText;
 
 namespace {
 
+// A recipe of the current format with the steps given as JSON objects.
+std::optional<workspace::Recipe> recipeOfSteps(const QByteArray &steps, std::string &reason)
+{
+    return workspace::Recipe::fromJson(
+        R"({"format": "glazewright-recipe", "formatVersion": 1, "steps": [)" + steps.toStdString() +
+            "]}",
+        reason);
+}
+
 QString example(const QString &name)
 {
     return QStringLiteral(GLAZEWRIGHT_SOURCE_DIR "/examples/") + name;
@@ -530,10 +539,7 @@ void WorkspaceTest::recipeLeavesHistoryWhenNothingApplies()
     QFETCH(QByteArray, steps);
     QFETCH(QString, error);
     std::string reason;
-    const std::optional<workspace::Recipe> recipe = workspace::Recipe::fromJson(
-        R"({"format": "glazewright-recipe", "formatVersion": 1, "steps": [)" + steps.toStdString() +
-            "]}",
-        reason);
+    const std::optional<workspace::Recipe> recipe = recipeOfSteps(steps, reason);
     QVERIFY2(recipe, reason.c_str());
     const auto checked = workspace::CheckedRecipe::check(*recipe, reason);
     QVERIFY2(checked, reason.c_str());
@@ -623,10 +629,7 @@ void WorkspaceTest::propertySteps()
     QFETCH(QStringList, changes);
     QFETCH(QString, error);
     std::string reason;
-    const std::optional<workspace::Recipe> recipe = workspace::Recipe::fromJson(
-        R"({"format": "glazewright-recipe", "formatVersion": 1, "steps": [)" + steps.toStdString() +
-            "]}",
-        reason);
+    const std::optional<workspace::Recipe> recipe = recipeOfSteps(steps, reason);
     QVERIFY2(recipe, reason.c_str());
     const auto checked = workspace::CheckedRecipe::check(
         *recipe, reason, QStringLiteral(GLAZEWRIGHT_SOURCE_DIR "/templates"));
