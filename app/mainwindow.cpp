@@ -824,7 +824,7 @@ bool MainWindow::openPath(const QString &requested)
         connect(browser.get(), &QtTreePropertyBrowser::editorClosed, document.get(),
                 &MaterialDocument::endEdit);
 
-        collectImageFilePathRows();
+        collectImageFilePathRows([&progress] { progress.keepGoing(0, 0); });
         {
             // A shader of thousands of elements takes a while to draw and check: the window
             // serves its events meanwhile, as it did while the rows were made.
@@ -838,9 +838,11 @@ bool MainWindow::openPath(const QString &requested)
                 }
             } pulses{this};
             m_graphDock->scene()->setBuildPulse([&progress] { progress.keepGoing(0, 0); });
-            m_assetsTool->setCheckRunner([&progress](const std::function<void()> &check) {
-                progress.runInWorker([&check](const MaterialDocument::Progress &) { check(); });
-            });
+            m_assetsTool->setCheckRunner(
+                [&progress](const std::function<void()> &check) {
+                    progress.runInWorker([&check](const MaterialDocument::Progress &) { check(); });
+                },
+                [&progress] { progress.keepGoing(0, 0); });
             showGraph();
         }
         progress.keepGoing(0, 0);
@@ -936,7 +938,7 @@ void MainWindow::revert()
     openPath(document->path());
 }
 
-void MainWindow::collectImageFilePathRows()
+void MainWindow::collectImageFilePathRows(const std::function<void()> &pulse)
 {
     imageFilePathRows.clear();
     imageFilePathIndex = 0;
@@ -949,10 +951,14 @@ void MainWindow::collectImageFilePathRows()
         pending.push_back(*it);
     }
     // Depth first, pre-order, without recursion: deep files must not exhaust the stack.
+    constexpr qsizetype PulseRows = 20000;
     while (!pending.empty()) {
         QtProperty *property = pending.back();
         pending.pop_back();
         rows.append(property);
+        if (pulse && rows.size() % PulseRows == 0) {
+            pulse();
+        }
         const QList<QtProperty *> &children = property->subPropertyList();
         for (auto it = children.crbegin(); it != children.crend(); ++it) {
             pending.push_back(*it);
@@ -964,7 +970,11 @@ void MainWindow::collectImageFilePathRows()
     const QtBrowserItem *currentItem = browser->currentItem();
     const QtProperty *current = currentItem ? currentItem->property() : nullptr;
     const QString wanted = QStringLiteral("ImageFilePath");
-    for (QtProperty *property : std::as_const(rows)) {
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        QtProperty *property = rows[i];
+        if (pulse && i % PulseRows == PulseRows - 1) {
+            pulse();
+        }
         if (property == current) {
             // Rows are in tree order: the paths collected so far lie above the current row.
             imageFilePathIndex = static_cast<std::int32_t>(imageFilePathRows.size());

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class AssetsTool;
@@ -180,7 +181,8 @@ private:
     // Hands the open document (or none) to the actions and the title.
     void showDocument();
     void updateWindowTitle();
-    void collectImageFilePathRows();
+    // `pulse` (if any) is called every few thousand rows, for a window serving its events.
+    void collectImageFilePathRows(const std::function<void()> &pulse = nullptr);
     void dropLinker();
     // Asks `question` with Revert and Cancel (the default); true for Revert.
     bool askToDropChanges(const QString &question);

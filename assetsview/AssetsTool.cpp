@@ -182,7 +182,7 @@ void AssetsTool::recheck()
         m_currentTexture = nullptr;
         placeBrowseButton();
     }
-    m_issuesDock->showIssues(m_result.issues);
+    m_issuesDock->showIssues(m_result.issues, m_listPulse);
     updateStatus();
     updateRowTexts();
     updateBadges();

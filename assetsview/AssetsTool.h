@@ -63,7 +63,12 @@ public:
     // window's open hands in its worker, which reads while the window serves its events and
     // lets no input reach the document.
     using CheckRunner = std::function<void(const std::function<void()> &check)>;
-    void setCheckRunner(CheckRunner runner) { m_checkRunner = std::move(runner); }
+    // And `pulse` is called now and then while the issues are listed (null: never).
+    void setCheckRunner(CheckRunner runner, std::function<void()> pulse = nullptr)
+    {
+        m_checkRunner = std::move(runner);
+        m_listPulse = std::move(pulse);
+    }
 
     // Selects the issue's row in the tree and its node in the graph.
     void activateIssue(int issue);
@@ -117,6 +122,7 @@ private:
     QPointer<QWidget> m_browseButton;
     FileChooser m_chooser;
     CheckRunner m_checkRunner;
+    std::function<void()> m_listPulse;
     std::unique_ptr<assets::ThumbnailCache> m_thumbnails; // small, for rows and nodes
     std::unique_ptr<assets::ThumbnailCache> m_pictures;   // large, for the Texture dock
     QAction *m_settingsAction;

@@ -89,7 +89,8 @@ IssuesDock::IssuesDock(QWidget *parent)
     updateFixButton();
 }
 
-void IssuesDock::showIssues(const std::vector<checks::Issue> &issues)
+void IssuesDock::showIssues(const std::vector<checks::Issue> &issues,
+                            const std::function<void()> &pulse)
 {
     const int current = currentIssue();
     m_list->clear();
@@ -109,6 +110,9 @@ void IssuesDock::showIssues(const std::vector<checks::Issue> &issues)
         m_hasFix.push_back(issue.fix.exists());
         if (issue.fix.exists()) {
             item->setData(1, Qt::UserRole, issue.fix.text());
+        }
+        if (pulse && i % 2000 == 1999) {
+            pulse();
         }
     }
     m_list->addTopLevelItems(items);

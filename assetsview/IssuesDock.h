@@ -3,6 +3,8 @@
 
 #include "MaterialChecks.h"
 
+#include <functional>
+
 #include <QDockWidget>
 
 class QPushButton;
@@ -19,7 +21,9 @@ public:
     explicit IssuesDock(QWidget *parent = nullptr);
 
     // Shows `issues` (the list keeps the entry that was current, where it still exists).
-    void showIssues(const std::vector<checks::Issue> &issues);
+    // `pulse` (if any) is called every few thousand issues, for a window serving its events.
+    void showIssues(const std::vector<checks::Issue> &issues,
+                    const std::function<void()> &pulse = nullptr);
     QTreeWidget *list() const { return m_list; }
     QPushButton *fixButton() const { return m_fix; }
     // The index of the current entry in the last list shown, or -1.
