@@ -31,6 +31,7 @@
 #include <QUndoStack>
 
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -49,6 +50,24 @@ QString elementPath(int count, int index)
     return QStringLiteral("Data/ClassData/Inherited/ShaderElements[%1]/ShaderElements[%2]")
         .arg(count)
         .arg(index);
+}
+
+// The names of the actions of the popup menu that `open` shows (the menu is then closed).
+QStringList offeredActions(const std::function<void()> &open)
+{
+    QStringList offered;
+    QTimer::singleShot(0, [&] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu) {
+            return;
+        }
+        for (QAction *action : menu->actions()) {
+            offered << action->objectName();
+        }
+        menu->close();
+    });
+    open();
+    return offered;
 }
 
 } // namespace
@@ -146,16 +165,8 @@ void TemplateWindowTest::rowMenuOffersSaveAsTemplate()
     QVERIFY(item);
     view->scrollTo(browser()->indexOf(item));
     const QRect rect = view->visualRect(browser()->indexOf(item));
-    QStringList offered;
-    QTimer::singleShot(0, this, [&] {
-        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-        QVERIFY(menu);
-        for (QAction *action : menu->actions()) {
-            offered << action->objectName();
-        }
-        menu->close();
-    });
-    emit view->customContextMenuRequested(rect.center());
+    const QStringList offered =
+        offeredActions([&] { emit view->customContextMenuRequested(rect.center()); });
     QVERIFY(offered.contains(QStringLiteral("actionSaveElementTemplate")));
     // File and Edit hold the material's Save as Template and the manager.
     QVERIFY(m_window->w().action(MainWindow::ActionId::SaveTemplate)->isEnabled());
@@ -185,17 +196,11 @@ void TemplateWindowTest::graphNodeMenuSavesTheElement()
     QGraphicsItem *item = dock->scene()->nodeItem(node);
     const QPoint at = dock->view()->mapFromScene(
         item->mapToScene(QPointF(item->boundingRect().width() / 2, 6)));
-    QStringList offered;
-    QTimer::singleShot(0, this, [&] {
-        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-        QVERIFY(menu);
-        for (QAction *action : menu->actions()) {
-            offered << action->objectName();
-        }
-        menu->close();
+    const QStringList offered = offeredActions([&] {
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at,
+                                dock->view()->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(dock->view()->viewport(), &event);
     });
-    QContextMenuEvent event(QContextMenuEvent::Mouse, at, dock->view()->viewport()->mapToGlobal(at));
-    QApplication::sendEvent(dock->view()->viewport(), &event);
     QVERIFY(offered.contains(QStringLiteral("actionSaveElementTemplate")));
     QVERIFY(item->isSelected());
     // What the menu's entry does once named, while the menu is the graph's: the graph's

@@ -75,6 +75,22 @@ void compareWithProperties(QtTreePropertyBrowser &browser, const QModelIndex &pa
     }
 }
 
+// The tree shown in a browser, with the find bar searching it for `text`.
+struct Searching
+{
+    explicit Searching(const QString &text)
+    {
+        browser.addProperty(tree.root);
+        bar.setBrowser(&browser);
+        bar.activate();
+        QTest::keyClicks(bar.lineEdit(), text);
+    }
+
+    Tree tree;
+    QtTreePropertyBrowser browser;
+    PropertyFindBar bar;
+};
+
 } // namespace
 
 class tst_LazyItems : public QObject
@@ -326,13 +342,10 @@ void tst_LazyItems::findGoesToARowNeverOpened()
 
 void tst_LazyItems::findHearsOfRowsAddedBelowUnopenedRows()
 {
-    Tree tree;
-    QtTreePropertyBrowser browser;
-    PropertyFindBar bar;
-    browser.addProperty(tree.root);
-    bar.setBrowser(&browser);
-    bar.activate();
-    QTest::keyClicks(bar.lineEdit(), QStringLiteral("needle"));
+    Searching search(QStringLiteral("needle"));
+    Tree &tree = search.tree;
+    QtTreePropertyBrowser &browser = search.browser;
+    PropertyFindBar &bar = search.bar;
     QCOMPARE(bar.hitCount(), 0);
 
     // Added below a row nobody opened: the search must gather it.
@@ -350,13 +363,10 @@ void tst_LazyItems::findHearsOfRowsAddedBelowUnopenedRows()
 
 void tst_LazyItems::findHearsOfValuesChangedBelowUnopenedRows()
 {
-    Tree tree;
-    QtTreePropertyBrowser browser;
-    PropertyFindBar bar;
-    browser.addProperty(tree.root);
-    bar.setBrowser(&browser);
-    bar.activate();
-    QTest::keyClicks(bar.lineEdit(), QStringLiteral("4242"));
+    Searching search(QStringLiteral("4242"));
+    Tree &tree = search.tree;
+    QtTreePropertyBrowser &browser = search.browser;
+    PropertyFindBar &bar = search.bar;
     QCOMPARE(bar.hitCount(), 0);
 
     // A value changed in a row nobody opened has no row in the view to tell of it.
