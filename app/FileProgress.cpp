@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "FileProgress.h"
 
+#include "WrittenClassBase.h"
+#include "vxRowTarget.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QEventLoop>
@@ -208,4 +211,26 @@ void ProgressRowSink::pushParent()
 void ProgressRowSink::popParent()
 {
     m_target.popParent();
+}
+
+bool ProgressRowSink::deferObject(vxDummyClass::WrittenClassBase &object, const std::string &name,
+                                  bool editable)
+{
+    if (!m_target.deferObject(object, name, editable)) {
+        return false;
+    }
+    // Counts the rows the object will have, and makes none.
+    class Counting : public vxPropertySink
+    {
+    public:
+        explicit Counting(ProgressRowSink &progress) : m_progress(progress) {}
+        void addRow(const vxRow &) override { m_progress.counted(); }
+        void pushParent() override {}
+        void popParent() override {}
+
+    private:
+        ProgressRowSink &m_progress;
+    } counting(*this);
+    object.assignMemberProperties(vxRowTarget(counting));
+    return true;
 }

@@ -85,6 +85,10 @@ public:
     void addRow(const vxRow &row) override;
     void pushParent() override;
     void popParent() override;
+    // An object the target makes rows of later is still walked now, without rows: its
+    // checks run, the progress moves on and a cancel is heard.
+    bool deferObject(vxDummyClass::WrittenClassBase &object, const std::string &name,
+                     bool editable) override;
 
 private:
     void counted();

@@ -33,6 +33,7 @@
 #include "ui_mainwindow.h"
 #include "vxPropertyLinker.h"
 #include "vxReport.h"
+#include "vxRowTarget.h"
 #include "xmatFile.h"
 
 #include <QAction>
@@ -329,6 +330,51 @@ QList<QKeySequence> keysOf(const Shortcut &shortcut)
         }
     }
     return keys;
+}
+
+// The members of the texture paths (the first value in the Data of a property named
+// ImageFilePath), in the order the tree shows them, from a walk of the model that makes no
+// rows.
+std::vector<const void *> imageFilePathMembers(vxDummyClass::xmatFile &file)
+{
+    class Finder : public vxPropertySink
+    {
+    public:
+        void addRow(const vxRow &row) override
+        {
+            m_label = row.name;
+            const std::size_t depth = m_open.size();
+            if (depth >= 2 && row.kind == vxRowKind::String && row.name == "Value" &&
+                m_open[depth - 1].label == "Name") {
+                m_open[depth - 2].imagePath =
+                    *static_cast<const std::string *>(row.member) == "ImageFilePath";
+            } else if (depth >= 2 && row.member != nullptr && m_open[depth - 1].label == "Data" &&
+                       m_open[depth - 2].imagePath) {
+                members.push_back(row.member);
+                m_open[depth - 2].imagePath = false;
+            }
+        }
+        void pushParent() override { m_open.push_back({m_label, false}); }
+        void popParent() override
+        {
+            if (!m_open.empty()) {
+                m_open.pop_back();
+            }
+        }
+
+        std::vector<const void *> members;
+
+    private:
+        struct Open
+        {
+            std::string label;
+            bool imagePath;
+        };
+        std::vector<Open> m_open;
+        std::string m_label;
+    } finder;
+    file.assignMemberProperties(vxRowTarget(finder));
+    return std::move(finder.members);
 }
 
 } // namespace
@@ -763,6 +809,7 @@ bool MainWindow::openPath(const QString &requested)
         std::unique_ptr<MaterialDocument> opened = MaterialDocument::adopt(path, std::move(*contents));
         auto openedLinker = std::make_unique<vxPropertyLinker>();
         openedLinker->setDocument(opened.get());
+        openedLinker->setLazyRows(fileSize >= std::uint64_t(std::max<qint64>(m_lazyRowsFrom, 0)));
 
         // The rows are objects of the window's thread: they are made here, a few hundred
         // at a time between the window's events. A material has about one row per four bytes.
@@ -824,7 +871,12 @@ bool MainWindow::openPath(const QString &requested)
         connect(browser.get(), &QtTreePropertyBrowser::editorClosed, document.get(),
                 &MaterialDocument::endEdit);
 
-        collectImageFilePathRows([&progress] { progress.keepGoing(0, 0); });
+        if (linker->lazyRows()) {
+            // Collected at the first F3, which makes the paths' rows.
+            m_imageFilePathsStale = true;
+        } else {
+            collectImageFilePathRows([&progress] { progress.keepGoing(0, 0); });
+        }
         {
             // A shader of thousands of elements takes a while to draw and check: the window
             // serves its events meanwhile, as it did while the rows were made.
@@ -854,7 +906,7 @@ bool MainWindow::openPath(const QString &requested)
         } else {
             showMaterialProperties();
         }
-        action(ActionId::Skip)->setEnabled(!imageFilePathRows.isEmpty());
+        action(ActionId::Skip)->setEnabled(!imageFilePathRows.isEmpty() || m_imageFilePathsStale);
         imageFilePathIndex = 0;
         statusBar()->clearMessage();
         if (!m_openingTemplate) {
@@ -943,6 +995,18 @@ void MainWindow::collectImageFilePathRows(const std::function<void()> &pulse)
     imageFilePathRows.clear();
     imageFilePathIndex = 0;
     m_imageFilePathsStale = false;
+    if (linker && linker->hasPendingRows() && document) {
+        // Lazy rows: the paths are found in the model, and only their rows are made.
+        const std::vector<const void *> members = imageFilePathMembers(document->file());
+        linker->makeRowsOf(members);
+        for (const void *member : members) {
+            const QList<QtProperty *> rows = linker->propertiesOf(member);
+            if (!rows.isEmpty()) {
+                imageFilePathRows.append(rows.first());
+            }
+        }
+        return;
+    }
     // The properties, not the browser's items: those of rows nobody opened are not made.
     QList<QtProperty *> rows;
     std::vector<QtProperty *> pending;

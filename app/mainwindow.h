@@ -116,6 +116,11 @@ public:
     void restoreSettings();
     void saveSettings();
 
+    // Files of at least this many bytes open with lazy rows: an element's rows are made when
+    // they are first opened, walked or searched (vxPropertyLinker::setLazyRows).
+    void setLazyRowsFrom(qint64 bytes) { m_lazyRowsFrom = bytes; }
+    static constexpr qint64 DefaultLazyRowsFrom = 2'000'000;
+
     // Takes over the dialogs the window runs (file choosers and its own message boxes).
     void setDialogs(std::unique_ptr<MainWindowDialogs> dialogs);
 
@@ -239,6 +244,7 @@ private:
     std::int32_t imageFilePathIndex = 0;
     // Set when entries came or went since the path rows were collected.
     bool m_imageFilePathsStale = false;
+    qint64 m_lazyRowsFrom = DefaultLazyRowsFrom;
     GraphDock *m_graphDock = nullptr;
     AssetsTool *m_assetsTool = nullptr;
     WorkspaceTool *m_workspace = nullptr;

@@ -123,6 +123,7 @@ VX_ALWAYS_INLINE inline void readOnlyString(F &f, const char *name, ReadOnlyStri
     } else {
         bCReadOnlyString object;
         object.hasBeenRead = !F::reading;
+        object.madeForOnePass = true;
         if constexpr (F::reading) {
             f.member(name, object, ReadOnly);
             member.Value = std::move(object.Value);

@@ -108,6 +108,9 @@ public:
     ClassName className;
     bool singleLine = false;
     bool hasBeenRead = false;
+    // Made for the moment of one pass (it shows a member of another kind): gone after it,
+    // so a sink cannot keep it to ask for its rows later.
+    bool madeForOnePass = false;
 
 protected:
     WrittenClassBase() = default;

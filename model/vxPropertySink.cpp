@@ -2,3 +2,8 @@
 #include "vxPropertySink.h"
 
 vxPropertySink::~vxPropertySink() = default;
+
+bool vxPropertySink::deferObject(vxDummyClass::WrittenClassBase &, const std::string &, bool)
+{
+    return false;
+}

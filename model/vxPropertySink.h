@@ -5,6 +5,10 @@
 #include <string>
 #include <vector>
 
+namespace vxDummyClass {
+class WrittenClassBase;
+}
+
 // The kinds of row a model object adds: a group, or a value of one of these widths and
 // meanings. The member a value row points at has exactly this type.
 enum class vxRowKind : std::uint8_t {
@@ -47,4 +51,9 @@ public:
     // Rows added from now on hang under the most recently added row, until popParent.
     virtual void pushParent() = 0;
     virtual void popParent() = 0;
+    // Asked before an object adds its rows as a group named `name`. A sink that takes the
+    // object (true) has added the group row itself and asks the object for its rows later,
+    // when they are wanted; the object then adds none now. No sink takes one by default.
+    virtual bool deferObject(vxDummyClass::WrittenClassBase &object, const std::string &name,
+                             bool editable);
 };

@@ -9,6 +9,9 @@ void vxRowTarget::addObjectProperty(vxDummyClass::WrittenClassBase &object, cons
     if (object.assignAsProperty(*this, name)) {
         return;
     }
+    if (m_sink != nullptr && m_sink->deferObject(object, name, editable)) {
+        return;
+    }
     addGroupProperty(name, editable);
     vxRowParentScope parent(*this);
     object.assignMemberProperties(*this);

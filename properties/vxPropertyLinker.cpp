@@ -24,6 +24,7 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <unordered_set>
 
 namespace {
 
@@ -80,6 +81,7 @@ vxPropertyLinker::vxPropertyLinker()
       m_doubleManager(new QtDoublePropertyManager), m_guidManager(new QtGuidPropertyManager),
       m_enumManager(new QtEnumPropertyManager)
 {
+    m_groupManager->setChildrenMaker([this](QtProperty *group) { makeChildren(group); });
 }
 
 vxPropertyLinker::~vxPropertyLinker()
@@ -296,6 +298,112 @@ void vxPropertyLinker::addRow(const vxRow &row)
         addEnumRow(*static_cast<std::uint32_t *>(row.member), *row.enumNames, row.name,
                    row.editable);
         return;
+    }
+}
+
+bool vxPropertyLinker::deferObject(vxDummyClass::WrittenClassBase &object, const std::string &name,
+                                   bool editable)
+{
+    // The top rows are made at once: they are what a file opens at.
+    if (!m_lazyRows || m_parents.isEmpty() || object.madeForOnePass) {
+        return false;
+    }
+    addRow({vxRowKind::Group, name, editable});
+    QtProperty *group = m_lastRegistered;
+    group->setChildrenPending(true);
+    m_pendingObjects.emplace(group, &object);
+    if (m_newPending != nullptr) {
+        m_newPending->push_back(group);
+    }
+    return true;
+}
+
+void vxPropertyLinker::makeChildren(QtProperty *group)
+{
+    const auto found = m_pendingObjects.find(group);
+    if (found == m_pendingObjects.end()) {
+        return;
+    }
+    vxDummyClass::WrittenClassBase *object = found->second;
+    m_pendingObjects.erase(found);
+    // Made in the middle of anything (a fill, a walk): the fill's own state comes back after.
+    const QList<QtProperty *> parents = std::exchange(m_parents, {group});
+    QtProperty *const lastRegistered = std::exchange(m_lastRegistered, group);
+    try {
+        object->assignMemberProperties(vxRowTarget(this));
+    } catch (const std::exception &) {
+        // The object passed the same walk when the file was read, so this is not expected;
+        // whatever rows it added stay, and the tree goes on.
+    }
+    m_parents = parents;
+    m_lastRegistered = lastRegistered;
+}
+
+void vxPropertyLinker::makeRowsOf(const std::vector<const void *> &members)
+{
+    if (m_pendingObjects.empty() || members.empty()) {
+        return;
+    }
+    std::unordered_set<const void *> wanted;
+    for (const void *member : members) {
+        if (madeRowsOf(member).isEmpty()) {
+            wanted.insert(member);
+        }
+    }
+    if (wanted.empty()) {
+        return;
+    }
+    // Tells whether an object holds a wanted member, walking its rows without making any.
+    struct Hit
+    {
+    };
+    class Probe : public vxPropertySink
+    {
+    public:
+        explicit Probe(const std::unordered_set<const void *> &wanted) : m_wanted(wanted) {}
+        void addRow(const vxRow &row) override
+        {
+            if (row.member != nullptr && m_wanted.contains(row.member)) {
+                throw Hit();
+            }
+        }
+        void pushParent() override {}
+        void popParent() override {}
+
+    private:
+        const std::unordered_set<const void *> &m_wanted;
+    } probe(wanted);
+    const auto holds = [&probe](vxDummyClass::WrittenClassBase *object) {
+        try {
+            object->assignMemberProperties(vxRowTarget(probe));
+        } catch (const Hit &) {
+            return true;
+        } catch (const std::exception &) {
+        }
+        return false;
+    };
+    // First every object not shown yet, then, level by level, those made pending by
+    // opening the ones that held a member.
+    std::vector<QtProperty *> look;
+    look.reserve(m_pendingObjects.size());
+    for (const auto &[row, object] : m_pendingObjects) {
+        look.push_back(const_cast<QtProperty *>(row));
+    }
+    while (!look.empty()) {
+        std::vector<QtProperty *> opened;
+        for (QtProperty *row : look) {
+            const auto found = m_pendingObjects.find(row);
+            if (found != m_pendingObjects.end() && holds(found->second)) {
+                opened.push_back(row);
+            }
+        }
+        std::vector<QtProperty *> next;
+        m_newPending = &next;
+        for (QtProperty *row : opened) {
+            row->subPropertyList();
+        }
+        m_newPending = nullptr;
+        look = std::move(next);
     }
 }
 
@@ -583,8 +691,12 @@ void vxPropertyLinker::releaseRow(QtProperty *row)
 {
     std::vector<QtProperty *> rows{row};
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        const QList<QtProperty *> &children = rows[i]->subPropertyList();
+        // Rows never made need not be made to go.
+        const QList<QtProperty *> &children = rows[i]->madeSubProperties();
         rows.insert(rows.end(), children.begin(), children.end());
+        if (rows[i]->childrenPending()) {
+            m_pendingObjects.erase(rows[i]);
+        }
     }
     for (QtProperty *gone : rows) {
         if (MemberTable *table = memberTable(gone)) {
@@ -632,6 +744,16 @@ void vxPropertyLinker::forgetRow(const void *member, const QtProperty *row)
 
 QList<QtProperty *> vxPropertyLinker::propertiesOf(const void *member)
 {
+    QList<QtProperty *> rows = madeRowsOf(member);
+    if (rows.isEmpty() && !m_pendingObjects.empty() && member != nullptr) {
+        makeRowsOf({member});
+        rows = madeRowsOf(member);
+    }
+    return rows;
+}
+
+QList<QtProperty *> vxPropertyLinker::madeRowsOf(const void *member)
+{
     const auto byMember = [](const auto &a, const auto &b) {
         return std::less<const void *>()(a.first, b.first);
     };
@@ -650,7 +772,7 @@ QList<QtProperty *> vxPropertyLinker::propertiesOf(const void *member)
             if (void *rowMember = memberAddress(row)) {
                 m_rowsByMember.emplace_back(rowMember, row);
             }
-            const QList<QtProperty *> &children = row->subPropertyList();
+            const QList<QtProperty *> &children = row->madeSubProperties();
             pending.insert(pending.end(), children.crbegin(), children.crend());
         }
         std::stable_sort(m_rowsByMember.begin(), m_rowsByMember.end(), byMember);
@@ -726,7 +848,8 @@ void vxPropertyLinker::refreshMember(const void *member)
         return;
     }
     m_writing = true;
-    for (QtProperty *property : propertiesOf(member)) {
+    // Rows still to be made show the member as it is when they are.
+    for (QtProperty *property : madeRowsOf(member)) {
         refreshProperty(property, member);
     }
     m_writing = false;

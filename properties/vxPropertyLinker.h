@@ -54,8 +54,19 @@ public:
     // changes (undo, redo, other views). Without a document edits are written straight in.
     void setDocument(MaterialDocument *document);
     MaterialDocument *document() const { return m_document; }
-    // The rows showing `member` (usually one).
+    // Lazy rows (for a big file): an object below the top rows is shown by its group row
+    // alone, and its rows are made when the row's children are first asked for (the row is
+    // opened, walked or searched), or when propertiesOf() or makeRowsOf() wants a member
+    // inside. Set before the model adds its rows.
+    void setLazyRows(bool lazy) { m_lazyRows = lazy; }
+    bool lazyRows() const { return m_lazyRows; }
+    // Whether some rows are still to be made.
+    bool hasPendingRows() const { return !m_pendingObjects.empty(); }
+    // The rows showing `member` (usually one), made first if they are still to be made.
     QList<QtProperty *> propertiesOf(const void *member);
+    // Makes the rows of all of `members` still to be made, in one walk of the objects not
+    // yet shown (for many members, cheaper than asking propertiesOf() for each).
+    void makeRowsOf(const std::vector<const void *> &members);
     // The name an edit of `property` goes by: the name of the innermost named property
     // whose data holds the row, else the row's own label.
     QString editName(QtProperty *property) const;
@@ -75,6 +86,8 @@ public:
     void addRow(const vxRow &row) override;
     void pushParent() override;
     void popParent() override;
+    bool deferObject(vxDummyClass::WrittenClassBase &object, const std::string &name,
+                     bool editable) override;
 
 signals:
     void modified();
@@ -163,6 +176,16 @@ private:
     bool m_rowsIndexed = false;
     // Takes a released row out of the index.
     void forgetRow(const void *member, const QtProperty *row);
+    // The rows made so far that show `member`; makes none.
+    QList<QtProperty *> madeRowsOf(const void *member);
+    // Adds the rows of the object behind the pending group row `group`.
+    void makeChildren(QtProperty *group);
+
+    bool m_lazyRows = false;
+    // The objects whose group rows wait for their children.
+    std::unordered_map<const QtProperty *, vxDummyClass::WrittenClassBase *> m_pendingObjects;
+    // While makeRowsOf() works: the pending rows made by the last step, to look into next.
+    std::vector<QtProperty *> *m_newPending = nullptr;
     QPointer<MaterialDocument> m_document;
     std::unordered_map<std::string, QString> m_labels;
     // The names of enumeration rows, by the table they came from, with the table's

@@ -57,6 +57,10 @@ QHash<const QtProperty *, QList<QtProperty *>> &moreParents()
 // Items alive in all browsers: while there are none, changes of rows concern no browser.
 qsizetype liveItemCount = 0;
 
+// Set while a pending row's children are made: they were there all along as far as any
+// browser knows, so no browser hears of them (the row's items have made no children yet).
+thread_local int makingChildren = 0;
+
 // Runs work that touches no shared state on a thread of its own, one at a time; the last
 // one is waited for at exit. Linkers may go on several threads at once (batch commands).
 class Releaser
@@ -195,7 +199,9 @@ void QtProperty::insertSubProperty(QtProperty *property, QtProperty *afterProper
         }
         ++position;
     }
-    childrenAboutToChange();
+    if (makingChildren == 0) {
+        childrenAboutToChange();
+    }
     m_subProperties.insert(position, property);
     if (property->m_parent == nullptr) {
         property->m_parent = this;
@@ -203,7 +209,24 @@ void QtProperty::insertSubProperty(QtProperty *property, QtProperty *afterProper
         moreParents()[property].append(this);
         property->m_hasMoreParents = true;
     }
-    emit m_manager->propertyInserted(property, this, afterProperty);
+    if (makingChildren == 0) {
+        emit m_manager->propertyInserted(property, this, afterProperty);
+    }
+}
+
+void QtProperty::makePendingChildren() const
+{
+    auto *self = const_cast<QtProperty *>(this);
+    self->m_childrenPending = false;
+    if (m_manager == nullptr || !m_manager->m_childrenMaker) {
+        return;
+    }
+    struct Making
+    {
+        Making() { ++makingChildren; }
+        ~Making() { --makingChildren; }
+    } making;
+    m_manager->m_childrenMaker(self);
 }
 
 void QtProperty::removeSubProperty(QtProperty *property)
@@ -776,7 +799,7 @@ void QtAbstractPropertyBrowser::makeChildren(QtBrowserItem *item)
     if (item->m_childrenMade) {
         return;
     }
-    const QList<QtProperty *> &subProperties = item->m_property->m_subProperties;
+    const QList<QtProperty *> &subProperties = item->m_property->subPropertyList();
     if (!subProperties.isEmpty()) {
         item->m_children = static_cast<QtBrowserItem **>(
             std::malloc(std::size_t(subProperties.size()) * sizeof(QtBrowserItem *)));

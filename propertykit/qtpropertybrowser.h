@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <new>
 #include <type_traits>
@@ -62,9 +63,25 @@ public:
     bool isEnabled() const { return m_enabled; }
     void setEnabled(bool enabled);
 
-    QList<QtProperty *> subProperties() const { return m_subProperties; }
-    // The children without a copy of the list, for walks over a whole tree.
-    const QList<QtProperty *> &subPropertyList() const { return m_subProperties; }
+    QList<QtProperty *> subProperties() const { return subPropertyList(); }
+    // The children without a copy of the list, for walks over a whole tree. Children still
+    // to be made (setChildrenPending) are made first.
+    const QList<QtProperty *> &subPropertyList() const
+    {
+        if (m_childrenPending) {
+            makePendingChildren();
+        }
+        return m_subProperties;
+    }
+    // Whether the row has children, made or still to be made; makes none.
+    bool hasSubProperties() const { return m_childrenPending || !m_subProperties.isEmpty(); }
+    // The children made so far, making none: for walks that must not make a big tree whole.
+    const QList<QtProperty *> &madeSubProperties() const { return m_subProperties; }
+    // A big tree is made as it is looked at: a pending row's children are made by its
+    // manager's children maker (QtAbstractPropertyManager::setChildrenMaker) when first
+    // asked for, as if they had always been there (no browser hears of them).
+    void setChildrenPending(bool pending) { m_childrenPending = pending; }
+    bool childrenPending() const { return m_childrenPending; }
     // The row this one is a child of (the first, should it have several); null at the top.
     QtProperty *parentProperty() const { return m_parent; }
     // Appends `property` as the last child.
@@ -97,6 +114,7 @@ private:
     // this row's items and their children, so that the change reaches it as an insertion
     // or removal of an item.
     void childrenAboutToChange() const;
+    void makePendingChildren() const;
 
     QString m_name;
     QtAbstractPropertyManager *m_manager;
@@ -109,6 +127,7 @@ private:
     std::uint32_t m_slot;
     bool m_enabled = true;
     bool m_hasMoreParents = false;
+    bool m_childrenPending = false;
 };
 
 // Creates named properties, holds their values and announces changes. Deleting a
@@ -129,6 +148,12 @@ public:
     // another manager; false (and nothing done) otherwise, and the rows then go one by one
     // as the managers are deleted.
     static bool releaseTogether(const QList<QtAbstractPropertyManager *> &managers);
+    // Makes the children of this manager's pending rows (QtProperty::setChildrenPending)
+    // when they are first asked for, adding them with addSubProperty.
+    void setChildrenMaker(std::function<void(QtProperty *)> maker)
+    {
+        m_childrenMaker = std::move(maker);
+    }
 
     virtual QString valueText(const QtProperty *property) const;
 
@@ -185,6 +210,7 @@ private:
     QList<QtAbstractPropertyBrowser *> m_browsers;
     // Set while releaseTogether() looks at this manager's rows.
     bool m_releasing = false;
+    std::function<void(QtProperty *)> m_childrenMaker;
 };
 
 class QtAbstractEditorFactoryBase : public QObject

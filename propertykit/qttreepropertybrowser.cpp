@@ -109,7 +109,7 @@ public:
             return !m_topLevel.isEmpty();
         }
         return item->m_childrenMade ? item->m_childCount != 0
-                                    : !item->m_property->subPropertyList().isEmpty();
+                                    : item->m_property->hasSubProperties();
     }
 
     QVariant data(const QModelIndex &index, int role) const override
@@ -859,7 +859,8 @@ int QtTreePropertyBrowser::propertyColumnWidth() const
         pending.pop_back();
         const QString &label = property->propertyName();
         const int indent = firstIndent + depth * indentation + padding;
-        for (const QtProperty *child : property->subPropertyList()) {
+        // Rows of a big tree not made yet stay so; their labels are like those made.
+        for (const QtProperty *child : property->madeSubProperties()) {
             pending.emplace_back(child, depth + 1);
         }
         const int atMost = widthAtMost(label);
@@ -921,7 +922,7 @@ QtTreePropertyBrowser::ViewState QtTreePropertyBrowser::viewState() const
     while (!pending.isEmpty()) {
         QtBrowserItem *item = pending.takeLast();
         const QModelIndex index = indexOf(item);
-        if (!item->m_property->subPropertyList().isEmpty() && m_view->isExpanded(index)) {
+        if (item->m_property->hasSubProperties() && m_view->isExpanded(index)) {
             state.expanded.insert(labelPath(index));
             for (std::uint32_t i = 0; i < item->m_childCount; ++i) {
                 pending.append(item->m_children[i]);
@@ -1060,7 +1061,7 @@ void QtTreePropertyBrowser::itemsAboutToBeReset()
     QList<QtBrowserItem *> pending = isClearing() ? QList<QtBrowserItem *>() : topLevelItemList();
     while (!pending.isEmpty()) {
         QtBrowserItem *item = pending.takeLast();
-        if (!item->m_property->subPropertyList().isEmpty() && m_view->isExpanded(indexOf(item))) {
+        if (item->m_property->hasSubProperties() && m_view->isExpanded(indexOf(item))) {
             m_expandedBeforeReset.append(item);
             for (std::uint32_t i = 0; i < item->m_childCount; ++i) {
                 pending.append(item->m_children[i]);
@@ -1104,7 +1105,7 @@ void QtTreePropertyBrowser::itemChanged(QtBrowserItem *item)
         return;
     }
     m_model->rowChanged(item);
-    if (!item->m_property->subPropertyList().isEmpty()) {
+    if (item->m_property->hasSubProperties()) {
         // An enabled flag greys or ungreys the whole subtree.
         m_view->viewport()->update();
     }
