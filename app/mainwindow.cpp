@@ -872,8 +872,13 @@ bool MainWindow::openPath(const QString &requested)
                 &MaterialDocument::endEdit);
 
         if (linker->lazyRows()) {
-            // Collected at the first F3, which makes the paths' rows.
-            m_imageFilePathsStale = true;
+            // Collected at the first F3, which makes the paths' rows; whether there are any
+            // is known from a walk of the model beside the window's thread.
+            bool anyPath = false;
+            progress.runInWorker([&](const MaterialDocument::Progress &) {
+                anyPath = !imageFilePathMembers(document->file()).empty();
+            });
+            m_imageFilePathsStale = anyPath;
         } else {
             collectImageFilePathRows([&progress] { progress.keepGoing(0, 0); });
         }

@@ -226,6 +226,13 @@ void AssetsTool::updateRowTexts()
         }
         return;
     }
+    // A big file's rows are made as they are wanted: those of all the paths in one walk.
+    std::vector<const void *> members;
+    members.reserve(m_result.textures.size());
+    for (const checks::TextureReference &texture : m_result.textures) {
+        members.push_back(texture.member);
+    }
+    m_linker->makeRowsOf(members);
     for (const checks::TextureReference &texture : m_result.textures) {
         TextureRowTexts::PathState state;
         state.found = texture.resolution.found();

@@ -308,6 +308,22 @@ bool vxPropertyLinker::deferObject(vxDummyClass::WrittenClassBase &object, const
     if (!m_lazyRows || m_parents.isEmpty() || object.madeForOnePass) {
         return false;
     }
+    // An object without rows is made at once, so that its row shows no expander.
+    struct FirstRow
+    {
+    };
+    class AnyRow : public vxPropertySink
+    {
+    public:
+        void addRow(const vxRow &) override { throw FirstRow(); }
+        void pushParent() override {}
+        void popParent() override {}
+    } anyRow;
+    try {
+        object.assignMemberProperties(vxRowTarget(anyRow));
+        return false;
+    } catch (const FirstRow &) {
+    }
     addRow({vxRowKind::Group, name, editable});
     QtProperty *group = m_lastRegistered;
     group->setChildrenPending(true);
@@ -535,8 +551,9 @@ void vxPropertyLinker::setDocument(MaterialDocument *document)
 
 QtProperty *vxPropertyLinker::listGroupRow(const ModelList &list)
 {
-    // The list's group row follows the row of its count.
-    const QList<QtProperty *> countRows = propertiesOf(list.countMember());
+    // The list's group row follows the row of its count. None while the rows of the object
+    // holding the list are still to be made: they will be made from the list as it is then.
+    const QList<QtProperty *> countRows = madeRowsOf(list.countMember());
     if (countRows.isEmpty() || countRows.first()->parentProperty() == nullptr) {
         return nullptr;
     }

@@ -75,7 +75,8 @@ public:
     QString namedPropertyName(QtProperty *property) const;
     // Sets every row of `member` to the member's value, as a change made elsewhere.
     void refreshMember(const void *member);
-    // The group row of a list ("ShaderElements[6]"), or null when no row shows it.
+    // The group row of a list ("ShaderElements[6]"), or null when no row shows it (also
+    // while it is still to be made).
     QtProperty *listGroupRow(const ModelList &list);
     // The list entry shown by `row` or by the nearest row above it that is one: the list and
     // the entry's index. None when the row sits in no list entry.

@@ -382,23 +382,32 @@ void FindRowsTest::findFollowsAnEdit()
 void FindRowsTest::findAndF3FollowShapeEdits_data()
 {
     QTest::addColumn<ShapeEdit>("edit");
+    // With lazy rows (as a big file opens), the rows are made as F3 and the find want them.
+    QTest::addColumn<bool>("lazy");
     const auto elements = [](MaterialDocument &document) {
         return *ModelList::shaderElements(document.file());
     };
     // Element 0 of the typical material is a sampler with a texture path.
-    QTest::newRow("delete the sampler") << ShapeEdit([=](MaterialDocument &d) {
-        return shape::deleteElements(d, elements(d), {0}, nullptr);
-    });
-    QTest::newRow("duplicate the sampler") << ShapeEdit([=](MaterialDocument &d) {
-        return shape::duplicateElements(d, elements(d), {0}, nullptr);
-    });
-    QTest::newRow("paste the sampler") << ShapeEdit([=](MaterialDocument &d) {
-        return shape::pasteElements(d, elements(d), shape::copyElements(elements(d), {0}),
-                                    nullptr);
-    });
-    QTest::newRow("move the sampler down") << ShapeEdit([=](MaterialDocument &d) {
-        return shape::moveEntry(d, elements(d), 0, 1, nullptr);
-    });
+    const std::pair<const char *, ShapeEdit> edits[] = {
+        {"delete the sampler",
+         [=](MaterialDocument &d) { return shape::deleteElements(d, elements(d), {0}, nullptr); }},
+        {"duplicate the sampler",
+         [=](MaterialDocument &d) {
+             return shape::duplicateElements(d, elements(d), {0}, nullptr);
+         }},
+        {"paste the sampler",
+         [=](MaterialDocument &d) {
+             return shape::pasteElements(d, elements(d), shape::copyElements(elements(d), {0}),
+                                         nullptr);
+         }},
+        {"move the sampler down",
+         [=](MaterialDocument &d) { return shape::moveEntry(d, elements(d), 0, 1, nullptr); }},
+    };
+    for (const bool lazy : {false, true}) {
+        for (const auto &[name, edit] : edits) {
+            QTest::addRow("%s%s", name, lazy ? ", lazy rows" : "") << edit << lazy;
+        }
+    }
 }
 
 void FindRowsTest::findAndF3FollowShapeEdits()
@@ -406,6 +415,10 @@ void FindRowsTest::findAndF3FollowShapeEdits()
     // The hits of the find bar and the rows F3 steps through were collected before the
     // edit; rows of removed elements must not be visited, rows of new ones must.
     QFETCH(ShapeEdit, edit);
+    QFETCH(bool, lazy);
+    if (lazy) {
+        m_window->w().setLazyRowsFrom(0);
+    }
     openTypical();
     MaterialDocument &document = *m_window->w().materialDocument();
     PropertyFindBar *bar = m_window->w().findBar();
@@ -419,13 +432,14 @@ void FindRowsTest::findAndF3FollowShapeEdits()
         }
         return int(visited.size());
     };
-    m_window->w().findChild<QAction *>("actionFind")->trigger();
-    QTest::keyClicks(bar->lineEdit(), QStringLiteral("eCColorSrcSampler"));
+    // F3 first: with lazy rows it makes just the paths' rows, the find all rows after.
     const int samplersBefore = samplerCount(document);
-    const qsizetype hitsPerSampler = bar->hitCount() / samplersBefore;
-    QVERIFY(hitsPerSampler > 0);
     const int pathsBefore = pathRowsVisitedByF3();
     QVERIFY(pathsBefore >= samplersBefore);
+    m_window->w().findChild<QAction *>("actionFind")->trigger();
+    QTest::keyClicks(bar->lineEdit(), QStringLiteral("eCColorSrcSampler"));
+    const qsizetype hitsPerSampler = bar->hitCount() / samplersBefore;
+    QVERIFY(hitsPerSampler > 0);
     // The edit with every element collapsed, so that the tree has no items for most rows.
     m_window->w().findChild<QAction *>("actionCollapseAll")->trigger();
     QVERIFY(edit(document));

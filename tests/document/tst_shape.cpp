@@ -7,6 +7,8 @@
 #include "ShaderClasses.h"
 #include "TemplateLibrary.h"
 #include "bCAccessorPropertyObject.h"
+#include "vxPropertyLinker.h"
+#include "vxPropertyRowsText.h"
 #include "xmatFile.h"
 
 #include <QSignalSpy>
@@ -96,6 +98,48 @@ eCColorScale &scaleOf(MaterialDocument &document, int index)
 }
 
 using Edit = std::function<bool(MaterialDocument &, QString *)>;
+
+// The rows of `document` made now, in one fill.
+QByteArray freshRows(MaterialDocument &document)
+{
+    vxPropertyLinker linker;
+    document.file().assignMemberProperties(&linker);
+    return rowsText(linker.topLevelProperties());
+}
+
+// Trees that follow the document's edits: one made whole; one with lazy rows, none of
+// them made below the top; one with lazy rows whose lists are made but not their entries.
+struct FollowingTrees
+{
+    explicit FollowingTrees(MaterialDocument &document)
+    {
+        for (std::size_t i = 0; i < std::size(linkers); ++i) {
+            linkers[i].setLazyRows(i > 0);
+            linkers[i].setDocument(&document);
+            document.file().assignMemberProperties(&linkers[i]);
+        }
+        std::vector<const void *> counts;
+        for (const ModelList &list : ModelList::allIn(document.file())) {
+            counts.push_back(list.countMember());
+        }
+        linkers[2].makeRowsOf(counts);
+    }
+    // Empty when every tree shows what a fresh fill shows, else which does not.
+    QString differences(MaterialDocument &document)
+    {
+        const QByteArray fresh = freshRows(document);
+        const char *names[] = {"whole", "lazy, unmade", "lazy, lists made"};
+        QString found;
+        for (std::size_t i = 0; i < std::size(linkers); ++i) {
+            const QByteArray shown = rowsText(linkers[i].topLevelProperties());
+            if (shown != fresh) {
+                found += QLatin1String(names[i]) + QLatin1Char(' ');
+            }
+        }
+        return found;
+    }
+    vxPropertyLinker linkers[3];
+};
 
 } // namespace
 
@@ -228,6 +272,7 @@ void ShapeTest::editIsOneExactStep()
     std::unique_ptr<MaterialDocument> document = MaterialDocument::open(file, &error);
     QVERIFY2(document, qPrintable(error));
     const QByteArray opened = written(*document);
+    FollowingTrees trees(*document);
 
     QVERIFY2(edit(*document, &error), qPrintable(error));
     QCOMPARE(document->undoStack()->count(), 1);
@@ -235,12 +280,15 @@ void ShapeTest::editIsOneExactStep()
     const QByteArray edited = written(*document);
     QVERIFY(edited != opened);
     QCOMPARE(rewritten(edited).toHex(), edited.toHex());
+    QCOMPARE(trees.differences(*document), QString());
 
     document->undoStack()->undo();
     QCOMPARE(written(*document).toHex(), opened.toHex());
     QVERIFY(!document->isModified());
+    QCOMPARE(trees.differences(*document), QString());
     document->undoStack()->redo();
     QCOMPARE(written(*document).toHex(), edited.toHex());
+    QCOMPARE(trees.differences(*document), QString());
 }
 
 void ShapeTest::deleteDisconnectsWhatNamedTheElement()
