@@ -91,17 +91,15 @@ GraphNodeItem::GraphNodeItem(GraphScene *scene, int node, const QSizeF &size)
 {
     setSize(size);
     setFlags(ItemIsMovable | ItemIsSelectable | ItemSendsGeometryChanges);
-    refreshToolTip();
 }
 
 void GraphNodeItem::setNode(int node)
 {
     m_node = node;
-    refreshToolTip();
     update();
 }
 
-void GraphNodeItem::refreshToolTip()
+QString GraphNodeItem::toolTipText() const
 {
     const GraphNode &graphNode = data();
     QString tip = latin1(graphNode.className);
@@ -116,7 +114,7 @@ void GraphNodeItem::refreshToolTip()
                                        "GraphScene", "Another element carries the same token %1.")
                                        .arg(latin1(graphNode.tokenText()));
     }
-    setToolTip(tip);
+    return tip;
 }
 
 const GraphNode &GraphNodeItem::data() const

@@ -20,6 +20,9 @@ public:
     // The node this item shows is now `node` of the scene's graph (elements came or went
     // before it, or what it shows changed).
     void setNode(int node);
+    // The node's class, token and details; made when asked for (the scene shows it), so
+    // that a big shader keeps no text per node.
+    QString toolTipText() const;
     QRectF boundingRect() const override;
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
     // Scene positions of the ports.
@@ -55,7 +58,6 @@ protected:
 
 private:
     const GraphNode &data() const;
-    void refreshToolTip();
     qreal portsTop() const;
     qreal portSpacing() const;
     qreal w() const { return m_size.width(); }

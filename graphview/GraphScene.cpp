@@ -5,8 +5,11 @@
 
 #include <QCoreApplication>
 #include <QGraphicsPathItem>
+#include <QGraphicsSceneHelpEvent>
+#include <QGraphicsView>
 #include <QPen>
 #include <QSet>
+#include <QToolTip>
 
 #include <algorithm>
 #include <cmath>
@@ -34,6 +37,37 @@ GraphScene::GraphScene(QObject *parent) : QGraphicsScene(parent)
 }
 
 GraphScene::~GraphScene() = default;
+
+void GraphScene::helpEvent(QGraphicsSceneHelpEvent *event)
+{
+    // Items that ignore the view's scale are found through the view's transform.
+    QTransform transform;
+    if (QWidget *viewport = event->widget()) {
+        if (const auto *view = qobject_cast<const QGraphicsView *>(viewport->parentWidget())) {
+            transform = view->viewportTransform();
+        }
+    }
+    QString text;
+    for (QGraphicsItem *item :
+         items(event->scenePos(), Qt::IntersectsItemShape, Qt::DescendingOrder, transform)) {
+        text = item->toolTip();
+        if (text.isEmpty()) {
+            if (const auto *node = dynamic_cast<const GraphNodeItem *>(item)) {
+                text = node->toolTipText();
+            }
+        }
+        if (!text.isEmpty()) {
+            break;
+        }
+    }
+    if (text.isEmpty()) {
+        QToolTip::hideText();
+        event->ignore();
+        return;
+    }
+    QToolTip::showText(event->screenPos(), text, event->widget());
+    event->accept();
+}
 
 namespace {
 // About a millisecond of making items.

@@ -27,6 +27,12 @@ public:
     explicit GraphScene(QObject *parent = nullptr);
     ~GraphScene() override;
 
+protected:
+    // Tooltips as Qt's scene shows them, and for a node its text made just now.
+    void helpEvent(QGraphicsSceneHelpEvent *event) override;
+
+public:
+
     // Replaces every item. The graph's pointers must stay valid while it is shown.
     void setGraph(ShaderGraph graph);
     // Called every few hundred items while setGraph makes them (null: never), so that a

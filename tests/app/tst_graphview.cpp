@@ -18,9 +18,11 @@
 
 #include <QImage>
 #include <QMenu>
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QSet>
+#include <QToolTip>
 #include <QUndoStack>
 
 class GraphViewTest : public QObject
@@ -189,25 +191,40 @@ void GraphViewTest::dockFollowsTheFileAndTheUsersChoice()
 void GraphViewTest::nodeClickMakesItsRowCurrent_data()
 {
     QTest::addColumn<int>("node");
-    for (int node = 0; node < 8; ++node) {
-        QTest::addRow("node %d", node) << node;
+    // With lazy rows (as a big file opens), the node's rows are made by the click.
+    QTest::addColumn<bool>("lazy");
+    for (const bool lazy : {false, true}) {
+        for (int node = 0; node < 8; ++node) {
+            QTest::addRow("node %d%s", node, lazy ? ", lazy rows" : "") << node << lazy;
+        }
     }
 }
 
 void GraphViewTest::nodeClickMakesItsRowCurrent()
 {
     QFETCH(int, node);
+    QFETCH(bool, lazy);
     WindowUnderTest t;
+    if (lazy) {
+        t.w().setLazyRowsFrom(0);
+    }
     GraphDock *dock = openTypical(t);
     QVERIFY(dock);
     QtTreePropertyBrowser *browser = t.w().propertyBrowser();
     browser->setCurrentItem(nullptr);
+    const GraphNode &graphNode = dock->scene()->graph().nodes[std::size_t(node)];
 
-    QTest::mouseClick(dock->view()->viewport(), Qt::LeftButton, {},
-                      viewPointOf(dock->view(), nodeCenter(dock->scene(), node)));
+    // The node's tooltip is made as it is shown: its class first.
+    const QPoint point = viewPointOf(dock->view(), nodeCenter(dock->scene(), node));
+    QHelpEvent help(QEvent::ToolTip, point, dock->view()->viewport()->mapToGlobal(point));
+    QApplication::sendEvent(dock->view()->viewport(), &help);
+    QVERIFY2(QToolTip::text().startsWith(QLatin1String(graphNode.className.c_str())),
+             qPrintable(QToolTip::text()));
+    QToolTip::hideText();
+
+    QTest::mouseClick(dock->view()->viewport(), Qt::LeftButton, {}, point);
     QtBrowserItem *current = browser->currentItem();
     QVERIFY(current);
-    const GraphNode &graphNode = dock->scene()->graph().nodes[std::size_t(node)];
     if (node == 0) {
         // The shader's own group: it holds the shader's proxies.
         QCOMPARE(current->children().at(1)->property()->propertyName(),
