@@ -161,7 +161,8 @@ bool PropertyRowSearch::prepareSome(qint64 milliseconds)
     int count = 0;
     // Depth first without recursion: deep files must not exhaust the stack.
     while (!m_pending.empty()) {
-        if (milliseconds >= 0 && (++count & 511) == 0 && clock.elapsed() >= milliseconds) {
+        // A row may take a while (a big file's rows are made as they are first walked).
+        if (milliseconds >= 0 && (++count & 31) == 0 && clock.elapsed() >= milliseconds) {
             return false;
         }
         const Pending next = m_pending.back();

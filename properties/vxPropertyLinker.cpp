@@ -308,22 +308,6 @@ bool vxPropertyLinker::deferObject(vxDummyClass::WrittenClassBase &object, const
     if (!m_lazyRows || m_parents.isEmpty() || object.madeForOnePass) {
         return false;
     }
-    // An object without rows is made at once, so that its row shows no expander.
-    struct FirstRow
-    {
-    };
-    class AnyRow : public vxPropertySink
-    {
-    public:
-        void addRow(const vxRow &) override { throw FirstRow(); }
-        void pushParent() override {}
-        void popParent() override {}
-    } anyRow;
-    try {
-        object.assignMemberProperties(vxRowTarget(anyRow));
-        return false;
-    } catch (const FirstRow &) {
-    }
     addRow({vxRowKind::Group, name, editable});
     QtProperty *group = m_lastRegistered;
     group->setChildrenPending(true);

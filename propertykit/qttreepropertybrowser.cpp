@@ -689,7 +689,7 @@ bool QtTreePropertyBrowser::sweepSlice()
     QElapsedTimer clock;
     clock.start();
     while (!m_sweepPending.empty()) {
-        if ((++m_sweepDone & 255) == 0 && clock.elapsed() >= m_sweepSliceTime) {
+        if (sweepSliceEnds(clock)) {
             return false;
         }
         QtBrowserItem *item = m_sweepPending.back();
@@ -706,6 +706,17 @@ bool QtTreePropertyBrowser::sweepSlice()
     return true;
 }
 
+bool QtTreePropertyBrowser::sweepSliceEnds(const QElapsedTimer &clock)
+{
+    ++m_sweepDone;
+    if (m_sweepSliceTime <= 0) {
+        return (m_sweepDone & 255) == 0;
+    }
+    // A row may take a while (its rows made as the sweep reaches it): the clock is read
+    // often, which costs little beside that.
+    return (m_sweepDone & 15) == 0 && clock.elapsed() >= m_sweepSliceTime;
+}
+
 bool QtTreePropertyBrowser::headsSmallSubtree(std::size_t node) const
 {
     const SweepNode &walked = m_sweepNodes[node];
@@ -718,9 +729,7 @@ bool QtTreePropertyBrowser::expandSlice()
 {
     QElapsedTimer clock;
     clock.start();
-    const auto timeIsUp = [this, &clock] {
-        return (++m_sweepDone & 255) == 0 && clock.elapsed() >= m_sweepSliceTime;
-    };
+    const auto timeIsUp = [this, &clock] { return sweepSliceEnds(clock); };
     if (m_expandPhase == ExpandPhase::Walk) {
         while (!m_sweepWalk.empty()) {
             if (timeIsUp()) {

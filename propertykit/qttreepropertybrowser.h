@@ -3,6 +3,7 @@
 
 #include "qtpropertybrowser.h"
 
+#include <QElapsedTimer>
 #include <QIcon>
 #include <QPersistentModelIndex>
 #include <QSet>
@@ -130,6 +131,8 @@ private:
     // One slice of the sweep; true when nothing is left.
     bool sweepSlice();
     bool expandSlice();
+    // Counts a row of the sweep; true when the slice has had its time.
+    bool sweepSliceEnds(const QElapsedTimer &clock);
     // Whether a walked row heads a subtree small enough to be laid out in one step.
     bool headsSmallSubtree(std::size_t node) const;
     void finishSweep();
