@@ -528,6 +528,7 @@ QtTreePropertyBrowser::QtTreePropertyBrowser(QWidget *parent)
             [this](const QModelIndex &current) { slotViewCurrentChanged(current); });
     // What a row opens ("*", the arrow, Expand) comes into view once the opening is over.
     connect(m_view, &QTreeView::expanded, this, [this](const QModelIndex &index) {
+        widenForOpened(index);
         if (m_restoringView) {
             return;
         }
@@ -825,10 +826,48 @@ void QtTreePropertyBrowser::fitPropertyColumn()
     QHeaderView *header = m_view->header();
     header->setSectionResizeMode(0, QHeaderView::Interactive);
     header->setStretchLastSection(true);
-    header->resizeSection(0, propertyColumnWidth());
+    m_fittedWidth = propertyColumnWidth();
+    header->resizeSection(0, m_fittedWidth);
 }
 
 int QtTreePropertyBrowser::propertyColumnWidth() const
+{
+    std::vector<std::pair<const QtProperty *, int>> rows;
+    for (const QtBrowserItem *item : topLevelItemList()) {
+        rows.emplace_back(item->property(), 0);
+    }
+    return labelsWidth(std::move(rows), m_view->header()->sectionSizeHint(0), true);
+}
+
+void QtTreePropertyBrowser::widenForOpened(const QModelIndex &index)
+{
+    // Only while the column is as the fit left it: a width the user chose stays.
+    QHeaderView *header = m_view->header();
+    if (m_fittedWidth < 0 || header->sectionSize(0) != m_fittedWidth) {
+        return;
+    }
+    QtBrowserItem *item = itemOf(index);
+    if (item == nullptr) {
+        return;
+    }
+    int depth = 1;
+    for (const QtBrowserItem *up = item->parent(); up != nullptr; up = up->parent()) {
+        ++depth;
+    }
+    std::vector<std::pair<const QtProperty *, int>> rows;
+    for (const QtProperty *child : item->property()->madeSubProperties()) {
+        rows.emplace_back(child, depth);
+    }
+    // Just the rows shown now: an Expand all opens every row, each is measured once.
+    const int wanted = labelsWidth(std::move(rows), m_fittedWidth, false);
+    if (wanted > m_fittedWidth) {
+        m_fittedWidth = wanted;
+        header->resizeSection(0, wanted);
+    }
+}
+
+int QtTreePropertyBrowser::labelsWidth(std::vector<std::pair<const QtProperty *, int>> pending,
+                                       int widest, bool below) const
 {
     const QFontMetrics metrics = m_view->fontMetrics();
     const int indentation = m_view->indentation();
@@ -836,7 +875,6 @@ int QtTreePropertyBrowser::propertyColumnWidth() const
     const int frame = m_view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_view);
     // The delegate's text margins and a little air after the longest label.
     const int padding = 2 * (frame + 1) + 3 + metrics.averageCharWidth() * 2;
-    int widest = m_view->header()->sectionSizeHint(0);
     // A Latin-1 label is about as wide as its characters one by one; with a character's
     // width to spare for kerning, most labels are known to fit without measuring them,
     // which keeps a big file's fit quick.
@@ -859,18 +897,16 @@ int QtTreePropertyBrowser::propertyColumnWidth() const
     // Labels repeat a lot ("Value", "Version", "Properties[0]"), so each is measured once.
     QHash<QString, int> labelWidths;
     // The rows' properties, not their items: rows never opened have none.
-    std::vector<std::pair<const QtProperty *, int>> pending;
-    for (const QtBrowserItem *item : topLevelItemList()) {
-        pending.emplace_back(item->property(), 0);
-    }
     while (!pending.empty()) {
         const auto [property, depth] = pending.back();
         pending.pop_back();
         const QString &label = property->propertyName();
         const int indent = firstIndent + depth * indentation + padding;
-        // Rows of a big tree not made yet stay so; their labels are like those made.
-        for (const QtProperty *child : property->madeSubProperties()) {
-            pending.emplace_back(child, depth + 1);
+        // Rows of a big tree not made yet stay so; the column widens as they are opened.
+        if (below) {
+            for (const QtProperty *child : property->madeSubProperties()) {
+                pending.emplace_back(child, depth + 1);
+            }
         }
         const int atMost = widthAtMost(label);
         if (atMost >= 0 && indent + atMost <= widest) {

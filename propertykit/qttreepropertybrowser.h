@@ -151,6 +151,14 @@ private:
     bool m_restoringView = false;
     // The topmost row opened since the view last scrolled to what was opened.
     QPersistentModelIndex m_openedToShow;
+    // The Property column's width as fitPropertyColumn() left it (-1 before): rows made
+    // later (a big tree's) widen it as they are opened, until the user sets a width.
+    int m_fittedWidth = -1;
+    void widenForOpened(const QModelIndex &index);
+    // The widest of `widest` and the labels of `rows` (each with its depth), with their
+    // indents; with `below`, also of the rows made below them.
+    int labelsWidth(std::vector<std::pair<const QtProperty *, int>> rows, int widest,
+                    bool below) const;
     const QtBrowserRowTexts *m_rowTexts = nullptr;
     Sweep m_sweep = Sweep::None;
     // The rows the sweep has still to go through, the next one last.

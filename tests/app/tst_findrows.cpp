@@ -88,6 +88,7 @@ private slots:
     void copyActions();
     void rowMenuOffersTheCopies();
 
+    void propertyColumnFitsEveryLabel_data();
     void propertyColumnFitsEveryLabel();
     void germanTexts();
 
@@ -561,15 +562,30 @@ void FindRowsTest::rowMenuOffersTheCopies()
     QCOMPARE(tree->currentItem(), header);
 }
 
+void FindRowsTest::propertyColumnFitsEveryLabel_data()
+{
+    // With lazy rows (as a big file opens), the column widens as rows are made and opened.
+    QTest::addColumn<bool>("lazy");
+    QTest::newRow("rows made at once") << false;
+    QTest::newRow("lazy rows") << true;
+}
+
 void FindRowsTest::propertyColumnFitsEveryLabel()
 {
+    QFETCH(bool, lazy);
+    if (lazy) {
+        m_window->w().setLazyRowsFrom(0);
+    }
     openTypical();
     QtTreePropertyBrowser *tree = browser();
     QTreeView *view = tree->treeView();
     QHeaderView *header = view->header();
-    const int width = header->sectionSize(0);
+    const int fitted = header->sectionSize(0);
     m_window->w().findChild<QAction *>("actionExpandAll")->trigger();
-    QCOMPARE(header->sectionSize(0), width);
+    const int width = header->sectionSize(0);
+    if (!lazy) {
+        QCOMPARE(width, fitted);
+    }
     const QFontMetrics metrics = view->fontMetrics();
     for (QtBrowserItem *item : allItems(tree)) {
         const QRect cell = view->visualRect(tree->indexOf(item, 0));
