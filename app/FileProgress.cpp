@@ -220,17 +220,7 @@ bool ProgressRowSink::deferObject(vxDummyClass::WrittenClassBase &object, const 
         return false;
     }
     // Counts the rows the object will have, and makes none.
-    class Counting : public vxPropertySink
-    {
-    public:
-        explicit Counting(ProgressRowSink &progress) : m_progress(progress) {}
-        void addRow(const vxRow &) override { m_progress.counted(); }
-        void pushParent() override {}
-        void popParent() override {}
-
-    private:
-        ProgressRowSink &m_progress;
-    } counting(*this);
+    vxEachRowSink counting([this](const vxRow &) { counted(); });
     object.assignMemberProperties(vxRowTarget(counting));
     return true;
 }

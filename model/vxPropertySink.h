@@ -2,7 +2,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vxDummyClass {
@@ -56,4 +58,19 @@ public:
     // when they are wanted; the object then adds none now. No sink takes one by default.
     virtual bool deferObject(vxDummyClass::WrittenClassBase &object, const std::string &name,
                              bool editable);
+};
+
+// Hands each row to `visit` and keeps no groups: for walks that look at values only (to
+// count rows, or to find a member).
+class vxEachRowSink : public vxPropertySink
+{
+public:
+    explicit vxEachRowSink(std::function<void(const vxRow &)> visit) : m_visit(std::move(visit)) {}
+
+    void addRow(const vxRow &row) override { m_visit(row); }
+    void pushParent() override {}
+    void popParent() override {}
+
+private:
+    std::function<void(const vxRow &)> m_visit;
 };

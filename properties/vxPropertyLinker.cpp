@@ -357,22 +357,11 @@ void vxPropertyLinker::makeRowsOf(const std::vector<const void *> &members)
     struct Hit
     {
     };
-    class Probe : public vxPropertySink
-    {
-    public:
-        explicit Probe(const std::unordered_set<const void *> &wanted) : m_wanted(wanted) {}
-        void addRow(const vxRow &row) override
-        {
-            if (row.member != nullptr && m_wanted.contains(row.member)) {
-                throw Hit();
-            }
+    vxEachRowSink probe([&wanted](const vxRow &row) {
+        if (row.member != nullptr && wanted.contains(row.member)) {
+            throw Hit();
         }
-        void pushParent() override {}
-        void popParent() override {}
-
-    private:
-        const std::unordered_set<const void *> &m_wanted;
-    } probe(wanted);
+    });
     const auto holds = [&probe](vxDummyClass::WrittenClassBase *object) {
         try {
             object->assignMemberProperties(vxRowTarget(probe));
