@@ -24,17 +24,7 @@ PropertyFindBar::PropertyFindBar(QWidget *parent)
 {
     m_gatherTimer->setSingleShot(true);
     m_gatherTimer->setInterval(0);
-    connect(m_gatherTimer, &QTimer::timeout, this, [this] {
-        if (!gatherSlice()) {
-            return;
-        }
-        if (isVisible() && (m_stale || m_searchedText != m_edit->text())) {
-            search();
-        } else {
-            showStatus();
-        }
-        emit gathered();
-    });
+    connect(m_gatherTimer, &QTimer::timeout, this, &PropertyFindBar::nextSlice);
     m_edit->setObjectName(QStringLiteral("findText"));
     m_previous->setObjectName(QStringLiteral("findPrevious"));
     m_next->setObjectName(QStringLiteral("findNext"));
@@ -128,14 +118,36 @@ void PropertyFindBar::activate()
         showStatus();
         return;
     }
-    if (m_stale || m_searchedText != m_edit->text()) {
+    if (!hitsAreCurrent()) {
         search();
     }
 }
 
+void PropertyFindBar::nextSlice()
+{
+    if (m_search.isFinding()) {
+        if (searchSlice()) {
+            emit gathered();
+        }
+        return;
+    }
+    if (!gatherSlice()) {
+        return;
+    }
+    if (isVisible() && !hitsAreCurrent()) {
+        searchAndStep(m_step);
+        if (isGathering()) {
+            return;
+        }
+    } else {
+        showStatus();
+    }
+    emit gathered();
+}
+
 bool PropertyFindBar::isGathering() const
 {
-    return m_gatherTimer->isActive();
+    return m_gatherTimer->isActive() || m_search.isFinding();
 }
 
 bool PropertyFindBar::gatherSlice()
@@ -178,36 +190,43 @@ void PropertyFindBar::closeBar()
     }
 }
 
-bool PropertyFindBar::refreshHits()
+bool PropertyFindBar::hitsAreCurrent() const
 {
-    if (m_stale || m_searchedText != m_edit->text()) {
-        // Keep the place: after new hits, the step goes on from the current row.
-        m_searchedText = m_edit->text();
-        m_search.find(m_searchedText);
-        m_changedRows = 0;
-        m_stale = false;
-        m_current = -1;
-    }
-    return m_search.hitCount() != 0;
+    return !m_stale && m_searchedText == m_edit->text();
 }
 
 void PropertyFindBar::search()
 {
+    searchAndStep(Step::AtOrAfter);
+}
+
+void PropertyFindBar::searchAndStep(Step step)
+{
     m_stale = true;
+    m_step = step;
     if (!m_search.isPrepared() && !gatherSlice()) {
+        // The timer's slices gather the rest, then search.
         showStatus();
         return;
     }
-    if (!refreshHits() || m_browser == nullptr) {
+    m_searchedText = m_edit->text();
+    m_search.startFind(m_searchedText);
+    m_changedRows = 0;
+    m_stale = false;
+    m_current = -1;
+    searchSlice();
+}
+
+bool PropertyFindBar::searchSlice()
+{
+    if (!m_search.findSome(m_gatherSliceTime)) {
+        m_gatherTimer->start();
         showStatus();
-        return;
+        return false;
     }
-    // As in a browser: the first hit at or after the current row.
-    const qsizetype from = m_search.rowPosition(m_browser->currentItem());
-    const std::vector<qsizetype> &positions = m_search.hitPositions();
-    const auto found =
-        std::lower_bound(positions.cbegin(), positions.cend(), std::max<qsizetype>(from, 0));
-    goTo(found == positions.cend() ? 0 : qsizetype(found - positions.cbegin()));
+    m_gatherTimer->stop();
+    step(m_step);
+    return true;
 }
 
 void PropertyFindBar::findNext()
@@ -215,20 +234,11 @@ void PropertyFindBar::findNext()
     if (isGathering()) {
         return;
     }
-    if (!refreshHits() || m_browser == nullptr) {
-        showStatus();
+    if (!hitsAreCurrent()) {
+        searchAndStep(Step::Next);
         return;
     }
-    const qsizetype count = hitCount();
-    if (m_current < 0) {
-        // New hits: the next one after the current row.
-        const qsizetype from = m_search.rowPosition(m_browser->currentItem());
-        const std::vector<qsizetype> &positions = m_search.hitPositions();
-        const auto found = std::upper_bound(positions.cbegin(), positions.cend(), from);
-        goTo(found == positions.cend() ? 0 : qsizetype(found - positions.cbegin()));
-        return;
-    }
-    goTo((m_current + 1) % count);
+    step(Step::Next);
 }
 
 void PropertyFindBar::findPrevious()
@@ -236,20 +246,40 @@ void PropertyFindBar::findPrevious()
     if (isGathering()) {
         return;
     }
-    if (!refreshHits() || m_browser == nullptr) {
+    if (!hitsAreCurrent()) {
+        searchAndStep(Step::Previous);
+        return;
+    }
+    step(Step::Previous);
+}
+
+void PropertyFindBar::step(Step step)
+{
+    const qsizetype count = hitCount();
+    if (count == 0 || m_browser == nullptr) {
         showStatus();
         return;
     }
-    const qsizetype count = hitCount();
-    if (m_current < 0) {
-        const qsizetype from = m_search.rowPosition(m_browser->currentItem());
-        const std::vector<qsizetype> &positions = m_search.hitPositions();
+    if (m_current >= 0 && step != Step::AtOrAfter) {
+        goTo((m_current + (step == Step::Next ? 1 : count - 1)) % count);
+        return;
+    }
+    // New hits: as in a browser, the first at or after the current row when typing, the
+    // next or previous one after it when stepping.
+    const qsizetype from = m_search.rowPosition(m_browser->currentItem());
+    const std::vector<qsizetype> &positions = m_search.hitPositions();
+    if (step == Step::Next) {
+        const auto found = std::upper_bound(positions.cbegin(), positions.cend(), from);
+        goTo(found == positions.cend() ? 0 : qsizetype(found - positions.cbegin()));
+    } else if (step == Step::Previous) {
         const auto found = std::lower_bound(positions.cbegin(), positions.cend(), from);
         const qsizetype before = qsizetype(found - positions.cbegin()) - 1;
         goTo(before < 0 ? count - 1 : before);
-        return;
+    } else {
+        const auto found =
+            std::lower_bound(positions.cbegin(), positions.cend(), std::max<qsizetype>(from, 0));
+        goTo(found == positions.cend() ? 0 : qsizetype(found - positions.cbegin()));
     }
-    goTo((m_current + count - 1) % count);
 }
 
 void PropertyFindBar::goTo(qsizetype hit)

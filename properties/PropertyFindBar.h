@@ -34,10 +34,10 @@ public:
     QLineEdit *lineEdit() const { return m_edit; }
     QString statusText() const;
     qsizetype hitCount() const { return m_search.hitCount(); }
-    // True while the rows of a big tree are still being read for the search, in slices
-    // with the event loop running; the search follows when they are.
+    // True while the rows of a big tree are still being read or searched, in slices with
+    // the event loop running; the search and its step follow when they are.
     bool isGathering() const;
-    // How long one slice of that reading may run, in ms (25 unless set).
+    // How long one slice of that reading or searching may run, in ms (25 unless set).
     void setGatherSliceTime(qint64 milliseconds) { m_gatherSliceTime = milliseconds; }
 
 signals:
@@ -49,10 +49,20 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    // Where a search goes once its hits are found: to the first hit at or after the current
+    // row (as typing does), or to the next or previous one.
+    enum class Step { AtOrAfter, Next, Previous };
+
     void retranslate();
     void search();
-    // Makes sure the hits belong to the current rows and text; false if there are none.
-    bool refreshHits();
+    // Searches for the text now typed in the rows as they are now, in slices, then steps.
+    void searchAndStep(Step step);
+    // Searches for one slice; true (and the step taken) once the search is done.
+    bool searchSlice();
+    // The timer's slice: reading rows, then searching them.
+    void nextSlice();
+    bool hitsAreCurrent() const;
+    void step(Step step);
     void goTo(qsizetype hit);
     void showStatus();
     // Reads rows for one slice; false (and the next slice asked for) while some are left.
@@ -75,6 +85,7 @@ private:
     // Rows changed since the last search, each taken again one by one.
     qsizetype m_changedRows = 0;
     qsizetype m_current = -1;
+    Step m_step = Step::AtOrAfter;
     QTimer *m_gatherTimer;
     qint64 m_gatherSliceTime = 25;
 };

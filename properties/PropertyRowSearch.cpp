@@ -30,6 +30,7 @@ void PropertyRowSearch::invalidate()
     m_pending.clear();
     m_pending.shrink_to_fit();
     m_hitPositions.clear();
+    m_finding = false;
     m_changedProperties.clear();
     m_managers.clear();
     m_lastManager = nullptr;
@@ -195,42 +196,75 @@ void PropertyRowSearch::gather()
 
 qsizetype PropertyRowSearch::find(const QString &text)
 {
+    startFind(text);
+    findSome(-1);
+    return hitCount();
+}
+
+void PropertyRowSearch::startFind(const QString &text)
+{
     m_hitPositions.clear();
-    QString needle = text;
-    for (QChar &unit : needle) {
+    m_needle = text;
+    for (QChar &unit : m_needle) {
         if (!unit.isSurrogate()) {
             unit = unit.toCaseFolded();
         }
     }
-    if (needle.isEmpty()) {
-        return 0;
+    m_narrowNeedle.clear();
+    m_scanFrom = 0;
+    m_finding = !m_needle.isEmpty();
+    if (!m_finding) {
+        return;
     }
     prepare();
     takeChangedProperties();
     // The block holds only Latin-1 texts: a needle that is not finds nothing there.
     bool narrow = true;
-    for (const QChar unit : std::as_const(needle)) {
+    for (const QChar unit : std::as_const(m_needle)) {
         if (unit.unicode() > 0xff || unit.unicode() == 0) {
             narrow = false;
             break;
         }
     }
     if (narrow) {
-        const QByteArrayMatcher matcher(needle.toLatin1());
-        qsizetype from = 0;
-        while (from < m_narrow.size()) {
-            const qsizetype at = matcher.indexIn(m_narrow, from);
-            if (at < 0) {
-                break;
+        m_narrowNeedle = m_needle.toLatin1();
+    }
+}
+
+bool PropertyRowSearch::findSome(qint64 milliseconds)
+{
+    if (!m_finding) {
+        return true;
+    }
+    QElapsedTimer clock;
+    clock.start();
+    if (!m_narrowNeedle.isEmpty()) {
+        const QByteArrayMatcher matcher(m_narrowNeedle);
+        // A stretch takes well under a millisecond; the clock is read between stretches.
+        constexpr qsizetype stretch = qsizetype(1) << 20;
+        const qsizetype size = m_narrow.size();
+        while (m_scanFrom < size) {
+            const qsizetype end = std::min(size, m_scanFrom + stretch);
+            // Only matches that start in this stretch are seen in it.
+            const qsizetype limit = std::min(size, end + m_narrowNeedle.size() - 1);
+            while (m_scanFrom < end) {
+                const qsizetype at = matcher.indexIn(m_narrow.constData(), limit, m_scanFrom);
+                if (at < 0) {
+                    m_scanFrom = end;
+                    break;
+                }
+                const auto next = std::upper_bound(m_starts.cbegin(), m_starts.cend(), at);
+                m_hitPositions.push_back(qsizetype(next - m_starts.cbegin()) - 1);
+                m_scanFrom = next == m_starts.cend() ? size : *next;
             }
-            const auto next = std::upper_bound(m_starts.cbegin(), m_starts.cend(), at);
-            m_hitPositions.push_back(qsizetype(next - m_starts.cbegin()) - 1);
-            from = next == m_starts.cend() ? m_narrow.size() : *next;
+            if (m_scanFrom < size && milliseconds >= 0 && clock.elapsed() >= milliseconds) {
+                return false;
+            }
         }
     }
     if (!m_wide.empty()) {
         for (const auto &[row, wide] : m_wide) {
-            if (wide.contains(needle, Qt::CaseSensitive)) {
+            if (wide.contains(m_needle, Qt::CaseSensitive)) {
                 m_hitPositions.push_back(row);
             }
         }
@@ -238,7 +272,8 @@ qsizetype PropertyRowSearch::find(const QString &text)
         m_hitPositions.erase(std::unique(m_hitPositions.begin(), m_hitPositions.end()),
                              m_hitPositions.end());
     }
-    return hitCount();
+    m_finding = false;
+    return true;
 }
 
 QtBrowserItem *PropertyRowSearch::itemAt(qsizetype position) const

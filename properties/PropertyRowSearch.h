@@ -39,6 +39,13 @@ public:
     // Finds the matching rows in tree order (pre-order, as the tree shows them expanded);
     // returns how many there are.
     qsizetype find(const QString &text);
+    // The same in steps: startFind() begins a search for `text` (gathering first if the rows
+    // are not), and each findSome() searches on for about `milliseconds` (at least one
+    // stretch of texts) and comes back; true once every hit is found. Until then the hits
+    // are those found so far.
+    void startFind(const QString &text);
+    bool findSome(qint64 milliseconds);
+    bool isFinding() const { return m_finding; }
     qsizetype hitCount() const { return qsizetype(m_hitPositions.size()); }
     // The position in tree order of each hit.
     const std::vector<qsizetype> &hitPositions() const { return m_hitPositions; }
@@ -87,6 +94,12 @@ private:
     };
     std::vector<Pending> m_pending;
     std::vector<qsizetype> m_hitPositions;
+    // The search under way: its folded text, its Latin-1 form for the block (empty when the
+    // block cannot hold it) and how far into the block it has come.
+    bool m_finding = false;
+    QString m_needle;
+    QByteArray m_narrowNeedle;
+    qsizetype m_scanFrom = 0;
     // Changed since the last search; one pass over the rows finds them all.
     std::unordered_set<const QtProperty *> m_changedProperties;
     std::vector<QtAbstractPropertyManager *> m_managers;

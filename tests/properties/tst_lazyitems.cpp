@@ -112,6 +112,7 @@ private slots:
     void searchFoldsTextsBeyondLatin1_data();
     void searchFoldsTextsBeyondLatin1();
     void findGathersABigTreeInSlices();
+    void findSearchesABigTreeInSlices();
 };
 
 // Where the change happens: below the top row, or two levels down; and whether the rows
@@ -497,6 +498,66 @@ void tst_LazyItems::findGathersABigTreeInSlices()
     QCOMPARE(bar.hitCount(), 0);
     bar.lineEdit()->setText(QStringLiteral("stone_42_"));
     QCOMPARE(bar.hitCount(), 19);
+}
+
+void tst_LazyItems::findSearchesABigTreeInSlices()
+{
+    // 2,400 rows of a thousand characters, most of each a match: a search stops many
+    // times inside a match, which must be found once all the same.
+    QtGroupPropertyManager groups;
+    QtStringPropertyManager strings;
+    QtProperty *root = groups.addProperty(QStringLiteral("Root"));
+    const QString match = QStringLiteral("marmor").repeated(80);
+    QList<QtProperty *> rows;
+    for (int r = 0; r < 2400; ++r) {
+        QtProperty *row = strings.addProperty(QStringLiteral("Row"));
+        // Every fifth row holds a match cut in two: no hit.
+        const QString cut = r % 5 == 4 ? QStringLiteral(" ") : QString();
+        strings.setValue(row, QString(r % 97, QLatin1Char('x')) + match.left(240) + cut +
+                                  match.mid(240) + QString(500 - r % 97, QLatin1Char('y')));
+        root->addSubProperty(row);
+        rows.append(row);
+    }
+    QtTreePropertyBrowser browser;
+    browser.addProperty(root);
+    PropertyRowSearch search;
+    search.setBrowser(&browser);
+    search.prepare();
+    search.startFind(match);
+    int slices = 1;
+    while (!search.findSome(0)) {
+        ++slices;
+    }
+    QVERIFY2(slices > 1, "the tree is too small to be searched in slices");
+    const std::vector<qsizetype> sliced = search.hitPositions();
+    QCOMPARE(qsizetype(sliced.size()), 2400 - 480);
+    QCOMPARE(search.find(match), qsizetype(sliced.size()));
+    QVERIFY(search.hitPositions() == sliced);
+
+    // The find bar runs such a search in slices too, then goes to the first hit; Enter
+    // typed meanwhile does nothing, and after a change searches again and steps on.
+    PropertyFindBar bar;
+    bar.setBrowser(&browser);
+    bar.setGatherSliceTime(0);
+    QSignalSpy gathered(&bar, &PropertyFindBar::gathered);
+    bar.activate();
+    QVERIFY(gathered.isEmpty() || !bar.isGathering());
+    bar.lineEdit()->setText(match.toUpper());
+    QVERIFY(bar.isGathering());
+    QCOMPARE(bar.statusText(), QStringLiteral("Searching..."));
+    bar.findNext();
+    QVERIFY(gathered.wait());
+    QVERIFY(!bar.isGathering());
+    QCOMPARE(bar.hitCount(), 2400 - 480);
+    QCOMPARE(bar.statusText(), QStringLiteral("1 of 1920"));
+    QCOMPARE(browser.currentItem()->property(), rows.at(0));
+    strings.setValue(rows.at(1), QStringLiteral("stone"));
+    bar.findNext();
+    QVERIFY(bar.isGathering());
+    QVERIFY(gathered.wait());
+    QCOMPARE(bar.hitCount(), 2400 - 481);
+    QCOMPARE(bar.statusText(), QStringLiteral("2 of 1919"));
+    QCOMPARE(browser.currentItem()->property(), rows.at(2));
 }
 
 QTEST_MAIN(tst_LazyItems)
