@@ -218,7 +218,7 @@ void vxPropertyLinker::registerProperty(QtProperty *property, void *member, bool
     // Groups have no member: a lookup that finds nothing gives the same answer.
     if (member != nullptr) {
         if (m_rowsIndexed) {
-            m_newRows.emplace_back(member, property);
+            m_rowsByMember.add(member, property);
         }
         if (MemberTable *table = memberTable(property)) {
             table->set(property->slot(), member);
@@ -706,29 +706,12 @@ void vxPropertyLinker::releaseRow(QtProperty *row)
     for (QtProperty *gone : rows) {
         delete gone;
     }
-    // Many released rows make every look-up step over them: drop them in one pass.
-    if (m_releasedRows > 1024 && m_releasedRows > m_rowsByMember.size() / 4) {
-        std::erase_if(m_rowsByMember, [](const auto &entry) { return entry.second == nullptr; });
-        m_releasedRows = 0;
-    }
 }
 
 void vxPropertyLinker::forgetRow(const void *member, const QtProperty *row)
 {
-    if (!m_rowsIndexed || member == nullptr) {
-        return;
-    }
-    std::erase_if(m_newRows, [row](const auto &entry) { return entry.second == row; });
-    auto found = std::lower_bound(m_rowsByMember.begin(), m_rowsByMember.end(), member,
-                                  [](const auto &entry, const void *wanted) {
-                                      return std::less<const void *>()(entry.first, wanted);
-                                  });
-    for (; found != m_rowsByMember.end() && found->first == member; ++found) {
-        if (found->second == row) {
-            found->second = nullptr;
-            ++m_releasedRows;
-            return;
-        }
+    if (m_rowsIndexed && member != nullptr) {
+        m_rowsByMember.remove(member, row);
     }
 }
 
@@ -744,49 +727,25 @@ QList<QtProperty *> vxPropertyLinker::propertiesOf(const void *member)
 
 QList<QtProperty *> vxPropertyLinker::madeRowsOf(const void *member)
 {
-    const auto byMember = [](const auto &a, const auto &b) {
-        return std::less<const void *>()(a.first, b.first);
-    };
     if (!m_rowsIndexed) {
         m_rowsIndexed = true;
-        m_newRows.clear();
-        m_releasedRows = 0;
         m_rowsByMember.clear();
         // Every registered row is in the tree: it is walked in tree order, so that rows of
-        // one member come in the order they are shown.
+        // one member come in the order they are shown. Rows made later are added as they
+        // come, after the rows their members had, as they are shown below them.
         std::vector<QtProperty *> pending(m_topLevelProperties.crbegin(),
                                           m_topLevelProperties.crend());
         while (!pending.empty()) {
             QtProperty *row = pending.back();
             pending.pop_back();
             if (void *rowMember = memberAddress(row)) {
-                m_rowsByMember.emplace_back(rowMember, row);
+                m_rowsByMember.add(rowMember, row);
             }
             const QList<QtProperty *> &children = row->madeSubProperties();
             pending.insert(pending.end(), children.crbegin(), children.crend());
         }
-        std::stable_sort(m_rowsByMember.begin(), m_rowsByMember.end(), byMember);
-    } else if (!m_newRows.empty()) {
-        // Rows that came since (an entry's rows, in the order they were made): after the
-        // rows their members had, as they are shown below them.
-        std::stable_sort(m_newRows.begin(), m_newRows.end(), byMember);
-        const auto middle = static_cast<std::ptrdiff_t>(m_rowsByMember.size());
-        m_rowsByMember.insert(m_rowsByMember.end(), m_newRows.begin(), m_newRows.end());
-        m_newRows.clear();
-        std::inplace_merge(m_rowsByMember.begin(), m_rowsByMember.begin() + middle,
-                           m_rowsByMember.end(), byMember);
     }
-    QList<QtProperty *> rows;
-    auto found = std::lower_bound(m_rowsByMember.begin(), m_rowsByMember.end(), member,
-                                  [](const auto &entry, const void *wanted) {
-                                      return std::less<const void *>()(entry.first, wanted);
-                                  });
-    for (; found != m_rowsByMember.end() && found->first == member; ++found) {
-        if (found->second != nullptr) {
-            rows.append(found->second);
-        }
-    }
-    return rows;
+    return m_rowsByMember.rowsOf(member);
 }
 
 QString vxPropertyLinker::namedPropertyName(QtProperty *property) const

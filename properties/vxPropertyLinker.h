@@ -2,6 +2,7 @@
 #pragma once
 
 #include "MaterialDocument.h"
+#include "MemberRowIndex.h"
 #include "vxPropertySink.h"
 
 #include <QList>
@@ -168,12 +169,9 @@ private:
     QtDoublePropertyManager *m_doubleManager = nullptr;
     QtGuidPropertyManager *m_guidManager = nullptr;
     QtEnumPropertyManager *m_enumManager = nullptr;
-    // Member to row, sorted by member; made when first needed, then kept up to date as rows
-    // come (m_newRows, merged in at the next look-up) and go (their entries' rows set to
-    // null, dropped once they are many), so a shape edit costs what its own rows cost.
-    std::vector<std::pair<const void *, QtProperty *>> m_rowsByMember;
-    std::vector<std::pair<const void *, QtProperty *>> m_newRows;
-    std::size_t m_releasedRows = 0;
+    // Member to rows; made when first needed, then kept up to date as rows come and go, so
+    // a shape edit costs what its own rows cost.
+    MemberRowIndex m_rowsByMember;
     bool m_rowsIndexed = false;
     // Takes a released row out of the index.
     void forgetRow(const void *member, const QtProperty *row);

@@ -8,6 +8,9 @@
 //
 //   QT_QPA_PLATFORM=offscreen ./bench_expand MATERIAL [FIND_TEXT, default ImageFilePath]
 //   QT_QPA_PLATFORM=offscreen ./bench_expand --open-only MATERIAL   # e.g. under perf
+//
+// With BENCH_GAP_CLOCK set it also prints when each step's longest gap began, on the clock
+// of `perf record -k CLOCK_MONOTONIC`, so that the samples of just that stretch can be read.
 
 #include "Glazewright.h"
 #include "MessageBoxes.h"
@@ -42,7 +45,10 @@ public:
         m_timer.setInterval(16);
         QObject::connect(&m_timer, &QTimer::timeout, [this] {
             const qint64 now = m_clock.elapsed();
-            m_longestGap = std::max(m_longestGap, now - m_lastTick);
+            if (now - m_lastTick > m_longestGap) {
+                m_longestGap = now - m_lastTick;
+                m_gapStart = m_lastTick;
+            }
             m_lastTick = now;
         });
     }
@@ -54,6 +60,13 @@ public:
         m_timer.start();
     }
     qint64 gap() const { return std::max(m_longestGap, m_clock.elapsed() - m_lastTick); }
+    // When the longest gap began, in ms of the monotonic clock (what `perf record -k
+    // CLOCK_MONOTONIC` stamps its samples with), to find what the window was doing.
+    qint64 gapStartClock() const
+    {
+        const qint64 start = m_clock.elapsed() - m_lastTick > m_longestGap ? m_lastTick : m_gapStart;
+        return m_clock.msecsSinceReference() + start;
+    }
     void stop() { m_timer.stop(); }
 
 private:
@@ -61,6 +74,7 @@ private:
     QElapsedTimer m_clock;
     qint64 m_lastTick = 0;
     qint64 m_longestGap = 0;
+    qint64 m_gapStart = 0;
 };
 
 struct Step
@@ -144,6 +158,10 @@ int main(int argc, char *argv[])
         }
         const qint64 ms = clock.elapsed();
         const qint64 gap = watch.gap();
+        if (!qEnvironmentVariableIsEmpty("BENCH_GAP_CLOCK")) {
+            std::printf("%-14s longest gap from %.3f s (monotonic)\n", step.name,
+                        double(watch.gapStartClock()) / 1000);
+        }
         QTimer::singleShot(200, [&, ms, gap, name = step.name] {
             const qint64 settled = watch.gap();
             watch.stop();

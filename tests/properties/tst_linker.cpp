@@ -5,6 +5,7 @@
 #include "FloatSpinBox.h"
 #include "InputFeedback.h"
 #include "IntegerSpinBox.h"
+#include "MemberRowIndex.h"
 #include "WrittenClassBase.h"
 #include "formatGuid.h"
 #include "kitTestSupport.h"
@@ -24,6 +25,7 @@
 #include <QLineEdit>
 #include <QMetaMethod>
 #include <QPointer>
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTreeView>
@@ -192,6 +194,8 @@ private slots:
     void initTestCase();
     void init();
     void cleanup();
+
+    void memberRowIndexKeepsRowsInTheOrderAdded();
 
     void integerEdit_data();
     void integerEdit();
@@ -1256,6 +1260,45 @@ void TestLinker::sharedTextsStayApart()
     QCOMPARE(second, std::string("Textures/Stone.dds"));
     QCOMPARE(strings->value(rows[1]), QStringLiteral("Textures/Stone.dds"));
     QCOMPARE(rowsText(rows), QByteArray("Path = Textures/Moss.dds\nPath = Textures/Stone.dds\n"));
+}
+
+void TestLinker::memberRowIndexKeepsRowsInTheOrderAdded()
+{
+    // Tens of thousands of rows over a few hundred members, some taken out again: enough
+    // for many runs, merges and a drop of the rows taken out, checked against a plain list.
+    MemberRowIndex index;
+    std::vector<std::pair<std::uintptr_t, std::uintptr_t>> plain;
+    QRandomGenerator random(7);
+    const auto member = [](std::uintptr_t m) { return reinterpret_cast<const void *>(m * 16); };
+    const auto row = [](std::uintptr_t r) { return reinterpret_cast<QtProperty *>(r * 16); };
+    std::uintptr_t next = 1;
+    for (int step = 0; step < 60000; ++step) {
+        const std::uintptr_t m = 1 + random.bounded(300);
+        if (!plain.empty() && random.bounded(4) == 0) {
+            const std::size_t gone = random.bounded(quint32(plain.size()));
+            index.remove(member(plain[gone].first), row(plain[gone].second));
+            plain.erase(plain.begin() + std::ptrdiff_t(gone));
+        } else {
+            index.add(member(m), row(next));
+            plain.emplace_back(m, next++);
+        }
+        if (step % 997 == 0 || step == 59999) {
+            for (std::uintptr_t wanted = 0; wanted <= 301; ++wanted) {
+                QList<QtProperty *> expected;
+                for (const auto &[m2, r] : plain) {
+                    if (m2 == wanted) {
+                        expected.append(row(r));
+                    }
+                }
+                QCOMPARE(index.rowsOf(member(wanted)), expected);
+            }
+        }
+    }
+    // A row not there, or under another member, is left alone.
+    const std::size_t size = index.size();
+    index.remove(member(1), row(next + 1));
+    index.remove(member(plain.front().first + 1000), row(plain.front().second));
+    QCOMPARE(index.size(), size);
 }
 
 QTEST_MAIN(TestLinker)
