@@ -59,7 +59,13 @@ public:
     // alone, and its rows are made when the row's children are first asked for (the row is
     // opened, walked or searched), or when propertiesOf() or makeRowsOf() wants a member
     // inside. Set before the model adds its rows.
-    void setLazyRows(bool lazy) { m_lazyRows = lazy; }
+    void setLazyRows(bool lazy)
+    {
+        m_lazyRows = lazy;
+        // Such rows are indexed by member as they are made: indexing the millions that
+        // Expand all makes at the next look-up held the window for a third of a second.
+        m_rowsIndexed = m_rowsIndexed || (lazy && m_topLevelProperties.isEmpty());
+    }
     bool lazyRows() const { return m_lazyRows; }
     // Whether some rows are still to be made.
     bool hasPendingRows() const { return !m_pendingObjects.empty(); }
