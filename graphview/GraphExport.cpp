@@ -78,7 +78,15 @@ bool exportScenePicture(QGraphicsScene &scene, const FilePath &path, QString *er
             item->setCacheMode(QGraphicsItem::NoCache);
         }
     }
-    const QRectF source = scene.itemsBoundingRect().adjusted(-20, -20, 20, 20);
+    // Items that hold others may claim more room than their children take: the children
+    // say where the drawing is.
+    QRectF source;
+    for (const QGraphicsItem *item : items) {
+        if (!(item->flags() & QGraphicsItem::ItemContainsChildrenInShape)) {
+            source |= item->sceneBoundingRect();
+        }
+    }
+    source.adjust(-20, -20, 20, 20);
     QByteArray bytes;
     const bool drawn = renderPicture(scene, suffix, source, bytes);
     for (const auto &[item, mode] : cached) {

@@ -445,6 +445,20 @@ void GraphNodeItem::contextMenuEvent(QGraphicsSceneContextMenuEvent *event)
     m_scene->announceInputMenu(m_node, input, event->screenPos());
 }
 
+GraphTileItem::GraphTileItem()
+{
+    // Drawn itself only so that Qt skips its children when it is out of view.
+    setFlag(ItemContainsChildrenInShape);
+    setAcceptedMouseButtons(Qt::NoButton);
+}
+
+QRectF GraphTileItem::boundingRect() const
+{
+    // Qt keeps the children's rectangle until one of them moves or changes.
+    m_rect |= childrenBoundingRect();
+    return m_rect;
+}
+
 GraphEdgeLabelItem::GraphEdgeLabelItem(GraphEdgeItem *edge, const QString &text, bool warning)
     : m_edge(edge), m_text(text), m_warning(warning)
 {
@@ -571,7 +585,13 @@ void GraphEdgeItem::updatePath()
         }
     }
     m_label->setPos(place);
-    m_label->setZValue(free ? 2 : -0.5);
+    const qreal z = free ? 2 : -0.5;
+    if (m_label->zValue() != z) {
+        m_label->setZValue(z);
+        if (m_label->scene() != nullptr) {
+            m_scene->placeInTile(m_label);
+        }
+    }
 }
 
 void GraphEdgeItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *option,

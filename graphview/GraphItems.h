@@ -73,6 +73,24 @@ private:
     bool m_draggingLink = false;
 };
 
+// The items of one layer (one z value) in one cell of a coarse grid. A frame looks into the
+// tiles in view only: with every item at the top, each frame visited all of a big shader's
+// items, and the first one gave each its own record of where it was drawn. Its rectangle
+// holds its children's and never shrinks: a child's updates are clipped to it, and one that
+// moved out of a rectangle that shrank would leave its old picture behind.
+class GraphTileItem : public QGraphicsItem
+{
+public:
+    static constexpr int Type = UserType + 23;
+    GraphTileItem();
+    int type() const override { return Type; }
+    QRectF boundingRect() const override;
+    void paint(QPainter *, const QStyleOptionGraphicsItem *, QWidget *) override {}
+
+private:
+    mutable QRectF m_rect;
+};
+
 // The label of an edge, drawn above the nodes so they never hide it.
 class GraphEdgeLabelItem : public QGraphicsItem
 {

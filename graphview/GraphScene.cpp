@@ -80,6 +80,7 @@ void GraphScene::setGraph(ShaderGraph graph)
     m_dragLink = nullptr;
     m_dragFrom = -1;
     clear();
+    m_tiles.clear();
     m_nodes.clear();
     m_inputItems.clear();
     m_grid.clear();
@@ -96,7 +97,7 @@ void GraphScene::setGraph(ShaderGraph graph)
         m_nodes.append(item);
         item->setPos(place.topLeft());
         applyCaching(item);
-        addItem(item);
+        placeInTile(item);
         placeInGrid(int(i));
         m_inputItems[i].assign(m_graph.nodes[i].inputs.size(), nullptr);
         if (m_buildPulse && i % BuildPulseItems == BuildPulseItems - 1) {
@@ -111,7 +112,7 @@ void GraphScene::setGraph(ShaderGraph graph)
             m_buildPulse();
         }
     }
-    setSceneRect(itemsBoundingRect().adjusted(-40, -40, 40, 40));
+    setSceneRect(itemsRect().adjusted(-40, -40, 40, 40));
 }
 
 namespace {
@@ -225,8 +226,9 @@ void GraphScene::updateGraph(ShaderGraph graph)
         if (!item) {
             item = new GraphNodeItem(this, int(j), place.size());
             m_nodes[qsizetype(j)] = item;
+            item->setPos(place.topLeft());
             applyCaching(item);
-            addItem(item);
+            placeInTile(item);
         } else {
             const GraphNode &was = old.nodes[std::size_t(oldOf[j])];
             const GraphNode &now = m_graph.nodes[j];
@@ -282,8 +284,8 @@ void GraphScene::makeInputItem(int to, int input)
         return;
     }
     applyCaching(item->labelItem());
-    addItem(item);
-    addItem(item->labelItem());
+    placeInTile(item);
+    placeInTile(item->labelItem());
     m_inputItems[std::size_t(to)][std::size_t(input)] = item;
 }
 
@@ -373,6 +375,41 @@ void GraphScene::placeInGrid(int node)
         }
         places.append(GridPlace{entered, 1});
     });
+}
+
+namespace {
+// A tile holds a few dozen nodes with their links and labels: a frame at a readable zoom
+// looks into a handful of tiles a layer, and a big shader has a few thousand in all.
+constexpr qreal TileSize = 2048;
+} // namespace
+
+void GraphScene::placeInTile(QGraphicsItem *item)
+{
+    const QPointF centre = item->mapToScene(item->boundingRect().center());
+    const auto cell = [](qreal v) {
+        return quint32(qint32(std::clamp<qreal>(std::floor(v / TileSize), -1e9, 1e9)));
+    };
+    const quint64 key = (quint64(cell(centre.x())) << 32) | cell(centre.y());
+    GraphTileItem *&tile = m_tiles[item->zValue()][key];
+    if (tile == nullptr) {
+        tile = new GraphTileItem;
+        tile->setZValue(item->zValue());
+        addItem(tile);
+    }
+    if (item->parentItem() != tile) {
+        item->setParentItem(tile);
+    }
+}
+
+QRectF GraphScene::itemsRect() const
+{
+    QRectF rect;
+    for (const auto &layer : m_tiles) {
+        for (const GraphTileItem *tile : layer) {
+            rect |= tile->childrenBoundingRect();
+        }
+    }
+    return rect;
 }
 
 bool GraphScene::coversNode(const QRectF &rect) const

@@ -14,6 +14,7 @@
 
 class GraphNodeItem;
 class GraphEdgeItem;
+class GraphTileItem;
 class QGraphicsPathItem;
 
 // The shader graph drawn: one item per node at its layout rectangle, one curve per edge,
@@ -79,6 +80,12 @@ public:
     // stored one is empty (after an undo, say).
     void syncLayouts();
 
+    // Puts `item` in the tile of its z value and place (made if there is none yet), or leaves
+    // it in its tile if that is the one. Items added to the scene are put in tiles by it.
+    void placeInTile(QGraphicsItem *item);
+    // Where the graph's items are, tiles left out (their rectangles may hold places left).
+    QRectF itemsRect() const;
+
     // Whether `rect` overlaps a node; what a label asks before it settles somewhere.
     bool coversNode(const QRectF &rect) const;
     // Node `node` moved: its place in the grid of nodes follows.
@@ -139,6 +146,8 @@ private:
         int nodes = 0;
     };
     QHash<quint64, QVector<GridPlace>> m_grid;
+    // The tiles by z value, then by cell.
+    QHash<qreal, QHash<quint64, GraphTileItem *>> m_tiles;
     std::vector<QRectF> m_gridRects;
     // The link being dragged, drawn from its source to the pointer.
     QGraphicsPathItem *m_dragLink = nullptr;

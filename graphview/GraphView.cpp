@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "GraphView.h"
 
+#include "GraphItems.h"
 #include "GraphScene.h"
 
 #include <QContextMenuEvent>
@@ -37,7 +38,9 @@ void GraphView::fitToView()
     if (!scene()) {
         return;
     }
-    const QRectF bounds = scene()->itemsBoundingRect().adjusted(-10, -10, 10, 10);
+    const auto *graph = qobject_cast<GraphScene *>(scene());
+    const QRectF bounds =
+        (graph ? graph->itemsRect() : scene()->itemsBoundingRect()).adjusted(-10, -10, 10, 10);
     if (bounds.isEmpty()) {
         return;
     }
@@ -49,7 +52,6 @@ void GraphView::fitToView()
     } else if (zoom() < ReadableZoom) {
         setTransform(QTransform::fromScale(ReadableZoom, ReadableZoom));
         // The output node is where a shader is read from.
-        const auto *graph = qobject_cast<GraphScene *>(scene());
         QGraphicsItem *output = graph ? graph->nodeItem(0) : nullptr;
         if (output) {
             // At the right edge, with the nodes that feed it to its left.
@@ -141,7 +143,14 @@ void GraphView::contextMenuEvent(QContextMenuEvent *event)
     if (event->isAccepted()) {
         return;
     }
-    QGraphicsItem *item = itemAt(event->pos());
+    // The tiles that hold the items are no part of the graph.
+    QGraphicsItem *item = nullptr;
+    for (QGraphicsItem *under : items(event->pos())) {
+        if (under->type() != GraphTileItem::Type) {
+            item = under;
+            break;
+        }
+    }
     if (item == nullptr) {
         event->accept();
         emit addElementRequested();

@@ -23,6 +23,8 @@
 #include <QTimer>
 #include <QUndoStack>
 
+#include <algorithm>
+
 namespace {
 
 // Where a press or a release lands: an input port, the output port, a node's body or the
@@ -45,12 +47,21 @@ QPointF scenePointOf(GraphScene *scene, int node, int place)
 // A point of the view with nothing of the graph under it.
 QPoint emptyViewPoint(GraphView *view)
 {
+    // Empty canvas over a tile that holds items if there is some, else anywhere: a tile
+    // alone is empty canvas.
     const QRect area = view->viewport()->rect().adjusted(10, 10, -10, -10);
-    for (int y = area.bottom(); y > area.top(); y -= 15) {
-        for (int x = area.right(); x > area.left(); x -= 15) {
-            const QPointF at = view->mapToScene(QPoint(x, y));
-            if (view->scene()->items(QRectF(at - QPointF(20, 20), QSizeF(40, 40))).isEmpty()) {
-                return QPoint(x, y);
+    for (const bool inside : {true, false}) {
+        for (int y = area.bottom(); y > area.top(); y -= 15) {
+            for (int x = area.right(); x > area.left(); x -= 15) {
+                const QPointF at = view->mapToScene(QPoint(x, y));
+                const QList<QGraphicsItem *> under =
+                    view->scene()->items(QRectF(at - QPointF(20, 20), QSizeF(40, 40)));
+                if ((!inside || !view->items(QPoint(x, y)).isEmpty()) &&
+                    std::all_of(under.cbegin(), under.cend(), [](const QGraphicsItem *item) {
+                        return item->type() == GraphTileItem::Type;
+                    })) {
+                    return QPoint(x, y);
+                }
             }
         }
     }

@@ -20,6 +20,7 @@
 #include <QMenu>
 #include <QHelpEvent>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSet>
 #include <QToolTip>
@@ -363,6 +364,15 @@ void GraphViewTest::dragRewritesOnlyThatLayout()
     QCOMPARE(after.mid(offset + 16), before.mid(offset + 16));
     // The node stays where it was dropped.
     QCOMPARE(scene->nodeItem(1)->pos(), QPointF(50, 30) * GraphScene::LayoutScale);
+    // And the window shows it there alone: the place it left, near its title, is canvas
+    // again in what was drawn, frame by frame, while it moved.
+    const QPoint left = view->viewport()->mapTo(
+        &t.w(), viewPointOf(view, QPointF(20, 15) * GraphScene::LayoutScale));
+    const QColor canvas = view->backgroundBrush().color();
+    QVERIFY(QTest::qWaitFor([&] {
+        const QImage shown = t.w().screen()->grabWindow(t.w().winId()).toImage();
+        return shown.pixelColor(left) == canvas;
+    }));
 
     // Undo puts the node and every byte back; redo moves it again.
     t.w().undoAction()->trigger();
