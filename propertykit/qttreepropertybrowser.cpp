@@ -878,10 +878,14 @@ int QtTreePropertyBrowser::labelsWidth(std::vector<std::pair<const QtProperty *,
     // A Latin-1 label is about as wide as its characters one by one; with a character's
     // width to spare for kerning, most labels are known to fit without measuring them,
     // which keeps a big file's fit quick.
-    std::array<int, 256> advances{};
-    for (int code = 0; code < 256; ++code) {
-        advances[std::size_t(code)] = metrics.horizontalAdvance(QChar(char16_t(code)));
+    if (!m_advancesTaken || m_advancesFont != m_view->font()) {
+        for (int code = 0; code < 256; ++code) {
+            m_advances[std::size_t(code)] = metrics.horizontalAdvance(QChar(char16_t(code)));
+        }
+        m_advancesFont = m_view->font();
+        m_advancesTaken = true;
     }
+    const std::array<int, 256> &advances = m_advances;
     const int spare = metrics.maxWidth();
     // The label's width at most, or -1 when it cannot be told so.
     const auto widthAtMost = [&advances, spare](const QString &text) {

@@ -4,11 +4,13 @@
 #include "qtpropertybrowser.h"
 
 #include <QElapsedTimer>
+#include <QFont>
 #include <QIcon>
 #include <QPersistentModelIndex>
 #include <QSet>
 #include <QString>
 
+#include <array>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -159,6 +161,12 @@ private:
     // indents; with `below`, also of the rows made below them.
     int labelsWidth(std::vector<std::pair<const QtProperty *, int>> rows, int widest,
                     bool below) const;
+    // The advance of each Latin-1 character in the view's font, as labelsWidth() last took
+    // them: Expand all asks for the width of each opened row's children, and measuring 256
+    // characters each time was most of its longest steps.
+    mutable std::array<int, 256> m_advances{};
+    mutable QFont m_advancesFont;
+    mutable bool m_advancesTaken = false;
     const QtBrowserRowTexts *m_rowTexts = nullptr;
     Sweep m_sweep = Sweep::None;
     // The rows the sweep has still to go through, the next one last.
