@@ -871,16 +871,23 @@ bool MainWindow::openPath(const QString &requested)
         connect(browser.get(), &QtTreePropertyBrowser::editorClosed, document.get(),
                 &MaterialDocument::endEdit);
 
+        // The shader's elements and links are read from the model beside the window's thread:
+        // a shader of tens of thousands of elements took a fifth of a second.
+        ShaderGraph graph;
         if (linker->lazyRows()) {
             // Collected at the first F3, which makes the paths' rows; whether there are any
-            // is known from a walk of the model beside the window's thread.
+            // is known from a walk of the model, as the graph is.
             bool anyPath = false;
             progress.runInWorker([&](const MaterialDocument::Progress &) {
                 anyPath = !imageFilePathMembers(document->file()).empty();
+                graph = ShaderGraph::extract(document->file());
             });
             m_imageFilePathsStale = anyPath;
         } else {
             collectImageFilePathRows([&progress] { progress.keepGoing(0, 0); });
+            progress.runInWorker([&](const MaterialDocument::Progress &) {
+                graph = ShaderGraph::extract(document->file());
+            });
         }
         {
             // A shader of thousands of elements takes a while to draw and check: the window
@@ -900,7 +907,7 @@ bool MainWindow::openPath(const QString &requested)
                     progress.runInWorker([&check](const MaterialDocument::Progress &) { check(); });
                 },
                 [&progress] { progress.keepGoing(0, 0); });
-            showGraph();
+            showGraph(std::move(graph));
         }
         progress.keepGoing(0, 0);
         showDocument();
@@ -1357,10 +1364,10 @@ void MainWindow::setupPreviewDock()
     connect(m_assetsTool, &AssetsTool::dataFoldersChanged, this, handTextures);
 }
 
-void MainWindow::showGraph()
+void MainWindow::showGraph(std::optional<ShaderGraph> graph)
 {
     m_previewDock->showDocument(document.get());
-    m_graphDock->showDocument(document.get(), browser.get(), linker.get());
+    m_graphDock->showDocument(document.get(), browser.get(), linker.get(), std::move(graph));
     m_assetsTool->showDocument(document.get(), browser.get(), linker.get(), m_graphDock);
     const QVariant chosen = QSettings().value(QStringLiteral("GraphDock/visible"));
     m_graphDock->setVisible(chosen.isValid() ? chosen.toBool() : m_graphDock->hasElements());

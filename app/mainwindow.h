@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "ShaderGraph.h"
+
 #include <QList>
 #include <QMainWindow>
 #include <QString>
@@ -10,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class AssetsTool;
 class DocumentActions;
@@ -204,7 +207,8 @@ private:
     void setupGraphDock();
     // The data folders, the Issues and Texture docks and the marks of texture paths.
     void setupAssetsTool();
-    void showGraph();
+    // The graph, read beforehand (beside the window's thread) or now.
+    void showGraph(std::optional<ShaderGraph> graph = std::nullopt);
     void setupPreviewDock();
     void exportGraph();
     bool openAfterAsking(const QString &path);

@@ -164,7 +164,7 @@ void GraphDock::closeEvent(QCloseEvent *event)
 }
 
 void GraphDock::showDocument(MaterialDocument *document, QtTreePropertyBrowser *browser,
-                             vxPropertyLinker *linker)
+                             vxPropertyLinker *linker, std::optional<ShaderGraph> graph)
 {
     disconnect(m_documentConnection);
     for (const QMetaObject::Connection &connection : std::as_const(m_shapeConnections)) {
@@ -198,7 +198,10 @@ void GraphDock::showDocument(MaterialDocument *document, QtTreePropertyBrowser *
         m_browserConnection = connect(browser, &QtTreePropertyBrowser::currentItemChanged, this,
                                       &GraphDock::onCurrentRowChanged);
     }
-    m_scene->setGraph(document ? ShaderGraph::extract(document->file()) : ShaderGraph());
+    if (!graph) {
+        graph = document ? ShaderGraph::extract(document->file()) : ShaderGraph();
+    }
+    m_scene->setGraph(std::move(*graph));
     m_exportAction->setEnabled(m_scene->graph().isShader());
     m_view->resetTransform();
     m_view->fitToView();

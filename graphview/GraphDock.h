@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "ShaderGraph.h"
 #include "ShapeSelection.h"
 
 #include <QDockWidget>
 #include <QPointer>
 #include <QTimer>
 
+#include <optional>
 #include <vector>
 
 class GraphScene;
@@ -45,9 +47,10 @@ public:
     // follow every change of the document by themselves, once the change is done.
     void updateSwatches();
 
-    // Shows the graph of `document` (null: nothing) linked to the tree of `browser`.
+    // Shows the graph of `document` (null: nothing) linked to the tree of `browser`; the
+    // graph is read from the document unless given (read beside the window's thread, say).
     void showDocument(MaterialDocument *document, QtTreePropertyBrowser *browser,
-                      vxPropertyLinker *linker);
+                      vxPropertyLinker *linker, std::optional<ShaderGraph> graph = std::nullopt);
     // Builds the graph again from the same file, keeping the view's zoom and place.
     void refresh();
     // Moves the nodes to their stored layouts (after an undo or redo).
