@@ -378,9 +378,10 @@ void GraphScene::placeInGrid(int node)
 }
 
 namespace {
-// A tile holds a few dozen nodes with their links and labels: a frame at a readable zoom
-// looks into a handful of tiles a layer, and a big shader has a few thousand in all.
-constexpr qreal TileSize = 2048;
+// A tile holds a few hundred nodes with their links and labels. Each tile a frame looks
+// at costs it too: on a shader of 38,000 elements the first frame took 66 ms with tiles of
+// 4096, 111 ms with 2048 and 330 ms with 512.
+constexpr qreal TileSize = 4096;
 } // namespace
 
 void GraphScene::placeInTile(QGraphicsItem *item)
