@@ -73,9 +73,8 @@ void MemberRowIndex::seal()
 
 void MemberRowIndex::remove(const void *member, const QtProperty *row)
 {
-    const auto inTail = std::find_if(m_tail.begin(), m_tail.end(), [row](const Entry &entry) {
-        return entry.second == row;
-    });
+    const auto inTail = std::find_if(m_tail.begin(), m_tail.end(),
+                                     [row](const Entry &entry) { return entry.second == row; });
     if (inTail != m_tail.end()) {
         m_tail.erase(inTail);
         return;
@@ -109,7 +108,8 @@ QList<QtProperty *> MemberRowIndex::rowsOf(const void *member) const
 {
     QList<QtProperty *> rows;
     for (const Run &run : m_runs) {
-        for (auto found = firstOf(run, member); found != run.end() && found->first == member; ++found) {
+        for (auto found = firstOf(run, member); found != run.end() && found->first == member;
+             ++found) {
             if (found->second != nullptr) {
                 rows.append(found->second);
             }

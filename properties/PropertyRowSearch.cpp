@@ -146,6 +146,12 @@ void PropertyRowSearch::start()
     if (m_browser == nullptr) {
         return;
     }
+    // The lists of rows grow side by side: from unlike sizes, so that they never move to
+    // bigger blocks in the same slice. Three copies of a few million rows at once held the
+    // window for a tenth of a second.
+    m_properties.reserve(4096);
+    m_places.reserve(5461);
+    m_starts.reserve(6826);
     const QList<QtProperty *> topLevel = m_browser->properties();
     for (qsizetype i = topLevel.size(); i-- > 0;) {
         m_pending.push_back({topLevel.at(i), {-1, std::int32_t(i)}});

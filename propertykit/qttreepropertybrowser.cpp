@@ -900,6 +900,23 @@ int QtTreePropertyBrowser::labelsWidth(std::vector<std::pair<const QtProperty *,
     };
     // Labels repeat a lot ("Value", "Version", "Properties[0]"), so each is measured once.
     QHash<QString, int> labelWidths;
+    // Latin-1 labels that may be the widest, with their estimates: when thousands may be
+    // (the entries of a long list, "[0]" to "[38325]", all about as wide), only those
+    // estimated widest are measured, and the others count as their estimates.
+    struct Candidate
+    {
+        int estimate;
+        int indent;
+        const QString *label;
+    };
+    std::vector<Candidate> candidates;
+    const auto measure = [&](const QString &label, int indent) {
+        auto found = labelWidths.constFind(label);
+        if (found == labelWidths.cend()) {
+            found = labelWidths.insert(label, metrics.horizontalAdvance(label));
+        }
+        widest = std::max(widest, indent + found.value());
+    };
     // The rows' properties, not their items: rows never opened have none.
     while (!pending.empty()) {
         const auto [property, depth] = pending.back();
@@ -916,11 +933,24 @@ int QtTreePropertyBrowser::labelsWidth(std::vector<std::pair<const QtProperty *,
         if (atMost >= 0 && indent + atMost <= widest) {
             continue;
         }
-        auto found = labelWidths.constFind(label);
-        if (found == labelWidths.cend()) {
-            found = labelWidths.insert(label, metrics.horizontalAdvance(label));
+        if (atMost < 0) {
+            measure(label, indent);
+        } else {
+            candidates.push_back({indent + atMost - spare, indent, &label});
         }
-        widest = std::max(widest, indent + found.value());
+    }
+    constexpr std::size_t Measured = 64;
+    if (candidates.size() > Measured) {
+        std::nth_element(
+            candidates.begin(), candidates.begin() + Measured, candidates.end(),
+            [](const Candidate &a, const Candidate &b) { return a.estimate > b.estimate; });
+        for (auto rest = candidates.begin() + Measured; rest != candidates.end(); ++rest) {
+            widest = std::max(widest, rest->estimate);
+        }
+        candidates.resize(Measured);
+    }
+    for (const Candidate &candidate : candidates) {
+        measure(*candidate.label, candidate.indent);
     }
     return widest;
 }

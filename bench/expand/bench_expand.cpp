@@ -64,7 +64,8 @@ public:
     // CLOCK_MONOTONIC` stamps its samples with), to find what the window was doing.
     qint64 gapStartClock() const
     {
-        const qint64 start = m_clock.elapsed() - m_lastTick > m_longestGap ? m_lastTick : m_gapStart;
+        const qint64 start =
+            m_clock.elapsed() - m_lastTick > m_longestGap ? m_lastTick : m_gapStart;
         return m_clock.msecsSinceReference() + start;
     }
     void stop() { m_timer.stop(); }
@@ -104,7 +105,8 @@ int main(int argc, char *argv[])
     const QString material = QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath();
     const QString findText =
         argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("ImageFilePath");
-    QSettings().setValue(QStringLiteral("GraphDock/visible"), qEnvironmentVariableIsEmpty("BENCH_NO_GRAPH"));
+    QSettings().setValue(QStringLiteral("GraphDock/visible"),
+                         qEnvironmentVariableIsEmpty("BENCH_NO_GRAPH"));
 
     const double before = residentBytes();
     MainWindow window;
