@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Glazewright.h"
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include <QFile>
 #include <QFileInfo>
 #include <QLibraryInfo>
@@ -20,6 +24,11 @@ QTranslator *installedProgramTranslator = nullptr;
 
 Glazewright::Glazewright(int &argc, char **argv) : QApplication(argc, argv)
 {
+#ifdef __GLIBC__
+    // Small blocks go back to the heap as they are freed, not all at the next big free:
+    // after Collapse all let go of millions, that one free held the window for 80 ms.
+    mallopt(M_MXFAST, 0);
+#endif
     // Catalogues from an earlier application object were installed into that one only.
     installedQtTranslator = nullptr;
     installedProgramTranslator = nullptr;
