@@ -9,6 +9,10 @@ namespace {
 
 // Small enough to sort in well under a millisecond, and to search one by one.
 constexpr std::size_t TailSize = 4096;
+// Runs are merged up to this size only: merging two runs of a million rows, in the middle of
+// Expand all, held the window for a seventh of a second; ten runs of this size are searched
+// in no time.
+constexpr std::size_t LongestRun = std::size_t(1) << 18;
 
 bool byMember(const std::pair<const void *, QtProperty *> &a,
               const std::pair<const void *, QtProperty *> &b)
@@ -56,9 +60,10 @@ void MemberRowIndex::seal()
     std::stable_sort(m_tail.begin(), m_tail.end(), byMember);
     m_runs.push_back(std::move(m_tail));
     m_tail = Run();
-    // Each run at least twice the size of the next: a few dozen runs hold billions, and a
-    // row is merged again only each time its run doubles.
-    while (m_runs.size() >= 2 && m_runs[m_runs.size() - 2].size() <= 2 * m_runs.back().size()) {
+    // Each run at least twice the size of the next, up to the longest: a row is merged again
+    // only each time its run doubles.
+    while (m_runs.size() >= 2 && m_runs[m_runs.size() - 2].size() <= 2 * m_runs.back().size() &&
+           m_runs[m_runs.size() - 2].size() + m_runs.back().size() <= LongestRun) {
         Run &older = m_runs[m_runs.size() - 2];
         const Run &newer = m_runs.back();
         Run merged;

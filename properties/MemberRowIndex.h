@@ -11,8 +11,8 @@ class QtProperty;
 
 // The rows showing each member, in the order they were added. A big tree's rows are added a
 // few million at a time (Expand all makes them): they are kept in sorted runs of falling
-// size, each merged into the one before once it is about as big, so no single step sorts
-// them all and a look-up searches a few runs.
+// size, each merged into the one before once it is about as big (up to a quarter million
+// rows), so no single step sorts or merges them all and a look-up searches a few runs.
 class MemberRowIndex
 {
 public:

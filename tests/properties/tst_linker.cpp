@@ -1264,8 +1264,9 @@ void TestLinker::sharedTextsStayApart()
 
 void TestLinker::memberRowIndexKeepsRowsInTheOrderAdded()
 {
-    // Tens of thousands of rows over a few hundred members, some taken out again: enough
-    // for many runs, merges and a drop of the rows taken out, checked against a plain list.
+    // Tens of thousands of rows over a few hundred members, some taken out again, then
+    // hundreds of thousands more: enough for many runs, merges, a drop of the rows taken out
+    // and runs that grow no more, checked against a plain list.
     MemberRowIndex index;
     std::vector<std::pair<std::uintptr_t, std::uintptr_t>> plain;
     QRandomGenerator random(7);
@@ -1294,6 +1295,20 @@ void TestLinker::memberRowIndexKeepsRowsInTheOrderAdded()
             }
         }
     }
+    // Past a quarter million rows the runs stop growing: still every row, in order.
+    for (int step = 0; step < 600000; ++step) {
+        const std::uintptr_t m = 1 + random.bounded(300);
+        index.add(member(m), row(next));
+        plain.emplace_back(m, next++);
+    }
+    QHash<std::uintptr_t, QList<QtProperty *>> expected;
+    for (const auto &[m, r] : plain) {
+        expected[m].append(row(r));
+    }
+    for (std::uintptr_t wanted = 0; wanted <= 301; ++wanted) {
+        QCOMPARE(index.rowsOf(member(wanted)), expected.value(wanted));
+    }
+
     // A row not there, or under another member, is left alone.
     const std::size_t size = index.size();
     index.remove(member(1), row(next + 1));
