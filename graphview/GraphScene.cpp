@@ -388,7 +388,9 @@ void GraphScene::placeInTile(QGraphicsItem *item)
 {
     const QPointF centre = item->mapToScene(item->boundingRect().center());
     const auto cell = [](qreal v) {
-        return quint32(qint32(std::clamp<qreal>(std::floor(v / TileSize), -1e9, 1e9)));
+        return std::isfinite(v)
+                   ? quint32(qint32(std::clamp<qreal>(std::floor(v / TileSize), -1e9, 1e9)))
+                   : 0u;
     };
     const quint64 key = (quint64(cell(centre.x())) << 32) | cell(centre.y());
     GraphTileItem *&tile = m_tiles[item->zValue()][key];
