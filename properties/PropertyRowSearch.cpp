@@ -71,6 +71,12 @@ void PropertyRowSearch::addText(std::int32_t row, const QString &text)
         }
     }
     if (narrow) {
+        // Grown here: reserve() lets the allocator move the block in place, where an
+        // append that outgrows it copies it whole (a tenth of a second at tens of MB).
+        const qsizetype needed = start + text.size() + 1;
+        if (needed > m_narrow.capacity()) {
+            m_narrow.reserve(std::max(needed, 2 * m_narrow.capacity()));
+        }
         m_narrow.append(text.toLatin1());
     } else {
         m_wide.emplace(row, text);
