@@ -55,6 +55,9 @@ IssuesDock::IssuesDock(QWidget *parent)
     m_list->setUniformRowHeights(true);
     m_list->setAlternatingRowColors(true);
     m_list->header()->setStretchLastSection(true);
+    // Fitting the columns looks at the rows in view and this many more: a big file's
+    // tens of thousands of findings mostly repeat a few messages.
+    m_list->header()->setResizeContentsPrecision(100);
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
 
     auto *body = new QWidget(this);
