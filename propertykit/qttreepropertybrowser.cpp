@@ -26,11 +26,53 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <limits>
 
 // ---------------------------------------------------------------------------------------------
-// The item model: one row per browser item, the item itself as the index's pointer. The
-// view asks for the rows of opened parents only, so items are made as rows are opened.
+// The item model: one row per browser item, the item itself in the index's id. The view
+// asks for the rows of opened parents only, so items are made as rows are opened.
+
+namespace {
+// Qt hashes an index by adding its id to its row and column, and its hash tables take the
+// low bits of that as the bucket. Item addresses all share their low bits, so the view's
+// tables of opened rows (one entry per row Expand all opens, a million in big files) piled
+// into a sixteenth of their buckets: growing one took over 100 ms. The id is the address
+// mixed so that its low bits differ from item to item, and is undone on the way back.
+constexpr quint64 idMultiplier = 0x9e3779b97f4a7c15ULL;
+// The inverse of idMultiplier modulo 2^64 (Newton's iteration, 5 steps for 64 bits).
+constexpr quint64 inverseOf(quint64 odd)
+{
+    quint64 inverse = odd;
+    for (int i = 0; i < 5; ++i) {
+        inverse *= 2 - odd * inverse;
+    }
+    return inverse;
+}
+constexpr quint64 idInverse = inverseOf(idMultiplier);
+static_assert(idMultiplier * idInverse == 1);
+
+quintptr idOf(const QtBrowserItem *item)
+{
+    const auto address = reinterpret_cast<quintptr>(item);
+    if constexpr (sizeof(quintptr) < sizeof(quint64)) {
+        return address;
+    } else {
+        const quint64 mixed = quint64(address) * idMultiplier;
+        return quintptr((mixed >> 32) | (mixed << 32));
+    }
+}
+
+QtBrowserItem *itemOfId(quintptr id)
+{
+    if constexpr (sizeof(quintptr) < sizeof(quint64)) {
+        return reinterpret_cast<QtBrowserItem *>(id);
+    } else {
+        const quint64 mixed = (quint64(id) << 32) | (quint64(id) >> 32);
+        return reinterpret_cast<QtBrowserItem *>(quintptr(mixed * idInverse));
+    }
+}
+} // namespace
 
 class QtPropertyTreeModel : public QAbstractItemModel
 {
@@ -50,7 +92,7 @@ public:
 
     static QtBrowserItem *itemOf(const QModelIndex &index)
     {
-        return index.isValid() ? static_cast<QtBrowserItem *>(index.internalPointer()) : nullptr;
+        return index.isValid() ? itemOfId(index.internalId()) : nullptr;
     }
 
     QModelIndex indexOf(const QtBrowserItem *item, int column) const
@@ -58,7 +100,7 @@ public:
         if (item == nullptr) {
             return QModelIndex();
         }
-        return createIndex(item->m_row, column, const_cast<QtBrowserItem *>(item));
+        return createIndex(item->m_row, column, idOf(item));
     }
 
     int childCount(const QModelIndex &parent) const
@@ -76,7 +118,8 @@ public:
             return QModelIndex();
         }
         QtBrowserItem *item = itemOf(parent);
-        return createIndex(row, column, item != nullptr ? item->child(row) : m_topLevel.at(row));
+        return createIndex(row, column,
+                           idOf(item != nullptr ? item->child(row) : m_topLevel.at(row)));
     }
 
     QModelIndex parent(const QModelIndex &child) const override
@@ -437,7 +480,7 @@ protected:
         }
         if (event->matches(QKeySequence::Copy) && currentIndex().isValid()) {
             // The value is what one wants elsewhere; the label is only the last resort.
-            auto *item = static_cast<QtBrowserItem *>(currentIndex().internalPointer());
+            QtBrowserItem *item = QtPropertyTreeModel::itemOf(currentIndex());
             QGuiApplication::clipboard()->setText(m_browser->rowTexts().copyText(item->property()));
             event->accept();
             return;
@@ -526,8 +569,11 @@ QtTreePropertyBrowser::QtTreePropertyBrowser(QWidget *parent)
 
     connect(m_view->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex &current) { slotViewCurrentChanged(current); });
+    connect(m_view, &QTreeView::collapsed, this, [this] { m_openRows -= m_openRows > 0 ? 1 : 0; });
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] { m_openRows = 0; });
     // What a row opens ("*", the arrow, Expand) comes into view once the opening is over.
     connect(m_view, &QTreeView::expanded, this, [this](const QModelIndex &index) {
+        ++m_openRows;
         widenForOpened(index);
         if (m_restoringView) {
             return;
@@ -639,6 +685,7 @@ void QtTreePropertyBrowser::startSweep(Sweep sweep)
     if (sweep == Sweep::Expanding) {
         m_expandPhase = ExpandPhase::Walk;
         m_sweepCursor = 0;
+        m_sweepPlace = 0;
         for (auto it = top.crbegin(); it != top.crend(); ++it) {
             m_sweepWalk.emplace_back(*it, -1);
         }
@@ -718,6 +765,30 @@ bool QtTreePropertyBrowser::sweepSliceEnds(const QElapsedTimer &clock)
     return (m_sweepDone & 15) == 0 && clock.elapsed() >= m_sweepSliceTime;
 }
 
+bool QtTreePropertyBrowser::openRowsTableGrowsNext(const QElapsedTimer &clock)
+{
+    // Qt keeps the open rows in two hash tables, the view's and the model's persistent
+    // indexes, that double as they fill up, at powers of two. Doubling one of half a million
+    // rows takes some 50 ms: a slice that comes near that ends, and the next begins with it.
+    // The model's table holds tableLead more (see expandSlice()), so the two double in
+    // different slices.
+    constexpr qint64 window = 64;
+    const std::array<qint64, 2> sizes{m_openRows, m_openRows + qint64(m_tableLead.size())};
+    for (std::size_t table = 0; table < sizes.size(); ++table) {
+        const qint64 size = sizes[table];
+        if (size + window < 65536) {
+            continue;
+        }
+        const auto power = qint64(std::bit_ceil(quint64(size) + 1));
+        if (power - size > window || power == m_growthAwaited[table]) {
+            continue;
+        }
+        m_growthAwaited[table] = power;
+        return clock.elapsed() > 0;
+    }
+    return false;
+}
+
 bool QtTreePropertyBrowser::headsSmallSubtree(std::size_t node) const
 {
     const SweepNode &walked = m_sweepNodes[node];
@@ -730,7 +801,9 @@ bool QtTreePropertyBrowser::expandSlice()
 {
     QElapsedTimer clock;
     clock.start();
-    const auto timeIsUp = [this, &clock] { return sweepSliceEnds(clock); };
+    const auto timeIsUp = [this, &clock] {
+        return sweepSliceEnds(clock) || openRowsTableGrowsNext(clock);
+    };
     if (m_expandPhase == ExpandPhase::Walk) {
         while (!m_sweepWalk.empty()) {
             if (timeIsUp()) {
@@ -738,13 +811,15 @@ bool QtTreePropertyBrowser::expandSlice()
             }
             const auto [item, parent] = m_sweepWalk.back();
             m_sweepWalk.pop_back();
+            const std::int32_t place = m_sweepPlace;
+            m_sweepPlace += m_sweepPlace < std::numeric_limits<std::int32_t>::max() ? 1 : 0;
             if (item->m_property->subPropertyList().isEmpty()) {
                 continue;
             }
             const auto node = std::int32_t(m_sweepNodes.size());
             // Children are made as the walk reaches them.
             const int children = item->childCount();
-            m_sweepNodes.push_back({item, parent, children});
+            m_sweepNodes.push_back({item, parent, children, place});
             for (int i = children; i-- > 0;) {
                 m_sweepWalk.emplace_back(item->child(i), node);
             }
@@ -761,6 +836,16 @@ bool QtTreePropertyBrowser::expandSlice()
         }
         m_expandPhase = ExpandPhase::Held;
         m_sweepCursor = 0;
+        // Rows of the second column are never opened: held, they put the model's table of
+        // persistent indexes ahead of the view's.
+        constexpr std::size_t tableLead = 16384;
+        if (m_sweepNodes.size() >= 4 * tableLead) {
+            m_tableLead.reserve(tableLead);
+            for (std::size_t node = 0; node < tableLead; ++node) {
+                m_tableLead.emplace_back(indexOf(m_sweepNodes[node].item, 1));
+            }
+            return false;
+        }
     }
     if (m_expandPhase == ExpandPhase::Held) {
         for (; m_sweepCursor < m_sweepNodes.size(); ++m_sweepCursor) {
@@ -777,15 +862,59 @@ bool QtTreePropertyBrowser::expandSlice()
         m_expandPhase = ExpandPhase::Shown;
         m_sweepCursor = 0;
     }
-    for (; m_sweepCursor < m_sweepNodes.size(); ++m_sweepCursor) {
-        if (timeIsUp()) {
-            return false;
+    if (m_expandPhase == ExpandPhase::Shown) {
+        for (; m_sweepCursor < m_sweepNodes.size(); ++m_sweepCursor) {
+            if (timeIsUp()) {
+                return false;
+            }
+            if (headsSmallSubtree(m_sweepCursor)) {
+                // In tree order, so that the rows the view moves to make room are few.
+                m_view->expand(indexOf(m_sweepNodes[m_sweepCursor].item));
+            }
         }
-        if (headsSmallSubtree(m_sweepCursor)) {
-            // In tree order, so that the rows the view moves to make room are few.
-            m_view->expand(indexOf(m_sweepNodes[m_sweepCursor].item));
+        m_expandPhase = ExpandPhase::Return;
+        m_lookedAt = m_sweepNodes.empty() ? 0 : m_sweepNodes.back().place;
+        QModelIndex target = m_view->currentIndex();
+        if (!target.isValid()) {
+            target = m_view->indexAt(QPoint(0, 0));
+        }
+        m_returnTo.clear();
+        for (const QtBrowserItem *up = itemOf(target); up != nullptr; up = up->parent()) {
+            m_returnTo.push_back(up);
         }
     }
+    return returnSlice(clock);
+}
+
+namespace {
+// How many shown rows apart Expand all's look back goes: Qt's tree steps through the rows
+// between one by one, some 40 ns each.
+constexpr std::int32_t returnStride = 16384;
+} // namespace
+
+bool QtTreePropertyBrowser::returnSlice(const QElapsedTimer &clock)
+{
+    // Qt's tree finds a row's place by looking outward from the row it last looked at.
+    // Opening every row in tree order leaves that at the bottom, so the next click or find
+    // hit near the current row would look through millions of rows in one go. Looking at
+    // rows back up the tree a stretch at a time brings it to the current row in slices.
+    for (; m_sweepCursor > 0; --m_sweepCursor) {
+        if (sweepSliceEnds(clock)) {
+            return false;
+        }
+        const SweepNode &node = m_sweepNodes[m_sweepCursor - 1];
+        if (std::find(m_returnTo.cbegin(), m_returnTo.cend(), node.item) != m_returnTo.cend()) {
+            break;
+        }
+        if (m_lookedAt - node.place >= returnStride) {
+            m_view->visualRect(indexOf(node.item));
+            m_lookedAt = node.place;
+        }
+    }
+    if (!m_returnTo.empty()) {
+        m_view->visualRect(indexOf(m_returnTo.front()));
+    }
+    m_sweepCursor = 0;
     return true;
 }
 
@@ -809,6 +938,9 @@ void QtTreePropertyBrowser::finishSweep()
     m_sweepWalk.shrink_to_fit();
     m_sweepNodes.clear();
     m_sweepNodes.shrink_to_fit();
+    m_returnTo.clear();
+    m_tableLead.clear();
+    m_tableLead.shrink_to_fit();
     // Expand all lays out as it goes once its big rows are shown.
     if (m_view->isLayoutHeld()) {
         m_view->holdLayout(false);

@@ -133,6 +133,8 @@ private:
     // One slice of the sweep; true when nothing is left.
     bool sweepSlice();
     bool expandSlice();
+    bool returnSlice(const QElapsedTimer &clock);
+    bool openRowsTableGrowsNext(const QElapsedTimer &clock);
     // Counts a row of the sweep; true when the slice has had its time.
     bool sweepSliceEnds(const QElapsedTimer &clock);
     // Whether a walked row heads a subtree small enough to be laid out in one step.
@@ -175,18 +177,32 @@ private:
     // among them), then opens with the layout held every row but those heading a subtree
     // of at most sweepSubtreeRows rows, lays out once what that shows, and then opens those
     // one after the other with the view laying out each, so that no step lays out more
-    // than one such subtree.
+    // than one such subtree. Last it looks back up the tree to the current row (see
+    // returnSlice()).
     struct SweepNode
     {
         QtBrowserItem *item;
         std::int32_t parent;
         std::int32_t rows;
+        // Its place among the shown rows once all are open.
+        std::int32_t place;
     };
-    enum class ExpandPhase { Walk, Held, Shown };
+    enum class ExpandPhase { Walk, Held, Shown, Return };
     std::vector<std::pair<QtBrowserItem *, std::int32_t>> m_sweepWalk;
     std::vector<SweepNode> m_sweepNodes;
     std::size_t m_sweepCursor = 0;
     ExpandPhase m_expandPhase = ExpandPhase::Walk;
+    // The shown rows walked so far, the place of the row the view last looked at, and the
+    // current row with the rows above it, which ends the look back.
+    std::int32_t m_sweepPlace = 0;
+    std::int32_t m_lookedAt = 0;
+    std::vector<const QtBrowserItem *> m_returnTo;
+    // How many rows the view has open, the sizes at which Qt's two tables of them were
+    // last awaited to grow, and the indexes Expand all holds to keep the model's table
+    // ahead (see openRowsTableGrowsNext()).
+    qint64 m_openRows = 0;
+    std::array<qint64, 2> m_growthAwaited{};
+    std::vector<QPersistentModelIndex> m_tableLead;
     qsizetype m_sweepDone = 0;
     qint64 m_sweepSliceTime = 25;
     QTimer *m_sweepTimer = nullptr;
