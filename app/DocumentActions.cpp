@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "DocumentActions.h"
 
+#include "EditorContext.h"
 #include "MaterialDocument.h"
 
 #include <QAction>
@@ -25,6 +26,58 @@ DocumentActions::DocumentActions(QObject *parent)
 }
 
 DocumentActions::~DocumentActions() = default;
+
+void DocumentActions::attach(EditorContext &context)
+{
+    detach();
+    m_context = &context;
+    m_contextConnections = {
+        connect(&context, &EditorContext::documentAboutToChange, this,
+                [this] { setDocument(nullptr); }),
+        connect(&context, &EditorContext::documentChanged, this,
+                [this] { setDocument(m_context->document()); }),
+    };
+}
+
+void DocumentActions::detach()
+{
+    for (const QMetaObject::Connection &connection : std::as_const(m_contextConnections)) {
+        disconnect(connection);
+    }
+    m_contextConnections.clear();
+    if (m_context) {
+        m_context = nullptr;
+        setDocument(nullptr);
+    }
+}
+
+QList<ToolAction> DocumentActions::toolActions() const
+{
+    return {
+        {m_save,
+         MenuId::File,
+         200,
+         "actionSave",
+         QT_TRANSLATE_NOOP("MainWindow", "Save"),
+         {QKeySequence::Save, Qt::CTRL | Qt::Key_S}},
+        {m_saveAs,
+         MenuId::File,
+         210,
+         "actionSaveAs",
+         QT_TRANSLATE_NOOP("MainWindow", "Save As..."),
+         {QKeySequence::SaveAs, Qt::CTRL | Qt::SHIFT | Qt::Key_S}},
+        {m_exportJson, MenuId::File, 220, "actionExportJson",
+         QT_TRANSLATE_NOOP("MainWindow", "Export as JSON...")},
+        {m_revert, MenuId::File, 300, "actionRevert", QT_TRANSLATE_NOOP("MainWindow", "Revert")},
+        {m_undo, MenuId::Edit, 100, "actionUndo", nullptr, {QKeySequence::Undo, Qt::CTRL | Qt::Key_Z}},
+        {m_redo,
+         MenuId::Edit,
+         110,
+         "actionRedo",
+         nullptr,
+         {QKeySequence::UnknownKey, Qt::CTRL | Qt::SHIFT | Qt::Key_Z, Qt::CTRL | Qt::Key_Y}},
+    };
+}
 
 void DocumentActions::setDocument(MaterialDocument *document)
 {

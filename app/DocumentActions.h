@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "EditorTool.h"
+
 #include <QList>
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
 
+class EditorContext;
 class MaterialDocument;
 class QAction;
 
@@ -13,13 +16,17 @@ class QAction;
 // Redo). Given the current document, or none, they follow it: enabled while there is one,
 // Save while it has unsaved changes, Undo and Redo with the names of the steps they would
 // take. What a trigger does is up to whoever connects to it.
-class DocumentActions : public QObject
+class DocumentActions : public QObject, public EditorTool
 {
     Q_OBJECT
 
 public:
     explicit DocumentActions(QObject *parent = nullptr);
     ~DocumentActions() override;
+
+    void attach(EditorContext &context) override;
+    void detach() override;
+    QList<ToolAction> toolActions() const override;
 
     // The actions follow `document` until the next call; it is handed over as null before
     // it goes (its undo stack still signals while it is being deleted).
@@ -28,7 +35,7 @@ public:
 
     // Undo and Redo name the step they would take ("Undo Change 'Description'"); the
     // other texts are set by whoever places the actions.
-    void retranslate();
+    void retranslate() override;
 
     QAction *saveAction() const { return m_save; }
     QAction *saveAsAction() const { return m_saveAs; }
@@ -41,6 +48,8 @@ private:
     void update();
 
     QPointer<MaterialDocument> m_document;
+    EditorContext *m_context = nullptr;
+    QList<QMetaObject::Connection> m_contextConnections;
     QList<QMetaObject::Connection> m_connections;
     QAction *m_save;
     QAction *m_saveAs;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ShapeActions.h"
 
+#include "EditorContext.h"
+
 #include "DataFolders.h"
 #include "ElementClassChooser.h"
 #include "MaterialDocument.h"
@@ -60,6 +62,75 @@ ShapeActions::ShapeActions(QWidget *window)
     connect(m_moveDown, &QAction::triggered, this, [this] { move(1); });
     setDocument(nullptr);
     retranslate();
+}
+
+QList<ToolAction> ShapeActions::toolActions() const
+{
+    return {
+        {m_saveMaterialTemplate, MenuId::File, 230, "actionSaveTemplate"},
+        {nullptr, MenuId::Edit, 499},
+        {m_addElement, MenuId::Edit, 500, "actionAddElement"},
+        {m_addProperty, MenuId::Edit, 501, "actionAddProperty"},
+        {m_addItem, MenuId::Edit, 502, "actionAddItem"},
+        {m_duplicate,
+         MenuId::Edit,
+         503,
+         "actionDuplicate",
+         nullptr,
+         {QKeySequence::UnknownKey, Qt::CTRL | Qt::Key_D}},
+        {m_delete,
+         MenuId::Edit,
+         504,
+         "actionDelete",
+         nullptr,
+         {QKeySequence::UnknownKey, QKeyCombination(Qt::Key_Delete)}},
+        {m_cut, MenuId::Edit, 505, "actionCut", nullptr, {QKeySequence::Cut, Qt::CTRL | Qt::Key_X}},
+        {m_copy, MenuId::Edit, 506, "actionCopy", nullptr, {QKeySequence::Copy, Qt::CTRL | Qt::Key_C}},
+        {m_paste,
+         MenuId::Edit,
+         507,
+         "actionPaste",
+         nullptr,
+         {QKeySequence::Paste, Qt::CTRL | Qt::Key_V}},
+        {m_moveUp,
+         MenuId::Edit,
+         508,
+         "actionMoveUp",
+         nullptr,
+         {QKeySequence::UnknownKey, Qt::ALT | Qt::Key_Up}},
+        {m_moveDown,
+         MenuId::Edit,
+         509,
+         "actionMoveDown",
+         nullptr,
+         {QKeySequence::UnknownKey, Qt::ALT | Qt::Key_Down}},
+        {nullptr, MenuId::Edit, 599},
+        {m_manageTemplates, MenuId::Edit, 610, "actionTemplates"},
+    };
+}
+
+void ShapeActions::attach(EditorContext &context)
+{
+    detach();
+    m_context = &context;
+    m_contextConnections = {
+        connect(&context, &EditorContext::documentAboutToChange, this,
+                [this] { setDocument(nullptr); }),
+        connect(&context, &EditorContext::documentChanged, this,
+                [this] { setDocument(m_context->document()); }),
+    };
+}
+
+void ShapeActions::detach()
+{
+    for (const QMetaObject::Connection &connection : std::as_const(m_contextConnections)) {
+        disconnect(connection);
+    }
+    m_contextConnections.clear();
+    if (m_context) {
+        m_context = nullptr;
+        setDocument(nullptr);
+    }
 }
 
 ShapeActions::~ShapeActions() = default;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "EditorTool.h"
 #include "ModelList.h"
 #include "PropertyScan.h"
 #include "TemplateLibrary.h"
@@ -13,6 +14,7 @@
 #include <memory>
 #include <optional>
 
+class EditorContext;
 class MaterialDocument;
 class QAction;
 class QMenu;
@@ -24,7 +26,7 @@ struct ShapeTarget;
 // element..., Add property..., Duplicate, Delete, Copy, Cut, Paste, Move up and Move down.
 // The view with the focus says what is chosen (else the first view); each trigger is one
 // undo step on the document, or a message saying why nothing changed.
-class ShapeActions : public QObject
+class ShapeActions : public QObject, public EditorTool
 {
     Q_OBJECT
 
@@ -34,6 +36,10 @@ public:
 
     explicit ShapeActions(QWidget *window);
     ~ShapeActions() override;
+
+    void attach(EditorContext &context) override;
+    void detach() override;
+    QList<ToolAction> toolActions() const override;
 
     void setDocument(MaterialDocument *document);
     // The views asked for what is chosen; a view goes away by removeView before it is deleted.
@@ -49,7 +55,7 @@ public:
     const TemplateStore &templateStore() const { return *m_store; }
     workspace::PropertyScan &propertyScan() { return m_scan; }
 
-    void retranslate();
+    void retranslate() override;
     // Every action, in menu order (null for a separator).
     QList<QAction *> actions() const;
 
@@ -106,6 +112,8 @@ private:
 
     QWidget *m_window;
     QPointer<MaterialDocument> m_document;
+    EditorContext *m_context = nullptr;
+    QList<QMetaObject::Connection> m_contextConnections;
     QList<ShapeSelection *> m_views;
     ShapeSelection *m_menuView = nullptr;
     std::unique_ptr<TemplateLibrary> m_templates;

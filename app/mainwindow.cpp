@@ -5,12 +5,14 @@
 
 #include "AssetsTool.h"
 #include "DocumentActions.h"
+#include "EditorContext.h"
 #include "FileProgress.h"
 #include "Glazewright.h"
 #include "GraphDock.h"
 #include "GraphDot.h"
 #include "GraphScene.h"
 #include "GraphView.h"
+#include "ImagePathStepper.h"
 #include "IssuesDock.h"
 #include "MainWindowDialogs.h"
 #include "MaterialDocument.h"
@@ -19,10 +21,13 @@
 #include "PropertyFindBar.h"
 #include "PropertyRowActions.h"
 #include "PropertyTreeShapeSelection.h"
+#include "RecentFiles.h"
 #include "SafeFileWriter.h"
 #include "ShaderClasses.h"
 #include "ShaderGraph.h"
 #include "TextureDock.h"
+#include "TreeSelectionLink.h"
+#include "WindowPlacement.h"
 #include "WorkspaceTool.h"
 #include "ShapeActions.h"
 #include "TemplateLibrary.h"
@@ -37,6 +42,7 @@
 #include "xmatFile.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QCloseEvent>
 #include <QDir>
 #include <QDockWidget>
@@ -60,6 +66,7 @@
 #include <QTimer>
 #include <QTreeView>
 
+#include <algorithm>
 #include <exception>
 #include <optional>
 #include <stdexcept>
@@ -79,7 +86,6 @@ const QString DefaultMaterialsFolder = QStringLiteral("/data/common/materials/")
 // The program's name: the title before the open file's name, in every language.
 const QString BaseTitle = QStringLiteral("Kelmora Glazewright Varor");
 const QString MaterialExtension = QStringLiteral("._xmat");
-const QString RecentFilesKey = QStringLiteral("recentFiles");
 
 const char *const AboutText = QT_TRANSLATE_NOOP(
     "MainWindow",
@@ -111,271 +117,47 @@ private:
 
 using ActionId = MainWindow::ActionId;
 
-// Where something goes: the menu bar or one of the menus.
-enum class Place { MenuBar, File, Recent, Edit, View, Help, Language };
+static_assert(MainWindow::MaxRecentFiles == RecentFiles::MaxFiles);
 
-// The platform's own keys where it names some, else up to two fixed ones (an unknown key:
-// none).
-struct Shortcut
-{
-    QKeySequence::StandardKey standard = QKeySequence::UnknownKey;
-    QKeyCombination first = {};
-    QKeyCombination second = {};
+// The object names of the entries tests and tools reach by ActionId, in its order.
+const char *const ActionNames[] = {
+    "menuFile",        "actionNew",           "actionOpen",
+    "actionOpenFolder", "actionQuickOpen",    "menuRecent",
+    "actionClearRecent", "actionSave",        "actionSaveAs",
+    "actionExportJson", "actionSaveTemplate", "actionRevert",
+    "actionExportGraph", "actionSaveRecipe",  "actionExit",
+    "menuEdit",        "actionUndo",          "actionRedo",
+    "actionSkip",      "actionFind",          "actionExpandAll",
+    "actionCollapseAll", "actionCopyValue",   "actionCopyLabel",
+    "actionCopyPath",  "actionAddElement",    "actionAddProperty",
+    "actionAddItem",   "actionDuplicate",     "actionDelete",
+    "actionCut",       "actionCopy",          "actionPaste",
+    "actionMoveUp",    "actionMoveDown",      "actionSettings",
+    "actionTemplates", "actionFindInFolder",  "actionReplaceInFolder",
+    "actionApplyRecipe", "actionUndoReplaceInFolder", "menuView",
+    "actionShowGraph", "actionShowIssues",    "actionShowTexture",
+    "actionShowMaterials", "menuHelp",        "actionAbout",
+    "menuLanguage",    "actionEnglish",       "actionGerman",
 };
+static_assert(std::size(ActionNames) == MainWindow::ActionCount);
 
-// One entry of a menu, or a menu in the menu bar; `Separator` draws a line.
-struct MenuPlace
+// The menus of the menu bar, in its order, and what each is called (null: a tool names
+// it, as the graph names View).
+struct MenuBarEntry
 {
-    Place place;
-    std::optional<ActionId> id;
-    const char *name = nullptr;
-    // Translated in the window's context; null when the owner names it (Undo and Redo name
-    // their step, the graph dock its own entries).
-    const char *text = nullptr;
-    Shortcut shortcut = {};
-    // Language names and the Edit menu read the same in every language.
+    MenuId opens;
+    const char *name;
+    const char *text;
     bool translated = true;
-    const char *icon = nullptr;
-    // A menu's entry: the menu whose entries are those placed there.
-    std::optional<Place> opens = std::nullopt;
 };
-
-MenuPlace Separator(Place place)
-{
-    return {place, std::nullopt};
-}
-
-MenuPlace Menu(Place place, ActionId id, const char *name, Place opens, const char *text,
-               bool translated = true)
-{
-    return {place, id, name, text, {}, translated, nullptr, opens};
-}
-
-// Every entry of the window's menus, each menu in the order it reads on screen.
-const MenuPlace MenuPlaces[] = {
-    Menu(Place::MenuBar, ActionId::FileMenu, "menuFile", Place::File,
-         QT_TRANSLATE_NOOP("MainWindow", "File")),
-    Menu(Place::MenuBar, ActionId::EditMenu, "menuEdit", Place::Edit, "Edit", false),
-    Menu(Place::MenuBar, ActionId::ViewMenu, "menuView", Place::View, nullptr),
-    Menu(Place::MenuBar, ActionId::HelpMenu, "menuHelp", Place::Help,
-         QT_TRANSLATE_NOOP("MainWindow", "Help")),
+const MenuBarEntry MenuBar[] = {
+    {MenuId::File, "menuFile", QT_TRANSLATE_NOOP("MainWindow", "File")},
+    {MenuId::Edit, "menuEdit", "Edit", false},
+    {MenuId::View, "menuView", nullptr},
+    {MenuId::Help, "menuHelp", QT_TRANSLATE_NOOP("MainWindow", "Help")},
     // Its flag says which language is on.
-    Menu(Place::MenuBar, ActionId::LanguageMenu, "menuLanguage", Place::Language, "", false),
-
-    {Place::File,
-     ActionId::New,
-     "actionNew",
-     QT_TRANSLATE_NOOP("MainWindow", "New..."),
-     {QKeySequence::New, Qt::CTRL | Qt::Key_N}},
-    {Place::File,
-     ActionId::Open,
-     "actionOpen",
-     QT_TRANSLATE_NOOP("MainWindow", "Open..."),
-     {QKeySequence::Open, Qt::CTRL | Qt::Key_O}},
-    {Place::File, ActionId::OpenFolder, "actionOpenFolder"},
-    {Place::File,
-     ActionId::QuickOpen,
-     "actionQuickOpen",
-     nullptr,
-     {QKeySequence::UnknownKey, Qt::CTRL | Qt::Key_P}},
-    Menu(Place::File, ActionId::RecentMenu, "menuRecent", Place::Recent,
-         QT_TRANSLATE_NOOP("MainWindow", "Open Recent")),
-    {Place::File,
-     ActionId::Save,
-     "actionSave",
-     QT_TRANSLATE_NOOP("MainWindow", "Save"),
-     {QKeySequence::Save, Qt::CTRL | Qt::Key_S}},
-    {Place::File,
-     ActionId::SaveAs,
-     "actionSaveAs",
-     QT_TRANSLATE_NOOP("MainWindow", "Save As..."),
-     {QKeySequence::SaveAs, Qt::CTRL | Qt::SHIFT | Qt::Key_S}},
-    {Place::File, ActionId::ExportJson, "actionExportJson",
-     QT_TRANSLATE_NOOP("MainWindow", "Export as JSON...")},
-    {Place::File, ActionId::SaveTemplate, "actionSaveTemplate"},
-    Separator(Place::File),
-    {Place::File, ActionId::Revert, "actionRevert", QT_TRANSLATE_NOOP("MainWindow", "Revert")},
-    Separator(Place::File),
-    {Place::File, ActionId::ExportGraph, "actionExportGraph"},
-    {Place::File, ActionId::SaveRecipe, "actionSaveRecipe"},
-    Separator(Place::File),
-    {Place::File,
-     ActionId::Exit,
-     "actionExit",
-     QT_TRANSLATE_NOOP("MainWindow", "Exit"),
-     {QKeySequence::Quit, Qt::CTRL | Qt::Key_Q}},
-
-    // After the entries of the recent files themselves.
-    Separator(Place::Recent),
-    {Place::Recent, ActionId::ClearRecent, "actionClearRecent",
-     QT_TRANSLATE_NOOP("MainWindow", "Clear List")},
-
-    {Place::Edit,
-     ActionId::Undo,
-     "actionUndo",
-     nullptr,
-     {QKeySequence::Undo, Qt::CTRL | Qt::Key_Z}},
-    {Place::Edit,
-     ActionId::Redo,
-     "actionRedo",
-     nullptr,
-     {QKeySequence::UnknownKey, Qt::CTRL | Qt::SHIFT | Qt::Key_Z, Qt::CTRL | Qt::Key_Y}},
-    Separator(Place::Edit),
-    {Place::Edit,
-     ActionId::Skip,
-     "actionSkip",
-     QT_TRANSLATE_NOOP("MainWindow", "Goto next 'ImageFilePath'"),
-     {QKeySequence::UnknownKey, QKeyCombination(Qt::Key_F3)}},
-    Separator(Place::Edit),
-    {Place::Edit,
-     ActionId::Find,
-     "actionFind",
-     QT_TRANSLATE_NOOP("MainWindow", "Find..."),
-     {QKeySequence::UnknownKey, Qt::CTRL | Qt::Key_F}},
-    {Place::Edit,
-     ActionId::ExpandAll,
-     "actionExpandAll",
-     QT_TRANSLATE_NOOP("MainWindow", "Expand all"),
-     {QKeySequence::UnknownKey, Qt::CTRL | Qt::SHIFT | Qt::Key_E}},
-    {Place::Edit,
-     ActionId::CollapseAll,
-     "actionCollapseAll",
-     QT_TRANSLATE_NOOP("MainWindow", "Collapse all"),
-     {QKeySequence::UnknownKey, Qt::CTRL | Qt::SHIFT | Qt::Key_C}},
-    Separator(Place::Edit),
-    {Place::Edit, ActionId::CopyValue, "actionCopyValue",
-     QT_TRANSLATE_NOOP("MainWindow", "Copy value")},
-    {Place::Edit, ActionId::CopyLabel, "actionCopyLabel",
-     QT_TRANSLATE_NOOP("MainWindow", "Copy label")},
-    {Place::Edit, ActionId::CopyPath, "actionCopyPath",
-     QT_TRANSLATE_NOOP("MainWindow", "Copy path")},
-    // The shape actions name themselves. Ctrl+C in the tree still copies a value row's value;
-    // on an element's own row it copies the element.
-    Separator(Place::Edit),
-    {Place::Edit, ActionId::AddElement, "actionAddElement"},
-    {Place::Edit, ActionId::AddProperty, "actionAddProperty"},
-    {Place::Edit, ActionId::AddItem, "actionAddItem"},
-    {Place::Edit,
-     ActionId::Duplicate,
-     "actionDuplicate",
-     nullptr,
-     {QKeySequence::UnknownKey, Qt::CTRL | Qt::Key_D}},
-    {Place::Edit,
-     ActionId::Delete,
-     "actionDelete",
-     nullptr,
-     {QKeySequence::UnknownKey, QKeyCombination(Qt::Key_Delete)}},
-    {Place::Edit, ActionId::Cut, "actionCut", nullptr, {QKeySequence::Cut, Qt::CTRL | Qt::Key_X}},
-    {Place::Edit,
-     ActionId::Copy,
-     "actionCopy",
-     nullptr,
-     {QKeySequence::Copy, Qt::CTRL | Qt::Key_C}},
-    {Place::Edit,
-     ActionId::Paste,
-     "actionPaste",
-     nullptr,
-     {QKeySequence::Paste, Qt::CTRL | Qt::Key_V}},
-    {Place::Edit,
-     ActionId::MoveUp,
-     "actionMoveUp",
-     nullptr,
-     {QKeySequence::UnknownKey, Qt::ALT | Qt::Key_Up}},
-    {Place::Edit,
-     ActionId::MoveDown,
-     "actionMoveDown",
-     nullptr,
-     {QKeySequence::UnknownKey, Qt::ALT | Qt::Key_Down}},
-    Separator(Place::Edit),
-    {Place::Edit, ActionId::Settings, "actionSettings"},
-    {Place::Edit, ActionId::Templates, "actionTemplates"},
-    Separator(Place::Edit),
-    {Place::Edit,
-     ActionId::FindInFolder,
-     "actionFindInFolder",
-     nullptr,
-     {QKeySequence::UnknownKey, Qt::CTRL | Qt::SHIFT | Qt::Key_F}},
-    {Place::Edit,
-     ActionId::ReplaceInFolder,
-     "actionReplaceInFolder",
-     nullptr,
-     {QKeySequence::UnknownKey, Qt::CTRL | Qt::SHIFT | Qt::Key_H}},
-    {Place::Edit, ActionId::ApplyRecipe, "actionApplyRecipe"},
-    {Place::Edit, ActionId::UndoReplaceInFolder, "actionUndoReplaceInFolder"},
-
-    {Place::View, ActionId::ShowGraph, "actionShowGraph"},
-    {Place::View, ActionId::ShowIssues, "actionShowIssues"},
-    {Place::View, ActionId::ShowTexture, "actionShowTexture"},
-    {Place::View, ActionId::ShowMaterials, "actionShowMaterials"},
-
-    {Place::Help, ActionId::About, "actionAbout",
-     QT_TRANSLATE_NOOP("MainWindow", "About Glazewright...")},
-
-    {Place::Language, ActionId::English, "actionEnglish", "English", {}, false, ":/flags/gb.png"},
-    {Place::Language, ActionId::German, "actionGerman", "Deutsch", {}, false, ":/flags/de.png"},
+    {MenuId::Language, "menuLanguage", "", false},
 };
-
-QList<QKeySequence> keysOf(const Shortcut &shortcut)
-{
-    if (shortcut.standard != QKeySequence::UnknownKey) {
-        const QList<QKeySequence> bound = QKeySequence::keyBindings(shortcut.standard);
-        if (!bound.isEmpty()) {
-            return bound;
-        }
-    }
-    QList<QKeySequence> keys;
-    for (const QKeyCombination key : {shortcut.first, shortcut.second}) {
-        if (key.key() != Qt::Key_unknown && key.key() != Qt::Key(0)) {
-            keys.append(QKeySequence(key));
-        }
-    }
-    return keys;
-}
-
-// The members of the texture paths (the first value in the Data of a property named
-// ImageFilePath), in the order the tree shows them, from a walk of the model that makes no
-// rows.
-std::vector<const void *> imageFilePathMembers(vxDummyClass::xmatFile &file)
-{
-    class Finder : public vxPropertySink
-    {
-    public:
-        void addRow(const vxRow &row) override
-        {
-            m_label = row.name;
-            const std::size_t depth = m_open.size();
-            if (depth >= 2 && row.kind == vxRowKind::String && row.name == "Value" &&
-                m_open[depth - 1].label == "Name") {
-                m_open[depth - 2].imagePath =
-                    *static_cast<const std::string *>(row.member) == "ImageFilePath";
-            } else if (depth >= 2 && row.member != nullptr && m_open[depth - 1].label == "Data" &&
-                       m_open[depth - 2].imagePath) {
-                members.push_back(row.member);
-                m_open[depth - 2].imagePath = false;
-            }
-        }
-        void pushParent() override { m_open.push_back({m_label, false}); }
-        void popParent() override
-        {
-            if (!m_open.empty()) {
-                m_open.pop_back();
-            }
-        }
-
-        std::vector<const void *> members;
-
-    private:
-        struct Open
-        {
-            std::string label;
-            bool imagePath;
-        };
-        std::vector<Open> m_open;
-        std::string m_label;
-    } finder;
-    file.assignMemberProperties(vxRowTarget(finder));
-    return std::move(finder.members);
-}
 
 } // namespace
 
@@ -385,24 +167,22 @@ MainWindow::MainWindow()
 {
     ui->setupUi(this);
     setWindowTitle(BaseTitle);
+    m_context = new EditorContext(this);
+    connect(m_context, &EditorContext::messageRequested, this,
+            [this](const QString &text, int timeout) { statusBar()->showMessage(text, timeout); });
+    m_treeLink = new TreeSelectionLink(*m_context, this);
     setupFindBar();
-    setupGraphDock();
-    setupAssetsTool();
-    m_workspace = new WorkspaceTool(this);
-    setupPreviewDock();
+    setupTools();
     setupActions();
-    connectActions();
     setupRecentFiles();
+    connectActions();
+    m_placement = new WindowPlacement(this, [this](const QSize &size) {
+        // The list of issues is short for most materials: the tree and the graph get the
+        // height.
+        resizeDocks({m_assetsTool->issuesDock()}, {size.height() / 7}, Qt::Vertical);
+    });
     restoreSettings();
-    // Changes of the window's place are written a moment after the last one, as a drag
-    // of the window's edge sends many.
-    m_windowPlaceTimer = new QTimer(this);
-    m_windowPlaceTimer->setSingleShot(true);
-    m_windowPlaceTimer->setInterval(400);
-    connect(m_windowPlaceTimer, &QTimer::timeout, this, &MainWindow::writeWindowPlace);
-    for (QDockWidget *dock : findChildren<QDockWidget *>()) {
-        dock->installEventFilter(this);
-    }
+    m_placement->watchDocks();
     setupWorkspace();
     applyLanguage();
     // Before a file is open the tree is there, empty, with its column headers.
@@ -414,41 +194,56 @@ MainWindow::MainWindow()
 
 MainWindow::~MainWindow()
 {
-    // The linker points into the document, so it goes first; detached first, its rows go
-    // at once instead of one by one out of the shown tree. The graph and the actions let go
-    // of the document before it goes.
-    dropLinker();
-    m_assetsTool->showDocument(nullptr, nullptr, nullptr, nullptr);
-    m_graphDock->showDocument(nullptr, nullptr, nullptr);
+    // The tools let go of the document, its tree and its linker before any of them goes;
+    // the linker points into the document, so it goes before it.
+    m_context->showDocument(nullptr, nullptr, nullptr);
+    for (auto tool = m_tools.crbegin(); tool != m_tools.crend(); ++tool) {
+        (*tool)->detach();
+    }
     m_graphDock->setSwatchProvider(nullptr);
-    m_previewDock->showDocument(nullptr);
-    m_documentActions->setDocument(nullptr);
-    m_shapeActions->setDocument(nullptr);
     m_shapeActions->removeView(m_graphDock);
+    dropLinker();
     document.reset();
     ui.reset();
     browser.reset();
 }
 
-void MainWindow::setupActions()
+void MainWindow::setupTools()
 {
-    // The tools' own actions; the window makes its own as it places them below.
+    // The graph first: the tools after it decorate its nodes when a document is shown.
+    m_graphDock = new GraphDock(this);
+    m_previewDock = new PreviewDock(this);
+    m_assetsTool = new AssetsTool(this);
     m_documentActions = new DocumentActions(this);
     m_rowActions = new PropertyRowActions(findBarWidget, this);
     m_shapeActions = new ShapeActions(this);
+    m_workspace = new WorkspaceTool(this);
+    auto *stepper = new ImagePathStepper(this);
+    stepper->setBusyCheck([this] { return busy; });
+    m_tools = {m_graphDock,  m_assetsTool,   m_workspace, m_previewDock, m_documentActions,
+               m_rowActions, m_shapeActions, stepper};
+    for (EditorTool *tool : std::as_const(m_tools)) {
+        for (const DockPlace &place : tool->docks()) {
+            addDockWidget(place.area, place.dock);
+            if (place.startsHidden) {
+                place.dock->hide();
+            }
+        }
+        for (QWidget *widget : tool->statusWidgets()) {
+            statusBar()->addPermanentWidget(widget);
+        }
+    }
+    for (EditorTool *tool : std::as_const(m_tools)) {
+        tool->attach(*m_context);
+    }
+
+    connect(m_graphDock, &GraphDock::exportRequested, this, &MainWindow::exportGraph);
     // The graph offers the shape actions too, on its selected elements.
     m_shapeActions->addView(m_graphDock);
     connect(m_graphDock, &GraphDock::addElementRequested, m_shapeActions->addElementAction(),
             &QAction::trigger);
     connect(m_shapeActions, &ShapeActions::message, this,
             [this](const QString &text) { statusBar()->showMessage(text, 5000); });
-    // The user's templates and the materials Add property learns from follow the settings.
-    const auto followFolders = [this](const assets::DataFolders &folders) {
-        m_shapeActions->setUserTemplateFolder(folders.userTemplateFolder());
-        m_shapeActions->setDataFolders(folders.searchFolders());
-    };
-    followFolders(m_assetsTool->dataFolders());
-    connect(m_assetsTool, &AssetsTool::dataFoldersChanged, this, followFolders);
     connect(m_graphDock, &GraphDock::elementMenuRequested, this, [this](const QPoint &at) {
         QMenu menu(this);
         for (QAction *entry : m_shapeActions->actions()) {
@@ -462,81 +257,120 @@ void MainWindow::setupActions()
         menu.exec(at);
         m_shapeActions->setMenuView(nullptr);
     });
-    const std::pair<ActionId, QAction *> owned[] = {
-        {ActionId::Save, m_documentActions->saveAction()},
-        {ActionId::SaveAs, m_documentActions->saveAsAction()},
-        {ActionId::ExportJson, m_documentActions->exportJsonAction()},
-        {ActionId::Revert, m_documentActions->revertAction()},
-        {ActionId::Undo, m_documentActions->undoAction()},
-        {ActionId::Redo, m_documentActions->redoAction()},
-        {ActionId::ExportGraph, m_graphDock->exportAction()},
-        {ActionId::ShowGraph, m_graphDock->toggleViewAction()},
-        {ActionId::Settings, m_assetsTool->settingsAction()},
-        {ActionId::ShowIssues, m_assetsTool->issuesDock()->toggleViewAction()},
-        {ActionId::ShowTexture, m_assetsTool->textureDock()->toggleViewAction()},
-        {ActionId::Find, m_rowActions->findAction()},
-        {ActionId::ExpandAll, m_rowActions->expandAllAction()},
-        {ActionId::CollapseAll, m_rowActions->collapseAllAction()},
-        {ActionId::CopyValue, m_rowActions->copyValueAction()},
-        {ActionId::CopyLabel, m_rowActions->copyLabelAction()},
-        {ActionId::CopyPath, m_rowActions->copyPathAction()},
-        {ActionId::AddElement, m_shapeActions->addElementAction()},
-        {ActionId::AddProperty, m_shapeActions->addPropertyAction()},
-        {ActionId::AddItem, m_shapeActions->addItemAction()},
-        {ActionId::Duplicate, m_shapeActions->duplicateAction()},
-        {ActionId::Delete, m_shapeActions->deleteAction()},
-        {ActionId::Cut, m_shapeActions->cutAction()},
-        {ActionId::Copy, m_shapeActions->copyAction()},
-        {ActionId::Paste, m_shapeActions->pasteAction()},
-        {ActionId::MoveUp, m_shapeActions->moveUpAction()},
-        {ActionId::MoveDown, m_shapeActions->moveDownAction()},
-        {ActionId::SaveTemplate, m_shapeActions->saveMaterialTemplateAction()},
-        {ActionId::Templates, m_shapeActions->manageTemplatesAction()},
-        {ActionId::OpenFolder, m_workspace->openFolderAction()},
-        {ActionId::QuickOpen, m_workspace->quickOpenAction()},
-        {ActionId::SaveRecipe, m_workspace->saveRecipeAction()},
-        {ActionId::FindInFolder, m_workspace->findInFolderAction()},
-        {ActionId::ReplaceInFolder, m_workspace->replaceInFolderAction()},
-        {ActionId::ApplyRecipe, m_workspace->applyRecipeAction()},
-        {ActionId::UndoReplaceInFolder, m_workspace->undoReplaceAction()},
-        {ActionId::ShowMaterials, m_workspace->showMaterialsAction()},
+    // The user's templates and the materials Add property learns from follow the settings.
+    const auto followFolders = [this](const assets::DataFolders &folders) {
+        m_shapeActions->setUserTemplateFolder(folders.userTemplateFolder());
+        m_shapeActions->setDataFolders(folders.searchFolders());
     };
-    for (const auto &[id, action] : owned) {
-        m_actions.at(std::size_t(id)) = action;
-    }
+    followFolders(m_assetsTool->dataFolders());
+    connect(m_assetsTool, &AssetsTool::dataFoldersChanged, this, followFolders);
+    setupTextures();
+}
 
+QList<ToolAction> MainWindow::ownActions()
+{
+    return {
+        {nullptr,
+         MenuId::File,
+         100,
+         "actionNew",
+         QT_TRANSLATE_NOOP("MainWindow", "New..."),
+         {QKeySequence::New, Qt::CTRL | Qt::Key_N}},
+        {nullptr,
+         MenuId::File,
+         110,
+         "actionOpen",
+         QT_TRANSLATE_NOOP("MainWindow", "Open..."),
+         {QKeySequence::Open, Qt::CTRL | Qt::Key_O}},
+        {m_recentMenu->menuAction(), MenuId::File, 140, "menuRecent",
+         QT_TRANSLATE_NOOP("MainWindow", "Open Recent")},
+        {nullptr, MenuId::File, 299},
+        {nullptr, MenuId::File, 399},
+        {nullptr, MenuId::File, 899},
+        {nullptr,
+         MenuId::File,
+         900,
+         "actionExit",
+         QT_TRANSLATE_NOOP("MainWindow", "Exit"),
+         {QKeySequence::Quit, Qt::CTRL | Qt::Key_Q}},
+        // After the entries of the recent files themselves.
+        {nullptr, MenuId::Recent, 0},
+        {nullptr, MenuId::Recent, 10, "actionClearRecent",
+         QT_TRANSLATE_NOOP("MainWindow", "Clear List")},
+        {nullptr, MenuId::Edit, 199},
+        {nullptr, MenuId::Help, 100, "actionAbout",
+         QT_TRANSLATE_NOOP("MainWindow", "About Glazewright...")},
+        {nullptr, MenuId::Language, 100, "actionEnglish", "English", {}, "MainWindow", false,
+         ":/flags/gb.png"},
+        {nullptr, MenuId::Language, 110, "actionGerman", "Deutsch", {}, "MainWindow", false,
+         ":/flags/de.png"},
+    };
+}
+
+void MainWindow::setupActions()
+{
     std::array<QMenu *, 7> menus{};
-    const auto menuAt = [&menus](Place place) { return menus.at(std::size_t(place)); };
-    for (const MenuPlace &entry : MenuPlaces) {
-        QMenu *menu = menuAt(entry.place);
-        if (!entry.id) {
+    for (const MenuBarEntry &entry : MenuBar) {
+        auto *made = new QMenu(this);
+        made->setObjectName(QLatin1String(entry.name));
+        made->menuAction()->setObjectName(QLatin1String(entry.name));
+        menus.at(std::size_t(entry.opens)) = made;
+        menuBar()->addAction(made->menuAction());
+        if (entry.text != nullptr) {
+            m_placed.append({made->menuAction(), MenuId::MenuBar, 0, entry.name, entry.text, {},
+                             "MainWindow", entry.translated});
+        }
+    }
+    m_recentMenu = new QMenu(this);
+    m_recentMenu->setObjectName(QStringLiteral("menuRecent"));
+    menus.at(std::size_t(MenuId::Recent)) = m_recentMenu;
+
+    // Every entry, the window's own and its tools', each menu sorted by place.
+    QList<ToolAction> entries = ownActions();
+    for (EditorTool *tool : std::as_const(m_tools)) {
+        entries.append(tool->toolActions());
+    }
+    std::stable_sort(entries.begin(), entries.end(), [](const ToolAction &a, const ToolAction &b) {
+        return std::pair(int(a.menu), a.order) < std::pair(int(b.menu), b.order);
+    });
+    for (ToolAction &entry : entries) {
+        QMenu *menu = menus.at(std::size_t(entry.menu));
+        if (entry.name == nullptr) {
             menu->addSeparator();
             continue;
         }
-        QAction *&action = m_actions.at(std::size_t(*entry.id));
-        if (entry.opens) {
-            auto *made = new QMenu(this);
-            made->setObjectName(QLatin1String(entry.name));
-            action = made->menuAction();
-            menus.at(std::size_t(*entry.opens)) = made;
-        } else if (action == nullptr) {
+        if (entry.action == nullptr) {
             // The window's own: a child of its menu, as the entries around it.
-            action = new QAction(menu);
+            entry.action = new QAction(menu);
         }
-        action->setObjectName(QLatin1String(entry.name));
-        action->setShortcuts(keysOf(entry.shortcut));
+        entry.action->setObjectName(QLatin1String(entry.name));
+        entry.action->setShortcuts(entry.shortcut.keys());
         if (entry.icon != nullptr) {
-            action->setIcon(QIcon(QLatin1String(entry.icon)));
+            entry.action->setIcon(QIcon(QLatin1String(entry.icon)));
         }
-        if (entry.place == Place::MenuBar) {
-            menuBar()->addAction(action);
-        } else {
-            menu->addAction(action);
+        menu->addAction(entry.action);
+        if (entry.text != nullptr) {
+            m_placed.append(entry);
         }
     }
+    for (std::size_t id = 0; id < ActionCount; ++id) {
+        const QString name = QLatin1String(ActionNames[id]);
+        for (QMenu *menu : menus) {
+            if (menu == nullptr) {
+                continue;
+            }
+            if (menu->objectName() == name) {
+                m_actions.at(id) = menu->menuAction();
+            }
+            for (QAction *entry : menu->actions()) {
+                if (entry->objectName() == name) {
+                    m_actions.at(id) = entry;
+                }
+            }
+        }
+        Q_ASSERT(m_actions.at(id) != nullptr);
+    }
     m_graphDock->setViewMenu(action(ActionId::ViewMenu)->menu());
-    action(ActionId::ViewMenu)->menu()->addAction(m_previewDock->toggleViewAction());
-    action(ActionId::Skip)->setEnabled(false);
 }
 
 void MainWindow::connectActions()
@@ -546,33 +380,30 @@ void MainWindow::connectActions()
     };
     onTrigger(ActionId::New, &MainWindow::newMaterial);
     onTrigger(ActionId::Open, &MainWindow::open);
-    onTrigger(ActionId::ClearRecent, &MainWindow::clearRecentFiles);
+    connect(action(ActionId::ClearRecent), &QAction::triggered, m_recentFiles, &RecentFiles::clear);
     onTrigger(ActionId::Save, &MainWindow::save);
     onTrigger(ActionId::SaveAs, &MainWindow::saveAs);
     onTrigger(ActionId::ExportJson, &MainWindow::exportJson);
     onTrigger(ActionId::Revert, &MainWindow::revert);
-    onTrigger(ActionId::Skip, &MainWindow::skipToNextImageFilePath);
     onTrigger(ActionId::About, &MainWindow::about);
     connect(action(ActionId::Exit), &QAction::triggered, this, &QWidget::close);
     connect(action(ActionId::English), &QAction::triggered, this,
             [this] { chooseLanguage(QStringLiteral("en")); });
     connect(action(ActionId::German), &QAction::triggered, this,
             [this] { chooseLanguage(QStringLiteral("de")); });
-    connect(m_graphDock, &GraphDock::exportRequested, this, &MainWindow::exportGraph);
 }
 
 void MainWindow::retranslate()
 {
-    for (const MenuPlace &entry : MenuPlaces) {
-        if (entry.id && entry.text != nullptr) {
-            action(*entry.id)->setText(entry.translated ? tr(entry.text)
-                                                        : QString::fromLatin1(entry.text));
-        }
+    for (const ToolAction &entry : std::as_const(m_placed)) {
+        entry.action->setText(entry.translated
+                                  ? QCoreApplication::translate(entry.context, entry.text)
+                                  : QString::fromLatin1(entry.text));
     }
-    m_documentActions->retranslate();
-    m_shapeActions->retranslate();
-    m_workspace->retranslate();
-    rebuildRecentFilesMenu();
+    for (EditorTool *tool : std::as_const(m_tools)) {
+        tool->retranslate();
+    }
+    m_recentFiles->rebuildMenu();
 }
 
 void MainWindow::setDialogs(std::unique_ptr<MainWindowDialogs> newDialogs)
@@ -612,35 +443,7 @@ void MainWindow::restoreSettings()
         localeStr = installerLanguage == 1031 ? QStringLiteral("de") : QStringLiteral("en");
     }
 
-    settings.beginGroup(QStringLiteral("MainWindow"));
-    if (settings.contains(QStringLiteral("size"))) {
-        resize(settings.value(QStringLiteral("size")).toSize());
-        move(settings.value(QStringLiteral("pos"), QPoint(400, 200)).toPoint());
-    } else {
-        placeForFirstRun();
-    }
-    // Where the graph dock sits; whether it shows is decided when a file opens.
-    restoreState(settings.value(QStringLiteral("state")).toByteArray());
-    settings.endGroup();
-}
-
-void MainWindow::placeForFirstRun()
-{
-    // Room for the tree and the graph side by side, on the screen it starts on.
-    QSize wanted(1180, 760);
-    QPoint place(400, 200);
-    if (const QScreen *shown = screen()) {
-        const QRect free = shown->availableGeometry();
-        wanted = wanted.boundedTo(free.size() * 9 / 10);
-        if (!free.contains(QRect(place, wanted))) {
-            place = free.topLeft() + QPoint((free.width() - wanted.width()) / 2,
-                                            (free.height() - wanted.height()) / 2);
-        }
-    }
-    resize(wanted);
-    move(place);
-    // The list of issues is short for most materials: the tree and the graph get the height.
-    resizeDocks({m_assetsTool->issuesDock()}, {wanted.height() / 7}, Qt::Vertical);
+    m_placement->restore();
 }
 
 void MainWindow::saveSettings()
@@ -648,57 +451,7 @@ void MainWindow::saveSettings()
     QSettings settings;
     settings.setValue(QStringLiteral("xmatFilePath"), xmatFilePath);
     settings.setValue(QStringLiteral("localeStr"), localeStr);
-    writeWindowPlace();
-}
-
-void MainWindow::writeWindowPlace()
-{
-    if (m_windowPlaceTimer != nullptr) {
-        m_windowPlaceTimer->stop();
-    }
-    QSettings settings;
-    settings.beginGroup(QStringLiteral("MainWindow"));
-    settings.setValue(QStringLiteral("size"), size());
-    settings.setValue(QStringLiteral("pos"), pos());
-    settings.setValue(QStringLiteral("state"), saveState());
-    settings.endGroup();
-}
-
-void MainWindow::writeWindowPlaceSoon()
-{
-    // Only what the user does to a shown window counts: the first layout is no change.
-    if (m_windowPlaceTimer == nullptr || !isVisible()) {
-        return;
-    }
-    m_windowPlaceTimer->start();
-}
-
-void MainWindow::moveEvent(QMoveEvent *event)
-{
-    QMainWindow::moveEvent(event);
-    writeWindowPlaceSoon();
-}
-
-void MainWindow::resizeEvent(QResizeEvent *event)
-{
-    QMainWindow::resizeEvent(event);
-    writeWindowPlaceSoon();
-}
-
-bool MainWindow::eventFilter(QObject *watched, QEvent *event)
-{
-    // A dock moved, resized, floated, shown or hidden changes the window's state.
-    switch (event->type()) {
-    case QEvent::Move:
-    case QEvent::Resize:
-    case QEvent::Show:
-    case QEvent::Hide:
-        writeWindowPlaceSoon();
-        break;
-    default:
-        break;
-    }
-    return QMainWindow::eventFilter(watched, event);
+    m_placement->write();
 }
 
 bool MainWindow::settleUnsavedChanges(const QString &question)
@@ -832,14 +585,9 @@ bool MainWindow::openPath(const QString &requested)
         // From here on the open is done: a Cancel comes too late.
         replaced = true;
         xmatFilePath = path;
-        imageFilePathRows.clear();
-        // The graph and the actions point into the document and the linker, so they let go
-        // first; letting go of a big file's rows takes a while, and the window paints.
-        m_assetsTool->showDocument(nullptr, nullptr, nullptr, nullptr);
-        m_graphDock->showDocument(nullptr, nullptr, nullptr);
-        m_previewDock->showDocument(nullptr);
-        m_documentActions->setDocument(nullptr);
-        m_shapeActions->setDocument(nullptr);
+        // The tools point into the document and the linker, so they let go first; letting
+        // go of a big file's rows takes a while, and the window paints.
+        m_context->showDocument(nullptr, nullptr, nullptr);
         if (linker) {
             linker->detachFromBrowser();
             progress.keepGoing(0, 0);
@@ -856,7 +604,6 @@ bool MainWindow::openPath(const QString &requested)
         ui->verticalLayout->addWidget(browser.get());
         browser->setResizeMode(QtTreePropertyBrowser::Interactive);
         browser->fitPropertyColumn();
-        m_rowActions->setBrowser(browser.get());
         m_treeSelection =
             std::make_unique<PropertyTreeShapeSelection>(browser.get(), linker.get(), m_rowActions);
         m_shapeActions->addView(m_treeSelection.get());
@@ -874,40 +621,24 @@ bool MainWindow::openPath(const QString &requested)
         // The shader's elements and links are read from the model beside the window's thread:
         // a shader of tens of thousands of elements took a fifth of a second.
         ShaderGraph graph;
-        if (linker->lazyRows()) {
-            // Collected at the first F3, which makes the paths' rows; whether there are any
-            // is known from a walk of the model, as the graph is.
-            bool anyPath = false;
-            progress.runInWorker([&](const MaterialDocument::Progress &) {
-                anyPath = !imageFilePathMembers(document->file()).empty();
-                graph = ShaderGraph::extract(document->file());
-            });
-            m_imageFilePathsStale = anyPath;
-        } else {
-            collectImageFilePathRows([&progress] { progress.keepGoing(0, 0); });
-            progress.runInWorker([&](const MaterialDocument::Progress &) {
-                graph = ShaderGraph::extract(document->file());
-            });
-        }
+        progress.runInWorker([&](const MaterialDocument::Progress &) {
+            graph = ShaderGraph::extract(document->file());
+        });
         {
             // A shader of thousands of elements takes a while to draw and check: the window
             // serves its events meanwhile, as it did while the rows were made.
-            struct Pulses
+            struct Hooks
             {
-                MainWindow *window;
-                ~Pulses()
-                {
-                    window->m_graphDock->scene()->setBuildPulse(nullptr);
-                    window->m_assetsTool->setCheckRunner(nullptr);
-                }
-            } pulses{this};
-            m_graphDock->scene()->setBuildPulse([&progress] { progress.keepGoing(0, 0); });
-            m_assetsTool->setCheckRunner(
-                [&progress](const std::function<void()> &check) {
-                    progress.runInWorker([&check](const MaterialDocument::Progress &) { check(); });
+                EditorContext *context;
+                ~Hooks() { context->setWorkHooks(nullptr, nullptr); }
+            } hooks{m_context};
+            m_context->setWorkHooks(
+                [&progress](const std::function<void()> &work) {
+                    progress.runInWorker([&work](const MaterialDocument::Progress &) { work(); });
                 },
                 [&progress] { progress.keepGoing(0, 0); });
-            showGraph(std::move(graph));
+            m_context->setPreparedGraph(std::move(graph));
+            m_context->showDocument(document.get(), browser.get(), linker.get());
         }
         progress.keepGoing(0, 0);
         showDocument();
@@ -918,8 +649,6 @@ bool MainWindow::openPath(const QString &requested)
         } else {
             showMaterialProperties();
         }
-        action(ActionId::Skip)->setEnabled(!imageFilePathRows.isEmpty() || m_imageFilePathsStale);
-        imageFilePathIndex = 0;
         statusBar()->clearMessage();
         if (!m_openingTemplate) {
             rememberRecentFile(xmatFilePath);
@@ -934,11 +663,7 @@ bool MainWindow::openPath(const QString &requested)
         }
         if (replaced) {
             // Broken off while the new file took the old one's place: neither is whole.
-            action(ActionId::Skip)->setEnabled(false);
-            imageFilePathRows.clear();
-            m_assetsTool->showDocument(nullptr, nullptr, nullptr, nullptr);
-            m_graphDock->showDocument(nullptr, nullptr, nullptr);
-            m_previewDock->showDocument(nullptr);
+            m_context->showDocument(nullptr, nullptr, nullptr);
             dropLinker();
             document.reset();
             showDocument();
@@ -1000,105 +725,6 @@ void MainWindow::revert()
         return;
     }
     openPath(document->path());
-}
-
-void MainWindow::collectImageFilePathRows(const std::function<void()> &pulse)
-{
-    imageFilePathRows.clear();
-    imageFilePathIndex = 0;
-    m_imageFilePathsStale = false;
-    if (linker && linker->hasPendingRows() && document) {
-        // Lazy rows: the paths are found in the model, and only their rows are made.
-        const std::vector<const void *> members = imageFilePathMembers(document->file());
-        linker->makeRowsOf(members);
-        for (const void *member : members) {
-            const QList<QtProperty *> rows = linker->propertiesOf(member);
-            if (!rows.isEmpty()) {
-                imageFilePathRows.append(rows.first());
-            }
-        }
-        return;
-    }
-    // The properties, not the browser's items: those of rows nobody opened are not made.
-    QList<QtProperty *> rows;
-    std::vector<QtProperty *> pending;
-    const QList<QtProperty *> topLevel = browser->properties();
-    for (auto it = topLevel.crbegin(); it != topLevel.crend(); ++it) {
-        pending.push_back(*it);
-    }
-    // Depth first, pre-order, without recursion: deep files must not exhaust the stack.
-    constexpr qsizetype PulseRows = 20000;
-    while (!pending.empty()) {
-        QtProperty *property = pending.back();
-        pending.pop_back();
-        rows.append(property);
-        if (pulse && rows.size() % PulseRows == 0) {
-            pulse();
-        }
-        const QList<QtProperty *> &children = property->subPropertyList();
-        for (auto it = children.crbegin(); it != children.crend(); ++it) {
-            pending.push_back(*it);
-        }
-    }
-
-    // The rows say which property they belong to; the path is the first row of its Data.
-    // Collected again after a shape edit, the next path is the first after the current row.
-    const QtBrowserItem *currentItem = browser->currentItem();
-    const QtProperty *current = currentItem ? currentItem->property() : nullptr;
-    const QString wanted = QStringLiteral("ImageFilePath");
-    for (qsizetype i = 0; i < rows.size(); ++i) {
-        QtProperty *property = rows[i];
-        if (pulse && i % PulseRows == PulseRows - 1) {
-            pulse();
-        }
-        if (property == current) {
-            // Rows are in tree order: the paths collected so far lie above the current row.
-            imageFilePathIndex = static_cast<std::int32_t>(imageFilePathRows.size());
-        }
-        if (linker->namedPropertyName(property) != wanted) {
-            continue;
-        }
-        for (QtProperty *row : property->subPropertyList()) {
-            if (row->propertyName() == QLatin1String("Data")) {
-                if (!row->subPropertyList().isEmpty()) {
-                    imageFilePathRows.append(row->subPropertyList().first());
-                }
-                break;
-            }
-        }
-    }
-}
-
-void MainWindow::skipToNextImageFilePath()
-{
-    if (busy) {
-        return;
-    }
-    if (browser && m_imageFilePathsStale) {
-        collectImageFilePathRows();
-        action(ActionId::Skip)->setEnabled(!imageFilePathRows.isEmpty());
-    }
-    if (imageFilePathRows.isEmpty() || !browser) {
-        return;
-    }
-    if (imageFilePathIndex >= imageFilePathRows.size()) {
-        imageFilePathIndex = 0;
-    }
-    QtProperty *row = imageFilePathRows.at(imageFilePathIndex);
-    ++imageFilePathIndex;
-    if (imageFilePathIndex >= imageFilePathRows.size()) {
-        imageFilePathIndex = 0;
-    }
-    // Made now if the row was never opened.
-    const QList<QtBrowserItem *> items = browser->items(row);
-    if (!items.isEmpty()) {
-        // The rows above open first, so that the path comes to the middle of the view.
-        for (QtBrowserItem *above = items.first()->parent(); above != nullptr;
-             above = above->parent()) {
-            browser->setExpanded(above, true);
-        }
-        browser->setCurrentItem(items.first());
-    }
 }
 
 void MainWindow::save()
@@ -1263,23 +889,10 @@ void MainWindow::exportJson()
 
 void MainWindow::showDocument()
 {
-    m_documentActions->setDocument(document.get());
-    m_shapeActions->setDocument(document.get());
-    m_workspace->setDocument(document.get());
     if (document) {
         // "Modified" is the document's: its undo stack away from the saved state.
         connect(document.get(), &MaterialDocument::modifiedChanged, this,
                 &QWidget::setWindowModified);
-        // Entries that come, go or move take their path rows along: the rows F3 steps
-        // through are collected again when it is next pressed (the removed ones are gone,
-        // and no pointer to them is followed meanwhile).
-        const auto pathsStale = [this] {
-            m_imageFilePathsStale = true;
-            action(ActionId::Skip)->setEnabled(true);
-        };
-        connect(document.get(), &MaterialDocument::entryInserted, this, pathsStale);
-        connect(document.get(), &MaterialDocument::entryRemoved, this, pathsStale);
-        connect(document.get(), &MaterialDocument::entryMoved, this, pathsStale);
     }
     setWindowModified(hasUnsavedChanges());
     updateWindowTitle();
@@ -1303,44 +916,10 @@ void MainWindow::updateWindowTitle()
                    QStringLiteral("[*]"));
 }
 
-void MainWindow::setupGraphDock()
+void MainWindow::setupTextures()
 {
-    m_graphDock = new GraphDock(this);
-    addDockWidget(Qt::RightDockWidgetArea, m_graphDock);
-    m_graphDock->hide();
-    // Once the user shows or hides the graph, that choice holds for every file.
-    connect(m_graphDock->toggleViewAction(), &QAction::triggered, this, [](bool visible) {
-        QSettings().setValue(QStringLiteral("GraphDock/visible"), visible);
-    });
-    connect(m_graphDock, &GraphDock::closedByUser, this,
-            [] { QSettings().setValue(QStringLiteral("GraphDock/visible"), false); });
-    connect(m_graphDock, &GraphDock::statusMessage, this,
-            [this](const QString &text) { statusBar()->showMessage(text); });
-}
-
-void MainWindow::setupAssetsTool()
-{
-    m_assetsTool = new AssetsTool(this);
-    addDockWidget(Qt::BottomDockWidgetArea, m_assetsTool->issuesDock());
-    addDockWidget(Qt::RightDockWidgetArea, m_assetsTool->textureDock());
-    m_assetsTool->textureDock()->hide();
-    statusBar()->addPermanentWidget(m_assetsTool->statusLabel());
-    connect(m_assetsTool, &AssetsTool::message, this,
-            [this](const QString &text) { statusBar()->showMessage(text, 10000); });
-}
-
-void MainWindow::setupPreviewDock()
-{
-    m_previewDock = new PreviewDock(this);
-    m_previewDock->toggleViewAction()->setObjectName(QStringLiteral("actionShowPreview"));
-    addDockWidget(Qt::RightDockWidgetArea, m_previewDock);
-    // Drawn only when asked for; the choice holds for every file.
-    m_previewDock->setVisible(QSettings().value(QStringLiteral("PreviewDock/visible")).toBool());
-    connect(m_previewDock->toggleViewAction(), &QAction::triggered, this, [](bool visible) {
-        QSettings().setValue(QStringLiteral("PreviewDock/visible"), visible);
-    });
     // Textures are found as the checks find them, through the index the assets tool keeps;
-    // without any data folder the dock looks beside the material itself.
+    // without any data folder the preview looks beside the material itself.
     // The graph's node previews take theirs the same way, decoded smaller.
     m_swatches = std::make_unique<PreviewSwatches>();
     auto handTextures = [this] {
@@ -1362,16 +941,6 @@ void MainWindow::setupPreviewDock()
     handTextures();
     m_graphDock->setSwatchProvider(m_swatches.get());
     connect(m_assetsTool, &AssetsTool::dataFoldersChanged, this, handTextures);
-}
-
-void MainWindow::showGraph(std::optional<ShaderGraph> graph)
-{
-    m_previewDock->showDocument(document.get());
-    m_graphDock->showDocument(document.get(), browser.get(), linker.get(), std::move(graph));
-    m_assetsTool->showDocument(document.get(), browser.get(), linker.get(), m_graphDock);
-    const QVariant chosen = QSettings().value(QStringLiteral("GraphDock/visible"));
-    m_graphDock->setVisible(chosen.isValid() ? chosen.toBool() : m_graphDock->hasElements());
-    m_graphDock->view()->fitToView();
 }
 
 void MainWindow::exportGraph()
@@ -1497,77 +1066,25 @@ void MainWindow::setupRecentFiles()
 {
     // Materials dropped onto the window open as from the recent list: asking first.
     setAcceptDrops(true);
-    // A fixed set of entries, relabelled in place: an entry may change the list while its
-    // own triggered signal is running, so none is ever deleted. They go above what the
-    // table placed in the menu (Clear List).
-    QMenu *menu = recentFilesMenu();
-    QAction *first = menu->actions().value(0);
-    for (qsizetype i = 0; i < MaxRecentFiles; ++i) {
-        auto *entry = new QAction(menu);
-        menu->insertAction(first, entry);
-        connect(entry, &QAction::triggered, this,
-                [this, entry] { openRecentFile(entry->data().toString()); });
-    }
-
-    recentPaths = QSettings().value(RecentFilesKey).toStringList();
-    recentPaths.removeAll(QString());
-    recentPaths.removeDuplicates();
-    if (recentPaths.size() > MaxRecentFiles) {
-        recentPaths.resize(MaxRecentFiles);
-    }
-    rebuildRecentFilesMenu();
+    m_recentFiles = new RecentFiles(m_recentMenu, this);
+    connect(m_recentFiles, &RecentFiles::triggered, this, &MainWindow::openRecentFile);
 }
 
 QMenu *MainWindow::recentFilesMenu() const
 {
-    return action(ActionId::RecentMenu)->menu();
+    return m_recentMenu;
 }
 
-void MainWindow::rebuildRecentFilesMenu()
+const QStringList &MainWindow::recentFiles() const
 {
-    QMenu *menu = recentFilesMenu();
-    const QList<QAction *> entries = menu->actions();
-    for (qsizetype i = 0; i < MaxRecentFiles; ++i) {
-        QAction *entry = entries.at(i);
-        const bool used = i < recentPaths.size();
-        const QString path = used ? recentPaths.at(i) : QString();
-        QString label = QDir::toNativeSeparators(path);
-        label.replace(QLatin1Char('&'), QStringLiteral("&&"));
-        entry->setText(QStringLiteral("&%1 %2").arg(i + 1).arg(label));
-        entry->setData(path);
-        entry->setVisible(used);
-    }
-    menu->setEnabled(!recentPaths.isEmpty());
+    return m_recentFiles->paths();
 }
 
 void MainWindow::rememberRecentFile(const QString &path)
 {
-    updateRecentFiles(path, QString());
+    m_recentFiles->remember(path);
     // The next Open dialog starts here, in this editor and in the next one started.
     QSettings().setValue(QStringLiteral("xmatFilePath"), xmatFilePath);
-}
-
-void MainWindow::updateRecentFiles(const QString &added, const QString &removed)
-{
-    // Written at once, over what is stored now: another editor running meanwhile may have
-    // added files of its own, and they stay.
-    QSettings settings;
-    settings.sync();
-    QStringList paths = settings.value(RecentFilesKey).toStringList();
-    paths.removeAll(QString());
-    paths.removeAll(removed);
-    if (!added.isEmpty()) {
-        paths.removeAll(added);
-        paths.prepend(added);
-    }
-    paths.removeDuplicates();
-    if (paths.size() > MaxRecentFiles) {
-        paths.resize(MaxRecentFiles);
-    }
-    settings.setValue(RecentFilesKey, paths);
-    settings.sync();
-    recentPaths = paths;
-    rebuildRecentFilesMenu();
 }
 
 void MainWindow::openRecentFile(const QString &path)
@@ -1576,19 +1093,12 @@ void MainWindow::openRecentFile(const QString &path)
         return;
     }
     if (!QFileInfo::exists(path)) {
-        updateRecentFiles(QString(), path);
+        m_recentFiles->forget(path);
         statusBar()->showMessage(tr("%1 no longer exists and was removed from the recent files.")
                                      .arg(QDir::toNativeSeparators(path)));
         return;
     }
     openAfterAsking(path);
-}
-
-void MainWindow::clearRecentFiles()
-{
-    recentPaths.clear();
-    QSettings().setValue(RecentFilesKey, recentPaths);
-    rebuildRecentFilesMenu();
 }
 
 void MainWindow::setupFindBar()

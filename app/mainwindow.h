@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "EditorTool.h"
 #include "ShaderGraph.h"
 
 #include <QList>
@@ -16,6 +17,7 @@
 
 class AssetsTool;
 class DocumentActions;
+class EditorContext;
 class GraphDock;
 class PreviewDock;
 class PreviewSwatches;
@@ -24,6 +26,7 @@ class MaterialDocument;
 class PropertyFindBar;
 class PropertyRowActions;
 class PropertyTreeShapeSelection;
+class RecentFiles;
 class ShapeActions;
 class QAction;
 class QCloseEvent;
@@ -38,6 +41,8 @@ class QtBrowserItem;
 class QtProperty;
 class QtTreePropertyBrowser;
 class vxPropertyLinker;
+class TreeSelectionLink;
+class WindowPlacement;
 class WorkspaceTool;
 
 namespace Ui {
@@ -136,6 +141,7 @@ public:
     PreviewDock *previewDock() const { return m_previewDock; }
     WorkspaceTool *workspaceTool() const { return m_workspace; }
     MaterialDocument *materialDocument() const { return document.get(); }
+    EditorContext *editorContext() const { return m_context; }
     // A menu's entry is its menuAction().
     QAction *action(ActionId id) const { return m_actions.at(std::size_t(id)); }
     QAction *undoAction() const { return action(ActionId::Undo); }
@@ -157,20 +163,21 @@ public:
     // File > Open Recent: the last files opened or saved, newest first.
     static constexpr qsizetype MaxRecentFiles = 8;
     QMenu *recentFilesMenu() const;
-    const QStringList &recentFiles() const { return recentPaths; }
+    const QStringList &recentFiles() const;
 
 protected:
     void closeEvent(QCloseEvent *event) override;
-    void moveEvent(QMoveEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
     // The document an open reads into; a test may hand out one that fails on purpose.
     virtual std::unique_ptr<vxDummyClass::xmatFile> createDocument();
 
 private:
-    // Makes the menus, gathers every action from its owner and places them as the table says.
+    // Makes the tools, adds their docks and attaches them to the context.
+    void setupTools();
+    // The window's own menu entries; the tools bring theirs.
+    QList<ToolAction> ownActions();
+    // Makes the menus and places every entry, the window's and its tools', where it says.
     void setupActions();
     void connectActions();
     void retranslate();
@@ -181,7 +188,6 @@ private:
     void saveAs();
     void exportJson();
     void revert();
-    void skipToNextImageFilePath();
     void about();
     void chooseLanguage(const QString &locale);
     bool hasUnsavedChanges() const;
@@ -189,37 +195,21 @@ private:
     // Hands the open document (or none) to the actions and the title.
     void showDocument();
     void updateWindowTitle();
-    // `pulse` (if any) is called every few thousand rows, for a window serving its events.
-    void collectImageFilePathRows(const std::function<void()> &pulse = nullptr);
     void dropLinker();
     // Asks `question` with Revert and Cancel (the default); true for Revert.
     bool askToDropChanges(const QString &question);
     // Asks `question` with Save, Discard and Cancel when there are unsaved changes; true
     // when the caller may go on (nothing unsaved, saved, or discarded).
     bool settleUnsavedChanges(const QString &question);
-    void placeForFirstRun();
-    // The window's size, place and docks into the settings, now or a moment after the
-    // last change; another editor running meanwhile keeps its own.
-    void writeWindowPlace();
-    void writeWindowPlaceSoon();
     void showMaterialProperties();
-    // The shader graph beside the tree, its dock and File > Export graph...
-    void setupGraphDock();
-    // The data folders, the Issues and Texture docks and the marks of texture paths.
-    void setupAssetsTool();
-    // The graph, read beforehand (beside the window's thread) or now.
-    void showGraph(std::optional<ShaderGraph> graph = std::nullopt);
-    void setupPreviewDock();
+    // Where the preview and the graph's node previews find textures.
+    void setupTextures();
     void exportGraph();
     bool openAfterAsking(const QString &path);
     static QString droppedMaterial(const QMimeData *data);
     void setupRecentFiles();
-    void rebuildRecentFilesMenu();
     void rememberRecentFile(const QString &path);
-    // Adds a file to the stored list (or takes one out) and shows the list as stored.
-    void updateRecentFiles(const QString &added, const QString &removed);
     void openRecentFile(const QString &path);
-    void clearRecentFiles();
     void setupFindBar();
     // The materials panel, quick open, find and replace in folder.
     void setupWorkspace();
@@ -232,6 +222,13 @@ private:
     QString xmatFilePath;
     QString localeStr;
     std::array<QAction *, ActionCount> m_actions{};
+    // The entries whose texts the window sets, in every language.
+    QList<ToolAction> m_placed;
+    QMenu *m_recentMenu = nullptr;
+    EditorContext *m_context = nullptr;
+    TreeSelectionLink *m_treeLink = nullptr;
+    // Every tool, in the order they attach and follow a new document.
+    QList<EditorTool *> m_tools;
     DocumentActions *m_documentActions = nullptr;
     PropertyRowActions *m_rowActions = nullptr;
     ShapeActions *m_shapeActions = nullptr;
@@ -241,13 +238,8 @@ private:
     bool m_openingTemplate = false;
     // Set while a user's material template is opened as a new material.
     bool m_renewTokens = false;
-    QStringList recentPaths;
-    QTimer *m_windowPlaceTimer = nullptr;
-    // The path rows the Skip action steps through.
-    QList<QtProperty *> imageFilePathRows;
-    std::int32_t imageFilePathIndex = 0;
-    // Set when entries came or went since the path rows were collected.
-    bool m_imageFilePathsStale = false;
+    RecentFiles *m_recentFiles = nullptr;
+    WindowPlacement *m_placement = nullptr;
     qint64 m_lazyRowsFrom = DefaultLazyRowsFrom;
     GraphDock *m_graphDock = nullptr;
     AssetsTool *m_assetsTool = nullptr;

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "AssetsTool.h"
 
+#include "EditorContext.h"
+
 #include "DataFoldersDialog.h"
-#include "GraphDock.h"
 #include "GraphScene.h"
-#include "GraphView.h"
 #include "ImageDecoder.h"
 #include "IssuesDock.h"
 #include "MaterialDocument.h"
@@ -114,8 +114,65 @@ const assets::AssetIndex &AssetsTool::index()
     return *m_index;
 }
 
+void AssetsTool::attach(EditorContext &context)
+{
+    detach();
+    m_context = &context;
+    m_contextConnections = {
+        connect(&context, &EditorContext::documentAboutToChange, this,
+                [this] { showDocument(nullptr, nullptr, nullptr); }),
+        connect(&context, &EditorContext::documentChanged, this,
+                [this] {
+                    if (!m_context->document()) {
+                        return;
+                    }
+                    // A big material's checks read beside the window's thread while the
+                    // open shows its progress.
+                    setCheckRunner([this](const std::function<void()> &check) {
+                        m_context->runBeside(check);
+                    },
+                                   [this] { m_context->pulse(); });
+                    showDocument(m_context->document(), m_context->tree(), m_context->linker());
+                    setCheckRunner(nullptr);
+                }),
+        connect(this, &AssetsTool::message, &context,
+                [&context](const QString &text) { context.showMessage(text, 10000); }),
+    };
+}
+
+void AssetsTool::detach()
+{
+    for (const QMetaObject::Connection &connection : std::as_const(m_contextConnections)) {
+        disconnect(connection);
+    }
+    m_contextConnections.clear();
+    if (m_context) {
+        m_context = nullptr;
+        showDocument(nullptr, nullptr, nullptr);
+    }
+}
+
+QList<DockPlace> AssetsTool::docks() const
+{
+    return {{m_issuesDock, Qt::BottomDockWidgetArea}, {m_textureDock, Qt::RightDockWidgetArea, true}};
+}
+
+QList<ToolAction> AssetsTool::toolActions() const
+{
+    return {
+        {m_settingsAction, MenuId::Edit, 600, "actionSettings"},
+        {m_issuesDock->toggleViewAction(), MenuId::View, 200, "actionShowIssues"},
+        {m_textureDock->toggleViewAction(), MenuId::View, 300, "actionShowTexture"},
+    };
+}
+
+QList<QWidget *> AssetsTool::statusWidgets() const
+{
+    return {m_statusLabel};
+}
+
 void AssetsTool::showDocument(MaterialDocument *document, QtTreePropertyBrowser *browser,
-                              vxPropertyLinker *linker, GraphDock *graph)
+                              vxPropertyLinker *linker)
 {
     for (const QMetaObject::Connection &connection : m_documentConnections) {
         disconnect(connection);
@@ -126,7 +183,6 @@ void AssetsTool::showDocument(MaterialDocument *document, QtTreePropertyBrowser 
     m_document = document;
     m_browser = browser;
     m_linker = linker;
-    m_graph = graph;
     if (m_browser) {
         m_browser->setRowTexts(&m_rowTexts);
         m_documentConnections << connect(m_browser, &QtAbstractPropertyBrowser::currentItemChanged,
@@ -265,10 +321,10 @@ void AssetsTool::updateRowTexts()
 
 void AssetsTool::updateBadges()
 {
-    if (!m_graph) {
+    GraphScene *scene = m_context ? m_context->graphScene() : nullptr;
+    if (!scene) {
         return;
     }
-    GraphScene *scene = m_graph->scene();
     const std::size_t nodes = scene->graph().nodes.size();
     // Each sampler node's texture, looked up once: a big shader has thousands of both.
     std::vector<const checks::TextureReference *> textureOfNode(nodes, nullptr);
@@ -285,19 +341,16 @@ void AssetsTool::updateBadges()
         if (!node) {
             continue;
         }
-        SamplerBadgeItem *badge = nullptr;
-        for (QGraphicsItem *child : node->childItems()) {
-            if (child->type() == SamplerBadgeItem::Type) {
-                badge = static_cast<SamplerBadgeItem *>(child);
-            }
-        }
+        auto *badge = static_cast<SamplerBadgeItem *>(
+            scene->nodeDecoration(int(n), NodeDecoration::TextureMark));
         const checks::TextureReference *texture = textureOfNode[n];
         if (!texture) {
-            delete badge;
+            scene->setNodeDecoration(int(n), NodeDecoration::TextureMark, nullptr);
             continue;
         }
         if (!badge) {
             badge = new SamplerBadgeItem(node);
+            scene->setNodeDecoration(int(n), NodeDecoration::TextureMark, badge);
         }
         if (!texture->resolution.found()) {
             badge->setState(
@@ -449,26 +502,10 @@ void AssetsTool::activateIssue(int issue)
         return;
     }
     const checks::Issue &chosen = m_result.issues[std::size_t(issue)];
-    if (m_browser && m_linker && chosen.member) {
-        for (QtProperty *property : m_linker->propertiesOf(chosen.member)) {
-            const QList<QtBrowserItem *> items = m_browser->items(property);
-            if (items.isEmpty()) {
-                continue;
-            }
-            QtBrowserItem *row = items.first();
-            for (QtBrowserItem *up = row->parent(); up; up = up->parent()) {
-                m_browser->setExpanded(up, true);
-            }
-            m_browser->setCurrentItem(row);
-            m_browser->treeView()->scrollTo(m_browser->indexOf(row));
-            break;
-        }
-    }
-    if (m_graph && chosen.graphNode >= 0) {
-        m_graph->scene()->highlightNode(chosen.graphNode);
-        if (QGraphicsItem *node = m_graph->scene()->nodeItem(chosen.graphNode)) {
-            m_graph->view()->centerOn(node);
-        }
+    if (m_context) {
+        EditorSelection::Place place = EditorSelection::Place::ofGraphNode(chosen.graphNode);
+        place.member = chosen.member;
+        m_context->selection().setCurrent(place, this);
     }
 }
 

@@ -3,6 +3,7 @@
 
 #include "AssetIndex.h"
 #include "DataFolders.h"
+#include "EditorTool.h"
 #include "MaterialChecks.h"
 #include "TextureRowTexts.h"
 
@@ -14,7 +15,7 @@
 #include <memory>
 #include <optional>
 
-class GraphDock;
+class EditorContext;
 class IssuesDock;
 class MaterialDocument;
 class QAction;
@@ -32,8 +33,9 @@ class ThumbnailCache;
 // The game's files in the window: the data folders (Edit > Settings...), the checks of the
 // open material after every change (the Issues dock, the status bar counts, the marks on
 // path rows and sampler nodes), the current sampler's texture (the Texture dock) and the
-// browse button of a path row. The window hands it the document and its views.
-class AssetsTool : public QObject
+// browse button of a path row. It follows the context's document and sets the shared
+// selection to an issue's place.
+class AssetsTool : public QObject, public EditorTool
 {
     Q_OBJECT
 
@@ -52,10 +54,15 @@ public:
     // The index of the data folders, made once and again only when they change.
     const assets::AssetIndex &index();
 
-    // Shows `document` (null: none) in the tree of `browser` filled by `linker`, beside the
-    // graph of `graph`.
+    void attach(EditorContext &context) override;
+    void detach() override;
+    QList<DockPlace> docks() const override;
+    QList<ToolAction> toolActions() const override;
+    QList<QWidget *> statusWidgets() const override;
+
+    // Shows `document` (null: none) in the tree of `browser` filled by `linker`.
     void showDocument(MaterialDocument *document, QtTreePropertyBrowser *browser,
-                      vxPropertyLinker *linker, GraphDock *graph);
+                      vxPropertyLinker *linker);
     const checks::CheckResult &result() const { return m_result; }
     // Runs the checks now (they run by themselves after every change).
     void recheck();
@@ -105,7 +112,7 @@ private:
     void placeBrowseButton();
     void thumbnailReady(const QString &file);
     const checks::TextureReference *reference(const std::string *member) const;
-    void retranslate();
+    void retranslate() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
     QMainWindow *m_window;
@@ -114,7 +121,8 @@ private:
     MaterialDocument *m_document = nullptr;
     QtTreePropertyBrowser *m_browser = nullptr;
     vxPropertyLinker *m_linker = nullptr;
-    GraphDock *m_graph = nullptr;
+    EditorContext *m_context = nullptr;
+    QList<QMetaObject::Connection> m_contextConnections;
     checks::CheckResult m_result;
     bool m_texturesChecked = false; // false without any data folder to look in
     TextureRowTexts m_rowTexts;

@@ -1,17 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "GraphDock.h"
 
+#include "EditorContext.h"
 #include "GraphExport.h"
 #include "GraphItems.h"
 #include "GraphScene.h"
-#include "GraphTreeLink.h"
 #include "GraphView.h"
 #include "MaterialDocument.h"
 #include "MaterialShape.h"
 #include "NodeSwatchItem.h"
 #include "NodeSwatchProvider.h"
 #include "ShaderClasses.h"
-#include "qttreepropertybrowser.h"
 #include "xmatFile.h"
 
 #include <QAction>
@@ -65,6 +64,11 @@ GraphDock::GraphDock(QWidget *parent)
     toggleViewAction()->setObjectName(QStringLiteral("actionShowGraph"));
     m_exportAction->setEnabled(false);
     connect(m_exportAction, &QAction::triggered, this, &GraphDock::exportRequested);
+    connect(toggleViewAction(), &QAction::triggered, this, [](bool visible) {
+        QSettings().setValue(QStringLiteral("GraphDock/visible"), visible);
+    });
+    connect(this, &GraphDock::closedByUser, this,
+            [] { QSettings().setValue(QStringLiteral("GraphDock/visible"), false); });
     connect(m_scene, &GraphScene::nodeClicked, this, &GraphDock::onNodeClicked);
     connect(m_scene, &GraphScene::inputActivated, this, &GraphDock::onInputActivated);
     connect(m_scene, &GraphScene::nodeMoved, this, &GraphDock::onNodeMoved);
@@ -81,7 +85,86 @@ GraphDock::GraphDock(QWidget *parent)
     retranslate();
 }
 
-GraphDock::~GraphDock() = default;
+GraphDock::~GraphDock()
+{
+    detach();
+}
+
+void GraphDock::attach(EditorContext &context)
+{
+    detach();
+    m_context = &context;
+    context.setGraph(&m_scene->graph(), m_scene);
+    m_scene->setBuildPulse([&context] { context.pulse(); });
+    m_contextConnections = {
+        connect(&context, &EditorContext::documentAboutToChange, this,
+                [this] { showDocument(nullptr); }),
+        connect(&context, &EditorContext::documentChanged, this,
+                [this] {
+                    if (!m_context->document()) {
+                        return;
+                    }
+                    showDocument(m_context->document(), m_context->takePreparedGraph());
+                    // Once the user shows or hides the graph, that choice holds for every
+                    // file; until then it shows where there is a graph to see.
+                    const QVariant chosen = QSettings().value(QStringLiteral("GraphDock/visible"));
+                    setVisible(chosen.isValid() ? chosen.toBool() : hasElements());
+                    m_view->fitToView();
+                }),
+        connect(&context.selection(), &EditorSelection::currentChanged, this,
+                &GraphDock::onSelectionChanged),
+        connect(m_scene, &QGraphicsScene::selectionChanged, this,
+                &GraphDock::publishSelectedElements),
+        connect(this, &GraphDock::statusMessage, &context,
+                [&context](const QString &text) { context.showMessage(text); }),
+    };
+}
+
+void GraphDock::detach()
+{
+    for (const QMetaObject::Connection &connection : std::as_const(m_contextConnections)) {
+        disconnect(connection);
+    }
+    m_contextConnections.clear();
+    if (m_context) {
+        m_context->setGraph(nullptr, nullptr);
+        m_scene->setBuildPulse(nullptr);
+        m_context = nullptr;
+        showDocument(nullptr);
+    }
+}
+
+QList<DockPlace> GraphDock::docks() const
+{
+    return {{const_cast<GraphDock *>(this), Qt::RightDockWidgetArea, true}};
+}
+
+QList<ToolAction> GraphDock::toolActions() const
+{
+    return {
+        {m_exportAction, MenuId::File, 400, "actionExportGraph"},
+        {toggleViewAction(), MenuId::View, 100, "actionShowGraph"},
+    };
+}
+
+void GraphDock::onSelectionChanged(const void *origin)
+{
+    if (origin == this || !m_context) {
+        return;
+    }
+    const int node = m_context->selection().current().graphNode();
+    m_scene->highlightNode(node);
+    if (QGraphicsItem *item = m_scene->nodeItem(node)) {
+        m_view->ensureVisible(item);
+    }
+}
+
+void GraphDock::publishSelectedElements()
+{
+    if (m_context) {
+        m_context->selection().setSelectedElements(selectedElements(), this);
+    }
+}
 
 void GraphDock::setViewMenu(QMenu *menu)
 {
@@ -139,19 +222,16 @@ void GraphDock::updateSwatches()
         if (!node) {
             continue;
         }
-        NodeSwatchItem *item = nullptr;
-        for (QGraphicsItem *child : node->childItems()) {
-            if (child->type() == NodeSwatchItem::Type) {
-                item = static_cast<NodeSwatchItem *>(child);
-            }
-        }
+        auto *item = static_cast<NodeSwatchItem *>(
+            m_scene->nodeDecoration(int(n), NodeDecoration::Swatch));
         const NodeSwatchProvider::Swatch *swatch = n < swatches.size() ? &swatches[n] : nullptr;
         if (!swatch || (swatch->image.isNull() && swatch->note.isEmpty())) {
-            delete item;
+            m_scene->setNodeDecoration(int(n), NodeDecoration::Swatch, nullptr);
             continue;
         }
         if (!item) {
             item = new NodeSwatchItem(node);
+            m_scene->setNodeDecoration(int(n), NodeDecoration::Swatch, item);
         }
         item->setSwatch(swatch->image, swatch->note);
     }
@@ -163,8 +243,7 @@ void GraphDock::closeEvent(QCloseEvent *event)
     emit closedByUser();
 }
 
-void GraphDock::showDocument(MaterialDocument *document, QtTreePropertyBrowser *browser,
-                             vxPropertyLinker *linker, std::optional<ShaderGraph> graph)
+void GraphDock::showDocument(MaterialDocument *document, std::optional<ShaderGraph> graph)
 {
     disconnect(m_documentConnection);
     for (const QMetaObject::Connection &connection : std::as_const(m_shapeConnections)) {
@@ -190,13 +269,6 @@ void GraphDock::showDocument(MaterialDocument *document, QtTreePropertyBrowser *
                     refresh();
                 }
             })};
-    }
-    m_linker = linker;
-    disconnect(m_browserConnection);
-    m_browser = browser;
-    if (browser) {
-        m_browserConnection = connect(browser, &QtTreePropertyBrowser::currentItemChanged, this,
-                                      &GraphDock::onCurrentRowChanged);
     }
     if (!graph) {
         graph = document ? ShaderGraph::extract(document->file()) : ShaderGraph();
@@ -266,28 +338,20 @@ bool GraphDock::exportPicture(const QString &path, QString *error)
 
 void GraphDock::onNodeClicked(int node)
 {
-    const GraphTreeLink link(m_browser, m_linker, m_scene->graph());
-    m_showingRow = true;
-    link.showRow(link.rowOfNode(node));
-    m_showingRow = false;
+    if (m_context) {
+        m_context->selection().setCurrent(EditorSelection::Place::ofGraphNode(node), this);
+    }
 }
 
 void GraphDock::onInputActivated(int node, int input)
 {
-    const GraphTreeLink link(m_browser, m_linker, m_scene->graph());
-    link.showRow(link.rowOfInput(node, input));
-}
-
-void GraphDock::onCurrentRowChanged(QtBrowserItem *row)
-{
-    if (m_showingRow) {
-        return;
-    }
-    const GraphTreeLink link(m_browser, m_linker, m_scene->graph());
-    const int node = link.nodeOfRow(row);
+    // The input's node is what the tree shows next, so it is the one marked.
     m_scene->highlightNode(node);
     if (QGraphicsItem *item = m_scene->nodeItem(node)) {
         m_view->ensureVisible(item);
+    }
+    if (m_context) {
+        m_context->selection().setCurrent(EditorSelection::Place::ofGraphNode(node, input), this);
     }
 }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "EditorTool.h"
 #include "ShaderGraph.h"
 #include "ShapeSelection.h"
 
@@ -11,20 +12,18 @@
 #include <optional>
 #include <vector>
 
+class EditorContext;
 class GraphScene;
 class GraphView;
 class MaterialDocument;
 class NodeSwatchProvider;
 class QAction;
 class QMenu;
-class QtBrowserItem;
-class QtTreePropertyBrowser;
-class vxPropertyLinker;
 
-// The dock beside the tree that shows the open material's shader graph, keeps the
-// graph's selection and the tree's current row in step, and follows every change of the
-// document; a dragged node's new place goes into the document as one undoable step.
-class GraphDock : public QDockWidget, public ShapeSelection
+// The dock beside the tree that shows the open material's shader graph, sets and follows
+// the shared selection, and follows every change of the document; a dragged node's new
+// place goes into the document as one undoable step.
+class GraphDock : public QDockWidget, public ShapeSelection, public EditorTool
 {
     Q_OBJECT
 
@@ -47,10 +46,15 @@ public:
     // follow every change of the document by themselves, once the change is done.
     void updateSwatches();
 
-    // Shows the graph of `document` (null: nothing) linked to the tree of `browser`; the
-    // graph is read from the document unless given (read beside the window's thread, say).
-    void showDocument(MaterialDocument *document, QtTreePropertyBrowser *browser,
-                      vxPropertyLinker *linker, std::optional<ShaderGraph> graph = std::nullopt);
+    // Follows the context's document and selection; the graph it shows is the context's.
+    void attach(EditorContext &context) override;
+    void detach() override;
+    QList<DockPlace> docks() const override;
+    QList<ToolAction> toolActions() const override;
+
+    // Shows the graph of `document` (null: nothing); the graph is read from the document
+    // unless given (read beside the window's thread, say).
+    void showDocument(MaterialDocument *document, std::optional<ShaderGraph> graph = std::nullopt);
     // Builds the graph again from the same file, keeping the view's zoom and place.
     void refresh();
     // Moves the nodes to their stored layouts (after an undo or redo).
@@ -109,7 +113,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    void retranslate();
+    void retranslate() override;
     void onNodeClicked(int node);
     void onInputActivated(int node, int input);
     void onNodeMoved(int node, quint32 left, quint32 top, quint32 right, quint32 bottom);
@@ -117,7 +121,8 @@ private:
     void onInputMenu(int node, int input, const QPoint &screenPos);
     void onLinkDroppedOnCanvas(int from);
     QString refusalText(int from, int to, int input) const;
-    void onCurrentRowChanged(QtBrowserItem *row);
+    void onSelectionChanged(const void *origin);
+    void publishSelectedElements();
 
     GraphScene *m_scene;
     GraphView *m_view;
@@ -133,8 +138,6 @@ private:
     bool m_refreshPending = false;
     // The node object whose output was let go on the canvas, while its element is chosen.
     const void *m_linkSource = nullptr;
-    QPointer<QtTreePropertyBrowser> m_browser;
-    vxPropertyLinker *m_linker = nullptr;
-    QMetaObject::Connection m_browserConnection;
-    bool m_showingRow = false;
+    EditorContext *m_context = nullptr;
+    QList<QMetaObject::Connection> m_contextConnections;
 };

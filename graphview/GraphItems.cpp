@@ -641,3 +641,16 @@ void GraphEdgeItem::mouseDoubleClickEvent(QGraphicsSceneMouseEvent *event)
     event->accept();
     activate();
 }
+
+void GraphNodeItem::setDecoration(NodeDecoration slot, QGraphicsItem *item)
+{
+    QGraphicsItem *&held = m_decorations[std::size_t(slot)];
+    if (held == item) {
+        return;
+    }
+    delete held;
+    held = item;
+    if (item) {
+        item->setParentItem(this);
+    }
+}

@@ -5,9 +5,14 @@
 #include <QGraphicsPathItem>
 #include <QVector>
 
+#include <array>
+
 class GraphEdgeItem;
 class GraphScene;
 struct GraphNode;
+
+// What other tools hang on a node: one place each, filled or emptied by the tool that owns it.
+enum class NodeDecoration { Swatch, TextureMark };
 
 // One node: title (the class), what identifies it, inputs on the left, the output on the
 // right. Movable; a finished drag is announced to the scene.
@@ -35,6 +40,13 @@ public:
     // The input whose port (or, unless `portOnly`, whose row) holds the local point, or -1.
     int inputAt(const QPointF &local, bool portOnly) const;
     bool onOutput(const QPointF &local) const;
+    // The item in `slot`, or null. Setting one takes it as a child and deletes the one
+    // that was there; null empties the slot.
+    QGraphicsItem *decoration(NodeDecoration slot) const
+    {
+        return m_decorations[std::size_t(slot)];
+    }
+    void setDecoration(NodeDecoration slot, QGraphicsItem *item);
 
     static constexpr qreal TitleHeight = 16;
     static constexpr qreal DetailHeight = 13;
@@ -71,6 +83,7 @@ private:
     QPointF m_pressPos;
     QVector<GraphEdgeItem *> m_edges;
     bool m_draggingLink = false;
+    std::array<QGraphicsItem *, 2> m_decorations{};
 };
 
 // The items of one layer (one z value) in one cell of a coarse grid. A frame looks into the

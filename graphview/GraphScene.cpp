@@ -592,6 +592,20 @@ QGraphicsItem *GraphScene::nodeItem(int node) const
     return node >= 0 && node < m_nodes.size() ? m_nodes[node] : nullptr;
 }
 
+QGraphicsItem *GraphScene::nodeDecoration(int node, NodeDecoration slot) const
+{
+    return node >= 0 && node < m_nodes.size() ? m_nodes[node]->decoration(slot) : nullptr;
+}
+
+void GraphScene::setNodeDecoration(int node, NodeDecoration slot, QGraphicsItem *item)
+{
+    if (node >= 0 && node < m_nodes.size()) {
+        m_nodes[node]->setDecoration(slot, item);
+    } else {
+        delete item;
+    }
+}
+
 QGraphicsItem *GraphScene::edgeItem(int edge) const
 {
     if (edge < 0) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "GraphItems.h"
 #include "GraphLayout.h"
 #include "ShaderGraph.h"
 
@@ -59,6 +60,10 @@ public:
     void followZoom(qreal zoom);
 
     QGraphicsItem *nodeItem(int node) const;
+    // What a tool hung on the node in `slot` (null: nothing, or no such node); setting
+    // takes the item (null empties the slot).
+    QGraphicsItem *nodeDecoration(int node, NodeDecoration slot) const;
+    void setNodeDecoration(int node, NodeDecoration slot, QGraphicsItem *item);
     // The curve of edge `edge`, or the stub of a dangling input after the edges.
     QGraphicsItem *edgeItem(int edge) const;
     // The curve or stub into input `input` of node `node`, or null.

@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "PreviewDock.h"
 
+#include "EditorContext.h"
 #include "MaterialDocument.h"
 #include "PreviewPlatform.h"
 #include "PreviewScene.h"
 #include "ShaderGraph.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QDir>
 #include <QEvent>
@@ -14,6 +16,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QQuickWindow>
+#include <QSettings>
 #include <QStackedWidget>
 #include <QUndoStack>
 #include <QVBoxLayout>
@@ -23,11 +26,50 @@
 #include <algorithm>
 #include <cmath>
 
+void PreviewDock::attach(EditorContext &context)
+{
+    detach();
+    m_context = &context;
+    m_contextConnections = {
+        connect(&context, &EditorContext::documentAboutToChange, this,
+                [this] { showDocument(nullptr); }),
+        connect(&context, &EditorContext::documentChanged, this,
+                [this] { showDocument(m_context->document()); }),
+    };
+    // Drawn only when asked for; the choice holds for every file.
+    setVisible(QSettings().value(QStringLiteral("PreviewDock/visible")).toBool());
+}
+
+void PreviewDock::detach()
+{
+    for (const QMetaObject::Connection &connection : std::as_const(m_contextConnections)) {
+        disconnect(connection);
+    }
+    m_contextConnections.clear();
+    if (m_context) {
+        m_context = nullptr;
+        showDocument(nullptr);
+    }
+}
+
+QList<DockPlace> PreviewDock::docks() const
+{
+    return {{const_cast<PreviewDock *>(this), Qt::RightDockWidgetArea}};
+}
+
+QList<ToolAction> PreviewDock::toolActions() const
+{
+    return {{toggleViewAction(), MenuId::View, 500, "actionShowPreview"}};
+}
+
 PreviewDock::PreviewDock(QWidget *parent)
     : QDockWidget(parent), m_stack(new QStackedWidget), m_message(new QLabel),
       m_meshChoice(new QComboBox), m_notes(new QLabel)
 {
     setObjectName(QStringLiteral("PreviewDock"));
+    connect(toggleViewAction(), &QAction::triggered, this, [](bool visible) {
+        QSettings().setValue(QStringLiteral("PreviewDock/visible"), visible);
+    });
     m_message->setWordWrap(true);
     m_message->setAlignment(Qt::AlignCenter);
     m_message->setObjectName(QStringLiteral("previewMessage"));

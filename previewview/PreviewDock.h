@@ -7,6 +7,7 @@
 // materials runs only while the dock is shown. Where no OpenGL or Vulkan context can be
 // had, the dock says so and the rest of the editor is untouched.
 
+#include "EditorTool.h"
 #include "PreviewShader.h"
 #include "TextureSource.h"
 
@@ -17,6 +18,7 @@
 
 #include <memory>
 
+class EditorContext;
 class MaterialDocument;
 class PreviewScene;
 class QComboBox;
@@ -24,7 +26,7 @@ class QLabel;
 class QQuickWindow;
 class QStackedWidget;
 
-class PreviewDock : public QDockWidget
+class PreviewDock : public QDockWidget, public EditorTool
 {
     Q_OBJECT
 
@@ -35,6 +37,12 @@ public:
 
     explicit PreviewDock(QWidget *parent = nullptr);
     ~PreviewDock() override;
+
+    // Follows the context's document; shown or hidden as the user last chose.
+    void attach(EditorContext &context) override;
+    void detach() override;
+    QList<DockPlace> docks() const override;
+    QList<ToolAction> toolActions() const override;
 
     // Shows `document` (null: nothing). Textures come from `textures` (the window hands in
     // one over the data folders); without one, from the material's folder and those above.
@@ -65,13 +73,15 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void retranslate();
+    void retranslate() override;
     void ensureRenderer();
     void scheduleRebuild();
     void updateClock();
     void showNotes();
 
     QPointer<MaterialDocument> m_document;
+    EditorContext *m_context = nullptr;
+    QList<QMetaObject::Connection> m_contextConnections;
     QList<QMetaObject::Connection> m_documentConnections;
     TextureSource m_textures;
     bool m_ownTextures = true;

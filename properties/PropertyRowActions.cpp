@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "PropertyRowActions.h"
 
+#include "EditorContext.h"
+
 #include "PropertyFindBar.h"
 #include "PropertyRowTexts.h"
 #include "qttreepropertybrowser.h"
@@ -43,6 +45,62 @@ PropertyRowActions::PropertyRowActions(PropertyFindBar *findBar, QObject *parent
             copyFromCurrent([](QtBrowserItem *item) { return item->property()->propertyName(); }));
     connect(m_copyPath, &QAction::triggered, this,
             copyFromCurrent([](QtBrowserItem *item) { return PropertyRowTexts::path(item); }));
+}
+
+QList<ToolAction> PropertyRowActions::toolActions() const
+{
+    return {
+        {nullptr, MenuId::Edit, 299},
+        {m_find,
+         MenuId::Edit,
+         300,
+         "actionFind",
+         QT_TRANSLATE_NOOP("MainWindow", "Find..."),
+         {QKeySequence::UnknownKey, Qt::CTRL | Qt::Key_F}},
+        {m_expandAll,
+         MenuId::Edit,
+         310,
+         "actionExpandAll",
+         QT_TRANSLATE_NOOP("MainWindow", "Expand all"),
+         {QKeySequence::UnknownKey, Qt::CTRL | Qt::SHIFT | Qt::Key_E}},
+        {m_collapseAll,
+         MenuId::Edit,
+         320,
+         "actionCollapseAll",
+         QT_TRANSLATE_NOOP("MainWindow", "Collapse all"),
+         {QKeySequence::UnknownKey, Qt::CTRL | Qt::SHIFT | Qt::Key_C}},
+        {nullptr, MenuId::Edit, 399},
+        {m_copyValue, MenuId::Edit, 400, "actionCopyValue",
+         QT_TRANSLATE_NOOP("MainWindow", "Copy value")},
+        {m_copyLabel, MenuId::Edit, 410, "actionCopyLabel",
+         QT_TRANSLATE_NOOP("MainWindow", "Copy label")},
+        {m_copyPath, MenuId::Edit, 420, "actionCopyPath",
+         QT_TRANSLATE_NOOP("MainWindow", "Copy path")},
+    };
+}
+
+void PropertyRowActions::attach(EditorContext &context)
+{
+    detach();
+    m_context = &context;
+    m_contextConnections = {
+        connect(&context, &EditorContext::documentAboutToChange, this,
+                [this] { setBrowser(nullptr); }),
+        connect(&context, &EditorContext::documentChanged, this,
+                [this] { setBrowser(m_context->tree()); }),
+    };
+}
+
+void PropertyRowActions::detach()
+{
+    for (const QMetaObject::Connection &connection : std::as_const(m_contextConnections)) {
+        disconnect(connection);
+    }
+    m_contextConnections.clear();
+    if (m_context) {
+        m_context = nullptr;
+        setBrowser(nullptr);
+    }
 }
 
 PropertyRowActions::~PropertyRowActions() = default;

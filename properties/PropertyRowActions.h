@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "EditorTool.h"
+
 #include <QList>
 #include <QMetaObject>
 #include <QObject>
@@ -8,6 +10,7 @@
 
 #include <functional>
 
+class EditorContext;
 class PropertyFindBar;
 class QAction;
 class QPoint;
@@ -18,13 +21,17 @@ class QtTreePropertyBrowser;
 // the find bar), expand and collapse all, and copy the current row's value, label or path,
 // which the rows' own context menu offers too. It follows whichever tree it is given; the
 // window only places the actions, and names them.
-class PropertyRowActions : public QObject
+class PropertyRowActions : public QObject, public EditorTool
 {
     Q_OBJECT
 
 public:
     PropertyRowActions(PropertyFindBar *findBar, QObject *parent = nullptr);
     ~PropertyRowActions() override;
+
+    void attach(EditorContext &context) override;
+    void detach() override;
+    QList<ToolAction> toolActions() const override;
 
     // The tree the actions work on (null: none); its rows get the copy menu.
     void setBrowser(QtTreePropertyBrowser *browser);
@@ -49,6 +56,8 @@ private:
 
     PropertyFindBar *m_findBar;
     QPointer<QtTreePropertyBrowser> m_browser;
+    EditorContext *m_context = nullptr;
+    QList<QMetaObject::Connection> m_contextConnections;
     QMetaObject::Connection m_menuConnection;
     QAction *m_find;
     QAction *m_expandAll;

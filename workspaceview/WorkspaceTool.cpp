@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "WorkspaceTool.h"
 
+#include "EditorContext.h"
 #include "FolderSearchDock.h"
 #include "MaterialDocument.h"
 #include "MaterialsDock.h"
@@ -35,10 +36,6 @@ WorkspaceTool::WorkspaceTool(QMainWindow *window)
       m_applyRecipe(new QAction(this)), m_index(std::make_shared<workspace::FolderIndex>())
 {
     m_search->setIndex(m_index);
-    window->addDockWidget(Qt::LeftDockWidgetArea, m_materials);
-    window->addDockWidget(Qt::BottomDockWidgetArea, m_search);
-    m_materials->hide();
-    m_search->hide();
     m_undoReplace->setEnabled(false);
     m_saveRecipe->setEnabled(false);
 
@@ -76,6 +73,65 @@ WorkspaceTool::WorkspaceTool(QMainWindow *window)
 }
 
 WorkspaceTool::~WorkspaceTool() = default;
+
+void WorkspaceTool::attach(EditorContext &context)
+{
+    detach();
+    m_context = &context;
+    m_contextConnections = {
+        connect(&context, &EditorContext::documentAboutToChange, this,
+                [this] { setDocument(nullptr); }),
+        connect(&context, &EditorContext::documentChanged, this,
+                [this] { setDocument(m_context->document()); }),
+    };
+}
+
+void WorkspaceTool::detach()
+{
+    for (const QMetaObject::Connection &connection : std::as_const(m_contextConnections)) {
+        disconnect(connection);
+    }
+    m_contextConnections.clear();
+    if (m_context) {
+        m_context = nullptr;
+        setDocument(nullptr);
+    }
+}
+
+QList<DockPlace> WorkspaceTool::docks() const
+{
+    return {{m_materials, Qt::LeftDockWidgetArea, true}, {m_search, Qt::BottomDockWidgetArea, true}};
+}
+
+QList<ToolAction> WorkspaceTool::toolActions() const
+{
+    return {
+        {m_openFolder, MenuId::File, 120, "actionOpenFolder"},
+        {m_quickOpen,
+         MenuId::File,
+         130,
+         "actionQuickOpen",
+         nullptr,
+         {QKeySequence::UnknownKey, Qt::CTRL | Qt::Key_P}},
+        {m_saveRecipe, MenuId::File, 410, "actionSaveRecipe"},
+        {nullptr, MenuId::Edit, 699},
+        {m_findInFolder,
+         MenuId::Edit,
+         700,
+         "actionFindInFolder",
+         nullptr,
+         {QKeySequence::UnknownKey, Qt::CTRL | Qt::SHIFT | Qt::Key_F}},
+        {m_replaceInFolder,
+         MenuId::Edit,
+         710,
+         "actionReplaceInFolder",
+         nullptr,
+         {QKeySequence::UnknownKey, Qt::CTRL | Qt::SHIFT | Qt::Key_H}},
+        {m_applyRecipe, MenuId::Edit, 720, "actionApplyRecipe"},
+        {m_undoReplace, MenuId::Edit, 730, "actionUndoReplaceInFolder"},
+        {showMaterialsAction(), MenuId::View, 400, "actionShowMaterials"},
+    };
+}
 
 QAction *WorkspaceTool::showMaterialsAction() const
 {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "EditorTool.h"
 #include "FolderIndex.h"
 #include "FolderReplace.h"
 
@@ -10,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+class EditorContext;
 class FolderSearchDock;
 class MaterialDocument;
 class MaterialsDock;
@@ -20,14 +22,19 @@ class QuickOpenDialog;
 
 // Many materials at once, in the window: the materials panel, quick open, find and replace
 // in folder, the undo of a replacement and the open material's changes as a recipe. Owns
-// their actions; the window places them and hands over the open document.
-class WorkspaceTool : public QObject
+// their docks and actions and follows the context's document.
+class WorkspaceTool : public QObject, public EditorTool
 {
     Q_OBJECT
 
 public:
     explicit WorkspaceTool(QMainWindow *window);
     ~WorkspaceTool() override;
+
+    void attach(EditorContext &context) override;
+    void detach() override;
+    QList<DockPlace> docks() const override;
+    QList<ToolAction> toolActions() const override;
 
     QAction *openFolderAction() const { return m_openFolder; }
     QAction *showMaterialsAction() const;
@@ -65,7 +72,7 @@ public:
     // Makes the row at `rowPath` current in `browser`; false when there is none.
     static bool selectRow(QtTreePropertyBrowser *browser, const QString &rowPath);
 
-    void retranslate();
+    void retranslate() override;
 
 signals:
     void openRequested(const QString &path, const QString &rowPath);
@@ -89,6 +96,8 @@ private:
     QAction *m_saveRecipe;
     QAction *m_applyRecipe;
     QPointer<MaterialDocument> m_document;
+    EditorContext *m_context = nullptr;
+    QList<QMetaObject::Connection> m_contextConnections;
     std::vector<workspace::WrittenFile> m_written;
     std::shared_ptr<workspace::FolderIndex> m_index;
 };

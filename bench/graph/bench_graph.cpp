@@ -203,7 +203,7 @@ void measureConnect(int count)
     const std::unique_ptr<MaterialDocument> document =
         MaterialDocument::adopt(QStringLiteral("bench._xmat"), std::move(contents));
     GraphDock dock;
-    dock.showDocument(document.get(), nullptr, nullptr);
+    dock.showDocument(document.get());
     const ShaderGraph &graph = dock.scene()->graph();
 
     std::vector<double> connects;

@@ -85,7 +85,7 @@ int main(int argc, char **argv)
     GraphDock graph;
     graph.resize(800, 600);
     graph.show();
-    graph.showDocument(document.get(), &browser, &linker);
+    graph.showDocument(document.get());
     application.processEvents();
     std::printf("%d elements\n", count);
 

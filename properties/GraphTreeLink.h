@@ -24,11 +24,13 @@ public:
     // own rows outside the element list, -1 for rows of neither.
     int nodeOfRow(QtBrowserItem *row) const;
 
+    // The first row of `member` (made if it was never opened), or null.
+    QtBrowserItem *rowOfMember(const void *member) const;
+
     // Opens the ancestors of `row` and makes it current.
     void showRow(QtBrowserItem *row) const;
 
 private:
-    QtBrowserItem *rowOfMember(const void *member) const;
 
     QtTreePropertyBrowser *m_browser;
     vxPropertyLinker *m_linker;
