@@ -108,8 +108,8 @@ void ImagePathStepper::forget()
         disconnect(connection);
     }
     m_documentConnections.clear();
-    m_rows.clear();
-    m_index = 0;
+    imageFilePathItems.clear();
+    imageFilePathIndex = 0;
     m_stale = false;
     m_skip->setEnabled(false);
 }
@@ -130,8 +130,8 @@ void ImagePathStepper::follow()
     } else {
         collect([this] { m_context->pulse(); });
     }
-    m_index = 0;
-    m_skip->setEnabled(!m_rows.isEmpty() || m_stale);
+    imageFilePathIndex = 0;
+    m_skip->setEnabled(!imageFilePathItems.isEmpty() || m_stale);
     // Entries that come, go or move take their path rows along: the rows F3 steps through
     // are collected again when it is next pressed (the removed ones are gone, and no pointer
     // to them is followed meanwhile).
@@ -151,8 +151,8 @@ void ImagePathStepper::collect(const std::function<void()> &pulse)
     QtTreePropertyBrowser *browser = m_context->tree();
     vxPropertyLinker *linker = m_context->linker();
     MaterialDocument *document = m_context->document();
-    m_rows.clear();
-    m_index = 0;
+    imageFilePathItems.clear();
+    imageFilePathIndex = 0;
     m_stale = false;
     if (linker && linker->hasPendingRows() && document) {
         // Lazy rows: the paths are found in the model, and only their rows are made.
@@ -161,7 +161,7 @@ void ImagePathStepper::collect(const std::function<void()> &pulse)
         for (const void *member : members) {
             const QList<QtProperty *> rows = linker->propertiesOf(member);
             if (!rows.isEmpty()) {
-                m_rows.append(rows.first());
+                imageFilePathItems.append(rows.first());
             }
         }
         return;
@@ -200,7 +200,7 @@ void ImagePathStepper::collect(const std::function<void()> &pulse)
         }
         if (property == current) {
             // Rows are in tree order: the paths collected so far lie above the current row.
-            m_index = static_cast<std::int32_t>(m_rows.size());
+            imageFilePathIndex = static_cast<std::int32_t>(imageFilePathItems.size());
         }
         if (linker->namedPropertyName(property) != wanted) {
             continue;
@@ -208,7 +208,7 @@ void ImagePathStepper::collect(const std::function<void()> &pulse)
         for (QtProperty *row : property->subPropertyList()) {
             if (row->propertyName() == QLatin1String("Data")) {
                 if (!row->subPropertyList().isEmpty()) {
-                    m_rows.append(row->subPropertyList().first());
+                    imageFilePathItems.append(row->subPropertyList().first());
                 }
                 break;
             }
@@ -224,18 +224,18 @@ void ImagePathStepper::skip()
     QtTreePropertyBrowser *browser = m_context ? m_context->tree() : nullptr;
     if (browser && m_stale) {
         collect();
-        m_skip->setEnabled(!m_rows.isEmpty());
+        m_skip->setEnabled(!imageFilePathItems.isEmpty());
     }
-    if (m_rows.isEmpty() || !browser) {
+    if (imageFilePathItems.isEmpty() || !browser) {
         return;
     }
-    if (m_index >= m_rows.size()) {
-        m_index = 0;
+    if (imageFilePathIndex >= imageFilePathItems.size()) {
+        imageFilePathIndex = 0;
     }
-    QtProperty *row = m_rows.at(m_index);
-    ++m_index;
-    if (m_index >= m_rows.size()) {
-        m_index = 0;
+    QtProperty *row = imageFilePathItems.at(imageFilePathIndex);
+    ++imageFilePathIndex;
+    if (imageFilePathIndex >= imageFilePathItems.size()) {
+        imageFilePathIndex = 0;
     }
     // Made now if the row was never opened.
     const QList<QtBrowserItem *> items = browser->items(row);

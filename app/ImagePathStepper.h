@@ -43,8 +43,8 @@ private:
     QList<QMetaObject::Connection> m_documentConnections;
     std::function<bool()> m_isBusy;
     // The path rows, in tree order, and the next one to show.
-    QList<QtProperty *> m_rows;
-    std::int32_t m_index = 0;
+    QList<QtProperty *> imageFilePathItems;
+    std::int32_t imageFilePathIndex = 0;
     // Set when entries came or went since the rows were collected.
     bool m_stale = false;
 };

@@ -7,9 +7,12 @@
 #include "ElementClassChooser.h"
 #include "MaterialDocument.h"
 #include "MaterialShape.h"
+#include "PropertyRowActions.h"
+#include "PropertyTreeShapeSelection.h"
 #include "ShapeSelection.h"
 #include "TemplatesDialog.h"
 #include "bCAccessorPropertyObject.h"
+#include "vxPropertyLinker.h"
 #include "xmatFile.h"
 
 #include <QAction>
@@ -115,9 +118,15 @@ void ShapeActions::attach(EditorContext &context)
     m_context = &context;
     m_contextConnections = {
         connect(&context, &EditorContext::documentAboutToChange, this,
-                [this] { setDocument(nullptr); }),
+                [this] {
+                    setDocument(nullptr);
+                    dropTree();
+                }),
         connect(&context, &EditorContext::documentChanged, this,
-                [this] { setDocument(m_context->document()); }),
+                [this] {
+                    setDocument(m_context->document());
+                    followTree();
+                }),
     };
 }
 
@@ -130,6 +139,35 @@ void ShapeActions::detach()
     if (m_context) {
         m_context = nullptr;
         setDocument(nullptr);
+        dropTree();
+    }
+}
+
+void ShapeActions::followTree()
+{
+    dropTree();
+    vxPropertyLinker *linker = m_context->linker();
+    if (!m_context->tree() || !linker || !m_rowActions) {
+        return;
+    }
+    m_treeSelection =
+        std::make_unique<PropertyTreeShapeSelection>(m_context->tree(), linker, m_rowActions);
+    // The tree stays the view asked when none has the focus.
+    m_views.prepend(m_treeSelection.get());
+    m_rowActions->setEntryActions(actions(), [linker](QtProperty *row) {
+        return linker->entryOfRow(row).has_value();
+    });
+}
+
+void ShapeActions::dropTree()
+{
+    if (m_rowActions) {
+        // The linker the test asks goes with the tree.
+        m_rowActions->setEntryActions({}, nullptr);
+    }
+    if (m_treeSelection) {
+        removeView(m_treeSelection.get());
+        m_treeSelection.reset();
     }
 }
 

@@ -15,6 +15,8 @@
 #include <optional>
 
 class EditorContext;
+class PropertyRowActions;
+class PropertyTreeShapeSelection;
 class MaterialDocument;
 class QAction;
 class QMenu;
@@ -42,6 +44,9 @@ public:
     QList<ToolAction> toolActions() const override;
 
     void setDocument(MaterialDocument *document);
+    // The tree of each shown document is the first view asked; its rows' context menu
+    // (kept by `rowActions`) offers the actions on a list entry's rows.
+    void setRowActions(PropertyRowActions *rowActions) { m_rowActions = rowActions; }
     // The views asked for what is chosen; a view goes away by removeView before it is deleted.
     void addView(ShapeSelection *view);
     void removeView(ShapeSelection *view);
@@ -112,7 +117,12 @@ private:
 
     QWidget *m_window;
     QPointer<MaterialDocument> m_document;
+    void followTree();
+    void dropTree();
+
     EditorContext *m_context = nullptr;
+    PropertyRowActions *m_rowActions = nullptr;
+    std::unique_ptr<PropertyTreeShapeSelection> m_treeSelection;
     QList<QMetaObject::Connection> m_contextConnections;
     QList<ShapeSelection *> m_views;
     ShapeSelection *m_menuView = nullptr;

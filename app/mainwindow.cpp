@@ -5,6 +5,7 @@
 
 #include "AssetsTool.h"
 #include "DocumentActions.h"
+#include "DocumentSession.h"
 #include "EditorContext.h"
 #include "FileProgress.h"
 #include "Glazewright.h"
@@ -75,7 +76,6 @@
 
 namespace {
 
-const std::string SourceName = "mainwindow";
 
 #ifdef Q_OS_WIN
 const QString DefaultMaterialsFolder = QStringLiteral("\\data\\common\\materials\\");
@@ -96,24 +96,6 @@ const char *const AboutText = QT_TRANSLATE_NOOP(
     "<p>Thanks to everyone who tried the editor on their materials and told us what went "
     "wrong.</p>"
     "<p></p>");
-
-std::string toBytes(const QString &text)
-{
-    return text.toLatin1().toStdString();
-}
-
-// Marks the window busy with an open or save for as long as it lives.
-class BusyScope
-{
-public:
-    explicit BusyScope(bool &busy) : m_busy(busy) { m_busy = true; }
-    ~BusyScope() { m_busy = false; }
-    BusyScope(const BusyScope &) = delete;
-    BusyScope &operator=(const BusyScope &) = delete;
-
-private:
-    bool &m_busy;
-};
 
 using ActionId = MainWindow::ActionId;
 
@@ -162,10 +144,10 @@ const MenuBarEntry MenuBar[] = {
 } // namespace
 
 MainWindow::MainWindow()
-    : QMainWindow(nullptr), ui(std::make_unique<Ui::MainWindow>()),
-      dialogs(std::make_unique<MainWindowDialogs>())
+    : QMainWindow(nullptr), m_ui(std::make_unique<Ui::MainWindow>()),
+      m_dialogs(std::make_unique<MainWindowDialogs>())
 {
-    ui->setupUi(this);
+    m_ui->setupUi(this);
     setWindowTitle(BaseTitle);
     m_context = new EditorContext(this);
     connect(m_context, &EditorContext::messageRequested, this,
@@ -173,6 +155,16 @@ MainWindow::MainWindow()
     m_treeLink = new TreeSelectionLink(*m_context, this);
     setupFindBar();
     setupTools();
+    m_session = std::make_unique<DocumentSession>(
+        this, *m_context, m_ui->verticalLayout,
+        DocumentSession::Hooks{
+            [this] { return createDocument(); },
+            [this]() -> MainWindowDialogs & { return *m_dialogs; },
+            [this]() -> const TemplateStore & { return m_shapeActions->templateStore(); },
+            [this] { showDocument(); },
+            [this] { updateWindowTitle(); },
+            [this](const QString &path) { rememberRecentFile(path); },
+        });
     setupActions();
     setupRecentFiles();
     connectActions();
@@ -185,27 +177,18 @@ MainWindow::MainWindow()
     m_placement->watchDocks();
     setupWorkspace();
     applyLanguage();
-    // Before a file is open the tree is there, empty, with its column headers.
-    browser = std::make_unique<QtTreePropertyBrowser>(ui->centralWidget);
-    ui->verticalLayout->addWidget(browser.get());
-    browser->setResizeMode(QtTreePropertyBrowser::Interactive);
-    browser->fitPropertyColumn();
 }
 
 MainWindow::~MainWindow()
 {
-    // The tools let go of the document, its tree and its linker before any of them goes;
-    // the linker points into the document, so it goes before it.
-    m_context->showDocument(nullptr, nullptr, nullptr);
+    // The session lets go of the document, its tree and its linker first.
+    m_session.reset();
     for (auto tool = m_tools.crbegin(); tool != m_tools.crend(); ++tool) {
         (*tool)->detach();
     }
     m_graphDock->setSwatchProvider(nullptr);
     m_shapeActions->removeView(m_graphDock);
-    dropLinker();
-    document.reset();
-    ui.reset();
-    browser.reset();
+    m_ui.reset();
 }
 
 void MainWindow::setupTools()
@@ -215,11 +198,12 @@ void MainWindow::setupTools()
     m_previewDock = new PreviewDock(this);
     m_assetsTool = new AssetsTool(this);
     m_documentActions = new DocumentActions(this);
-    m_rowActions = new PropertyRowActions(findBarWidget, this);
+    m_rowActions = new PropertyRowActions(m_findBar, this);
     m_shapeActions = new ShapeActions(this);
+    m_shapeActions->setRowActions(m_rowActions);
     m_workspace = new WorkspaceTool(this);
     auto *stepper = new ImagePathStepper(this);
-    stepper->setBusyCheck([this] { return busy; });
+    stepper->setBusyCheck([this] { return isBusy(); });
     m_tools = {m_graphDock,  m_assetsTool,   m_workspace, m_previewDock, m_documentActions,
                m_rowActions, m_shapeActions, stepper};
     for (EditorTool *tool : std::as_const(m_tools)) {
@@ -237,7 +221,8 @@ void MainWindow::setupTools()
         tool->attach(*m_context);
     }
 
-    connect(m_graphDock, &GraphDock::exportRequested, this, &MainWindow::exportGraph);
+    connect(m_graphDock, &GraphDock::exportRequested, this,
+            [this] { m_session->exportGraph(*m_graphDock); });
     // The graph offers the shape actions too, on its selected elements.
     m_shapeActions->addView(m_graphDock);
     connect(m_graphDock, &GraphDock::addElementRequested, m_shapeActions->addElementAction(),
@@ -375,17 +360,17 @@ void MainWindow::setupActions()
 
 void MainWindow::connectActions()
 {
-    const auto onTrigger = [this](ActionId id, void (MainWindow::*slot)()) {
-        connect(action(id), &QAction::triggered, this, slot);
+    const auto onTrigger = [this](ActionId id, void (DocumentSession::*work)()) {
+        connect(action(id), &QAction::triggered, this, [this, work] { (m_session.get()->*work)(); });
     };
-    onTrigger(ActionId::New, &MainWindow::newMaterial);
-    onTrigger(ActionId::Open, &MainWindow::open);
+    onTrigger(ActionId::New, &DocumentSession::newMaterial);
+    onTrigger(ActionId::Open, &DocumentSession::open);
+    onTrigger(ActionId::Save, &DocumentSession::save);
+    onTrigger(ActionId::SaveAs, &DocumentSession::saveAs);
+    onTrigger(ActionId::ExportJson, &DocumentSession::exportJson);
+    onTrigger(ActionId::Revert, &DocumentSession::revert);
     connect(action(ActionId::ClearRecent), &QAction::triggered, m_recentFiles, &RecentFiles::clear);
-    onTrigger(ActionId::Save, &MainWindow::save);
-    onTrigger(ActionId::SaveAs, &MainWindow::saveAs);
-    onTrigger(ActionId::ExportJson, &MainWindow::exportJson);
-    onTrigger(ActionId::Revert, &MainWindow::revert);
-    onTrigger(ActionId::About, &MainWindow::about);
+    connect(action(ActionId::About), &QAction::triggered, this, &MainWindow::about);
     connect(action(ActionId::Exit), &QAction::triggered, this, &QWidget::close);
     connect(action(ActionId::English), &QAction::triggered, this,
             [this] { chooseLanguage(QStringLiteral("en")); });
@@ -408,7 +393,37 @@ void MainWindow::retranslate()
 
 void MainWindow::setDialogs(std::unique_ptr<MainWindowDialogs> newDialogs)
 {
-    dialogs = std::move(newDialogs);
+    m_dialogs = std::move(newDialogs);
+}
+
+void MainWindow::setLazyRowsFrom(qint64 bytes)
+{
+    m_session->setLazyRowsFrom(bytes);
+}
+
+QtTreePropertyBrowser *MainWindow::propertyBrowser() const
+{
+    return m_session->propertyBrowser();
+}
+
+vxPropertyLinker *MainWindow::propertyLinker() const
+{
+    return m_session->propertyLinker();
+}
+
+MaterialDocument *MainWindow::materialDocument() const
+{
+    return m_session->document();
+}
+
+bool MainWindow::isBusy() const
+{
+    return m_session->isBusy();
+}
+
+const QString &MainWindow::filePath() const
+{
+    return m_session->lastPath();
 }
 
 std::unique_ptr<vxDummyClass::xmatFile> MainWindow::createDocument()
@@ -436,7 +451,7 @@ void MainWindow::restoreSettings()
         (chosenGame.isEmpty() ? shared.value(QStringLiteral("KelmoraDir")).toString()
                               : chosenGame) +
         DefaultMaterialsFolder;
-    xmatFilePath = settings.value(QStringLiteral("xmatFilePath"), defaultPath).toString();
+    m_session->setLastPath(settings.value(QStringLiteral("xmatFilePath"), defaultPath).toString());
     localeStr = settings.value(QStringLiteral("localeStr")).toString();
     if (localeStr.isEmpty()) {
         const int installerLanguage = shared.value(QStringLiteral("NSISLanguage"), 0).toInt();
@@ -449,457 +464,26 @@ void MainWindow::restoreSettings()
 void MainWindow::saveSettings()
 {
     QSettings settings;
-    settings.setValue(QStringLiteral("xmatFilePath"), xmatFilePath);
+    settings.setValue(QStringLiteral("xmatFilePath"), m_session->lastPath());
     settings.setValue(QStringLiteral("localeStr"), localeStr);
     m_placement->write();
 }
 
-bool MainWindow::settleUnsavedChanges(const QString &question)
-{
-    if (!hasUnsavedChanges()) {
-        return true;
-    }
-    QMessageBox box(QMessageBox::Warning, xmatFilePath, question,
-                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
-    // An Enter meant for something else keeps the work.
-    box.setDefaultButton(QMessageBox::Save);
-    switch (dialogs->execMessageBox(box)) {
-    case QMessageBox::Save:
-        // A save that fails or is cancelled leaves everything as it was.
-        return document && writeFile(document->path());
-    case QMessageBox::Discard:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool MainWindow::askToDropChanges(const QString &question)
-{
-    // Saving first makes no sense when the saved file is what comes back: the choice is
-    // to revert or not, and an Enter meant for something else keeps the work.
-    QMessageBox box(QMessageBox::Warning, xmatFilePath, question,
-                    QMessageBox::Discard | QMessageBox::Cancel, this);
-    box.button(QMessageBox::Discard)->setText(tr("Revert"));
-    box.setDefaultButton(QMessageBox::Cancel);
-    return dialogs->execMessageBox(box) == QMessageBox::Discard;
-}
-
-void MainWindow::dropLinker()
-{
-    if (m_treeSelection) {
-        m_shapeActions->removeView(m_treeSelection.get());
-        m_treeSelection.reset();
-    }
-    if (linker) {
-        linker->detachFromBrowser();
-        linker.reset();
-    }
-}
-
-bool MainWindow::hasUnsavedChanges() const
-{
-    return document && document->isModified();
-}
-
-void MainWindow::open()
-{
-    if (busy) {
-        return;
-    }
-    if (!settleUnsavedChanges(tr("Open file without saving your changes?"))) {
-        return;
-    }
-    // The name as chosen: the dialog's text is what the system knows the file by.
-    const QString path =
-        dialogs->openFileName(this, tr("Select Kelmora material file to open"), xmatFilePath,
-                              tr("Kelmora material files (*._xmat)"));
-    if (path.isEmpty()) {
-        return;
-    }
-    openPath(path);
-}
-
-bool MainWindow::openPath(const QString &requested)
-{
-    if (busy) {
-        return false;
-    }
-    // A copy: the path may be the one of the document that goes (Revert).
-    const QString path = requested;
-    const BusyScope busyScope(busy);
-    // Ends before a failure is shown: the dialog lets no input through to anything else.
-    auto ownedProgress =
-        std::make_unique<FileProgress>(this, tr("Opening %1...").arg(QFileInfo(path).fileName()));
-    FileProgress &progress = *ownedProgress;
-    const auto goOn = [&progress] {
-        if (!progress.keepGoing(0, 0)) {
-            throw FileProgressCancelled();
-        }
-    };
-    QString reason;
-    // The new file is read and its rows made beside the one shown; only a complete file
-    // takes its place, so a failed or cancelled open leaves the window as it was.
-    bool replaced = false;
-    try {
-        // Reading touches nothing of the window, so it runs beside it.
-        std::optional<MaterialDocument::Contents> contents;
-        std::unique_ptr<vxDummyClass::xmatFile> target = createDocument();
-        progress.setPhase(10, 250);
-        progress.runInWorker([&](const MaterialDocument::Progress &report) {
-            contents = MaterialDocument::read(path, &reason, std::move(target), report);
-        });
-        if (progress.wasCancelled()) {
-            throw FileProgressCancelled();
-        }
-        if (!contents) {
-            throw std::runtime_error(reason.toStdString());
-        }
-        if (m_renewTokens) {
-            shape::renewTokens(*contents->file);
-        }
-        const std::uint64_t fileSize = contents->openedSize;
-        std::unique_ptr<MaterialDocument> opened = MaterialDocument::adopt(path, std::move(*contents));
-        auto openedLinker = std::make_unique<vxPropertyLinker>();
-        openedLinker->setDocument(opened.get());
-        openedLinker->setLazyRows(fileSize >= std::uint64_t(std::max<qint64>(m_lazyRowsFrom, 0)));
-
-        // The rows are objects of the window's thread: they are made here, a few hundred
-        // at a time between the window's events. A material has about one row per four bytes.
-        vxClearLastErrorMessage();
-        progress.setPhase(250, 850);
-        {
-            ProgressRowSink rows(*openedLinker, progress, fileSize / 4);
-            opened->file().assignMemberProperties(&rows);
-        }
-        progress.setPhase(850, 1000);
-        goOn();
-
-        // The same file read again keeps what the user had open and where.
-        std::optional<QtTreePropertyBrowser::ViewState> shownBefore;
-        if (document && browser &&
-            QFileInfo(document->path()).absoluteFilePath() == QFileInfo(path).absoluteFilePath()) {
-            shownBefore = browser->viewState();
-        }
-
-        // From here on the open is done: a Cancel comes too late.
-        replaced = true;
-        xmatFilePath = path;
-        // The tools point into the document and the linker, so they let go first; letting
-        // go of a big file's rows takes a while, and the window paints.
-        m_context->showDocument(nullptr, nullptr, nullptr);
-        if (linker) {
-            linker->detachFromBrowser();
-            progress.keepGoing(0, 0);
-        }
-        dropLinker();
-        progress.keepGoing(0, 0);
-        document = std::move(opened);
-        linker = std::move(openedLinker);
-
-        browser.reset();
-        browser = std::make_unique<QtTreePropertyBrowser>();
-        linker->attachToBrowser(browser.get());
-        browser->setParent(ui->centralWidget);
-        ui->verticalLayout->addWidget(browser.get());
-        browser->setResizeMode(QtTreePropertyBrowser::Interactive);
-        browser->fitPropertyColumn();
-        m_treeSelection =
-            std::make_unique<PropertyTreeShapeSelection>(browser.get(), linker.get(), m_rowActions);
-        m_shapeActions->addView(m_treeSelection.get());
-        // The tree stays the view asked when neither has the focus.
-        m_shapeActions->removeView(m_graphDock);
-        m_shapeActions->addView(m_graphDock);
-        m_rowActions->setEntryActions(m_shapeActions->actions(), [this](QtProperty *row) {
-            return linker && linker->entryOfRow(row).has_value();
-        });
-        browser->show();
-        // Keystrokes into one editor are one undo step; closing it ends the step.
-        connect(browser.get(), &QtTreePropertyBrowser::editorClosed, document.get(),
-                &MaterialDocument::endEdit);
-
-        // The shader's elements and links are read from the model beside the window's thread:
-        // a shader of tens of thousands of elements took a fifth of a second.
-        ShaderGraph graph;
-        progress.runInWorker([&](const MaterialDocument::Progress &) {
-            graph = ShaderGraph::extract(document->file());
-        });
-        {
-            // A shader of thousands of elements takes a while to draw and check: the window
-            // serves its events meanwhile, as it did while the rows were made.
-            struct Hooks
-            {
-                EditorContext *context;
-                ~Hooks() { context->setWorkHooks(nullptr, nullptr); }
-            } hooks{m_context};
-            m_context->setWorkHooks(
-                [&progress](const std::function<void()> &work) {
-                    progress.runInWorker([&work](const MaterialDocument::Progress &) { work(); });
-                },
-                [&progress] { progress.keepGoing(0, 0); });
-            m_context->setPreparedGraph(std::move(graph));
-            m_context->showDocument(document.get(), browser.get(), linker.get());
-        }
-        progress.keepGoing(0, 0);
-        showDocument();
-        if (shownBefore) {
-            // The tree takes its place first, so that it scrolls as far as it did.
-            ui->verticalLayout->activate();
-            browser->restoreViewState(*shownBefore);
-        } else {
-            showMaterialProperties();
-        }
-        statusBar()->clearMessage();
-        if (!m_openingTemplate) {
-            rememberRecentFile(xmatFilePath);
-        }
-        return true;
-    } catch (const std::exception &exception) {
-        const bool cancelled = progress.wasCancelled();
-        ownedProgress.reset();
-        if (reason.isEmpty()) {
-            const std::string &message = vxLastErrorMessage();
-            reason = QString::fromLatin1(message.empty() ? exception.what() : message);
-        }
-        if (replaced) {
-            // Broken off while the new file took the old one's place: neither is whole.
-            m_context->showDocument(nullptr, nullptr, nullptr);
-            dropLinker();
-            document.reset();
-            showDocument();
-        }
-        if (cancelled) {
-            // Not a failure: nothing to report beyond the log and the status bar.
-            const QString text = tr("The open was cancelled.");
-            statusBar()->showMessage(QFileInfo(path).fileName() + QStringLiteral(": ") + text);
-            vxReport(SourceName, __LINE__, 1, -1, "Log",
-                     toBytes(path + QStringLiteral(": ") + text));
-            return false;
-        }
-        statusBar()->showMessage(QFileInfo(path).fileName() + QStringLiteral(": ") + reason);
-        // The box says which file and why, on a line of its own below the usual words.
-        vxReport(SourceName, __LINE__, 16, -1, "Message",
-                 toBytes(tr("Error reading file") + QLatin1Char('\n') +
-                         QDir::toNativeSeparators(path) + QStringLiteral(": ") + reason));
-        return false;
-    }
-}
-
-void MainWindow::showMaterialProperties()
-{
-    // A new file opens at the material's own properties (blend mode, specular intensity,
-    // ...): Data and its property list, when that list is of a size one reads through.
-    constexpr int mostShownProperties = 200;
-    for (QtBrowserItem *top : browser->topLevelItems()) {
-        if (top->property()->propertyName() != QLatin1String("Data")) {
-            continue;
-        }
-        for (QtProperty *child : top->property()->subPropertyList()) {
-            if (child->propertyName().startsWith(QLatin1String("Properties[")) &&
-                child->subPropertyList().size() <= mostShownProperties) {
-                browser->setExpanded(top, true);
-                const QList<QtBrowserItem *> items = browser->items(child);
-                if (!items.isEmpty()) {
-                    browser->setExpanded(items.first(), true);
-                    // The list at the top, so that as many of its rows as fit are in sight.
-                    ui->verticalLayout->activate();
-                    browser->treeView()->scrollTo(browser->indexOf(items.first(), 0),
-                                                  QAbstractItemView::PositionAtTop);
-                }
-                return;
-            }
-        }
-    }
-}
-
-void MainWindow::revert()
-{
-    if (busy) {
-        return;
-    }
-    if (!document) {
-        return;
-    }
-    if (document->isModified() &&
-        !askToDropChanges(tr("Revert to the saved file and lose your changes?"))) {
-        return;
-    }
-    openPath(document->path());
-}
-
-void MainWindow::save()
-{
-    if (document && document->path().isEmpty()) {
-        saveAs();
-    } else if (document) {
-        writeFile(document->path());
-    }
-}
-
-void MainWindow::newMaterial()
-{
-    if (busy) {
-        return;
-    }
-    if (!settleUnsavedChanges(tr("Start a new material without saving your changes?"))) {
-        return;
-    }
-    // The user's material templates first (name and shader), then the generic kinds.
-    QStringList items;
-    QStringList paths;
-    for (const TemplateStore::Entry &entry : m_shapeActions->templateStore().userEntries()) {
-        if (entry.kind == TemplateStore::Kind::Material && entry.usable()) {
-            items.append(tr("%1 - %2").arg(entry.name, entry.className));
-            paths.append(entry.path);
-        }
-    }
-    const int firstGeneric = int(items.size());
-    const QStringList kinds = TemplateLibrary::shaderKinds();
-    for (const QString &kind : kinds) {
-        items.append(tr("%1 (generic)").arg(kind));
-        paths.append(TemplateLibrary().materialPath(kind));
-    }
-    const QString chosen =
-        dialogs->chooseItem(this, tr("New material"), tr("Shader of the new material:"), items);
-    if (chosen.isEmpty()) {
-        return;
-    }
-    // A kind's plain name stands for its generic entry.
-    qsizetype index = items.indexOf(chosen);
-    if (index < 0 && kinds.contains(chosen)) {
-        index = firstGeneric + kinds.indexOf(chosen);
-    }
-    if (index < 0) {
-        return;
-    }
-    const QString previousPath = xmatFilePath;
-    m_openingTemplate = true;
-    // A copy of the user's material gets tokens of its own, its links following them.
-    m_renewTokens = index < firstGeneric;
-    const bool opened = openPath(paths.at(index));
-    m_openingTemplate = false;
-    m_renewTokens = false;
-    if (opened) {
-        document->makeUntitled();
-        // Save As starts where the user last was, not among the templates.
-        xmatFilePath = previousPath;
-        updateWindowTitle();
-    }
-}
-
-bool MainWindow::writeFile(const QString &path)
-{
-    if (busy) {
-        return false;
-    }
-    QString reason = QStringLiteral("No document to write.");
-    bool written = false;
-    bool cancelled = false;
-    if (document) {
-        const BusyScope busyScope(busy);
-        const MaterialDocument *saved = document.get();
-        FileProgress progress(this, tr("Saving %1...").arg(QFileInfo(path).fileName()));
-        // The document is only read meanwhile, and nothing can change it: the window takes
-        // no input until the save is over.
-        progress.runInWorker([&](const MaterialDocument::Progress &report) {
-            written = saved->writeTo(path, &reason, report);
-        });
-        cancelled = !written && progress.wasCancelled();
-        if (written) {
-            document->savedAs(path);
-            xmatFilePath = path;
-            updateWindowTitle();
-        }
-    }
-    if (written) {
-        statusBar()->clearMessage();
-        return true;
-    }
-    if (cancelled) {
-        // The old file is as it was and the changes are still unsaved; nothing failed.
-        const QString text = tr("The save was cancelled.");
-        statusBar()->showMessage(QFileInfo(path).fileName() + QStringLiteral(": ") + text);
-        vxReport(SourceName, __LINE__, 1, -1, "Log", toBytes(path + QStringLiteral(": ") + text));
-        return false;
-    }
-    statusBar()->showMessage(QFileInfo(path).fileName() + QStringLiteral(": ") + reason);
-    vxReport(SourceName, __LINE__, 16, -1, toBytes(path),
-             toBytes(tr("Error writing to file. This might be due to write-protection or "
-                        "another application having it open.")));
-    return false;
-}
-
-void MainWindow::saveAs()
-{
-    if (busy || !document) {
-        return;
-    }
-    // The name as chosen, whatever its characters, as an open keeps it.
-    QString path = dialogs->saveFileName(this, tr("Select Kelmora material file to save"),
-                                         xmatFilePath, tr("Kelmora XMAT files (*._xmat)"));
-    if (path.isEmpty()) {
-        return;
-    }
-    if (!QFileInfo(path).fileName().contains(QLatin1Char('.'))) {
-        // The dialog confirmed replacing the name as typed, not the one with the extension.
-        path += MaterialExtension;
-        if (QFileInfo::exists(path)) {
-            QMessageBox box(QMessageBox::Warning, path,
-                            tr("%1 already exists.\nDo you want to replace it?")
-                                .arg(QFileInfo(path).fileName()),
-                            QMessageBox::Yes | QMessageBox::No, this);
-            if (dialogs->execMessageBox(box) != QMessageBox::Yes) {
-                return;
-            }
-        }
-    }
-    if (writeFile(path)) {
-        rememberRecentFile(path);
-    }
-}
-
-void MainWindow::exportJson()
-{
-    if (busy) {
-        return;
-    }
-    if (!document) {
-        return;
-    }
-    const QString chosen =
-        dialogs->saveFileName(this, tr("Select JSON file to export to"),
-                              xmatFilePath + QStringLiteral(".json"), tr("JSON files (*.json)"));
-    if (chosen.isEmpty()) {
-        return;
-    }
-    QString error;
-    bool written = false;
-    try {
-        written =
-            SafeFileWriter::replace(chosen, exchange::materialToJson(document->file()), &error);
-    } catch (const std::exception &) {
-        written = false;
-    }
-    if (!written) {
-        vxReport(SourceName, __LINE__, 16, -1, toBytes(chosen),
-                 toBytes(tr("Error writing to file. This might be due to write-protection or "
-                            "another application having it open.")));
-    }
-}
-
 void MainWindow::showDocument()
 {
+    MaterialDocument *document = m_session->document();
     if (document) {
         // "Modified" is the document's: its undo stack away from the saved state.
-        connect(document.get(), &MaterialDocument::modifiedChanged, this,
+        connect(document, &MaterialDocument::modifiedChanged, this,
                 &QWidget::setWindowModified);
     }
-    setWindowModified(hasUnsavedChanges());
+    setWindowModified(m_session->hasUnsavedChanges());
     updateWindowTitle();
 }
 
 void MainWindow::updateWindowTitle()
 {
+    const MaterialDocument *document = m_session->document();
     const QString path = document ? document->path() : QString();
     setWindowFilePath(path);
     if (path.isEmpty()) {
@@ -943,44 +527,14 @@ void MainWindow::setupTextures()
     connect(m_assetsTool, &AssetsTool::dataFoldersChanged, this, handTextures);
 }
 
-void MainWindow::exportGraph()
-{
-    if (busy) {
-        return;
-    }
-    const QFileInfo material(xmatFilePath);
-    QString path = dialogs->saveFileName(
-        this, tr("Export graph"), material.path() + QLatin1Char('/') + material.completeBaseName(),
-        tr("SVG pictures (*.svg);;PNG pictures (*.png);;Graphviz text (*.dot)"));
-    if (path.isEmpty()) {
-        return;
-    }
-    const QString suffix = QFileInfo(path).suffix().toLower();
-    if (suffix != QLatin1String("svg") && suffix != QLatin1String("png") &&
-        suffix != QLatin1String("dot")) {
-        path += QStringLiteral(".svg");
-    }
-    QString error;
-    bool written = false;
-    if (path.endsWith(QLatin1String(".dot"), Qt::CaseInsensitive)) {
-        written = SafeFileWriter::replace(path, graphToDot(m_graphDock->scene()->graph()), &error);
-    } else {
-        written = m_graphDock->exportPicture(path, &error);
-    }
-    if (!written) {
-        vxReport(SourceName, __LINE__, 16, -1, toBytes(path),
-                 toBytes(tr("The graph could not be exported: %1").arg(error)));
-    }
-}
-
 void MainWindow::closeEvent(QCloseEvent *event)
 {
     // An open or save in progress ends first (or is cancelled in its own dialog).
-    if (busy) {
+    if (isBusy()) {
         event->ignore();
         return;
     }
-    if (!settleUnsavedChanges(tr("Exit without saving your changes?"))) {
+    if (!m_session->settleUnsavedChanges(tr("Exit without saving your changes?"))) {
         event->ignore();
         return;
     }
@@ -993,7 +547,7 @@ void MainWindow::about()
     QMessageBox box(QMessageBox::NoIcon, tr("About Glazewright"), tr(AboutText), QMessageBox::Ok,
                     this);
     box.setTextFormat(Qt::RichText);
-    dialogs->execMessageBox(box);
+    m_dialogs->execMessageBox(box);
 }
 
 void MainWindow::chooseLanguage(const QString &locale)
@@ -1010,22 +564,12 @@ void MainWindow::setupWorkspace()
     m_workspace->restoreFolders(kelmora.isEmpty() ? QString() : kelmora + DefaultMaterialsFolder);
     connect(m_workspace, &WorkspaceTool::openRequested, this,
             [this](const QString &path, const QString &rowPath) {
+                const MaterialDocument *document = m_session->document();
                 const bool isOpen = document && QFileInfo(document->path()) == QFileInfo(path);
-                if (isOpen || openAfterAsking(path)) {
-                    WorkspaceTool::selectRow(browser.get(), rowPath);
+                if (isOpen || m_session->openAfterAsking(path)) {
+                    WorkspaceTool::selectRow(m_session->propertyBrowser(), rowPath);
                 }
             });
-}
-
-bool MainWindow::openAfterAsking(const QString &path)
-{
-    if (busy) {
-        return false;
-    }
-    if (!settleUnsavedChanges(tr("Open file without saving your changes?"))) {
-        return false;
-    }
-    return openPath(path);
 }
 
 QString MainWindow::droppedMaterial(const QMimeData *data)
@@ -1045,7 +589,7 @@ QString MainWindow::droppedMaterial(const QMimeData *data)
 
 void MainWindow::dragEnterEvent(QDragEnterEvent *event)
 {
-    if (!busy && !droppedMaterial(event->mimeData()).isEmpty()) {
+    if (!isBusy() && !droppedMaterial(event->mimeData()).isEmpty()) {
         event->acceptProposedAction();
     }
 }
@@ -1053,13 +597,13 @@ void MainWindow::dragEnterEvent(QDragEnterEvent *event)
 void MainWindow::dropEvent(QDropEvent *event)
 {
     const QString path = droppedMaterial(event->mimeData());
-    if (busy || path.isEmpty()) {
+    if (isBusy() || path.isEmpty()) {
         return;
     }
     event->acceptProposedAction();
     // The drag source waits for the drop to finish; the question and the open run after it.
     QMetaObject::invokeMethod(
-        this, [this, path] { openAfterAsking(path); }, Qt::QueuedConnection);
+        this, [this, path] { m_session->openAfterAsking(path); }, Qt::QueuedConnection);
 }
 
 void MainWindow::setupRecentFiles()
@@ -1084,12 +628,12 @@ void MainWindow::rememberRecentFile(const QString &path)
 {
     m_recentFiles->remember(path);
     // The next Open dialog starts here, in this editor and in the next one started.
-    QSettings().setValue(QStringLiteral("xmatFilePath"), xmatFilePath);
+    QSettings().setValue(QStringLiteral("xmatFilePath"), m_session->lastPath());
 }
 
 void MainWindow::openRecentFile(const QString &path)
 {
-    if (busy) {
+    if (isBusy()) {
         return;
     }
     if (!QFileInfo::exists(path)) {
@@ -1098,13 +642,13 @@ void MainWindow::openRecentFile(const QString &path)
                                      .arg(QDir::toNativeSeparators(path)));
         return;
     }
-    openAfterAsking(path);
+    m_session->openAfterAsking(path);
 }
 
 void MainWindow::setupFindBar()
 {
     // The bar sits above the tree, which each open puts below it in the same layout.
-    findBarWidget = new PropertyFindBar(ui->centralWidget);
-    findBarWidget->setObjectName(QStringLiteral("findBar"));
-    ui->verticalLayout->insertWidget(0, findBarWidget);
+    m_findBar = new PropertyFindBar(m_ui->centralWidget);
+    m_findBar->setObjectName(QStringLiteral("findBar"));
+    m_ui->verticalLayout->insertWidget(0, m_findBar);
 }

@@ -17,6 +17,7 @@
 
 class AssetsTool;
 class DocumentActions;
+class DocumentSession;
 class EditorContext;
 class GraphDock;
 class PreviewDock;
@@ -126,28 +127,29 @@ public:
 
     // Files of at least this many bytes open with lazy rows: an element's rows are made when
     // they are first opened, walked or searched (vxPropertyLinker::setLazyRows).
-    void setLazyRowsFrom(qint64 bytes) { m_lazyRowsFrom = bytes; }
+    void setLazyRowsFrom(qint64 bytes);
     static constexpr qint64 DefaultLazyRowsFrom = 2'000'000;
 
     // Takes over the dialogs the window runs (file choosers and its own message boxes).
     void setDialogs(std::unique_ptr<MainWindowDialogs> dialogs);
 
     // For tests and tools that look at the window from outside.
-    Ui::MainWindow *form() const { return ui.get(); }
-    QtTreePropertyBrowser *propertyBrowser() const { return browser.get(); }
-    vxPropertyLinker *propertyLinker() const { return linker.get(); }
+    Ui::MainWindow *form() const { return m_ui.get(); }
+    QtTreePropertyBrowser *propertyBrowser() const;
+    vxPropertyLinker *propertyLinker() const;
     GraphDock *graphDock() const { return m_graphDock; }
     AssetsTool *assetsTool() const { return m_assetsTool; }
     PreviewDock *previewDock() const { return m_previewDock; }
     WorkspaceTool *workspaceTool() const { return m_workspace; }
-    MaterialDocument *materialDocument() const { return document.get(); }
+    MaterialDocument *materialDocument() const;
+    DocumentSession *session() const { return m_session.get(); }
     EditorContext *editorContext() const { return m_context; }
     // A menu's entry is its menuAction().
     QAction *action(ActionId id) const { return m_actions.at(std::size_t(id)); }
     QAction *undoAction() const { return action(ActionId::Undo); }
     QAction *redoAction() const { return action(ActionId::Redo); }
     QAction *revertAction() const { return action(ActionId::Revert); }
-    PropertyFindBar *findBar() const { return findBarWidget; }
+    PropertyFindBar *findBar() const { return m_findBar; }
     ShapeActions *shapeActions() const { return m_shapeActions; }
 
     // Opens `path` without asking or showing a file dialog (the caller has done both).
@@ -156,8 +158,8 @@ public:
     // and returns when it is over; the window keeps painting meanwhile.
     bool openPath(const QString &path);
     // True while an open or save is in progress.
-    bool isBusy() const { return busy; }
-    const QString &filePath() const { return xmatFilePath; }
+    bool isBusy() const;
+    const QString &filePath() const;
     const QString &locale() const { return localeStr; }
 
     // File > Open Recent: the last files opened or saved, newest first.
@@ -181,31 +183,13 @@ private:
     void setupActions();
     void connectActions();
     void retranslate();
-    void open();
-    // File > New: a material of a shader kind from its template, unsaved and untitled.
-    void newMaterial();
-    void save();
-    void saveAs();
-    void exportJson();
-    void revert();
     void about();
     void chooseLanguage(const QString &locale);
-    bool hasUnsavedChanges() const;
-    bool writeFile(const QString &path);
-    // Hands the open document (or none) to the actions and the title.
+    // The title and the unsaved mark follow the shown document (or none).
     void showDocument();
     void updateWindowTitle();
-    void dropLinker();
-    // Asks `question` with Revert and Cancel (the default); true for Revert.
-    bool askToDropChanges(const QString &question);
-    // Asks `question` with Save, Discard and Cancel when there are unsaved changes; true
-    // when the caller may go on (nothing unsaved, saved, or discarded).
-    bool settleUnsavedChanges(const QString &question);
-    void showMaterialProperties();
     // Where the preview and the graph's node previews find textures.
     void setupTextures();
-    void exportGraph();
-    bool openAfterAsking(const QString &path);
     static QString droppedMaterial(const QMimeData *data);
     void setupRecentFiles();
     void rememberRecentFile(const QString &path);
@@ -214,12 +198,8 @@ private:
     // The materials panel, quick open, find and replace in folder.
     void setupWorkspace();
 
-    std::unique_ptr<Ui::MainWindow> ui;
-    std::unique_ptr<vxPropertyLinker> linker;
-    std::unique_ptr<MaterialDocument> document;
-    std::unique_ptr<QtTreePropertyBrowser> browser;
-    std::unique_ptr<MainWindowDialogs> dialogs;
-    QString xmatFilePath;
+    std::unique_ptr<Ui::MainWindow> m_ui;
+    std::unique_ptr<MainWindowDialogs> m_dialogs;
     QString localeStr;
     std::array<QAction *, ActionCount> m_actions{};
     // The entries whose texts the window sets, in every language.
@@ -232,20 +212,14 @@ private:
     DocumentActions *m_documentActions = nullptr;
     PropertyRowActions *m_rowActions = nullptr;
     ShapeActions *m_shapeActions = nullptr;
-    // The tree's part in the shape actions, remade with each tree.
-    std::unique_ptr<PropertyTreeShapeSelection> m_treeSelection;
-    // Set while a template is opened, which is no file of the user's to remember.
-    bool m_openingTemplate = false;
-    // Set while a user's material template is opened as a new material.
-    bool m_renewTokens = false;
     RecentFiles *m_recentFiles = nullptr;
     WindowPlacement *m_placement = nullptr;
-    qint64 m_lazyRowsFrom = DefaultLazyRowsFrom;
     GraphDock *m_graphDock = nullptr;
     AssetsTool *m_assetsTool = nullptr;
     WorkspaceTool *m_workspace = nullptr;
     PreviewDock *m_previewDock = nullptr;
     std::unique_ptr<PreviewSwatches> m_swatches; // for the graph dock's node previews
-    PropertyFindBar *findBarWidget = nullptr;
-    bool busy = false;
+    PropertyFindBar *m_findBar = nullptr;
+    // Last: it lets go of the document before the tools go.
+    std::unique_ptr<DocumentSession> m_session;
 };
