@@ -199,12 +199,6 @@ void ShapeActions::removeView(ShapeSelection *view)
     }
 }
 
-void ShapeActions::setTemplateFolder(const QString &folder)
-{
-    m_templates = std::make_unique<TemplateLibrary>(folder);
-    m_store = std::make_unique<TemplateStore>(m_store->userFolder(), folder);
-}
-
 void ShapeActions::setUserTemplateFolder(const QString &folder)
 {
     m_store = std::make_unique<TemplateStore>(folder, m_templates->folder());

@@ -53,7 +53,6 @@ public:
     // While a view's own context menu is open, the actions act on that view whatever has the
     // focus; null afterwards.
     void setMenuView(ShapeSelection *view) { m_menuView = view; }
-    void setTemplateFolder(const QString &folder);
     // The user's own templates, and the folders whose materials Add property learns from.
     void setUserTemplateFolder(const QString &folder);
     void setDataFolders(const QStringList &folders);

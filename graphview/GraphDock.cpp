@@ -15,7 +15,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QClipboard>
 #include <QCursor>
 #include <QEvent>
 #include <QMenu>
@@ -545,39 +544,6 @@ bool GraphDock::duplicateSelection()
     }
     QString error;
     if (!shape::duplicateElements(*m_document, *list, elements, &error)) {
-        emit statusMessage(error);
-        return false;
-    }
-    return true;
-}
-
-bool GraphDock::copySelection()
-{
-    const auto list = m_document ? ModelList::shaderElements(m_document->file()) : std::nullopt;
-    const std::vector<int> elements = selectedElements();
-    if (!list || elements.empty()) {
-        return false;
-    }
-    const std::string text = shape::copyElements(*list, elements);
-    QApplication::clipboard()->setText(QString::fromUtf8(text.data(), qsizetype(text.size())));
-    return true;
-}
-
-bool GraphDock::cutSelection()
-{
-    return copySelection() && deleteSelection();
-}
-
-bool GraphDock::paste()
-{
-    const auto list = m_document ? ModelList::shaderElements(m_document->file()) : std::nullopt;
-    if (!list) {
-        return false;
-    }
-    const QByteArray text = QApplication::clipboard()->text().toUtf8();
-    QString error;
-    if (!shape::pasteElements(*m_document, *list,
-                              std::string(text.constData(), std::size_t(text.size())), &error)) {
         emit statusMessage(error);
         return false;
     }

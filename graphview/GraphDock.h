@@ -80,10 +80,6 @@ public:
     // statusMessage, when nothing could be done.
     bool deleteSelection();
     bool duplicateSelection();
-    // The selected elements onto the clipboard as text of our element exchange form.
-    bool copySelection();
-    bool cutSelection();
-    bool paste();
 
     // What the window's shape actions act on when the graph has the focus: the shader's
     // element list and the selected elements; new elements go where the pointer is.

@@ -461,20 +461,6 @@ bool GraphScene::inputAt(const QPointF &scenePoint, int *node, int *input) const
     return false;
 }
 
-bool GraphScene::outputAt(const QPointF &scenePoint, int *node) const
-{
-    const QList<QGraphicsItem *> under = items(scenePoint);
-    for (QGraphicsItem *item : under) {
-        if (auto *nodeItem = dynamic_cast<GraphNodeItem *>(item)) {
-            if (nodeItem->onOutput(nodeItem->mapFromScene(scenePoint))) {
-                *node = nodeItem->node();
-                return true;
-            }
-        }
-    }
-    return false;
-}
-
 void GraphScene::beginLinkDrag(int from, int detachedNode, int detachedInput)
 {
     delete m_dragLink;

@@ -72,7 +72,6 @@ public:
     // The input or output port at a scene point: node and input (-1 for the output), or
     // false when there is none.
     bool inputAt(const QPointF &scenePoint, int *node, int *input) const;
-    bool outputAt(const QPointF &scenePoint, int *node) const;
 
     // The proxy stored at `member` changed (its token, component or modifier): just its curve
     // and its node's port follow. False when no input holds `member`.
