@@ -64,7 +64,8 @@ std::vector<const void *> imageFilePathMembers(vxDummyClass::xmatFile &file)
 
 } // namespace
 
-ImagePathStepper::ImagePathStepper(QObject *parent) : QObject(parent), m_skip(new QAction(this))
+ImagePathStepper::ImagePathStepper(std::function<bool()> isBusy, QObject *parent)
+    : QObject(parent), m_skip(new QAction(this)), m_isBusy(std::move(isBusy))
 {
     m_skip->setEnabled(false);
     connect(m_skip, &QAction::triggered, this, &ImagePathStepper::skip);

@@ -20,15 +20,14 @@ class ImagePathStepper : public QObject, public EditorTool
     Q_OBJECT
 
 public:
-    explicit ImagePathStepper(QObject *parent = nullptr);
+    // While `isBusy` says so (an open or save in progress), a step does nothing.
+    explicit ImagePathStepper(std::function<bool()> isBusy, QObject *parent = nullptr);
     ~ImagePathStepper() override;
 
     void attach(EditorContext &context) override;
     void detach() override;
     QList<ToolAction> toolActions() const override;
 
-    // While this says so (an open or save in progress), a step does nothing.
-    void setBusyCheck(std::function<bool()> isBusy) { m_isBusy = std::move(isBusy); }
     void skip();
 
 private:

@@ -193,19 +193,17 @@ MainWindow::~MainWindow()
 
 void MainWindow::setupTools()
 {
-    // The graph first: the tools after it decorate its nodes when a document is shown.
-    m_graphDock = new GraphDock(this);
-    m_previewDock = new PreviewDock(this);
-    m_assetsTool = new AssetsTool(this);
-    m_documentActions = new DocumentActions(this);
-    m_rowActions = new PropertyRowActions(m_findBar, this);
-    m_shapeActions = new ShapeActions(this);
+    // In the order they follow a new document: the graph first, as the tools after it
+    // decorate its nodes.
+    m_tools.append(m_graphDock = new GraphDock(this));
+    m_tools.append(m_assetsTool = new AssetsTool(this));
+    m_tools.append(m_workspace = new WorkspaceTool(this));
+    m_tools.append(m_previewDock = new PreviewDock(this));
+    m_tools.append(m_documentActions = new DocumentActions(this));
+    m_tools.append(m_rowActions = new PropertyRowActions(m_findBar, this));
+    m_tools.append(m_shapeActions = new ShapeActions(this));
+    m_tools.append(new ImagePathStepper([this] { return isBusy(); }, this));
     m_shapeActions->setRowActions(m_rowActions);
-    m_workspace = new WorkspaceTool(this);
-    auto *stepper = new ImagePathStepper(this);
-    stepper->setBusyCheck([this] { return isBusy(); });
-    m_tools = {m_graphDock,  m_assetsTool,   m_workspace, m_previewDock, m_documentActions,
-               m_rowActions, m_shapeActions, stepper};
     for (EditorTool *tool : std::as_const(m_tools)) {
         for (const DockPlace &place : tool->docks()) {
             addDockWidget(place.area, place.dock);
