@@ -414,6 +414,11 @@ MaterialDocument *MainWindow::materialDocument() const
     return m_session->document();
 }
 
+bool MainWindow::openPath(const QString &path)
+{
+    return m_session->openPath(path);
+}
+
 bool MainWindow::isBusy() const
 {
     return m_session->isBusy();
