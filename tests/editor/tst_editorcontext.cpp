@@ -5,6 +5,7 @@
 #include "EditorContext.h"
 #include "EditorSelection.h"
 #include "MaterialDocument.h"
+#include "xmatFile.h"
 
 #include <QMainWindow>
 #include <QtTest>
