@@ -66,9 +66,12 @@ DocumentSession::DocumentSession(QMainWindow *window, EditorContext &context,
                                  QVBoxLayout *treePlace, Hooks hooks)
     : m_window(window), m_context(context), m_treePlace(treePlace), m_hooks(std::move(hooks))
 {
-    // Before a file is open the tree is there, empty, with its column headers.
-    browser = std::make_unique<QtTreePropertyBrowser>(treePlace->parentWidget());
-    treePlace->addWidget(browser.get());
+}
+
+void DocumentSession::showEmptyTree()
+{
+    browser = std::make_unique<QtTreePropertyBrowser>(m_treePlace->parentWidget());
+    m_treePlace->addWidget(browser.get());
     browser->setResizeMode(QtTreePropertyBrowser::Interactive);
     browser->fitPropertyColumn();
 }

@@ -52,6 +52,10 @@ public:
     DocumentSession(const DocumentSession &) = delete;
     DocumentSession &operator=(const DocumentSession &) = delete;
 
+    // Before a file is open the tree is there, empty, with its column headers (in the
+    // language chosen by then).
+    void showEmptyTree();
+
     MaterialDocument *document() const { return m_document.get(); }
     vxPropertyLinker *propertyLinker() const { return linker.get(); }
     QtTreePropertyBrowser *propertyBrowser() const { return browser.get(); }

@@ -177,6 +177,7 @@ MainWindow::MainWindow()
     m_placement->watchDocks();
     setupWorkspace();
     applyLanguage();
+    m_session->showEmptyTree();
 }
 
 MainWindow::~MainWindow()

@@ -7,9 +7,8 @@ EditorSelection::EditorSelection(QObject *parent) : QObject(parent) {}
 
 void EditorSelection::setCurrent(const Place &place, const void *origin)
 {
-    if (place == m_current) {
-        return;
-    }
+    // Announced even when the place is the same: chosen again, it is shown again in the
+    // other views (which may have scrolled or marked something else since).
     m_current = place;
     emit currentChanged(origin);
 }
@@ -27,6 +26,8 @@ void EditorSelection::setSelectedElements(std::vector<int> elements, const void 
 
 void EditorSelection::clear()
 {
-    setCurrent(Place());
+    if (!m_current.isEmpty() || m_current.input >= 0) {
+        setCurrent(Place());
+    }
     setSelectedElements({});
 }

@@ -40,14 +40,15 @@ public:
     explicit EditorSelection(QObject *parent = nullptr);
 
     const Place &current() const { return m_current; }
-    // `origin` is the view that made the change; it need not follow its own choice.
+    // `origin` is the view that made the change; it need not follow its own choice. A place
+    // set again is announced again.
     void setCurrent(const Place &place, const void *origin = nullptr);
 
     // Sorted, without duplicates.
     const std::vector<int> &selectedElements() const { return m_selected; }
     void setSelectedElements(std::vector<int> elements, const void *origin = nullptr);
 
-    // Forgets everything (another document is shown); announced as two changes.
+    // Forgets everything (another document is shown); announces only what changes.
     void clear();
 
 signals:

@@ -158,10 +158,10 @@ void EditorContextTest::selectionChanges()
     QCOMPARE(EditorSelection::Place::ofGraphNode(-1).graphNode(), -1);
     QVERIFY(EditorSelection::Place::ofGraphNode(-1).isEmpty());
 
+    // A place chosen again is announced again, for the views to show it again.
     selection.setCurrent(input, &origin);
     selection.setCurrent(input, nullptr);
-    QCOMPARE(current.size(), 1);
-    QCOMPARE(current.at(0), static_cast<const void *>(&origin));
+    QCOMPARE(current, (QList<const void *>{&origin, nullptr}));
 
     selection.setSelectedElements({4, 1, 4}, &origin);
     selection.setSelectedElements({1, 4});
@@ -169,11 +169,11 @@ void EditorContextTest::selectionChanges()
     QCOMPARE(selection.selectedElements(), (std::vector<int>{1, 4}));
 
     selection.clear();
-    QCOMPARE(current.size(), 2);
+    QCOMPARE(current.size(), 3);
     QCOMPARE(selected.size(), 2);
     QVERIFY(selection.current().isEmpty());
     selection.clear();
-    QCOMPARE(current.size(), 2);
+    QCOMPARE(current.size(), 3);
 }
 
 QTEST_MAIN(EditorContextTest)
