@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ExchangeCommands.h"
 
+#include "CliCommand.h"
 #include "BatchRunner.h"
 #include "MaterialDocument.h"
 #include "MaterialFiles.h"
@@ -630,5 +631,152 @@ int diff(const FilePath &a, const FilePath &b)
         return Failed;
     }
 }
+
+// Their entries in the table of commands.
+namespace {
+
+int runCheck(const CliCall &call)
+{
+    if (call.arguments().isEmpty()) {
+        return call.usage(QStringLiteral("check takes one or more FILEs"));
+    }
+    return check(call.files(), call.options());
+}
+
+int runExport(const CliCall &call)
+{
+    if (call.arguments().isEmpty()) {
+        return call.usage(QStringLiteral("export takes FILE [OUT.json]"));
+    }
+    return exportJson(call.files(), call.options());
+}
+
+int runImport(const CliCall &call)
+{
+    const QStringList &arguments = call.arguments();
+    if (arguments.isEmpty()) {
+        return call.usage(QStringLiteral("import takes IN.json and OUT"));
+    }
+    if (arguments.size() == 2 && !arguments[1].endsWith(QLatin1String(".json")) &&
+        !QFileInfo(arguments[1]).isDir()) {
+        return importJson(call.files()[0], call.files()[1]);
+    }
+    return importJsonFiles(call.files(), call.options());
+}
+
+int runGet(const CliCall &call)
+{
+    if (call.arguments().size() < 2) {
+        return call.usage(QStringLiteral("get takes FILE and PATH..."));
+    }
+    return get(call.files()[0], call.arguments().mid(1), call.isSet(QStringLiteral("display")));
+}
+
+int runSet(const CliCall &call)
+{
+    if (call.arguments().size() < 2) {
+        return call.usage(QStringLiteral("set takes FILE... and PATH=VALUE..."));
+    }
+    const int result = set(call.files(), call.options());
+    return result == Usage ? call.usage(QStringLiteral("wrong arguments to set")) : result;
+}
+
+int runDiff(const CliCall &call)
+{
+    if (call.arguments().size() != 2) {
+        return call.usage(QStringLiteral("diff takes A and B"));
+    }
+    return diff(call.files()[0], call.files()[1]);
+}
+
+const CliRegistration checkCommand(CliCommand{
+    .name = QStringLiteral("check"),
+    .helpOrder = 30,
+    .usages = {{"check FILE...",
+                "Read each file, write it back in memory and compare: prints\n"
+                "\"FILE: identical\", \"FILE: differs at byte N\" or\n"
+                "\"FILE: unreadable: MESSAGE\". Exit 0 when all are identical,\n"
+                "1 when some differ, 2 when some cannot be read. A folder\n"
+                "stands for every *._xmat below it."}},
+    .options = {},
+    .batch = true,
+    .ownProgram = false,
+    .run = runCheck,
+});
+
+const CliRegistration exportCommand(CliCommand{
+    .name = QStringLiteral("export"),
+    .helpOrder = 70,
+    .usages = {{"export FILE [OUT.json]",
+                "The whole file as JSON, to standard output or OUT.json. With\n"
+                "several files or folders each FILE gets FILE.json beside it."}},
+    .options = {},
+    .batch = true,
+    .ownProgram = false,
+    .run = runExport,
+});
+
+const CliRegistration importCommand(CliCommand{
+    .name = QStringLiteral("import"),
+    .helpOrder = 80,
+    .usages = {{"import IN.json OUT",
+                "Build a material from JSON alone. An error names the JSON\n"
+                "path and the reason, exits 2 and writes nothing. With\n"
+                "several files or folders each NAME.json (in folders each\n"
+                "*._xmat.json) becomes NAME beside it."}},
+    .options = {},
+    .batch = true,
+    .ownProgram = false,
+    .run = runImport,
+});
+
+const CliRegistration getCommand(CliCommand{
+    .name = QStringLiteral("get"),
+    .helpOrder = 90,
+    .usages = {{"get FILE PATH... [--display]",
+                "Print the value of each row, one a line. PATH is the row's\n"
+                "labels joined by \"/\" (\"Data/Properties[13]/Properties[0]/\n"
+                "Data/Value\") or goes through property names and list\n"
+                "elements (\"Data/BlendMode\", \"Data/ShaderElements[2]/\n"
+                "ImageFilePath\").\n"
+                "Values are printed in their exchange form, the one set and\n"
+                "JSON take back exactly: the shortest decimal that reads back\n"
+                "to the same float (0.35), true/false, file times as ticks.\n"
+                "With --display, as the tree and rows show them instead\n"
+                "(0.34999999, True, 2026-12-17 10:00:00)."}},
+    .options = {{4, {QStringLiteral("display")},
+                 QStringLiteral("get: print values as the tree shows them."), {}}},
+    .batch = true,
+    .ownProgram = false,
+    .run = runGet,
+});
+
+const CliRegistration setCommand(CliCommand{
+    .name = QStringLiteral("set"),
+    .helpOrder = 100,
+    .usages = {{"set FILE... PATH=VALUE... [-o OUT] [--dry-run]",
+                "Change values, checked as the editor checks an edit, and\n"
+                "save each file in place (or to OUT) through a temporary file.\n"
+                "Prints \"FILE: PATH: OLD -> NEW\" per change."}},
+    .options = {},
+    .batch = true,
+    .ownProgram = false,
+    .run = runSet,
+});
+
+const CliRegistration diffCommand(CliCommand{
+    .name = QStringLiteral("diff"),
+    .helpOrder = 130,
+    .usages = {{"diff A B",
+                "The rows that differ, by path: \"PATH: A -> B\". Exit 0 when\n"
+                "the files have the same rows and values, 1 when they differ,\n"
+                "2 when one cannot be read."}},
+    .options = {},
+    .batch = true,
+    .ownProgram = false,
+    .run = runDiff,
+});
+
+} // namespace
 
 } // namespace commands

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "FileCommands.h"
 
+#include "CliCommand.h"
 #include "CommandErrors.h"
 #include "GraphDot.h"
 #include "MaterialDocument.h"
@@ -195,5 +196,83 @@ int rows(const FilePath &path, Ending ending)
     }
     return result;
 }
+
+// Their entries in the table of commands.
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+#define GLAZEWRIGHT_LEAK_CHECKED
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define GLAZEWRIGHT_LEAK_CHECKED
+#endif
+#endif
+
+// Taking a big tree of rows apart at the end would only cost time; the leak checker of the
+// sanitizer builds would report what is left standing, so there it is taken apart as usual.
+#ifdef GLAZEWRIGHT_LEAK_CHECKED
+constexpr Ending RowsEnding = Ending::TakeApart;
+#else
+constexpr Ending RowsEnding = Ending::LeaveForExit;
+#endif
+
+int runOneFile(const CliCall &call)
+{
+    if (call.arguments().size() != 1) {
+        return call.usage(call.command() + QStringLiteral(" takes one FILE"));
+    }
+    if (call.command() == QLatin1String("describe")) {
+        return describe(call.files()[0], call.ending());
+    }
+    return rows(call.files()[0], call.ending() == Ending::TakeApart ? Ending::TakeApart : RowsEnding);
+}
+
+int runResave(const CliCall &call)
+{
+    if (call.arguments().size() != 2) {
+        return call.usage(QStringLiteral("resave takes IN and OUT"));
+    }
+    return resave(call.files()[0], call.files()[1]);
+}
+
+const CliRegistration describeCommand(CliCommand{
+    .name = QStringLiteral("describe"),
+    .helpOrder = 10,
+    .usages = {{"describe FILE",
+                "Print the text description of the whole file (CR LF line\n"
+                "ends). Exit 0, or 2 when the file cannot be read."}},
+    .options = {},
+    .batch = false,
+    .ownProgram = false,
+    .run = runOneFile,
+});
+
+const CliRegistration rowsCommand(CliCommand{
+    .name = QStringLiteral("rows"),
+    .helpOrder = 20,
+    .usages = {{"rows FILE",
+                "Print the property tree as the editor builds it: one row a\n"
+                "line, two spaces per level, \"label = value\", \"(read-only)\"\n"
+                "where the row cannot be edited. Exit 0, or 2."}},
+    .options = {},
+    .batch = false,
+    .ownProgram = false,
+    .run = runOneFile,
+});
+
+const CliRegistration resaveCommand(CliCommand{
+    .name = QStringLiteral("resave"),
+    .helpOrder = 40,
+    .usages = {{"resave IN OUT",
+                "Read IN and write it to OUT (replaced whole, never half\n"
+                "written). Exit 0, or 2 when IN cannot be read or OUT cannot\n"
+                "be written."}},
+    .options = {},
+    .batch = true,
+    .ownProgram = false,
+    .run = runResave,
+});
+
+} // namespace
 
 } // namespace commands

@@ -2,6 +2,7 @@
 #include "FolderCommands.h"
 
 #include "BatchRunner.h"
+#include "CliCommand.h"
 #include "CommandErrors.h"
 #include "MaterialDocument.h"
 #include "MaterialRows.h"
@@ -286,5 +287,114 @@ int apply(const FilePath &recipePath, const QList<FilePath> &targets, const Batc
         },
         QStringLiteral("apply"), recipeWords(options.dryRun), hadFolder || files.size() > 1);
 }
+
+// Their entries in the table of commands.
+namespace {
+
+const std::vector<CliOption> QueryOptions{
+    {8, {QStringLiteral("class")}, QStringLiteral("find, replace: rows of objects of CLASS."),
+     QStringLiteral("CLASS")},
+    {9, {QStringLiteral("value")},
+     QStringLiteral("find, replace: rows whose value matches REGEX."), QStringLiteral("REGEX")},
+    {10, {QStringLiteral("feeds")},
+     QStringLiteral("find, replace: rows of the element feeding INPUT directly."),
+     QStringLiteral("INPUT")},
+    {11, {QStringLiteral("feeds-any")},
+     QStringLiteral("find, replace: rows of elements feeding INPUT at any distance."),
+     QStringLiteral("INPUT")},
+};
+
+int runFindOrReplace(const CliCall &call)
+{
+    const bool replacing = call.command() == QLatin1String("replace");
+    const QStringList &arguments = call.arguments();
+    if (arguments.size() < (replacing ? 4 : 2)) {
+        return call.usage(replacing
+                              ? QStringLiteral("replace takes PATH-PATTERN FROM TO FILE|FOLDER...")
+                              : QStringLiteral("find takes PATH-PATTERN FILE|FOLDER..."));
+    }
+    const QString feeds = QStringLiteral("feeds");
+    const QString feedsAny = QStringLiteral("feeds-any");
+    if (call.isSet(feeds) && call.isSet(feedsAny)) {
+        return call.usage(QStringLiteral("--feeds or --feeds-any, not both"));
+    }
+    workspace::QueryText query;
+    query.path = arguments[0].toStdString();
+    query.className = call.value(QStringLiteral("class")).toStdString();
+    query.value = call.value(QStringLiteral("value")).toStdString();
+    query.feedsAny = call.isSet(feedsAny);
+    query.feeds = call.value(query.feedsAny ? feedsAny : feeds).toStdString();
+    if (!replacing) {
+        return find(query, call.files().mid(1), call.options());
+    }
+    workspace::EditText edit;
+    edit.action = workspace::EditText::Action::Replace;
+    edit.from = arguments[1].toStdString();
+    edit.to = arguments[2].toStdString();
+    edit.regex = call.isSet(QStringLiteral("regex"));
+    return replace(query, edit, call.files().mid(3), call.options());
+}
+
+int runApply(const CliCall &call)
+{
+    if (call.arguments().size() < 2) {
+        return call.usage(QStringLiteral("apply takes RECIPE.json FILE|FOLDER..."));
+    }
+    return apply(call.files()[0], call.files().mid(1), call.options());
+}
+
+const CliRegistration findCommand(CliCommand{
+    .name = QStringLiteral("find"),
+    .helpOrder = 160,
+    .usages = {{"find [QUERY OPTIONS] PATH-PATTERN FILE|FOLDER...",
+                "Print \"FILE: ROW-PATH: VALUE\" for each row the query selects.\n"
+                "In PATH-PATTERN, \"*\" inside a part matches any text\n"
+                "(\"Data/ShaderElements[*]/ImageFilePath\") and a part \"**\" any\n"
+                "number of levels (\"**/TexRepeatU\"). Query options: --class\n"
+                "CLASS (the class of the object holding the row), --value\n"
+                "REGEX (searched in the value as get prints it), --feeds INPUT\n"
+                "(rows of the element feeding the shader's INPUT directly),\n"
+                "--feeds-any INPUT (directly or through other elements).\n"
+                "See docs/queries.md. Exit 0 when something was found, 1 when\n"
+                "nothing, 2 when a file cannot be read, 64 for a bad query."}},
+    .options = QueryOptions,
+    .batch = true,
+    .ownProgram = false,
+    .run = runFindOrReplace,
+});
+
+const CliRegistration replaceCommand(CliCommand{
+    .name = QStringLiteral("replace"),
+    .helpOrder = 170,
+    .usages = {{"replace [QUERY OPTIONS] PATH-PATTERN FROM TO [--regex] [--dry-run] FILE|FOLDER...",
+                "In texts replace FROM (with --regex a regular expression whose\n"
+                "groups TO names as \\1) by TO; numbers, bools and enumerations\n"
+                "are replaced when their whole value is FROM, and TO is checked\n"
+                "as an edit. Prints \"FILE: ROW-PATH: OLD -> NEW\" per change and\n"
+                "writes each changed file through a temporary file. Exit as set."}},
+    .options = [] {
+        std::vector<CliOption> options = QueryOptions;
+        options.push_back({12, {QStringLiteral("regex")},
+                           QStringLiteral("replace: FROM is a regular expression."), {}});
+        return options;
+    }(),
+    .batch = true,
+    .ownProgram = false,
+    .run = runFindOrReplace,
+});
+
+const CliRegistration applyCommand(CliCommand{
+    .name = QStringLiteral("apply"),
+    .helpOrder = 180,
+    .usages = {{"apply RECIPE.json [--dry-run] FILE|FOLDER...",
+                "Apply the steps of a recipe (docs/queries.md); --dry-run prints\n"
+                "every change as a diff and writes nothing."}},
+    .options = {},
+    .batch = true,
+    .ownProgram = false,
+    .run = runApply,
+});
+
+} // namespace
 
 } // namespace commands
