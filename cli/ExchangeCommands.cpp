@@ -54,11 +54,6 @@ std::string local(const QString &text)
     return text.toLocal8Bit().toStdString();
 }
 
-QString systemError(int code)
-{
-    return QString::fromLocal8Bit(std::strerror(code));
-}
-
 // What the path names, by the bytes the system knows it by: 'f' a file (or a link to one),
 // 'd' a folder, 0 nothing or something else.
 char kindOf(const FilePath &path)
@@ -70,47 +65,6 @@ char kindOf(const FilePath &path)
     return S_ISREG(info.st_mode) ? 'f' : S_ISDIR(info.st_mode) ? 'd' : 0;
 }
 
-bool readNative(const QByteArray &name, std::string &bytes, QString &error)
-{
-    const int descriptor = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
-    struct stat info;
-    if (descriptor < 0 || ::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
-        error = descriptor < 0 ? systemError(errno) : QStringLiteral("Not a regular file");
-        if (descriptor >= 0) {
-            ::close(descriptor);
-        }
-        return false;
-    }
-    // One read of the size the file has and a byte more, which tells its end; a file that
-    // grows meanwhile, or one larger than is worth asking for at once, is read on in pieces.
-    const std::size_t expected = static_cast<std::size_t>(std::max<off_t>(info.st_size, 0));
-    const std::size_t start = bytes.size();
-    std::size_t size = start;
-    bytes.resize(start + std::min<std::size_t>(expected, std::size_t(1) << 26) + 1);
-    ssize_t count = 0;
-    while (true) {
-        if (size == bytes.size()) {
-            bytes.resize(size + (std::size_t(1) << 16));
-        }
-        count = ::read(descriptor, bytes.data() + size, bytes.size() - size);
-        if (count <= 0) {
-            break;
-        }
-        size += static_cast<std::size_t>(count);
-        if (size < bytes.size() && size - start == expected) {
-            break;
-        }
-    }
-    const int readError = errno;
-    ::close(descriptor);
-    bytes.resize(size);
-    if (count < 0) {
-        error = systemError(readError);
-        return false;
-    }
-    return true;
-}
-
 // A name that is no valid text would reach another file through QFile: it is read by its
 // bytes.
 exchange::LoadedMaterial loadFile(const FilePath &path)
@@ -120,7 +74,7 @@ exchange::LoadedMaterial loadFile(const FilePath &path)
     }
     std::string bytes;
     QString error;
-    if (!readNative(path.native(), bytes, error)) {
+    if (!readFileBytes(path, bytes, error)) {
         exchange::LoadedMaterial material;
         material.error = "Unable to open \"" + local(path.text()) + "\".";
         return material;
@@ -330,11 +284,6 @@ qint64 firstDifference(const FilePath &path, const std::string &written, QString
     }
 }
 
-bool readFileBytes(const FilePath &path, std::string &bytes, QString &error)
-{
-    return readNative(path.native(), bytes, error);
-}
-
 int check(const QList<FilePath> &targets, const BatchOptions &options)
 {
     bool hadFolder = false;
@@ -393,7 +342,7 @@ batch::FileResult importOne(const FilePath &inPath, const FilePath &outPath)
     const std::string inName = local(inPath.text());
     if (inPath.hasNativeName()) {
         QString error;
-        if (!readNative(inPath.native(), text, error)) {
+        if (!readFileBytes(inPath, text, error)) {
             result.err = inName + ": Unable to open \"" + inName + "\".\n";
             return result;
         }

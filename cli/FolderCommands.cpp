@@ -4,14 +4,13 @@
 #include "BatchRunner.h"
 #include "CliCommand.h"
 #include "CommandErrors.h"
-#include "MaterialDocument.h"
+#include "FileEdit.h"
 #include "MaterialRows.h"
 #include "Recipe.h"
 
 #include "xmatFile.h"
 
 #include <QFile>
-#include <QUndoStack>
 
 #include <atomic>
 #include <cstdio>
@@ -30,43 +29,19 @@ void printError(const std::string &text)
     std::fprintf(stderr, "glazewright-cli: %s\n", text.c_str());
 }
 
-// A file is only rewritten when its unchanged document writes back exactly the bytes on
-// disk, so a change touches nothing but the values it names (a file with bytes after its
-// end, or one the writer does not reproduce, is left alone).
-bool writesBackExactly(MaterialDocument &document, const FilePath &path, std::string &error)
+// A file that could not be read or changed names the reason and adds to the failed; one
+// whose changes could not be written still lists them (the caller prints them first).
+bool reportFailure(const workspace::FileEdit &edit, const FilePath &path,
+                   batch::FileResult &result)
 {
-    const int changedSteps = document.undoStack()->index();
-    while (document.undoStack()->canUndo()) {
-        document.undoStack()->undo();
-    }
-    std::string bytes;
-    QString reason;
-    bool exact = document.writeToMemory(bytes, &reason);
-    if (exact) {
-        const qint64 difference = firstDifference(path, bytes, &reason);
-        exact = reason.isEmpty() && difference < 0;
-        if (reason.isEmpty() && difference >= 0) {
-            reason = QStringLiteral("the file does not write back to the same bytes (it differs at "
-                                    "byte %1); left as it is")
-                         .arg(difference);
-        }
-    }
-    document.undoStack()->setIndex(changedSteps);
-    error = local(reason);
-    return exact;
-}
-
-// Saves the changed document over its file, through the safe writer.
-bool saveChanged(MaterialDocument &document, const FilePath &path, batch::FileResult &result)
-{
-    std::string error;
-    QString reason;
-    if (!writesBackExactly(document, path, error) || !document.save(path, &reason)) {
-        result.exitCode = Unreadable;
-        result.category = 2;
-        result.err += local(path.text()) + ": " + (error.empty() ? local(reason) : error) + "\n";
+    if (edit.failure == workspace::FileEdit::Failure::None) {
         return false;
     }
+    result.exitCode = Unreadable;
+    if (edit.failure == workspace::FileEdit::Failure::Write) {
+        result.category = 2;
+    }
+    result.err += local(path.text()) + ": " + local(edit.error) + "\n";
     return true;
 }
 
@@ -161,38 +136,28 @@ int replace(const workspace::QueryText &text, const workspace::EditText &editTex
         files, options.jobs,
         [&](const FilePath &path) {
             batch::FileResult result;
-            const std::string name = local(path.text());
-            QString error;
-            std::string bytes;
-            if (!query->requiredBytes().empty() && readFileBytes(path, bytes, error) &&
-                !query->mayMatch(bytes)) {
+            const workspace::FileEdit done =
+                workspace::replaceInFile(path, *query, *edit, QStringLiteral("Replace"),
+                                         options.dryRun ? workspace::WriteWhen::Never
+                                                        : workspace::WriteWhen::Changed);
+            if (done.skipped) {
                 result.category = 1;
                 return result;
             }
-            std::unique_ptr<MaterialDocument> document = MaterialDocument::open(path, &error);
-            if (!document) {
-                result.exitCode = Unreadable;
-                result.err = name + ": " + local(error) + "\n";
+            const std::string name = local(path.text());
+            if (done.failure != workspace::FileEdit::Failure::Write &&
+                reportFailure(done, path, result)) {
                 return result;
             }
-            const exchange::MaterialRows rows(document->file());
-            std::vector<workspace::RowChange> changes;
-            std::string why;
-            if (!workspace::applyEdit(*document, rows, *query, *edit, QStringLiteral("Replace"),
-                                      changes, why)) {
-                result.exitCode = Unreadable;
-                result.err = name + ": " + why + "\n";
-                return result;
+            for (const auto &step : done.steps) {
+                for (const workspace::RowChange &change : step.changes) {
+                    result.out += name + ": " + change.path + ": " + change.before + " -> " +
+                                  change.after + "\n";
+                    ++result.items;
+                }
             }
-            for (const workspace::RowChange &change : changes) {
-                result.out +=
-                    name + ": " + change.path + ": " + change.before + " -> " + change.after + "\n";
-            }
-            result.items = changes.size();
-            result.category = changes.empty() ? 1 : 0;
-            if (!options.dryRun && !changes.empty()) {
-                saveChanged(*document, path, result);
-            }
+            result.category = result.items == 0 ? 1 : 0;
+            reportFailure(done, path, result);
             return result;
         },
         QStringLiteral("replace"), changeWords(options.dryRun), hadFolder || files.size() > 1);
@@ -224,20 +189,14 @@ int apply(const FilePath &recipePath, const QList<FilePath> &targets, const Batc
         [&](const FilePath &path) {
             batch::FileResult result;
             const std::string name = local(path.text());
-            QString error;
-            std::unique_ptr<MaterialDocument> document = MaterialDocument::open(path, &error);
-            if (!document) {
-                result.exitCode = Unreadable;
-                result.err = name + ": " + local(error) + "\n";
+            const workspace::FileEdit done = workspace::applyRecipeToFile(
+                path, *checked,
+                options.dryRun ? workspace::WriteWhen::Never : workspace::WriteWhen::Changed);
+            if (done.failure != workspace::FileEdit::Failure::Write &&
+                reportFailure(done, path, result)) {
                 return result;
             }
-            std::vector<workspace::CheckedRecipe::StepChanges> steps;
-            std::string why;
-            if (!checked->apply(*document, steps, why)) {
-                result.exitCode = Unreadable;
-                result.err = name + ": " + why + "\n";
-                return result;
-            }
+            const std::vector<workspace::CheckedRecipe::StepChanges> &steps = done.steps;
             // A property added or removed is no value changed: each is counted on its own.
             for (const auto &step : steps) {
                 for (const workspace::RowChange &change : step.changes) {
@@ -280,9 +239,7 @@ int apply(const FilePath &recipePath, const QList<FilePath> &targets, const Batc
                                   change.after + "\n";
                 }
             }
-            if (changed) {
-                saveChanged(*document, path, result);
-            }
+            reportFailure(done, path, result);
             return result;
         },
         QStringLiteral("apply"), recipeWords(options.dryRun), hadFolder || files.size() > 1);
