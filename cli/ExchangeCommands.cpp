@@ -3,6 +3,7 @@
 
 #include "CliCommand.h"
 #include "BatchRunner.h"
+#include "CommandErrors.h"
 #include "MaterialDocument.h"
 #include "MaterialFiles.h"
 #include "MaterialJson.h"
@@ -31,12 +32,9 @@ namespace commands {
 
 namespace {
 
-enum ExitCode {
-    Success = 0,
-    Differ = 1,
-    Failed = 2,
-    Usage = 64,
-};
+// The exit codes of CommandErrors.h, by what they mean here.
+constexpr int Differ = SomeDiffer;
+constexpr int Failed = Unreadable;
 
 void printOut(const std::string &text)
 {
@@ -162,10 +160,10 @@ batch::FileResult exportOne(const FilePath &path, const FilePath &outPath)
     // again what a power cut loses.
     if (!jsonOf(path, json, error)) {
         result.exitCode = Failed;
-        result.err = local(path.text()) + ": " + error + "\n";
+        result.err = fileError(path, error);
     } else if (!SafeFileWriter::replace(outPath, json, &writeError, false)) {
         result.exitCode = Failed;
-        result.err = local(outPath.text()) + ": " + local(writeError) + "\n";
+        result.err = fileError(outPath, writeError);
     } else {
         result.out = local(path.text()) + ": exported to " + local(outPath.text()) + "\n";
     }
@@ -188,7 +186,7 @@ batch::FileResult setOne(const FilePath &path, const std::vector<Assignment> &as
     std::unique_ptr<MaterialDocument> document = MaterialDocument::open(path, &openError);
     if (!document) {
         result.exitCode = Failed;
-        result.err = name + ": " + local(openError) + "\n";
+        result.err = fileError(path, openError);
         return result;
     }
     try {
@@ -235,7 +233,7 @@ batch::FileResult setOne(const FilePath &path, const std::vector<Assignment> &as
         if (!options.dryRun && (document->isModified() || target != path) &&
             !document->save(target, &error)) {
             result.exitCode = Failed;
-            result.err = local(target.text()) + ": " + local(error) + "\n";
+            result.err = fileError(target, error);
         }
     } catch (const std::exception &exception) {
         result.exitCode = Failed;
@@ -304,7 +302,7 @@ int exportJson(const QList<FilePath> &arguments, const BatchOptions &options)
             std::string json;
             std::string error;
             if (!jsonOf(arguments[0], json, error)) {
-                printError(local(arguments[0].text()) + ": " + error);
+                unreadable(arguments[0], error);
                 return Failed;
             }
             printOut(json);
@@ -343,13 +341,13 @@ batch::FileResult importOne(const FilePath &inPath, const FilePath &outPath)
     if (inPath.hasNativeName()) {
         QString error;
         if (!readFileBytes(inPath, text, error)) {
-            result.err = inName + ": Unable to open \"" + inName + "\".\n";
+            result.err = fileError(inPath, "Unable to open \"" + inName + "\".");
             return result;
         }
     } else {
         QFile input(inPath.text());
         if (QFileInfo(inPath.text()).isDir() || !input.open(QIODevice::ReadOnly)) {
-            result.err = inName + ": Unable to open \"" + inName + "\".\n";
+            result.err = fileError(inPath, "Unable to open \"" + inName + "\".");
             return result;
         }
         text = input.readAll().toStdString();
@@ -363,7 +361,7 @@ batch::FileResult importOne(const FilePath &inPath, const FilePath &outPath)
     }
     std::string error;
     if (!saveMaterial(*file, outPath, error)) {
-        result.err = local(outPath.text()) + ": " + error + "\n";
+        result.err = fileError(outPath, error);
         return result;
     }
     result.exitCode = Success;
@@ -524,7 +522,7 @@ int diff(const FilePath &a, const FilePath &b)
     exchange::LoadedMaterial second = loadFile(b);
     for (const auto *material : {&first, &second}) {
         if (!material->file) {
-            printError(local((material == &first ? a : b).text()) + ": " + material->error);
+            unreadable(material == &first ? a : b, material->error);
             return Failed;
         }
     }

@@ -45,7 +45,7 @@ int writeDot(const ShaderGraph &graph, const FilePath &outPath)
 {
     QString error;
     if (!SafeFileWriter::replace(outPath, graphToDot(graph), &error)) {
-        writeError(outPath.text() + QStringLiteral(": ") + error);
+        unreadable(outPath, error);
         return Unreadable;
     }
     return Success;
@@ -53,30 +53,12 @@ int writeDot(const ShaderGraph &graph, const FilePath &outPath)
 
 } // namespace
 
-void writeError(const QString &text)
-{
-    const QByteArray bytes = text.toLocal8Bit() + '\n';
-    std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stderr);
-}
-
-QString lastErrorText(const std::exception &exception)
-{
-    const std::string &message = vxLastErrorMessage();
-    return QString::fromLatin1(message.empty() ? exception.what() : message);
-}
-
-int unreadable(const QString &path, const QString &message)
-{
-    writeError(path + QStringLiteral(": ") + message);
-    return Unreadable;
-}
-
 int describe(const FilePath &path, Ending ending)
 {
     QString error;
     std::unique_ptr<MaterialDocument> document = MaterialDocument::open(path, &error);
     if (!document) {
-        return unreadable(path.text(), error);
+        return unreadable(path, error);
     }
     vxClearLastErrorMessage();
     try {
@@ -88,7 +70,7 @@ int describe(const FilePath &path, Ending ending)
         document->file().describe(stream, std::string());
         stream.close();
     } catch (const std::exception &exception) {
-        return unreadable(path.text(), lastErrorText(exception));
+        return unreadable(path, lastErrorText(exception));
     }
     if (ending == Ending::LeaveForExit) {
         // Still held here at exit, it is no leak to the leak checker either.
@@ -103,13 +85,13 @@ int resave(const FilePath &inPath, const FilePath &outPath)
     QString error;
     const std::unique_ptr<MaterialDocument> document = MaterialDocument::open(inPath, &error);
     if (!document) {
-        return unreadable(inPath.text(), error);
+        return unreadable(inPath, error);
     }
     warnAboutTrailingBytes(inPath.text(), *document);
     // The document's save goes through a temporary file and a rename, so OUT is never
     // left half written.
     if (!document->save(outPath, &error)) {
-        writeError(outPath.text() + QStringLiteral(": ") + error);
+        unreadable(outPath, error);
         return Unreadable;
     }
     return Success;
@@ -124,7 +106,7 @@ int newMaterial(const QString &kind, const FilePath &outPath)
         return TemplateLibrary::shaderKinds().contains(kind) ? Unreadable : Usage;
     }
     if (!document->save(outPath, &error)) {
-        writeError(outPath.text() + QStringLiteral(": ") + error);
+        unreadable(outPath, error);
         return Unreadable;
     }
     return Success;
@@ -155,7 +137,7 @@ int graph(const FilePath &inPath, const FilePath &outPath, const GraphPictureWri
     }
     const exchange::LoadedMaterial material = loadMaterialFile(inPath);
     if (!material.file) {
-        return unreadable(inPath.text(), QString::fromStdString(material.error));
+        return unreadable(inPath, QString::fromStdString(material.error));
     }
     ShaderGraph shaderGraph = ShaderGraph::extract(*material.file);
     if (dot) {
@@ -163,7 +145,7 @@ int graph(const FilePath &inPath, const FilePath &outPath, const GraphPictureWri
     }
     QString error;
     if (!picture(std::move(shaderGraph), outPath, &error)) {
-        writeError(outPath.text() + QStringLiteral(": ") + error);
+        unreadable(outPath, error);
         return Unreadable;
     }
     return Success;
@@ -174,7 +156,7 @@ int rows(const FilePath &path, Ending ending)
     QString error;
     std::unique_ptr<MaterialDocument> document = MaterialDocument::open(path, &error);
     if (!document) {
-        return unreadable(path.text(), error);
+        return unreadable(path, error);
     }
     vxClearLastErrorMessage();
     int result = Success;
@@ -187,7 +169,7 @@ int rows(const FilePath &path, Ending ending)
         text.finish();
     } catch (const std::exception &exception) {
         text.finish();
-        result = unreadable(path.text(), lastErrorText(exception));
+        result = unreadable(path, lastErrorText(exception));
     }
     std::fflush(stdout);
     if (ending == Ending::LeaveForExit) {

@@ -41,7 +41,7 @@ bool reportFailure(const workspace::FileEdit &edit, const FilePath &path,
     if (edit.failure == workspace::FileEdit::Failure::Write) {
         result.category = 2;
     }
-    result.err += local(path.text()) + ": " + local(edit.error) + "\n";
+    result.err += fileError(path, edit.error);
     return true;
 }
 
@@ -87,7 +87,7 @@ int find(const workspace::QueryText &text, const QList<FilePath> &targets,
             QString readError;
             if (!readFileBytes(path, bytes, readError)) {
                 result.exitCode = Unreadable;
-                result.err = local(path.text()) + ": " + local(readError) + "\n";
+                result.err = fileError(path, readError);
                 return result;
             }
             // Most files of a folder hold no trace of the text looked for: they are not
@@ -101,7 +101,7 @@ int find(const workspace::QueryText &text, const QList<FilePath> &targets,
                 exchange::loadMaterialBytes(path.text(), std::move(bytes));
             if (!material.file) {
                 result.exitCode = Unreadable;
-                result.err = name + ": " + material.error + "\n";
+                result.err = fileError(path, material.error);
                 return result;
             }
             const exchange::MaterialRows rows(*material.file);

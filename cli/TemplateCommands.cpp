@@ -60,7 +60,7 @@ int templateAdd(const QString &folder, const QString &name, const FilePath &file
     QString error;
     const std::unique_ptr<MaterialDocument> document = MaterialDocument::open(file, &error);
     if (!document) {
-        return unreadable(file.text(), error);
+        return unreadable(file, error);
     }
     TemplateStore store(folder);
     const bool saved = index < 0 ? store.saveMaterial(document->file(), name, replace, &error)
@@ -106,7 +106,7 @@ int newFromTemplate(const QString &folder, const QString &name, const FilePath &
         return known ? Unreadable : Usage;
     }
     if (!document->save(outPath, &error)) {
-        writeError(outPath.text() + QStringLiteral(": ") + error);
+        unreadable(outPath, error);
         return Unreadable;
     }
     return Success;
