@@ -102,6 +102,14 @@ const CliOption OutputOption{2, {QStringLiteral("o"), QStringLiteral("output")},
 const CliOption DryRunOption{3, {QStringLiteral("dry-run")},
                              QStringLiteral("set: print what would change."), {}};
 
+// "glazewright-cli: MESSAGE" and the help on standard error.
+int usageError(const QCommandLineParser &parser, const QString &message)
+{
+    writeError(QStringLiteral("glazewright-cli: ") + message);
+    writeError(parser.helpText());
+    return Usage;
+}
+
 std::vector<CliCommand> &table()
 {
     static std::vector<CliCommand> commands;
@@ -194,9 +202,7 @@ QStringList CliCall::values(const QString &option) const
 
 int CliCall::usage(const QString &message) const
 {
-    writeError(QStringLiteral("glazewright-cli: ") + message);
-    writeError(m_parser.helpText());
-    return Usage;
+    return usageError(m_parser, message);
 }
 
 CliRegistration::CliRegistration(CliCommand command)
@@ -252,13 +258,8 @@ int runCommandLine(const std::vector<QByteArray> &arguments, Ending ending)
     parser.addPositionalArgument(QStringLiteral("command"), commandNames());
     parser.addPositionalArgument(QStringLiteral("files"), QStringLiteral("The command's files."),
                                  QStringLiteral("FILE..."));
-    const auto usageError = [&parser](const QString &message) {
-        writeError(QStringLiteral("glazewright-cli: ") + message);
-        writeError(parser.helpText());
-        return int(Usage);
-    };
     if (!parser.parse(commandLine.forParser())) {
-        return usageError(parser.errorText());
+        return usageError(parser, parser.errorText());
     }
     if (parser.isSet(helpOption)) {
         const QByteArray help = parser.helpText().toLocal8Bit();
@@ -268,7 +269,7 @@ int runCommandLine(const std::vector<QByteArray> &arguments, Ending ending)
     // The arguments as files, and as text for all else.
     QList<FilePath> files = commandLine.paths(parser.positionalArguments());
     if (files.isEmpty()) {
-        return usageError(QStringLiteral("no command given"));
+        return usageError(parser, QStringLiteral("no command given"));
     }
     const QString name = files.takeFirst().text();
     const CliCommand *command = findCliCommand(name);
@@ -278,7 +279,7 @@ int runCommandLine(const std::vector<QByteArray> &arguments, Ending ending)
             bool ok = false;
             options.jobs = parser.value(JobsOption.names.first()).toInt(&ok);
             if (!ok || options.jobs < 1) {
-                return usageError(QStringLiteral("--jobs takes a number of 1 or more"));
+                return usageError(parser, QStringLiteral("--jobs takes a number of 1 or more"));
             }
         }
         if (parser.isSet(OutputOption.names.first())) {
@@ -287,7 +288,7 @@ int runCommandLine(const std::vector<QByteArray> &arguments, Ending ending)
         options.dryRun = parser.isSet(DryRunOption.names.first());
     }
     if (command == nullptr) {
-        return usageError(QStringLiteral("unknown command: ") + name);
+        return usageError(parser, QStringLiteral("unknown command: ") + name);
     }
     return command->run(CliCall(parser, name, std::move(files), options, ending));
 }
