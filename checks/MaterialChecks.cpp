@@ -4,6 +4,7 @@
 #include "ColorSourceClasses.h"
 #include "EnumTables.h"
 #include "EnumValue.h"
+#include "Latin1Text.h"
 #include "MaterialDocument.h"
 #include "MaterialRows.h"
 #include "ShaderClasses.h"
@@ -27,11 +28,6 @@ using namespace vxDummyClass;
 namespace checks {
 
 namespace {
-
-QString latin1(const std::string &text)
-{
-    return QString::fromLatin1(text.data(), qsizetype(text.size()));
-}
 
 // The inputs a shader or a colour source of each class is normally given; left
 // unconnected they are most likely forgotten.

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "BatchRunner.h"
 
+#include "CommandErrors.h"
+
 #include "ModelErrors.h"
 
 #include <QFileInfo>
@@ -195,7 +197,7 @@ int runBatch(const QList<FilePath> &files, int jobs,
                 result = job(files[index]);
             } catch (const std::exception &exception) {
                 result.exitCode = 2;
-                result.err = files[index].text().toStdString() + ": " + exception.what() + "\n";
+                result.err = commands::fileError(files[index], std::string(exception.what()));
             }
             std::lock_guard<std::mutex> lock(mutex);
             results[index] = std::move(result);

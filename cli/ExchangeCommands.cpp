@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ExchangeCommands.h"
 
+#include "CliCommand.h"
 #include "BatchRunner.h"
+#include "CommandErrors.h"
 #include "MaterialDocument.h"
 #include "MaterialFiles.h"
 #include "MaterialJson.h"
@@ -30,12 +32,9 @@ namespace commands {
 
 namespace {
 
-enum ExitCode {
-    Success = 0,
-    Differ = 1,
-    Failed = 2,
-    Usage = 64,
-};
+// The exit codes of CommandErrors.h, by what they mean here.
+constexpr int Differ = SomeDiffer;
+constexpr int Failed = Unreadable;
 
 void printOut(const std::string &text)
 {
@@ -53,11 +52,6 @@ std::string local(const QString &text)
     return text.toLocal8Bit().toStdString();
 }
 
-QString systemError(int code)
-{
-    return QString::fromLocal8Bit(std::strerror(code));
-}
-
 // What the path names, by the bytes the system knows it by: 'f' a file (or a link to one),
 // 'd' a folder, 0 nothing or something else.
 char kindOf(const FilePath &path)
@@ -69,47 +63,6 @@ char kindOf(const FilePath &path)
     return S_ISREG(info.st_mode) ? 'f' : S_ISDIR(info.st_mode) ? 'd' : 0;
 }
 
-bool readNative(const QByteArray &name, std::string &bytes, QString &error)
-{
-    const int descriptor = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
-    struct stat info;
-    if (descriptor < 0 || ::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
-        error = descriptor < 0 ? systemError(errno) : QStringLiteral("Not a regular file");
-        if (descriptor >= 0) {
-            ::close(descriptor);
-        }
-        return false;
-    }
-    // One read of the size the file has and a byte more, which tells its end; a file that
-    // grows meanwhile, or one larger than is worth asking for at once, is read on in pieces.
-    const std::size_t expected = static_cast<std::size_t>(std::max<off_t>(info.st_size, 0));
-    const std::size_t start = bytes.size();
-    std::size_t size = start;
-    bytes.resize(start + std::min<std::size_t>(expected, std::size_t(1) << 26) + 1);
-    ssize_t count = 0;
-    while (true) {
-        if (size == bytes.size()) {
-            bytes.resize(size + (std::size_t(1) << 16));
-        }
-        count = ::read(descriptor, bytes.data() + size, bytes.size() - size);
-        if (count <= 0) {
-            break;
-        }
-        size += static_cast<std::size_t>(count);
-        if (size < bytes.size() && size - start == expected) {
-            break;
-        }
-    }
-    const int readError = errno;
-    ::close(descriptor);
-    bytes.resize(size);
-    if (count < 0) {
-        error = systemError(readError);
-        return false;
-    }
-    return true;
-}
-
 // A name that is no valid text would reach another file through QFile: it is read by its
 // bytes.
 exchange::LoadedMaterial loadFile(const FilePath &path)
@@ -119,7 +72,7 @@ exchange::LoadedMaterial loadFile(const FilePath &path)
     }
     std::string bytes;
     QString error;
-    if (!readNative(path.native(), bytes, error)) {
+    if (!readFileBytes(path, bytes, error)) {
         exchange::LoadedMaterial material;
         material.error = "Unable to open \"" + local(path.text()) + "\".";
         return material;
@@ -207,10 +160,10 @@ batch::FileResult exportOne(const FilePath &path, const FilePath &outPath)
     // again what a power cut loses.
     if (!jsonOf(path, json, error)) {
         result.exitCode = Failed;
-        result.err = local(path.text()) + ": " + error + "\n";
+        result.err = fileError(path, error);
     } else if (!SafeFileWriter::replace(outPath, json, &writeError, false)) {
         result.exitCode = Failed;
-        result.err = local(outPath.text()) + ": " + local(writeError) + "\n";
+        result.err = fileError(outPath, writeError);
     } else {
         result.out = local(path.text()) + ": exported to " + local(outPath.text()) + "\n";
     }
@@ -233,7 +186,7 @@ batch::FileResult setOne(const FilePath &path, const std::vector<Assignment> &as
     std::unique_ptr<MaterialDocument> document = MaterialDocument::open(path, &openError);
     if (!document) {
         result.exitCode = Failed;
-        result.err = name + ": " + local(openError) + "\n";
+        result.err = fileError(path, openError);
         return result;
     }
     try {
@@ -280,7 +233,7 @@ batch::FileResult setOne(const FilePath &path, const std::vector<Assignment> &as
         if (!options.dryRun && (document->isModified() || target != path) &&
             !document->save(target, &error)) {
             result.exitCode = Failed;
-            result.err = local(target.text()) + ": " + local(error) + "\n";
+            result.err = fileError(target, error);
         }
     } catch (const std::exception &exception) {
         result.exitCode = Failed;
@@ -329,11 +282,6 @@ qint64 firstDifference(const FilePath &path, const std::string &written, QString
     }
 }
 
-bool readFileBytes(const FilePath &path, std::string &bytes, QString &error)
-{
-    return readNative(path.native(), bytes, error);
-}
-
 int check(const QList<FilePath> &targets, const BatchOptions &options)
 {
     bool hadFolder = false;
@@ -354,7 +302,7 @@ int exportJson(const QList<FilePath> &arguments, const BatchOptions &options)
             std::string json;
             std::string error;
             if (!jsonOf(arguments[0], json, error)) {
-                printError(local(arguments[0].text()) + ": " + error);
+                unreadable(arguments[0], error);
                 return Failed;
             }
             printOut(json);
@@ -392,14 +340,14 @@ batch::FileResult importOne(const FilePath &inPath, const FilePath &outPath)
     const std::string inName = local(inPath.text());
     if (inPath.hasNativeName()) {
         QString error;
-        if (!readNative(inPath.native(), text, error)) {
-            result.err = inName + ": Unable to open \"" + inName + "\".\n";
+        if (!readFileBytes(inPath, text, error)) {
+            result.err = fileError(inPath, "Unable to open \"" + inName + "\".");
             return result;
         }
     } else {
         QFile input(inPath.text());
         if (QFileInfo(inPath.text()).isDir() || !input.open(QIODevice::ReadOnly)) {
-            result.err = inName + ": Unable to open \"" + inName + "\".\n";
+            result.err = fileError(inPath, "Unable to open \"" + inName + "\".");
             return result;
         }
         text = input.readAll().toStdString();
@@ -413,7 +361,7 @@ batch::FileResult importOne(const FilePath &inPath, const FilePath &outPath)
     }
     std::string error;
     if (!saveMaterial(*file, outPath, error)) {
-        result.err = local(outPath.text()) + ": " + error + "\n";
+        result.err = fileError(outPath, error);
         return result;
     }
     result.exitCode = Success;
@@ -574,7 +522,7 @@ int diff(const FilePath &a, const FilePath &b)
     exchange::LoadedMaterial second = loadFile(b);
     for (const auto *material : {&first, &second}) {
         if (!material->file) {
-            printError(local((material == &first ? a : b).text()) + ": " + material->error);
+            unreadable(material == &first ? a : b, material->error);
             return Failed;
         }
     }
@@ -630,5 +578,152 @@ int diff(const FilePath &a, const FilePath &b)
         return Failed;
     }
 }
+
+// Their entries in the table of commands.
+namespace {
+
+int runCheck(const CliCall &call)
+{
+    if (call.arguments().isEmpty()) {
+        return call.usage(QStringLiteral("check takes one or more FILEs"));
+    }
+    return check(call.files(), call.options());
+}
+
+int runExport(const CliCall &call)
+{
+    if (call.arguments().isEmpty()) {
+        return call.usage(QStringLiteral("export takes FILE [OUT.json]"));
+    }
+    return exportJson(call.files(), call.options());
+}
+
+int runImport(const CliCall &call)
+{
+    const QStringList &arguments = call.arguments();
+    if (arguments.isEmpty()) {
+        return call.usage(QStringLiteral("import takes IN.json and OUT"));
+    }
+    if (arguments.size() == 2 && !arguments[1].endsWith(QLatin1String(".json")) &&
+        !QFileInfo(arguments[1]).isDir()) {
+        return importJson(call.files()[0], call.files()[1]);
+    }
+    return importJsonFiles(call.files(), call.options());
+}
+
+int runGet(const CliCall &call)
+{
+    if (call.arguments().size() < 2) {
+        return call.usage(QStringLiteral("get takes FILE and PATH..."));
+    }
+    return get(call.files()[0], call.arguments().mid(1), call.isSet(QStringLiteral("display")));
+}
+
+int runSet(const CliCall &call)
+{
+    if (call.arguments().size() < 2) {
+        return call.usage(QStringLiteral("set takes FILE... and PATH=VALUE..."));
+    }
+    const int result = set(call.files(), call.options());
+    return result == Usage ? call.usage(QStringLiteral("wrong arguments to set")) : result;
+}
+
+int runDiff(const CliCall &call)
+{
+    if (call.arguments().size() != 2) {
+        return call.usage(QStringLiteral("diff takes A and B"));
+    }
+    return diff(call.files()[0], call.files()[1]);
+}
+
+const CliRegistration checkCommand(CliCommand{
+    .name = QStringLiteral("check"),
+    .helpOrder = 30,
+    .usages = {{"check FILE...",
+                "Read each file, write it back in memory and compare: prints\n"
+                "\"FILE: identical\", \"FILE: differs at byte N\" or\n"
+                "\"FILE: unreadable: MESSAGE\". Exit 0 when all are identical,\n"
+                "1 when some differ, 2 when some cannot be read. A folder\n"
+                "stands for every *._xmat below it."}},
+    .options = {},
+    .batch = true,
+    .ownProgram = false,
+    .run = runCheck,
+});
+
+const CliRegistration exportCommand(CliCommand{
+    .name = QStringLiteral("export"),
+    .helpOrder = 70,
+    .usages = {{"export FILE [OUT.json]",
+                "The whole file as JSON, to standard output or OUT.json. With\n"
+                "several files or folders each FILE gets FILE.json beside it."}},
+    .options = {},
+    .batch = true,
+    .ownProgram = false,
+    .run = runExport,
+});
+
+const CliRegistration importCommand(CliCommand{
+    .name = QStringLiteral("import"),
+    .helpOrder = 80,
+    .usages = {{"import IN.json OUT",
+                "Build a material from JSON alone. An error names the JSON\n"
+                "path and the reason, exits 2 and writes nothing. With\n"
+                "several files or folders each NAME.json (in folders each\n"
+                "*._xmat.json) becomes NAME beside it."}},
+    .options = {},
+    .batch = true,
+    .ownProgram = false,
+    .run = runImport,
+});
+
+const CliRegistration getCommand(CliCommand{
+    .name = QStringLiteral("get"),
+    .helpOrder = 90,
+    .usages = {{"get FILE PATH... [--display]",
+                "Print the value of each row, one a line. PATH is the row's\n"
+                "labels joined by \"/\" (\"Data/Properties[13]/Properties[0]/\n"
+                "Data/Value\") or goes through property names and list\n"
+                "elements (\"Data/BlendMode\", \"Data/ShaderElements[2]/\n"
+                "ImageFilePath\").\n"
+                "Values are printed in their exchange form, the one set and\n"
+                "JSON take back exactly: the shortest decimal that reads back\n"
+                "to the same float (0.35), true/false, file times as ticks.\n"
+                "With --display, as the tree and rows show them instead\n"
+                "(0.34999999, True, 2026-12-17 10:00:00)."}},
+    .options = {{4, {QStringLiteral("display")},
+                 QStringLiteral("get: print values as the tree shows them."), {}}},
+    .batch = true,
+    .ownProgram = false,
+    .run = runGet,
+});
+
+const CliRegistration setCommand(CliCommand{
+    .name = QStringLiteral("set"),
+    .helpOrder = 100,
+    .usages = {{"set FILE... PATH=VALUE... [-o OUT] [--dry-run]",
+                "Change values, checked as the editor checks an edit, and\n"
+                "save each file in place (or to OUT) through a temporary file.\n"
+                "Prints \"FILE: PATH: OLD -> NEW\" per change."}},
+    .options = {},
+    .batch = true,
+    .ownProgram = false,
+    .run = runSet,
+});
+
+const CliRegistration diffCommand(CliCommand{
+    .name = QStringLiteral("diff"),
+    .helpOrder = 130,
+    .usages = {{"diff A B",
+                "The rows that differ, by path: \"PATH: A -> B\". Exit 0 when\n"
+                "the files have the same rows and values, 1 when they differ,\n"
+                "2 when one cannot be read."}},
+    .options = {},
+    .batch = true,
+    .ownProgram = false,
+    .run = runDiff,
+});
+
+} // namespace
 
 } // namespace commands

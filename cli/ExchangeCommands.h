@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "FileBytes.h"
 #include "FilePath.h"
 #include "MaterialFiles.h"
 
@@ -33,7 +34,6 @@ int get(const FilePath &file, const QStringList &paths, bool display = false);
 int set(const QList<FilePath> &arguments, const BatchOptions &options);
 int diff(const FilePath &a, const FilePath &b);
 // The whole file `path` names, by its bytes; false with the system's reason.
-bool readFileBytes(const FilePath &path, std::string &bytes, QString &error);
 // The offset of the first byte where `written` and the file at `path` differ, or -1 when
 // they are equal; 0 with *error set when the file cannot be read. The file is read in
 // pieces, never whole.

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "FileCommands.h"
 
+#include "CliCommand.h"
 #include "CommandErrors.h"
 #include "GraphDot.h"
 #include "MaterialDocument.h"
@@ -44,7 +45,7 @@ int writeDot(const ShaderGraph &graph, const FilePath &outPath)
 {
     QString error;
     if (!SafeFileWriter::replace(outPath, graphToDot(graph), &error)) {
-        writeError(outPath.text() + QStringLiteral(": ") + error);
+        unreadable(outPath, error);
         return Unreadable;
     }
     return Success;
@@ -52,30 +53,12 @@ int writeDot(const ShaderGraph &graph, const FilePath &outPath)
 
 } // namespace
 
-void writeError(const QString &text)
-{
-    const QByteArray bytes = text.toLocal8Bit() + '\n';
-    std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stderr);
-}
-
-QString lastErrorText(const std::exception &exception)
-{
-    const std::string &message = vxLastErrorMessage();
-    return QString::fromLatin1(message.empty() ? exception.what() : message);
-}
-
-int unreadable(const QString &path, const QString &message)
-{
-    writeError(path + QStringLiteral(": ") + message);
-    return Unreadable;
-}
-
 int describe(const FilePath &path, Ending ending)
 {
     QString error;
     std::unique_ptr<MaterialDocument> document = MaterialDocument::open(path, &error);
     if (!document) {
-        return unreadable(path.text(), error);
+        return unreadable(path, error);
     }
     vxClearLastErrorMessage();
     try {
@@ -87,7 +70,7 @@ int describe(const FilePath &path, Ending ending)
         document->file().describe(stream, std::string());
         stream.close();
     } catch (const std::exception &exception) {
-        return unreadable(path.text(), lastErrorText(exception));
+        return unreadable(path, lastErrorText(exception));
     }
     if (ending == Ending::LeaveForExit) {
         // Still held here at exit, it is no leak to the leak checker either.
@@ -102,13 +85,13 @@ int resave(const FilePath &inPath, const FilePath &outPath)
     QString error;
     const std::unique_ptr<MaterialDocument> document = MaterialDocument::open(inPath, &error);
     if (!document) {
-        return unreadable(inPath.text(), error);
+        return unreadable(inPath, error);
     }
     warnAboutTrailingBytes(inPath.text(), *document);
     // The document's save goes through a temporary file and a rename, so OUT is never
     // left half written.
     if (!document->save(outPath, &error)) {
-        writeError(outPath.text() + QStringLiteral(": ") + error);
+        unreadable(outPath, error);
         return Unreadable;
     }
     return Success;
@@ -123,7 +106,7 @@ int newMaterial(const QString &kind, const FilePath &outPath)
         return TemplateLibrary::shaderKinds().contains(kind) ? Unreadable : Usage;
     }
     if (!document->save(outPath, &error)) {
-        writeError(outPath.text() + QStringLiteral(": ") + error);
+        unreadable(outPath, error);
         return Unreadable;
     }
     return Success;
@@ -154,7 +137,7 @@ int graph(const FilePath &inPath, const FilePath &outPath, const GraphPictureWri
     }
     const exchange::LoadedMaterial material = loadMaterialFile(inPath);
     if (!material.file) {
-        return unreadable(inPath.text(), QString::fromStdString(material.error));
+        return unreadable(inPath, QString::fromStdString(material.error));
     }
     ShaderGraph shaderGraph = ShaderGraph::extract(*material.file);
     if (dot) {
@@ -162,7 +145,7 @@ int graph(const FilePath &inPath, const FilePath &outPath, const GraphPictureWri
     }
     QString error;
     if (!picture(std::move(shaderGraph), outPath, &error)) {
-        writeError(outPath.text() + QStringLiteral(": ") + error);
+        unreadable(outPath, error);
         return Unreadable;
     }
     return Success;
@@ -173,7 +156,7 @@ int rows(const FilePath &path, Ending ending)
     QString error;
     std::unique_ptr<MaterialDocument> document = MaterialDocument::open(path, &error);
     if (!document) {
-        return unreadable(path.text(), error);
+        return unreadable(path, error);
     }
     vxClearLastErrorMessage();
     int result = Success;
@@ -186,7 +169,7 @@ int rows(const FilePath &path, Ending ending)
         text.finish();
     } catch (const std::exception &exception) {
         text.finish();
-        result = unreadable(path.text(), lastErrorText(exception));
+        result = unreadable(path, lastErrorText(exception));
     }
     std::fflush(stdout);
     if (ending == Ending::LeaveForExit) {
@@ -195,5 +178,83 @@ int rows(const FilePath &path, Ending ending)
     }
     return result;
 }
+
+// Their entries in the table of commands.
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+#define GLAZEWRIGHT_LEAK_CHECKED
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define GLAZEWRIGHT_LEAK_CHECKED
+#endif
+#endif
+
+// Taking a big tree of rows apart at the end would only cost time; the leak checker of the
+// sanitizer builds would report what is left standing, so there it is taken apart as usual.
+#ifdef GLAZEWRIGHT_LEAK_CHECKED
+constexpr Ending RowsEnding = Ending::TakeApart;
+#else
+constexpr Ending RowsEnding = Ending::LeaveForExit;
+#endif
+
+int runOneFile(const CliCall &call)
+{
+    if (call.arguments().size() != 1) {
+        return call.usage(call.command() + QStringLiteral(" takes one FILE"));
+    }
+    if (call.command() == QLatin1String("describe")) {
+        return describe(call.files()[0], call.ending());
+    }
+    return rows(call.files()[0], call.ending() == Ending::TakeApart ? Ending::TakeApart : RowsEnding);
+}
+
+int runResave(const CliCall &call)
+{
+    if (call.arguments().size() != 2) {
+        return call.usage(QStringLiteral("resave takes IN and OUT"));
+    }
+    return resave(call.files()[0], call.files()[1]);
+}
+
+const CliRegistration describeCommand(CliCommand{
+    .name = QStringLiteral("describe"),
+    .helpOrder = 10,
+    .usages = {{"describe FILE",
+                "Print the text description of the whole file (CR LF line\n"
+                "ends). Exit 0, or 2 when the file cannot be read."}},
+    .options = {},
+    .batch = false,
+    .ownProgram = false,
+    .run = runOneFile,
+});
+
+const CliRegistration rowsCommand(CliCommand{
+    .name = QStringLiteral("rows"),
+    .helpOrder = 20,
+    .usages = {{"rows FILE",
+                "Print the property tree as the editor builds it: one row a\n"
+                "line, two spaces per level, \"label = value\", \"(read-only)\"\n"
+                "where the row cannot be edited. Exit 0, or 2."}},
+    .options = {},
+    .batch = false,
+    .ownProgram = false,
+    .run = runOneFile,
+});
+
+const CliRegistration resaveCommand(CliCommand{
+    .name = QStringLiteral("resave"),
+    .helpOrder = 40,
+    .usages = {{"resave IN OUT",
+                "Read IN and write it to OUT (replaced whole, never half\n"
+                "written). Exit 0, or 2 when IN cannot be read or OUT cannot\n"
+                "be written."}},
+    .options = {},
+    .batch = true,
+    .ownProgram = false,
+    .run = runResave,
+});
+
+} // namespace
 
 } // namespace commands

@@ -2,15 +2,15 @@
 #include "FolderCommands.h"
 
 #include "BatchRunner.h"
+#include "CliCommand.h"
 #include "CommandErrors.h"
-#include "MaterialDocument.h"
+#include "FileEdit.h"
 #include "MaterialRows.h"
 #include "Recipe.h"
 
 #include "xmatFile.h"
 
 #include <QFile>
-#include <QUndoStack>
 
 #include <atomic>
 #include <cstdio>
@@ -29,43 +29,19 @@ void printError(const std::string &text)
     std::fprintf(stderr, "glazewright-cli: %s\n", text.c_str());
 }
 
-// A file is only rewritten when its unchanged document writes back exactly the bytes on
-// disk, so a change touches nothing but the values it names (a file with bytes after its
-// end, or one the writer does not reproduce, is left alone).
-bool writesBackExactly(MaterialDocument &document, const FilePath &path, std::string &error)
+// A file that could not be read or changed names the reason and adds to the failed; one
+// whose changes could not be written still lists them (the caller prints them first).
+bool reportFailure(const workspace::FileEdit &edit, const FilePath &path,
+                   batch::FileResult &result)
 {
-    const int changedSteps = document.undoStack()->index();
-    while (document.undoStack()->canUndo()) {
-        document.undoStack()->undo();
-    }
-    std::string bytes;
-    QString reason;
-    bool exact = document.writeToMemory(bytes, &reason);
-    if (exact) {
-        const qint64 difference = firstDifference(path, bytes, &reason);
-        exact = reason.isEmpty() && difference < 0;
-        if (reason.isEmpty() && difference >= 0) {
-            reason = QStringLiteral("the file does not write back to the same bytes (it differs at "
-                                    "byte %1); left as it is")
-                         .arg(difference);
-        }
-    }
-    document.undoStack()->setIndex(changedSteps);
-    error = local(reason);
-    return exact;
-}
-
-// Saves the changed document over its file, through the safe writer.
-bool saveChanged(MaterialDocument &document, const FilePath &path, batch::FileResult &result)
-{
-    std::string error;
-    QString reason;
-    if (!writesBackExactly(document, path, error) || !document.save(path, &reason)) {
-        result.exitCode = Unreadable;
-        result.category = 2;
-        result.err += local(path.text()) + ": " + (error.empty() ? local(reason) : error) + "\n";
+    if (edit.failure == workspace::FileEdit::Failure::None) {
         return false;
     }
+    result.exitCode = Unreadable;
+    if (edit.failure == workspace::FileEdit::Failure::Write) {
+        result.category = 2;
+    }
+    result.err += fileError(path, edit.error);
     return true;
 }
 
@@ -111,7 +87,7 @@ int find(const workspace::QueryText &text, const QList<FilePath> &targets,
             QString readError;
             if (!readFileBytes(path, bytes, readError)) {
                 result.exitCode = Unreadable;
-                result.err = local(path.text()) + ": " + local(readError) + "\n";
+                result.err = fileError(path, readError);
                 return result;
             }
             // Most files of a folder hold no trace of the text looked for: they are not
@@ -125,7 +101,7 @@ int find(const workspace::QueryText &text, const QList<FilePath> &targets,
                 exchange::loadMaterialBytes(path.text(), std::move(bytes));
             if (!material.file) {
                 result.exitCode = Unreadable;
-                result.err = name + ": " + material.error + "\n";
+                result.err = fileError(path, material.error);
                 return result;
             }
             const exchange::MaterialRows rows(*material.file);
@@ -160,38 +136,28 @@ int replace(const workspace::QueryText &text, const workspace::EditText &editTex
         files, options.jobs,
         [&](const FilePath &path) {
             batch::FileResult result;
-            const std::string name = local(path.text());
-            QString error;
-            std::string bytes;
-            if (!query->requiredBytes().empty() && readFileBytes(path, bytes, error) &&
-                !query->mayMatch(bytes)) {
+            const workspace::FileEdit done =
+                workspace::replaceInFile(path, *query, *edit, QStringLiteral("Replace"),
+                                         options.dryRun ? workspace::WriteWhen::Never
+                                                        : workspace::WriteWhen::Changed);
+            if (done.skipped) {
                 result.category = 1;
                 return result;
             }
-            std::unique_ptr<MaterialDocument> document = MaterialDocument::open(path, &error);
-            if (!document) {
-                result.exitCode = Unreadable;
-                result.err = name + ": " + local(error) + "\n";
+            const std::string name = local(path.text());
+            if (done.failure != workspace::FileEdit::Failure::Write &&
+                reportFailure(done, path, result)) {
                 return result;
             }
-            const exchange::MaterialRows rows(document->file());
-            std::vector<workspace::RowChange> changes;
-            std::string why;
-            if (!workspace::applyEdit(*document, rows, *query, *edit, QStringLiteral("Replace"),
-                                      changes, why)) {
-                result.exitCode = Unreadable;
-                result.err = name + ": " + why + "\n";
-                return result;
+            for (const auto &step : done.steps) {
+                for (const workspace::RowChange &change : step.changes) {
+                    result.out += name + ": " + change.path + ": " + change.before + " -> " +
+                                  change.after + "\n";
+                    ++result.items;
+                }
             }
-            for (const workspace::RowChange &change : changes) {
-                result.out +=
-                    name + ": " + change.path + ": " + change.before + " -> " + change.after + "\n";
-            }
-            result.items = changes.size();
-            result.category = changes.empty() ? 1 : 0;
-            if (!options.dryRun && !changes.empty()) {
-                saveChanged(*document, path, result);
-            }
+            result.category = result.items == 0 ? 1 : 0;
+            reportFailure(done, path, result);
             return result;
         },
         QStringLiteral("replace"), changeWords(options.dryRun), hadFolder || files.size() > 1);
@@ -223,20 +189,14 @@ int apply(const FilePath &recipePath, const QList<FilePath> &targets, const Batc
         [&](const FilePath &path) {
             batch::FileResult result;
             const std::string name = local(path.text());
-            QString error;
-            std::unique_ptr<MaterialDocument> document = MaterialDocument::open(path, &error);
-            if (!document) {
-                result.exitCode = Unreadable;
-                result.err = name + ": " + local(error) + "\n";
+            const workspace::FileEdit done = workspace::applyRecipeToFile(
+                path, *checked,
+                options.dryRun ? workspace::WriteWhen::Never : workspace::WriteWhen::Changed);
+            if (done.failure != workspace::FileEdit::Failure::Write &&
+                reportFailure(done, path, result)) {
                 return result;
             }
-            std::vector<workspace::CheckedRecipe::StepChanges> steps;
-            std::string why;
-            if (!checked->apply(*document, steps, why)) {
-                result.exitCode = Unreadable;
-                result.err = name + ": " + why + "\n";
-                return result;
-            }
+            const std::vector<workspace::CheckedRecipe::StepChanges> &steps = done.steps;
             // A property added or removed is no value changed: each is counted on its own.
             for (const auto &step : steps) {
                 for (const workspace::RowChange &change : step.changes) {
@@ -279,12 +239,119 @@ int apply(const FilePath &recipePath, const QList<FilePath> &targets, const Batc
                                   change.after + "\n";
                 }
             }
-            if (changed) {
-                saveChanged(*document, path, result);
-            }
+            reportFailure(done, path, result);
             return result;
         },
         QStringLiteral("apply"), recipeWords(options.dryRun), hadFolder || files.size() > 1);
 }
+
+// Their entries in the table of commands.
+namespace {
+
+const std::vector<CliOption> QueryOptions{
+    {8, {QStringLiteral("class")}, QStringLiteral("find, replace: rows of objects of CLASS."),
+     QStringLiteral("CLASS")},
+    {9, {QStringLiteral("value")},
+     QStringLiteral("find, replace: rows whose value matches REGEX."), QStringLiteral("REGEX")},
+    {10, {QStringLiteral("feeds")},
+     QStringLiteral("find, replace: rows of the element feeding INPUT directly."),
+     QStringLiteral("INPUT")},
+    {11, {QStringLiteral("feeds-any")},
+     QStringLiteral("find, replace: rows of elements feeding INPUT at any distance."),
+     QStringLiteral("INPUT")},
+};
+
+int runFindOrReplace(const CliCall &call)
+{
+    const bool replacing = call.command() == QLatin1String("replace");
+    const QStringList &arguments = call.arguments();
+    if (arguments.size() < (replacing ? 4 : 2)) {
+        return call.usage(replacing
+                              ? QStringLiteral("replace takes PATH-PATTERN FROM TO FILE|FOLDER...")
+                              : QStringLiteral("find takes PATH-PATTERN FILE|FOLDER..."));
+    }
+    const QString feeds = QStringLiteral("feeds");
+    const QString feedsAny = QStringLiteral("feeds-any");
+    if (call.isSet(feeds) && call.isSet(feedsAny)) {
+        return call.usage(QStringLiteral("--feeds or --feeds-any, not both"));
+    }
+    workspace::QueryText query;
+    query.path = arguments[0].toStdString();
+    query.className = call.value(QStringLiteral("class")).toStdString();
+    query.value = call.value(QStringLiteral("value")).toStdString();
+    query.feedsAny = call.isSet(feedsAny);
+    query.feeds = call.value(query.feedsAny ? feedsAny : feeds).toStdString();
+    if (!replacing) {
+        return find(query, call.files().mid(1), call.options());
+    }
+    workspace::EditText edit;
+    edit.action = workspace::EditText::Action::Replace;
+    edit.from = arguments[1].toStdString();
+    edit.to = arguments[2].toStdString();
+    edit.regex = call.isSet(QStringLiteral("regex"));
+    return replace(query, edit, call.files().mid(3), call.options());
+}
+
+int runApply(const CliCall &call)
+{
+    if (call.arguments().size() < 2) {
+        return call.usage(QStringLiteral("apply takes RECIPE.json FILE|FOLDER..."));
+    }
+    return apply(call.files()[0], call.files().mid(1), call.options());
+}
+
+const CliRegistration findCommand(CliCommand{
+    .name = QStringLiteral("find"),
+    .helpOrder = 160,
+    .usages = {{"find [QUERY OPTIONS] PATH-PATTERN FILE|FOLDER...",
+                "Print \"FILE: ROW-PATH: VALUE\" for each row the query selects.\n"
+                "In PATH-PATTERN, \"*\" inside a part matches any text\n"
+                "(\"Data/ShaderElements[*]/ImageFilePath\") and a part \"**\" any\n"
+                "number of levels (\"**/TexRepeatU\"). Query options: --class\n"
+                "CLASS (the class of the object holding the row), --value\n"
+                "REGEX (searched in the value as get prints it), --feeds INPUT\n"
+                "(rows of the element feeding the shader's INPUT directly),\n"
+                "--feeds-any INPUT (directly or through other elements).\n"
+                "See docs/queries.md. Exit 0 when something was found, 1 when\n"
+                "nothing, 2 when a file cannot be read, 64 for a bad query."}},
+    .options = QueryOptions,
+    .batch = true,
+    .ownProgram = false,
+    .run = runFindOrReplace,
+});
+
+const CliRegistration replaceCommand(CliCommand{
+    .name = QStringLiteral("replace"),
+    .helpOrder = 170,
+    .usages = {{"replace [QUERY OPTIONS] PATH-PATTERN FROM TO [--regex] [--dry-run] FILE|FOLDER...",
+                "In texts replace FROM (with --regex a regular expression whose\n"
+                "groups TO names as \\1) by TO; numbers, bools and enumerations\n"
+                "are replaced when their whole value is FROM, and TO is checked\n"
+                "as an edit. Prints \"FILE: ROW-PATH: OLD -> NEW\" per change and\n"
+                "writes each changed file through a temporary file. Exit as set."}},
+    .options = [] {
+        std::vector<CliOption> options = QueryOptions;
+        options.push_back({12, {QStringLiteral("regex")},
+                           QStringLiteral("replace: FROM is a regular expression."), {}});
+        return options;
+    }(),
+    .batch = true,
+    .ownProgram = false,
+    .run = runFindOrReplace,
+});
+
+const CliRegistration applyCommand(CliCommand{
+    .name = QStringLiteral("apply"),
+    .helpOrder = 180,
+    .usages = {{"apply RECIPE.json [--dry-run] FILE|FOLDER...",
+                "Apply the steps of a recipe (docs/queries.md); --dry-run prints\n"
+                "every change as a diff and writes nothing."}},
+    .options = {},
+    .batch = true,
+    .ownProgram = false,
+    .run = runApply,
+});
+
+} // namespace
 
 } // namespace commands

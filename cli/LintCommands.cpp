@@ -3,6 +3,7 @@
 
 #include "AssetIndex.h"
 #include "BatchRunner.h"
+#include "CliCommand.h"
 #include "CommandErrors.h"
 #include "DataFolders.h"
 #include "MaterialChecks.h"
@@ -233,5 +234,61 @@ int refs(const QList<FilePath> &targets, const DataOptions &data, bool unused,
                    .arg(notFound));
     return worst;
 }
+
+// Their entries in the table of commands.
+namespace {
+
+const CliOption DataOption{
+    5, {QStringLiteral("data")},
+    QStringLiteral("lint, refs: a data folder textures are found in (repeatable)."),
+    QStringLiteral("DIR")};
+
+int runLintOrRefs(const CliCall &call)
+{
+    if (call.arguments().isEmpty()) {
+        return call.usage(call.command() + QStringLiteral(" takes one or more FILEs or FOLDERs"));
+    }
+    DataOptions data;
+    data.dataFolders = call.values(QStringLiteral("data"));
+    return call.command() == QLatin1String("lint")
+               ? lint(call.files(), data, call.isSet(QStringLiteral("json")), call.options())
+               : refs(call.files(), data, call.isSet(QStringLiteral("unused")), call.options());
+}
+
+const CliRegistration lintCommand(CliCommand{
+    .name = QStringLiteral("lint"),
+    .helpOrder = 140,
+    .usages = {{"lint [--data DIR]... [--json] FILE|FOLDER...",
+                "Check materials as the editor's Issues panel does: missing\n"
+                "textures, proxies naming no element, shared tokens, unused\n"
+                "elements, unconnected inputs, enumeration values out of\n"
+                "range, bytes after the end, unknown classes. One line per\n"
+                "problem, \"FILE: SEVERITY: ROW-PATH: MESSAGE\" (error,\n"
+                "warning or info), or one JSON document with --json. Exit 0\n"
+                "without errors, 1 with errors, 2 when a file cannot be read."}},
+    .options = {DataOption,
+                {6, {QStringLiteral("json")}, QStringLiteral("lint: one JSON document."), {}}},
+    .batch = true,
+    .ownProgram = false,
+    .run = runLintOrRefs,
+});
+
+const CliRegistration refsCommand(CliCommand{
+    .name = QStringLiteral("refs"),
+    .helpOrder = 150,
+    .usages = {{"refs [--data DIR]... [--unused] FOLDER...",
+                "For every texture the materials use: \"TEXTURE: FILE\" (or\n"
+                "\"not found\"), then the materials that use it, indented.\n"
+                "With --unused, the image files of the data folders that no\n"
+                "material uses."}},
+    .options = {DataOption,
+                {7, {QStringLiteral("unused")},
+                 QStringLiteral("refs: the image files no material uses."), {}}},
+    .batch = true,
+    .ownProgram = false,
+    .run = runLintOrRefs,
+});
+
+} // namespace
 
 } // namespace commands

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "PictureProgram.h"
 
+#include "CliCommand.h"
 #include "CommandErrors.h"
 
 #include <QCoreApplication>
@@ -15,7 +16,11 @@
 
 bool isPictureCommand(int argc, char **argv)
 {
-    return argc >= 2 && (std::strcmp(argv[1], "graph") == 0 || std::strcmp(argv[1], "preview") == 0);
+    if (argc < 2) {
+        return false;
+    }
+    const commands::CliCommand *command = commands::findCliCommand(QString::fromLocal8Bit(argv[1]));
+    return command != nullptr && command->ownProgram;
 }
 
 int runPictureProgram(int argc, char **argv)

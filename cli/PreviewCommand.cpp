@@ -92,7 +92,7 @@ int runPreviewCommand(int argc, char **argv)
 
     const exchange::LoadedMaterial material = commands::loadMaterialFile(inPath);
     if (!material.file) {
-        return commands::unreadable(inPath.text(), QString::fromStdString(material.error));
+        return commands::unreadable(inPath, QString::fromStdString(material.error));
     }
     const PreviewShader shader = generatePreviewShader(*material.file);
 
@@ -138,7 +138,7 @@ int runPreviewCommand(int argc, char **argv)
     QString error;
     if (!SafeFileWriter::replace(
             outPath, std::string_view(png.constData(), std::size_t(png.size())), &error)) {
-        commands::writeError(outPath.text() + QStringLiteral(": ") + error);
+        commands::unreadable(outPath, error);
         return commands::Unreadable;
     }
     return commands::Success;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "MaterialRows.h"
 
+#include "RowPath.h"
 #include "RowsText.h"
 #include "ValueText.h"
 
@@ -16,20 +17,6 @@
 namespace exchange {
 
 namespace {
-
-std::vector<std::string> splitPath(const std::string &path)
-{
-    std::vector<std::string> parts;
-    std::size_t start = 0;
-    while (true) {
-        const std::size_t slash = path.find('/', start);
-        parts.push_back(path.substr(start, slash - start));
-        if (slash == std::string::npos) {
-            return parts;
-        }
-        start = slash + 1;
-    }
-}
 
 std::string escapedText(const std::string &utf8)
 {

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The command-line tool's own input handling: its file and folder arguments, JSON import
 // (parser and the check of every value), export, get, diff, set (PATH=VALUE texts applied
-// through the document and saved), describe, rows, resave and graph (as Graphviz text).
+// through the document and saved), describe, rows, resave and graph (as Graphviz text), each
+// run through the tool's own command line (CliCommand.h).
 // Every command works on files in a private temporary folder and nothing outside it: names
 // come from a fixed set, and texts that could name a file elsewhere (absolute, "..") are
 // dropped.
@@ -16,8 +17,7 @@
 // file that reads, or succeeding on one that does not; a graph whose text is not the
 // extraction's.
 
-#include "BatchRunner.h"
-#include "ExchangeCommands.h"
+#include "CliCommand.h"
 #include "FileCommands.h"
 #include "GraphDot.h"
 #include "MaterialDocument.h"
@@ -89,9 +89,17 @@ QString text(const QByteArray &name)
     return QFile::decodeName(at(name));
 }
 
-FilePath path(const QByteArray &name)
+// Runs a command as glazewright-cli does, from the bytes of its arguments, one thread at a
+// time. The options go first; after "--" no argument taken from the input can be one.
+int runCli(const QList<QByteArray> &options, const QByteArray &command,
+           const QList<QByteArray> &arguments)
 {
-    return FilePath::fromNative(at(name));
+    std::vector<QByteArray> line{QByteArray("glazewright-cli"), QByteArray("--jobs=1")};
+    line.insert(line.end(), options.begin(), options.end());
+    line.push_back("--");
+    line.push_back(command);
+    line.insert(line.end(), arguments.begin(), arguments.end());
+    return commands::runCommandLine(line, commands::Ending::TakeApart);
 }
 
 [[noreturn]] void finding(const std::string &what)
@@ -289,24 +297,26 @@ int runSet(const std::string &material, const QStringList &lines, unsigned flags
     }
     const std::set<std::string> before = entries();
 
-    QList<FilePath> arguments{flags & InFolder ? path("dir")
-                                               : path(QByteArray::fromStdString(name))};
+    QList<QByteArray> arguments{flags & InFolder ? at("dir") : at(QByteArray::fromStdString(name))};
     for (const QString &line : lines) {
         // Only assignments: a bare name would be one more file to save.
         if (line.indexOf(QLatin1Char('=')) > 0) {
-            arguments.append(FilePath(line));
+            arguments.append(line.toLocal8Bit());
         }
     }
-    commands::BatchOptions options;
-    options.jobs = 1;
-    options.dryRun = (flags & DryRun) != 0;
-    if (flags & Output) {
-        options.output = path("out._xmat");
+    const bool dryRun = (flags & DryRun) != 0;
+    const bool toOutput = (flags & Output) != 0;
+    QList<QByteArray> options;
+    if (dryRun) {
+        options.append("--dry-run");
+    }
+    if (toOutput) {
+        options.append("--output=" + at("out._xmat"));
     }
     int result;
     {
         const Quiet quiet;
-        result = commands::set(arguments, options);
+        result = runCli(options, "set", arguments);
     }
 
     std::set<std::string> after = entries();
@@ -315,7 +325,7 @@ int runSet(const std::string &material, const QStringList &lines, unsigned flags
         finding("set left another file behind or took one away.");
     }
     const bool wroteOutput = exists("out._xmat");
-    if (wroteOutput && (result != 0 || options.dryRun || options.output.isEmpty())) {
+    if (wroteOutput && (result != 0 || dryRun || !toOutput)) {
         finding("set wrote its output although it failed, or was not asked to.");
     }
     for (const QByteArray &file : {QByteArray::fromStdString(name), odd}) {
@@ -326,7 +336,7 @@ int runSet(const std::string &material, const QStringList &lines, unsigned flags
         if (now == material) {
             continue;
         }
-        if (result != 0 || options.dryRun || !options.output.isEmpty()) {
+        if (result != 0 || dryRun || toOutput) {
             finding("set changed a file although it failed or was not to write it.");
         }
         expectMaterial(now, "set");
@@ -350,12 +360,12 @@ void runImport(const std::string &json, unsigned flags)
         out = in.chopped(5);
         writeFile(in, json);
         const Quiet quiet;
-        result = commands::importJsonFiles({path("dir")}, {1, FilePath(), false});
+        result = runCli({}, "import", {at("dir")});
     } else {
         out = "out._xmat";
         writeFile("in.json", json);
         const Quiet quiet;
-        result = commands::importJson(path("in.json"), path("out._xmat"));
+        result = runCli({}, "import", {at("in.json"), at("out._xmat")});
     }
     const bool written = exists(out);
     if ((result == 0) != valid || written != valid) {
@@ -389,12 +399,12 @@ void runExport(const std::string &material, unsigned flags)
         writeFile(in, material);
         out = in + ".json";
         const Quiet quiet;
-        result = commands::exportJson({path("dir")}, {1, FilePath(), false});
+        result = runCli({}, "export", {at("dir")});
     } else {
         writeFile("in._xmat", material);
         out = "out.json";
         const Quiet quiet;
-        result = commands::exportJson({path("in._xmat"), path("out.json")}, {1, FilePath(), false});
+        result = runCli({}, "export", {at("in._xmat"), at("out.json")});
     }
     const bool written = exists(out);
     if ((result == 0) != readable || written != readable) {
@@ -436,29 +446,17 @@ void runFileCommand(unsigned which, const std::string &material, unsigned flags)
                                : QByteArray("out.dot");
         outputPossible = !(flags & (InFolder | Output));
     }
-    const std::set<std::string> before = entries();
-    int result = 0;
-    {
-        const Quiet quiet(which == Describe || which == Rows ? out : QByteArray());
-        switch (which) {
-        case Describe:
-            result = commands::describe(path("in._xmat"), commands::Ending::TakeApart);
-            break;
-        case Rows:
-            result = commands::rows(path("in._xmat"), commands::Ending::TakeApart);
-            break;
-        case Resave:
-            result = commands::resave(path("in._xmat"), path(out));
-            break;
-        default:
-            result = commands::graph(path("in._xmat"), path(out), {});
-            break;
-        }
-    }
     const char *name = which == Describe ? "describe"
                        : which == Rows   ? "rows"
                        : which == Resave ? "resave"
                                          : "graph";
+    const std::set<std::string> before = entries();
+    int result = 0;
+    {
+        const Quiet quiet(which == Describe || which == Rows ? out : QByteArray());
+        result = which == Describe || which == Rows ? runCli({}, name, {at("in._xmat")})
+                                                    : runCli({}, name, {at("in._xmat"), at(out)});
+    }
     const std::string written = fileBytes(out);
     std::set<std::string> after = entries();
     after.erase("./" + out.toStdString());
@@ -557,8 +555,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         const std::set<std::string> before = entries();
         {
             const Quiet quiet;
-            commands::check({command & InFolder ? path("dir") : path("in._xmat")},
-                            {1, FilePath(), false});
+            runCli({}, "check", {command & InFolder ? at("dir") : at("in._xmat")});
         }
         if (entries() != before || fileBytes("in._xmat") != first) {
             finding("check changed the folder.");
@@ -572,8 +569,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             runSet(first, lines, command);
         } else if ((command & 7) == Get) {
             writeFile("in._xmat", first);
+            QList<QByteArray> arguments{at("in._xmat")};
+            for (const QString &line : lines) {
+                arguments.append(line.toLocal8Bit());
+            }
             const Quiet quiet;
-            commands::get(path("in._xmat"), lines);
+            runCli({}, "get", arguments);
         } else {
             writeFile("a._xmat", first);
             std::string written;
@@ -582,8 +583,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             int same;
             {
                 const Quiet quiet;
-                same = commands::diff(path("a._xmat"), path("a._xmat"));
-                commands::diff(path("a._xmat"), path("b._xmat"));
+                same = runCli({}, "diff", {at("a._xmat"), at("a._xmat")});
+                runCli({}, "diff", {at("a._xmat"), at("b._xmat")});
             }
             if (readable && same == 1) {
                 finding("A file differs from itself.");

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "FolderReplace.h"
 
+#include "FileBytes.h"
 #include "FolderIndex.h"
 #include "MaterialDocument.h"
 #include "MaterialFiles.h"
@@ -14,22 +15,21 @@
 #include "xmatFile.h"
 
 #include <QDir>
-#include <QFile>
 #include <QUndoStack>
 
 namespace workspace {
 
 namespace {
 
-bool readWhole(const QString &path, std::string &bytes, QString *error)
+std::vector<RowChange> flattened(std::vector<CheckedRecipe::StepChanges> &steps)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        *error = file.errorString();
-        return false;
+    std::vector<RowChange> all;
+    for (CheckedRecipe::StepChanges &step : steps) {
+        for (RowChange &change : step.changes) {
+            all.push_back(std::move(change));
+        }
     }
-    bytes = file.readAll().toStdString();
-    return true;
+    return all;
 }
 
 } // namespace
@@ -54,9 +54,19 @@ void searchFiles(const QStringList &files, const RowQuery &query, const RowEdit 
             }
             continue;
         }
+        if (edit != nullptr) {
+            FileEdit planned =
+                replaceInFile(FilePath(path), query, *edit, QString(), WriteWhen::Never);
+            result.error = planned.error;
+            result.changes = flattened(planned.steps);
+            if (!result.changes.empty() || !result.error.isEmpty()) {
+                found(std::move(result));
+            }
+            continue;
+        }
         if (!query.requiredBytes().empty()) {
             std::string bytes;
-            if (readWhole(path, bytes, &error) && !query.mayMatch(bytes)) {
+            if (readFileBytes(FilePath(path), bytes, error) && !query.mayMatch(bytes)) {
                 continue;
             }
         }
@@ -68,15 +78,8 @@ void searchFiles(const QStringList &files, const RowQuery &query, const RowEdit 
         }
         try {
             const exchange::MaterialRows rows(document->file());
-            if (edit == nullptr) {
-                for (const int row : query.match(rows, document->file())) {
-                    result.changes.push_back({row, rows.path(row), rows.valueText(row), {}});
-                }
-            } else {
-                std::string reason;
-                if (!applyEdit(*document, rows, query, *edit, QString(), result.changes, reason)) {
-                    result.error = QString::fromStdString(reason);
-                }
+            for (const int row : query.match(rows, document->file())) {
+                result.changes.push_back({row, rows.path(row), rows.valueText(row), {}});
             }
         } catch (const std::exception &exception) {
             result.error = QString::fromLocal8Bit(exception.what());
@@ -116,42 +119,15 @@ bool applyChanges(MaterialDocument &document, const std::vector<RowChange> &chan
 
 namespace {
 
-// Opens the file, makes the edit and writes it, only when the unchanged file writes back to
-// its very bytes (so nothing but the edit moves).
-bool writeEdited(const QString &path, WrittenFile &written, QString *error,
-                 const std::function<bool(MaterialDocument &, QString *)> &edit)
+// A file written whole or not at all, as the window's Apply wants it.
+bool writtenWhole(FileEdit edit, WrittenFile &written, QString *error)
 {
-    written.path = path;
-    if (!readWhole(path, written.before, error)) {
+    if (edit.failure != FileEdit::Failure::None) {
+        *error = edit.error;
         return false;
     }
-    std::unique_ptr<MaterialDocument> document = MaterialDocument::open(path, error);
-    if (!document) {
-        return false;
-    }
-    std::string unchanged;
-    if (!document->writeToMemory(unchanged, error)) {
-        return false;
-    }
-    if (unchanged != written.before) {
-        *error = QStringLiteral("the file does not write back to the same bytes; left as it is");
-        return false;
-    }
-    if (!edit(*document, error) || !document->writeToMemory(written.after, error)) {
-        return false;
-    }
-    return SafeFileWriter::replace(path, written.after, error);
-}
-
-std::vector<RowChange> flattened(std::vector<CheckedRecipe::StepChanges> &steps)
-{
-    std::vector<RowChange> all;
-    for (CheckedRecipe::StepChanges &step : steps) {
-        for (RowChange &change : step.changes) {
-            all.push_back(std::move(change));
-        }
-    }
-    return all;
+    written = std::move(edit.written);
+    return true;
 }
 
 } // namespace
@@ -159,9 +135,14 @@ std::vector<RowChange> flattened(std::vector<CheckedRecipe::StepChanges> &steps)
 bool writeChanges(const QString &path, const std::vector<RowChange> &changes, WrittenFile &written,
                   QString *error)
 {
-    return writeEdited(path, written, error, [&changes](MaterialDocument &document, QString *why) {
-        return applyChanges(document, changes, QString(), why);
-    });
+    return writtenWhole(editFile(
+                            FilePath(path),
+                            [&changes](MaterialDocument &document,
+                                       std::vector<CheckedRecipe::StepChanges> &, QString *why) {
+                                return applyChanges(document, changes, QString(), why);
+                            },
+                            WriteWhen::Always),
+                        written, error);
 }
 
 void previewRecipe(const QStringList &files, const CheckedRecipe &recipe, const QString &openPath,
@@ -215,15 +196,8 @@ void previewRecipe(const QStringList &files, const CheckedRecipe &recipe, const 
 bool writeRecipe(const QString &path, const CheckedRecipe &recipe, WrittenFile &written,
                  QString *error)
 {
-    return writeEdited(path, written, error, [&recipe](MaterialDocument &document, QString *why) {
-        std::vector<CheckedRecipe::StepChanges> steps;
-        std::string reason;
-        if (!recipe.apply(document, steps, reason)) {
-            *why = QString::fromStdString(reason);
-            return false;
-        }
-        return true;
-    });
+    return writtenWhole(applyRecipeToFile(FilePath(path), recipe, WriteWhen::Always), written,
+                        error);
 }
 
 bool applyRecipe(MaterialDocument &document, const CheckedRecipe &recipe, const QString &stepName,
@@ -281,7 +255,7 @@ bool restoreFile(const WrittenFile &written, bool *changedSince, QString *error)
 {
     *changedSince = false;
     std::string now;
-    if (!readWhole(written.path, now, error)) {
+    if (!readFileBytes(FilePath(written.path), now, *error)) {
         return false;
     }
     if (now != written.after) {

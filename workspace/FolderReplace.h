@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "FileEdit.h"
 #include "Recipe.h"
 #include "RowEdits.h"
 #include "RowQuery.h"
@@ -35,14 +36,6 @@ void searchFiles(const QStringList &files, const RowQuery &query, const RowEdit 
                  const std::atomic<bool> &cancelled, const std::function<void(FileChanges)> &found,
                  FolderIndex *index = nullptr);
 
-// What Apply wrote to one file, to put it back.
-struct WrittenFile
-{
-    QString path;
-    std::string before; // the bytes it had
-    std::string after;  // the bytes written
-};
-
 // Stores the chosen changes (rows by index, checked against the path and old value the
 // preview showed) into `document` as one undo step named `stepName`. False with the reason
 // when the document no longer holds what the preview showed; then nothing is changed.
@@ -50,7 +43,8 @@ bool applyChanges(MaterialDocument &document, const std::vector<RowChange> &chan
                   const QString &stepName, QString *error);
 
 // Opens the file, applies the chosen changes and writes it through the safe writer, only
-// when the file writes back to its very bytes unchanged (so nothing else in it moves).
+// when the file writes back to its very bytes unchanged (so nothing else in it moves); what
+// Apply wrote, to put it back, is `written`.
 bool writeChanges(const QString &path, const std::vector<RowChange> &changes, WrittenFile &written,
                   QString *error);
 

@@ -2,6 +2,7 @@
 #include "RowQuery.h"
 
 #include "MaterialRows.h"
+#include "RowPath.h"
 #include "ShaderGraph.h"
 #include "ValueText.h"
 
@@ -16,20 +17,7 @@ namespace {
 
 using exchange::MaterialRow;
 using exchange::MaterialRows;
-
-std::vector<std::string> splitPath(const std::string &path)
-{
-    std::vector<std::string> parts;
-    std::size_t start = 0;
-    while (true) {
-        const std::size_t slash = path.find('/', start);
-        parts.push_back(path.substr(start, slash - start));
-        if (slash == std::string::npos) {
-            return parts;
-        }
-        start = slash + 1;
-    }
-}
+using exchange::splitPath;
 
 bool isIdentifier(const std::string &text)
 {

@@ -83,6 +83,7 @@ class CliTest : public QObject
 private slots:
     void initTestCase();
     void help();
+    void helpIsUnchanged();
     void usage_data();
     void usage();
     void describeAndRows_data();
@@ -130,6 +131,21 @@ void CliTest::help()
           "new --list", "64"}) {
         QVERIFY2(result.out.contains(text), text);
     }
+}
+
+// The commands come from a table now; what --help prints stays as it was, byte for byte.
+// The usage line names the program as it was started.
+void CliTest::helpIsUnchanged()
+{
+    const Run result = run({"--help"});
+    QCOMPARE(result.exitCode, 0);
+    QByteArray out = result.out;
+    const QByteArray started = "Usage: " + QByteArray(GLAZEWRIGHT_CLI) + ' ';
+    QVERIFY(out.startsWith(started));
+    out.replace(0, started.size(), "Usage: glazewright-cli ");
+    const QByteArray golden = fileBytes(sourcePath("tests/cli/golden/help.txt"));
+    QVERIFY(!golden.isEmpty());
+    QCOMPARE(out, golden);
 }
 
 void CliTest::usage_data()

@@ -53,6 +53,8 @@ private slots:
     void applyRecipeTwice();
     void recipeRefusedWhole();
     void propertyStepsDryRunThenTwice();
+    void onlyFilesThatWriteBackAreChanged_data();
+    void onlyFilesThatWriteBackAreChanged();
 
 private:
     QString path(const QString &name) const { return m_dir->filePath(name); }
@@ -349,6 +351,56 @@ void CliFoldersTest::propertyStepsDryRunThenTwice()
              added.out.constData());
     QCOMPARE(run({"apply", recipe, typical}).exitCode, 0);
     QCOMPARE(fileBytes(typical), before);
+}
+
+void CliFoldersTest::onlyFilesThatWriteBackAreChanged_data()
+{
+    QTest::addColumn<QStringList>("arguments"); // FILE and RECIPE stand for their paths
+    QTest::addColumn<bool>("trailing");         // bytes after the material, never written back
+    QTest::addColumn<int>("exitCode");
+    QTest::newRow("replace") << QStringList{"replace", "Data/MaskReference", "128", "100", "FILE"}
+                             << false << 0;
+    QTest::newRow("replace, trailing bytes")
+        << QStringList{"replace", "Data/MaskReference", "128", "100", "FILE"} << true << 2;
+    QTest::newRow("replace --dry-run, trailing bytes")
+        << QStringList{"replace", "--dry-run", "Data/MaskReference", "128", "100", "FILE"} << true
+        << 0;
+    QTest::newRow("apply") << QStringList{"apply", "RECIPE", "FILE"} << false << 0;
+    QTest::newRow("apply, trailing bytes") << QStringList{"apply", "RECIPE", "FILE"} << true << 2;
+}
+
+// A file is rewritten only when it writes back to its own bytes unchanged, so that nothing
+// but the values changed moves; otherwise the change is still listed, the file is named
+// with the first byte that would differ, and it keeps every byte.
+void CliFoldersTest::onlyFilesThatWriteBackAreChanged()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, trailing);
+    QFETCH(int, exitCode);
+    const QString file = path(QStringLiteral("mod/sub/typical._xmat"));
+    const QByteArray material = fileBytes(file);
+    const QByteArray before = trailing ? material + "trailing" : material;
+    QVERIFY(writeBytes(file, before));
+    const QString recipe = path(QStringLiteral("mask.json"));
+    QVERIFY(writeBytes(recipe, R"({"format": "glazewright-recipe", "formatVersion": 1, "steps": [
+        {"query": {"path": "Data/MaskReference"}, "action": "set", "value": "100"}]})"));
+    arguments.replaceInStrings(QStringLiteral("FILE"), file);
+    arguments.replaceInStrings(QStringLiteral("RECIPE"), recipe);
+
+    const Run result = run(arguments);
+    QCOMPARE(result.exitCode, exitCode);
+    const QByteArray change = file.toUtf8() + ": Data/Properties[13]/Properties[1]/Data/Value: 128 -> 100\n";
+    QCOMPARE(result.out, change);
+    const QByteArray refusal = file.toUtf8() +
+                               ": the file does not write back to the same bytes (it differs at "
+                               "byte " +
+                               QByteArray::number(material.size()) + "); left as it is\n";
+    QCOMPARE(result.err.contains(refusal), exitCode != 0);
+    const bool written = exitCode == 0 && !arguments.contains(QStringLiteral("--dry-run"));
+    QCOMPARE(fileBytes(file) == before, !written);
+    if (written) {
+        QCOMPARE(run({"get", file, "Data/MaskReference"}).out, QByteArray("100\n"));
+    }
 }
 
 QTEST_GUILESS_MAIN(CliFoldersTest)

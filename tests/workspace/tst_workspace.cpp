@@ -103,6 +103,8 @@ private slots:
     void recipesRefusedWhole_data();
     void recipesRefusedWhole();
     void recipeAppliedTwice();
+    void onlyFilesThatWriteBackAreWritten_data();
+    void onlyFilesThatWriteBackAreWritten();
     void recipeLeavesHistoryWhenNothingApplies_data();
     void recipeLeavesHistoryWhenNothingApplies();
     void propertySteps_data();
@@ -512,6 +514,63 @@ void WorkspaceTest::recipeAppliedTwice()
     QVERIFY2(checked->apply(*document, second, reason), reason.c_str());
     QVERIFY(second.empty());
     QCOMPARE(document->undoStack()->count(), 2);
+}
+
+void WorkspaceTest::onlyFilesThatWriteBackAreWritten_data()
+{
+    QTest::addColumn<bool>("recipe");   // else the changes a replacement listed
+    QTest::addColumn<bool>("trailing"); // bytes after the material, never written back
+    QTest::newRow("changes") << false << false;
+    QTest::newRow("changes, trailing bytes") << false << true;
+    QTest::newRow("recipe") << true << false;
+    QTest::newRow("recipe, trailing bytes") << true << true;
+}
+
+// Changes and recipes are written only to a file that writes back to its own bytes
+// unchanged, so that nothing but their values moves; any other file keeps every byte.
+void WorkspaceTest::onlyFilesThatWriteBackAreWritten()
+{
+    QFETCH(bool, recipe);
+    QFETCH(bool, trailing);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QByteArray material = fileBytes(example(QStringLiteral("typical._xmat")));
+    const QByteArray before = trailing ? material + "trailing" : material;
+    const QString path = dir.filePath(QStringLiteral("typical._xmat"));
+    QVERIFY(writeBytes(path, before));
+
+    workspace::Recipe steps;
+    steps.steps.push_back({"", "", query("Data/MaskReference"),
+                           EditText{EditText::Action::Set, "100", "", "", false}});
+    std::string reason;
+    const auto checked = workspace::CheckedRecipe::check(steps, reason);
+    QVERIFY2(checked, reason.c_str());
+    // The changes as a search lists them, from the file as it is in the examples.
+    QString error;
+    std::unique_ptr<MaterialDocument> listed =
+        MaterialDocument::open(example(QStringLiteral("typical._xmat")), &error);
+    QVERIFY2(listed, qPrintable(error));
+    std::vector<workspace::CheckedRecipe::StepChanges> listedSteps;
+    QVERIFY2(checked->apply(*listed, listedSteps, reason), reason.c_str());
+    QCOMPARE(int(listedSteps.size()), 1);
+
+    workspace::WrittenFile written;
+    const bool ok = recipe ? workspace::writeRecipe(path, *checked, written, &error)
+                           : workspace::writeChanges(path, listedSteps[0].changes, written, &error);
+    QCOMPARE(ok, !trailing);
+    if (trailing) {
+        QVERIFY2(error.contains(QLatin1String("does not write back to the same bytes")) &&
+                     error.contains(QLatin1String("left as it is")),
+                 qPrintable(error));
+        QCOMPARE(fileBytes(path), before);
+        return;
+    }
+    QCOMPARE(written.before, before.toStdString());
+    QCOMPARE(fileBytes(path).toStdString(), written.after);
+    std::unique_ptr<MaterialDocument> reread = MaterialDocument::open(path, &error);
+    QVERIFY2(reread, qPrintable(error));
+    QCOMPARE(found(*reread, query("Data/MaskReference")),
+             QStringList{"Data/Properties[13]/Properties[1]/Data/Value: 100"});
 }
 
 void WorkspaceTest::recipeLeavesHistoryWhenNothingApplies_data()
