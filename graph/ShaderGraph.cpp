@@ -224,16 +224,6 @@ std::array<std::uint32_t, 4> GraphNode::layout() const
     return {rect.Unknown1, rect.Unknown2, rect.Unknown3, rect.Unknown4};
 }
 
-int ShaderGraph::nodeOfBase(const eCShaderEllementBase *base) const
-{
-    for (std::size_t i = 0; i < nodes.size(); ++i) {
-        if (base && nodes[i].base == base) {
-            return static_cast<int>(i);
-        }
-    }
-    return -1;
-}
-
 ShaderGraph ShaderGraph::extract(xmatFile &file)
 {
     if (!file.Data.ClassData) {

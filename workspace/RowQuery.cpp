@@ -193,7 +193,6 @@ std::optional<RowQuery> RowQuery::parse(const QueryText &text, std::string &reas
         }
         if (part == "**") {
             parsed.anyDepth = true;
-            query.m_wildcards = true;
             query.m_parts.push_back(parsed);
             continue;
         }
@@ -230,7 +229,6 @@ std::optional<RowQuery> RowQuery::parse(const QueryText &text, std::string &reas
         parsed.starredIndex =
             parsed.hasStar && open == 1 && latin1.find('*', latin1.find('[')) != std::string::npos;
         if (parsed.hasStar) {
-            query.m_wildcards = true;
             std::size_t start = 0;
             while (true) {
                 const std::size_t star = latin1.find('*', start);
