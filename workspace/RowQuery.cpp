@@ -131,11 +131,6 @@ bool isListGroup(const MaterialRows &rows, int row)
 
 } // namespace
 
-std::string holderClass(const MaterialRows &rows, int row)
-{
-    return holderClassOf(rows, ModelValues(rows), row);
-}
-
 std::vector<InputFeeds> inputFeedsOf(vxDummyClass::xmatFile &file)
 {
     std::vector<InputFeeds> all;

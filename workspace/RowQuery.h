@@ -105,7 +105,4 @@ private:
     std::string m_requiredBytes;
 };
 
-// The class name of the object that holds `row`, or empty.
-std::string holderClass(const exchange::MaterialRows &rows, int row);
-
 } // namespace workspace
