@@ -1,11 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ShaderGraph.h"
 
-#include "ColorSourceClasses.h"
+#include "ElementClasses.h"
 #include "EnumTables.h"
 #include "EnumValue.h"
 #include "ShaderClasses.h"
-#include "TexCoordSourceClasses.h"
 #include "ValueClasses.h"
 #include "bTPropertyContainer.h"
 #include "formatGuid.h"
@@ -116,17 +115,18 @@ template <class... T> std::unordered_map<std::type_index, Visit> makeVisitTable(
     return {{std::type_index(typeid(T)), &visitFields<T>}...};
 }
 
-// The classes whose fields can hold proxies, an element base or an element list.
+// The classes whose fields can hold proxies, an element base or an element list: the
+// shaders, the bases and every element class.
 const std::unordered_map<std::type_index, Visit> &visitTable()
 {
-    static const auto table = makeVisitTable<
-        eCShaderDefault, eCShaderLeafs, eCShaderLightStreaks, eCShaderParticle, eCShaderSkyDome,
-        eCShaderBase, eCColorSrcBase, eCColorSrcCamDistance, eCColorSrcCamObstacle,
-        eCColorSrcConstant, eCColorSrcConstantSwitch, eCColorSrcCubeSampler, eCColorSrcFresnel,
-        eCColorSrcSkydomeSampler, eCColorSrcVertexColor, eCColorSrcBlend, eCColorSrcCombiner,
-        eCColorSrcMask, eCColorSrcConstantAnimation, eCColorSrcSampler, eCTexCoordSrcBase,
-        eCTexCoordSrcBumpOffset, eCTexCoordSrcColor, eCTexCoordSrcOscillator, eCTexCoordSrcReflect,
-        eCTexCoordSrcRotator, eCTexCoordSrcScale, eCTexCoordSrcScroller>();
+    static const auto table = [] {
+        auto made =
+            makeVisitTable<eCShaderDefault, eCShaderLeafs, eCShaderLightStreaks, eCShaderParticle,
+                           eCShaderSkyDome, eCShaderBase, eCColorSrcBase, eCTexCoordSrcBase>();
+        forEachElementType(
+            [&made]<class T>() { made.emplace(std::type_index(typeid(T)), &visitFields<T>); });
+        return made;
+    }();
     return table;
 }
 
@@ -222,16 +222,6 @@ std::array<std::uint32_t, 4> GraphNode::layout() const
     }
     const bCRect &rect = base->EditorLayout;
     return {rect.Unknown1, rect.Unknown2, rect.Unknown3, rect.Unknown4};
-}
-
-int ShaderGraph::nodeOfBase(const eCShaderEllementBase *base) const
-{
-    for (std::size_t i = 0; i < nodes.size(); ++i) {
-        if (base && nodes[i].base == base) {
-            return static_cast<int>(i);
-        }
-    }
-    return -1;
 }
 
 ShaderGraph ShaderGraph::extract(xmatFile &file)

@@ -112,9 +112,6 @@ public:
     std::vector<GraphEdge> edges;
     std::vector<DuplicateToken> duplicates;
 
-    // The node whose element base is `base`, or -1.
-    int nodeOfBase(const vxDummyClass::eCShaderEllementBase *base) const;
-
     // Whether node `from`'s output may feed input `input` of node `to`. An input that already
     // has a link may be given another.
     LinkRefusal linkRefusal(int from, int to, int input) const;

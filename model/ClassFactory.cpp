@@ -5,13 +5,13 @@
 #include "bCAccessorProperty.h"
 #include "bCAccessorPropertyObject.h"
 #include "bTPropertyContainer.h"
-#include "material/ColorSourceClasses.h"
+#include "material/ElementClasses.h"
 #include "material/EnumTables.h"
 #include "material/EnumValue.h"
 #include "material/ShaderClasses.h"
-#include "material/TexCoordSourceClasses.h"
 
 #include <algorithm>
+#include <array>
 #include <iterator>
 #include <mutex>
 #include <set>
@@ -40,9 +40,8 @@ struct RegisteredClass
     WrittenClassBase *(*create)(const char *name);
 };
 
-// Every class name the factory knows, sorted byte-wise for the binary search; the one
-// place that lists them.
-constexpr RegisteredClass ClassRegistry[] = {
+// The classes besides the element classes, which come from their list.
+constexpr RegisteredClass OtherClasses[] = {
     {"bCAccessorProperty", make<bCAccessorProperty>},
     {"bCAccessorPropertyObject", make<bCAccessorPropertyObject>},
     {"bCEulerAngles", make<bCEulerAngles>},
@@ -57,20 +56,7 @@ constexpr RegisteredClass ClassRegistry[] = {
     {"char", make<GEChar>},
     {"eCColorScale", make<eCColorScale>},
     {"eCColorSrcBase", make<eCColorSrcBase>},
-    {"eCColorSrcBlend", make<eCColorSrcBlend>},
-    {"eCColorSrcCamDistance", make<eCColorSrcCamDistance>},
-    {"eCColorSrcCamObstacle", make<eCColorSrcCamObstacle>},
-    {"eCColorSrcCombiner", make<eCColorSrcCombiner>},
-    {"eCColorSrcConstant", make<eCColorSrcConstant>},
-    {"eCColorSrcConstantAnimation", make<eCColorSrcConstantAnimation>},
-    {"eCColorSrcConstantSwitch", make<eCColorSrcConstantSwitch>},
-    {"eCColorSrcCubeSampler", make<eCColorSrcCubeSampler>},
-    {"eCColorSrcFresnel", make<eCColorSrcFresnel>},
-    {"eCColorSrcMask", make<eCColorSrcMask>},
     {"eCColorSrcProxy", make<eCColorSrcProxy>},
-    {"eCColorSrcSampler", make<eCColorSrcSampler>},
-    {"eCColorSrcSkydomeSampler", make<eCColorSrcSkydomeSampler>},
-    {"eCColorSrcVertexColor", make<eCColorSrcVertexColor>},
     {"eCMaterialResource2", make<eCMaterialResource2>},
     {"eCShaderBase", make<eCShaderBase>},
     {"eCShaderDefault", make<eCShaderDefault>},
@@ -80,18 +66,28 @@ constexpr RegisteredClass ClassRegistry[] = {
     {"eCShaderParticle", make<eCShaderParticle>},
     {"eCShaderSkyDome", make<eCShaderSkyDome>},
     {"eCTexCoordSrcBase", make<eCTexCoordSrcBase>},
-    {"eCTexCoordSrcBumpOffset", make<eCTexCoordSrcBumpOffset>},
-    {"eCTexCoordSrcColor", make<eCTexCoordSrcColor>},
-    {"eCTexCoordSrcOscillator", make<eCTexCoordSrcOscillator>},
     {"eCTexCoordSrcProxy", make<eCTexCoordSrcProxy>},
-    {"eCTexCoordSrcReflect", make<eCTexCoordSrcReflect>},
-    {"eCTexCoordSrcRotator", make<eCTexCoordSrcRotator>},
-    {"eCTexCoordSrcScale", make<eCTexCoordSrcScale>},
-    {"eCTexCoordSrcScroller", make<eCTexCoordSrcScroller>},
     {"float", make<GEFloat>},
     {"int", make<GEInt>},
 };
 
+// Every class name the factory knows, sorted byte-wise for the binary search.
+constexpr auto ClassRegistry = [] {
+    constexpr RegisteredClass Elements[] = {
+#define VX_ELEMENT_REGISTRATION(Name, Output) {#Name, make<Name>},
+        VX_ELEMENT_CLASSES(VX_ELEMENT_REGISTRATION)
+#undef VX_ELEMENT_REGISTRATION
+    };
+    std::array<RegisteredClass, std::size(OtherClasses) + std::size(Elements)> all{};
+    const auto next = std::copy(std::begin(OtherClasses), std::end(OtherClasses), all.begin());
+    std::copy(std::begin(Elements), std::end(Elements), next);
+    std::sort(all.begin(), all.end(),
+              [](const RegisteredClass &a, const RegisteredClass &b) { return a.name < b.name; });
+    return all;
+}();
+
+// Sorting is done above; this catches a name given twice (an element class also listed
+// among the others).
 constexpr bool registrySorted()
 {
     for (std::size_t index = 1; index < std::size(ClassRegistry); ++index) {
@@ -101,15 +97,15 @@ constexpr bool registrySorted()
     }
     return true;
 }
-static_assert(registrySorted(), "ClassRegistry must be sorted byte-wise, without repeats");
+static_assert(registrySorted(), "a class name is registered twice");
 
 const RegisteredClass *findRegisteredClass(std::string_view name)
 {
-    const auto *end = std::end(ClassRegistry);
-    const auto *found = std::lower_bound(
-        std::begin(ClassRegistry), end, name,
+    const auto end = ClassRegistry.end();
+    const auto found = std::lower_bound(
+        ClassRegistry.begin(), end, name,
         [](const RegisteredClass &entry, std::string_view wanted) { return entry.name < wanted; });
-    return found != end && found->name == name ? found : nullptr;
+    return found != end && found->name == name ? &*found : nullptr;
 }
 
 } // namespace

@@ -52,7 +52,6 @@ void *ObjectArena::allocate(std::size_t size)
         m_blocks = block;
         m_cursor = reinterpret_cast<char *>(block) + roundUp(sizeof(Block));
         m_end = reinterpret_cast<char *>(block) + blockSize;
-        m_reserved += blockSize;
         m_nextBlockSize = std::min(m_nextBlockSize * 2, LargestBlock);
     }
     void *object = m_cursor;

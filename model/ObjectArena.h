@@ -23,7 +23,6 @@ public:
     ObjectArena &operator=(const ObjectArena &) = delete;
 
     void *allocate(std::size_t size);
-    std::size_t reservedBytes() const { return m_reserved; }
     // The arena's one copy of `text`: the same text gives the same string, which lives as
     // long as the arena.
     const std::string &intern(std::string_view text);
@@ -38,7 +37,6 @@ private:
     char *m_cursor = nullptr;
     char *m_end = nullptr;
     std::size_t m_nextBlockSize = 64 * 1024;
-    std::size_t m_reserved = 0;
     std::deque<std::string> m_texts;
     std::unordered_map<std::string_view, const std::string *> m_textIndex;
 };

@@ -45,6 +45,14 @@ bool parseGuid(std::string_view text, std::uint8_t *bytes16)
         text[14] != '-' || text[19] != '-' || text[24] != '-') {
         return false;
     }
+    return parseGuidDigits(text, bytes16);
+}
+
+bool parseGuidDigits(std::string_view text, std::uint8_t *bytes16)
+{
+    if (text.size() != GuidTextSize) {
+        return false;
+    }
     std::array<std::uint8_t, 16> bytes{};
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         const int high = hexDigitValue(text[Place[i]]);

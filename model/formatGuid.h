@@ -17,5 +17,8 @@ void formatGuid(const std::uint8_t *bytes16, char *text);
 // The inverse: that text (hex digits of either case) back into the 16 bytes. False, and
 // `bytes16` untouched, for any other text.
 bool parseGuid(std::string_view text, std::uint8_t *bytes16);
+// The same, but whatever stands where the braces and dashes go is passed over: only the
+// length and the 32 hex digits count. The tree's GUID row has always taken such texts.
+bool parseGuidDigits(std::string_view text, std::uint8_t *bytes16);
 // 0 to 15 for a hex digit of either case, else -1.
 int hexDigitValue(char digit);

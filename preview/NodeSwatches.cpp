@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "NodeSwatches.h"
 
-#include "ColorSourceClasses.h"
+#include "ElementClasses.h"
 #include "ElementSettings.h"
 #include "ShaderGraph.h"
 
@@ -196,106 +196,165 @@ private:
     {
         const GraphNode &node = m_graph.nodes[index];
         const ElementSettings settings(node.element);
-        const QString name = QString::fromStdString(node.className);
-        const Vec4 zero = {0, 0, 0, 0};
-        const Vec4 white = {1, 1, 1, 1};
-
-        if (name == QLatin1String("eCColorSrcConstant")) {
-            const bCFloatColor *c = settings.color("Color");
-            const float alpha = settings.real("Alpha", 1.0f);
-            return constantField(c ? Vec4{c->R, c->G, c->B, alpha} : Vec4{1, 1, 1, alpha});
-        }
-        if (name == QLatin1String("eCColorSrcConstantSwitch")) {
-            const bCFloatColor *c = settings.firstColor();
-            m_notes.insert(index, QCoreApplication::translate(
-                                      "NodeSwatches", "not previewed: the switching; the first "
-                                                      "colour is shown"));
-            return constantField(c ? Vec4{c->R, c->G, c->B, 1} : white);
-        }
-        if (name == QLatin1String("eCColorSrcConstantAnimation")) {
-            return constantField(animation(node, settings));
-        }
-        if (name == QLatin1String("eCColorSrcSampler")) {
-            return sample(node, settings);
-        }
-        if (name == QLatin1String("eCColorSrcCombiner")) {
-            const Field a = color(node, "ColorSrc1", zero);
-            const Field b = color(node, "ColorSrc2", zero);
-            const std::uint32_t type = settings.enumeration("CombinerType", 0);
-            Field out = a;
-            if (type > 4) {
-                return out;
+        ElementClass elementClass{};
+        if (findElementClass(node.className, &elementClass)) {
+            if (elementClassInfo(elementClass).output == ElementOutput::TexCoord) {
+                m_coords.insert(index, true);
             }
-            for (std::size_t i = 0; i < out.size(); ++i) {
-                for (int c = 0; c < 4; ++c) {
-                    const float x = a[i][c];
-                    const float y = b[i][c];
-                    out[i][c] = type == 0   ? x + y
-                                : type == 1 ? x - y
-                                : type == 2 ? x * y
-                                : type == 3 ? std::max(x, y)
-                                            : std::min(x, y);
-                }
-            }
-            return out;
+            return (this->*computers()[elementClass])(index, node, settings);
         }
-        if (name == QLatin1String("eCColorSrcBlend")) {
-            const Field a = color(node, "ColorSrc1", zero);
-            const Field b = color(node, "ColorSrc2", zero);
-            const Field t = color(node, "BlendSrc", zero);
-            Field out = a;
-            for (std::size_t i = 0; i < out.size(); ++i) {
-                for (int c = 0; c < 4; ++c) {
-                    const float f = clamp01(t[i][c]);
-                    out[i][c] = a[i][c] * (1 - f) + b[i][c] * f;
-                }
-            }
-            return out;
-        }
-        if (name == QLatin1String("eCColorSrcMask")) {
-            return color(node, "Color", zero);
-        }
-        if (name == QLatin1String("eCColorSrcFresnel")) {
-            const std::uint32_t term = settings.enumeration("Term", 0);
-            const float power = std::max(0.0f, settings.real("Power", 1.0f));
-            const bool invert = settings.flag("Invert", false);
-            Field out(m_pixels.size());
-            for (std::size_t i = 0; i < out.size(); ++i) {
-                const float edge = 1 - std::max(m_pixels[i].nz, 0.0f);
-                float f = term == 1 ? edge * edge : term == 2 ? std::pow(edge, power) : edge;
-                if (invert) {
-                    f = 1 - f;
-                }
-                out[i] = {f, f, f, f};
-            }
-            return out;
-        }
-        if (name == QLatin1String("eCColorSrcVertexColor")) {
-            return constantField(white);
-        }
-        if (name == QLatin1String("eCColorSrcCamDistance") ||
-            name == QLatin1String("eCColorSrcCamObstacle")) {
-            m_notes.insert(index, QCoreApplication::translate(
-                                      "NodeSwatches", "not previewed: it needs the game's camera"));
-            m_unfaithful.insert(index);
-            return constantField(white);
-        }
-        if (name == QLatin1String("eCColorSrcCubeSampler") ||
-            name == QLatin1String("eCColorSrcSkydomeSampler")) {
-            m_notes.insert(index,
-                           QCoreApplication::translate(
-                               "NodeSwatches", "not previewed: it needs the game's environment"));
-            m_unfaithful.insert(index);
-            return constantField(white);
-        }
-        if (name.startsWith(QLatin1String("eCTexCoordSrc"))) {
+        if (QString::fromStdString(node.className).startsWith(QLatin1String("eCTexCoordSrc"))) {
             m_coords.insert(index, true);
-            return coordinates(index, node, settings, name);
+            Field uv = coord(node);
+            m_notes.insert(index, QCoreApplication::translate(
+                                      "NodeSwatches", "not previewed: its class is not known"));
+            return uv;
         }
-        m_notes.insert(index, QCoreApplication::translate(
-                                  "NodeSwatches", "not previewed: its class is not known"));
+        m_notes.insert(index, QCoreApplication::translate("NodeSwatches",
+                                                          "not previewed: its class is not known"));
         m_unfaithful.insert(index);
-        return constantField(white);
+        return constantField({1, 1, 1, 1});
+    }
+
+    using Compute = Field (Evaluator::*)(int index, const GraphNode &node,
+                                         const ElementSettings &settings);
+
+    // The value of each element class.
+    static const ElementTable<Compute> &computers()
+    {
+        static constexpr ElementEntry<Compute> given[] = {
+            {ElementClass::eCColorSrcBlend, &Evaluator::blend},
+            {ElementClass::eCColorSrcCamDistance, &Evaluator::needsTheCamera},
+            {ElementClass::eCColorSrcCamObstacle, &Evaluator::needsTheCamera},
+            {ElementClass::eCColorSrcCombiner, &Evaluator::combiner},
+            {ElementClass::eCColorSrcConstant, &Evaluator::constant},
+            {ElementClass::eCColorSrcConstantAnimation, &Evaluator::constantAnimation},
+            {ElementClass::eCColorSrcConstantSwitch, &Evaluator::constantSwitch},
+            {ElementClass::eCColorSrcCubeSampler, &Evaluator::needsTheEnvironment},
+            {ElementClass::eCColorSrcFresnel, &Evaluator::fresnel},
+            {ElementClass::eCColorSrcMask, &Evaluator::mask},
+            {ElementClass::eCColorSrcSampler, &Evaluator::sampler},
+            {ElementClass::eCColorSrcSkydomeSampler, &Evaluator::needsTheEnvironment},
+            {ElementClass::eCColorSrcVertexColor, &Evaluator::vertexColor},
+            {ElementClass::eCTexCoordSrcBumpOffset, &Evaluator::bumpOffset},
+            {ElementClass::eCTexCoordSrcColor, &Evaluator::coordFromColors},
+            {ElementClass::eCTexCoordSrcOscillator, &Evaluator::oscillator},
+            {ElementClass::eCTexCoordSrcReflect, &Evaluator::reflect},
+            {ElementClass::eCTexCoordSrcRotator, &Evaluator::rotator},
+            {ElementClass::eCTexCoordSrcScale, &Evaluator::scale},
+            {ElementClass::eCTexCoordSrcScroller, &Evaluator::scroller},
+        };
+        static constexpr ElementTable<Compute> table = elementTable(given);
+        static_assert(table.complete, "every element class needs one entry in the swatches");
+        return table;
+    }
+
+    Field constant(int, const GraphNode &, const ElementSettings &settings)
+    {
+        const bCFloatColor *c = settings.color("Color");
+        const float alpha = settings.real("Alpha", 1.0f);
+        return constantField(c ? Vec4{c->R, c->G, c->B, alpha} : Vec4{1, 1, 1, alpha});
+    }
+
+    Field constantSwitch(int index, const GraphNode &, const ElementSettings &settings)
+    {
+        const bCFloatColor *c = settings.firstColor();
+        m_notes.insert(index, QCoreApplication::translate("NodeSwatches",
+                                                          "not previewed: the switching; the first "
+                                                          "colour is shown"));
+        return constantField(c ? Vec4{c->R, c->G, c->B, 1} : Vec4{1, 1, 1, 1});
+    }
+
+    Field constantAnimation(int, const GraphNode &node, const ElementSettings &settings)
+    {
+        return constantField(animation(node, settings));
+    }
+
+    Field sampler(int, const GraphNode &node, const ElementSettings &settings)
+    {
+        return sample(node, settings);
+    }
+
+    Field combiner(int, const GraphNode &node, const ElementSettings &settings)
+    {
+        const Field a = color(node, "ColorSrc1", {0, 0, 0, 0});
+        const Field b = color(node, "ColorSrc2", {0, 0, 0, 0});
+        const std::uint32_t type = settings.enumeration("CombinerType", 0);
+        Field out = a;
+        if (type > 4) {
+            return out;
+        }
+        for (std::size_t i = 0; i < out.size(); ++i) {
+            for (int c = 0; c < 4; ++c) {
+                const float x = a[i][c];
+                const float y = b[i][c];
+                out[i][c] = type == 0   ? x + y
+                            : type == 1 ? x - y
+                            : type == 2 ? x * y
+                            : type == 3 ? std::max(x, y)
+                                        : std::min(x, y);
+            }
+        }
+        return out;
+    }
+
+    Field blend(int, const GraphNode &node, const ElementSettings &)
+    {
+        const Field a = color(node, "ColorSrc1", {0, 0, 0, 0});
+        const Field b = color(node, "ColorSrc2", {0, 0, 0, 0});
+        const Field t = color(node, "BlendSrc", {0, 0, 0, 0});
+        Field out = a;
+        for (std::size_t i = 0; i < out.size(); ++i) {
+            for (int c = 0; c < 4; ++c) {
+                const float f = clamp01(t[i][c]);
+                out[i][c] = a[i][c] * (1 - f) + b[i][c] * f;
+            }
+        }
+        return out;
+    }
+
+    Field mask(int, const GraphNode &node, const ElementSettings &)
+    {
+        return color(node, "Color", {0, 0, 0, 0});
+    }
+
+    Field fresnel(int, const GraphNode &, const ElementSettings &settings)
+    {
+        const std::uint32_t term = settings.enumeration("Term", 0);
+        const float power = std::max(0.0f, settings.real("Power", 1.0f));
+        const bool invert = settings.flag("Invert", false);
+        Field out(m_pixels.size());
+        for (std::size_t i = 0; i < out.size(); ++i) {
+            const float edge = 1 - std::max(m_pixels[i].nz, 0.0f);
+            float f = term == 1 ? edge * edge : term == 2 ? std::pow(edge, power) : edge;
+            if (invert) {
+                f = 1 - f;
+            }
+            out[i] = {f, f, f, f};
+        }
+        return out;
+    }
+
+    Field vertexColor(int, const GraphNode &, const ElementSettings &)
+    {
+        return constantField({1, 1, 1, 1});
+    }
+
+    Field needsTheCamera(int index, const GraphNode &, const ElementSettings &)
+    {
+        m_notes.insert(index, QCoreApplication::translate(
+                                  "NodeSwatches", "not previewed: it needs the game's camera"));
+        m_unfaithful.insert(index);
+        return constantField({1, 1, 1, 1});
+    }
+
+    Field needsTheEnvironment(int index, const GraphNode &, const ElementSettings &)
+    {
+        m_notes.insert(
+            index, QCoreApplication::translate("NodeSwatches",
+                                               "not previewed: it needs the game's environment"));
+        m_unfaithful.insert(index);
+        return constantField({1, 1, 1, 1});
     }
 
     Vec4 animation(const GraphNode &node, const ElementSettings &settings) const
@@ -389,99 +448,120 @@ private:
         return std::clamp(int(t * float(size)), 0, size - 1);
     }
 
-    Field coordinates(int index, const GraphNode &node, const ElementSettings &settings,
-                      const QString &name)
+    Field scroller(int, const GraphNode &node, const ElementSettings &settings)
     {
         Field uv = coord(node);
-        if (name == QLatin1String("eCTexCoordSrcScroller")) {
-            float x = 0, y = 0;
-            settings.vector("Speed", &x, &y);
-            for (Vec4 &c : uv) {
-                c[0] += x * m_time;
-                c[1] += y * m_time;
-            }
-        } else if (name == QLatin1String("eCTexCoordSrcScale")) {
-            float x = 1, y = 1;
-            if (!settings.vector("Scale", &x, &y) && !settings.vector("Factor", &x, &y)) {
-                x = y = 1;
-            }
-            for (Vec4 &c : uv) {
-                c[0] *= x;
-                c[1] *= y;
-            }
-        } else if (name == QLatin1String("eCTexCoordSrcRotator")) {
-            float cx = 0.5f, cy = 0.5f;
-            settings.vector("Center", &cx, &cy);
-            const float speed = settings.real("Speed", 0.0f);
-            const std::uint32_t type = settings.enumeration("RotatorType", 1);
-            const float angle = type == 0   ? speed * TwoPi
-                                : type == 2 ? std::sin(m_time * TwoPi) * speed * TwoPi
-                                            : m_time * speed * TwoPi;
-            const float c = std::cos(angle);
-            const float s = std::sin(angle);
-            for (Vec4 &p : uv) {
-                const float x = p[0] - cx;
-                const float y = p[1] - cy;
-                // GLSL's mat2(c, s, -s, c) holds its columns: (c, s) and (-s, c).
-                p[0] = c * x - s * y + cx;
-                p[1] = s * x + c * y + cy;
-            }
-        } else if (name == QLatin1String("eCTexCoordSrcOscillator")) {
-            float ax = 0, ay = 0;
-            settings.vector("Amplitude", &ax, &ay);
-            float sx = 1, sy = 1;
-            if (!settings.vector("Speed", &sx, &sy)) {
-                sx = sy = settings.real("Speed", 1.0f);
-            }
-            const float wx = std::sin(m_time * sx * TwoPi);
-            const float wy = std::sin(m_time * sy * TwoPi);
-            const std::uint32_t type = settings.enumeration("OscillatorType", 0);
-            const float jitter = std::floor(m_time * 12.0f);
-            auto random = [](float seed) {
-                const float value = std::sin(seed) * 43758.5453f;
-                return value - std::floor(value);
-            };
-            for (Vec4 &p : uv) {
-                if (type == 1) {
-                    p[0] = (p[0] - 0.5f) * (1 + ax * wx) + 0.5f;
-                    p[1] = (p[1] - 0.5f) * (1 + ay * wy) + 0.5f;
-                } else if (type == 2) {
-                    p[0] *= 1 + ax * wx;
-                    p[1] *= 1 + ay * wy;
-                } else if (type == 3) {
-                    p[0] += ax * (random(jitter * 12.9898f) * 2 - 1);
-                    p[1] += ay * (random(jitter * 78.233f) * 2 - 1);
-                } else {
-                    p[0] += ax * wx;
-                    p[1] += ay * wy;
-                }
-            }
-        } else if (name == QLatin1String("eCTexCoordSrcReflect")) {
-            const std::uint32_t type = settings.enumeration("ReflectType", 0);
-            for (std::size_t i = 0; i < uv.size(); ++i) {
-                const Pixel &p = m_pixels[i];
-                float x = p.nx, y = p.ny; // WorldNormal, TangentNormal: the normal
-                if (type == 0 || type > 4) {
-                    x = 2 * p.nz * p.nx;
-                    y = 2 * p.nz * p.ny;
-                } else if (type == 1 || type == 4) {
-                    x = y = 0; // the view vector, straight at the viewer
-                }
-                uv[i] = {x * 0.5f + 0.5f, y * 0.5f + 0.5f, 0, 1};
-            }
-        } else if (name == QLatin1String("eCTexCoordSrcColor")) {
-            const Field u = color(node, "ColorU", {0, 0, 0, 0});
-            const Field v = color(node, "ColorV", {0, 0, 0, 0});
-            for (std::size_t i = 0; i < uv.size(); ++i) {
-                uv[i] = {u[i][0], v[i][0], 0, 1};
-            }
-        } else if (name != QLatin1String("eCTexCoordSrcBumpOffset")) {
-            // Facing the viewer, a bump offset shifts nothing; any other class is unknown.
-            m_notes.insert(index, QCoreApplication::translate(
-                                      "NodeSwatches", "not previewed: its class is not known"));
+        float x = 0, y = 0;
+        settings.vector("Speed", &x, &y);
+        for (Vec4 &c : uv) {
+            c[0] += x * m_time;
+            c[1] += y * m_time;
         }
         return uv;
     }
+
+    Field scale(int, const GraphNode &node, const ElementSettings &settings)
+    {
+        Field uv = coord(node);
+        float x = 1, y = 1;
+        if (!settings.vector("Scale", &x, &y) && !settings.vector("Factor", &x, &y)) {
+            x = y = 1;
+        }
+        for (Vec4 &c : uv) {
+            c[0] *= x;
+            c[1] *= y;
+        }
+        return uv;
+    }
+
+    Field rotator(int, const GraphNode &node, const ElementSettings &settings)
+    {
+        Field uv = coord(node);
+        float cx = 0.5f, cy = 0.5f;
+        settings.vector("Center", &cx, &cy);
+        const float speed = settings.real("Speed", 0.0f);
+        const std::uint32_t type = settings.enumeration("RotatorType", 1);
+        const float angle = type == 0   ? speed * TwoPi
+                            : type == 2 ? std::sin(m_time * TwoPi) * speed * TwoPi
+                                        : m_time * speed * TwoPi;
+        const float c = std::cos(angle);
+        const float s = std::sin(angle);
+        for (Vec4 &p : uv) {
+            const float x = p[0] - cx;
+            const float y = p[1] - cy;
+            // GLSL's mat2(c, s, -s, c) holds its columns: (c, s) and (-s, c).
+            p[0] = c * x - s * y + cx;
+            p[1] = s * x + c * y + cy;
+        }
+        return uv;
+    }
+
+    Field oscillator(int, const GraphNode &node, const ElementSettings &settings)
+    {
+        Field uv = coord(node);
+        float ax = 0, ay = 0;
+        settings.vector("Amplitude", &ax, &ay);
+        float sx = 1, sy = 1;
+        if (!settings.vector("Speed", &sx, &sy)) {
+            sx = sy = settings.real("Speed", 1.0f);
+        }
+        const float wx = std::sin(m_time * sx * TwoPi);
+        const float wy = std::sin(m_time * sy * TwoPi);
+        const std::uint32_t type = settings.enumeration("OscillatorType", 0);
+        const float jitter = std::floor(m_time * 12.0f);
+        auto random = [](float seed) {
+            const float value = std::sin(seed) * 43758.5453f;
+            return value - std::floor(value);
+        };
+        for (Vec4 &p : uv) {
+            if (type == 1) {
+                p[0] = (p[0] - 0.5f) * (1 + ax * wx) + 0.5f;
+                p[1] = (p[1] - 0.5f) * (1 + ay * wy) + 0.5f;
+            } else if (type == 2) {
+                p[0] *= 1 + ax * wx;
+                p[1] *= 1 + ay * wy;
+            } else if (type == 3) {
+                p[0] += ax * (random(jitter * 12.9898f) * 2 - 1);
+                p[1] += ay * (random(jitter * 78.233f) * 2 - 1);
+            } else {
+                p[0] += ax * wx;
+                p[1] += ay * wy;
+            }
+        }
+        return uv;
+    }
+
+    Field reflect(int, const GraphNode &node, const ElementSettings &settings)
+    {
+        Field uv = coord(node);
+        const std::uint32_t type = settings.enumeration("ReflectType", 0);
+        for (std::size_t i = 0; i < uv.size(); ++i) {
+            const Pixel &p = m_pixels[i];
+            float x = p.nx, y = p.ny; // WorldNormal, TangentNormal: the normal
+            if (type == 0 || type > 4) {
+                x = 2 * p.nz * p.nx;
+                y = 2 * p.nz * p.ny;
+            } else if (type == 1 || type == 4) {
+                x = y = 0; // the view vector, straight at the viewer
+            }
+            uv[i] = {x * 0.5f + 0.5f, y * 0.5f + 0.5f, 0, 1};
+        }
+        return uv;
+    }
+
+    Field coordFromColors(int, const GraphNode &node, const ElementSettings &)
+    {
+        Field uv = coord(node);
+        const Field u = color(node, "ColorU", {0, 0, 0, 0});
+        const Field v = color(node, "ColorV", {0, 0, 0, 0});
+        for (std::size_t i = 0; i < uv.size(); ++i) {
+            uv[i] = {u[i][0], v[i][0], 0, 1};
+        }
+        return uv;
+    }
+
+    // Facing the viewer, a bump offset shifts nothing.
+    Field bumpOffset(int, const GraphNode &node, const ElementSettings &) { return coord(node); }
 
     const ShaderGraph &m_graph;
     const TextureSource &m_textures;

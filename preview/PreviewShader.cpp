@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "PreviewShader.h"
 
-#include "ColorSourceClasses.h"
+#include "ElementClasses.h"
 #include "ElementSettings.h"
 #include "EnumValue.h"
 #include "ShaderGraph.h"
@@ -225,104 +225,15 @@ private:
         const GraphNode &node = m_graph.nodes[index];
         const Settings settings(node.element);
         const QString name = QString::fromStdString(node.className);
-        const QString zero = QStringLiteral("vec4(0.0)");
         // The class name is the file's text; only a plain identifier goes into the code.
         static const QRegularExpression identifier(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
         m_body += QStringLiteral("    // %1 (element %2)\n")
                       .arg(identifier.match(name).hasMatch() ? name : QStringLiteral("?"))
                       .arg(node.elementIndex);
 
-        if (name == QLatin1String("eCColorSrcConstant")) {
-            bCFloatColor *value = settings.color("Color");
-            const float alpha = settings.real("Alpha", 1.0f);
-            emitColor(index, value ? uniform(value->R, value->G, value->B, alpha)
-                                   : uniform(1, 1, 1, alpha));
-        } else if (name == QLatin1String("eCColorSrcConstantSwitch")) {
-            bCFloatColor *value = settings.firstColor();
-            note(QStringLiteral("not previewed: the switching of eCColorSrcConstantSwitch; its "
-                                "first colour is shown"));
-            emitColor(index, value ? uniform(value->R, value->G, value->B, 1) : uniform(1, 1, 1, 1));
-        } else if (name == QLatin1String("eCColorSrcConstantAnimation")) {
-            emitAnimation(index, node, settings);
-        } else if (name == QLatin1String("eCColorSrcSampler")) {
-            emitSampler(index, node, settings);
-        } else if (name == QLatin1String("eCColorSrcCombiner")) {
-            const QString a = color(node, "ColorSrc1", zero);
-            const QString b = color(node, "ColorSrc2", zero);
-            static const std::array<const char *, 5> forms = {
-                "(%1) + (%2)", "(%1) - (%2)", "(%1) * (%2)", "max(%1, %2)", "min(%1, %2)"};
-            const std::uint32_t type = settings.enumeration("CombinerType", 0);
-            if (type >= forms.size()) {
-                note(QStringLiteral("eCColorSrcCombiner: combiner type %1 is unknown; its "
-                                    "first input is shown")
-                         .arg(type));
-                emitColor(index, a);
-            } else {
-                emitColor(index, QString::fromLatin1(forms[type]).arg(a, b));
-            }
-        } else if (name == QLatin1String("eCColorSrcBlend")) {
-            const QString a = color(node, "ColorSrc1", zero);
-            const QString b = color(node, "ColorSrc2", zero);
-            const QString t = color(node, "BlendSrc", zero);
-            emitColor(index, QStringLiteral("mix(%1, %2, clamp(%3, 0.0, 1.0))").arg(a, b, t));
-        } else if (name == QLatin1String("eCColorSrcMask")) {
-            emitColor(index, color(node, "Color", zero));
-        } else if (name == QLatin1String("eCColorSrcFresnel")) {
-            const std::uint32_t term = settings.enumeration("Term", 0);
-            const QString edge = QStringLiteral("(1.0 - max(dot(gwN, gwV), 0.0))");
-            QString value = edge;
-            if (term == 1) {
-                value = QStringLiteral("(%1 * %1)").arg(edge);
-            } else if (term == 2) {
-                value = QStringLiteral("pow(%1, %2.x)")
-                            .arg(edge, uniform(std::max(0.0f, settings.real("Power", 1.0f))));
-            }
-            if (settings.flag("Invert", false)) {
-                value = QStringLiteral("(1.0 - %1)").arg(value);
-            }
-            emitColor(index, QStringLiteral("vec4(%1)").arg(value));
-        } else if (name == QLatin1String("eCColorSrcVertexColor")) {
-            emitColor(index, QStringLiteral("vec4(1.0)"));
-        } else if (name == QLatin1String("eCColorSrcCamDistance") ||
-                   name == QLatin1String("eCColorSrcCamObstacle") ||
-                   name == QLatin1String("eCColorSrcCubeSampler") ||
-                   name == QLatin1String("eCColorSrcSkydomeSampler")) {
-            note(QStringLiteral("not previewed: %1 (needs the game's camera or environment); "
-                                "white stands in")
-                     .arg(name));
-            emitColor(index, QStringLiteral("vec4(1.0)"));
-        } else if (name == QLatin1String("eCTexCoordSrcScroller")) {
-            float x = 0, y = 0;
-            settings.vector("Speed", &x, &y);
-            m_shader.animated = true;
-            emitCoord(index,
-                      QStringLiteral("%1 + %2.xy * gwTime").arg(coord(node), uniform(x, y)));
-        } else if (name == QLatin1String("eCTexCoordSrcScale")) {
-            float x = 1, y = 1;
-            if (!settings.vector("Scale", &x, &y) && !settings.vector("Factor", &x, &y)) {
-                x = y = 1;
-            }
-            emitCoord(index, QStringLiteral("%1 * %2.xy").arg(coord(node), uniform(x, y)));
-        } else if (name == QLatin1String("eCTexCoordSrcRotator")) {
-            emitRotator(index, node, settings);
-        } else if (name == QLatin1String("eCTexCoordSrcOscillator")) {
-            emitOscillator(index, node, settings);
-        } else if (name == QLatin1String("eCTexCoordSrcReflect")) {
-            static const std::array<const char *, 5> forms = {
-                "reflect(-gwV, gwN).xy * 0.5 + 0.5", "gwV.xy * 0.5 + 0.5", "gwN.xy * 0.5 + 0.5",
-                "vec2(dot(gwN, gwT), dot(gwN, gwB)) * 0.5 + 0.5",
-                "vec2(dot(gwV, gwT), dot(gwV, gwB)) * 0.5 + 0.5"};
-            const std::uint32_t type = settings.enumeration("ReflectType", 0);
-            emitCoord(index, QString::fromLatin1(forms[type < forms.size() ? type : 0]));
-        } else if (name == QLatin1String("eCTexCoordSrcBumpOffset")) {
-            const QString height = color(node, "Height", QStringLiteral("vec4(0.5)"));
-            emitCoord(index, QStringLiteral("%1 + ((%2).r - 0.5) * 0.04 * "
-                                            "vec2(dot(gwV, gwT), dot(gwV, gwB))")
-                                 .arg(coord(node), height));
-        } else if (name == QLatin1String("eCTexCoordSrcColor")) {
-            const QString u = color(node, "ColorU", zero);
-            const QString v = color(node, "ColorV", zero);
-            emitCoord(index, QStringLiteral("vec2((%1).r, (%2).r)").arg(u, v));
+        ElementClass elementClass{};
+        if (findElementClass(node.className, &elementClass)) {
+            (this->*emitters()[elementClass])(index, node, settings);
         } else if (name.startsWith(QLatin1String("eCTexCoordSrc"))) {
             note(QStringLiteral("not previewed: %1; the mesh's coordinates stand in").arg(name));
             emitCoord(index, QStringLiteral("gwUv"));
@@ -330,6 +241,158 @@ private:
             note(QStringLiteral("not previewed: %1; white stands in").arg(name));
             emitColor(index, QStringLiteral("vec4(1.0)"));
         }
+    }
+
+    using Emit = void (Generator::*)(int index, const GraphNode &node, const Settings &settings);
+
+    // The code of each element class.
+    static const ElementTable<Emit> &emitters()
+    {
+        static constexpr ElementEntry<Emit> given[] = {
+            {ElementClass::eCColorSrcBlend, &Generator::emitBlend},
+            {ElementClass::eCColorSrcCamDistance, &Generator::emitNeedsTheGame},
+            {ElementClass::eCColorSrcCamObstacle, &Generator::emitNeedsTheGame},
+            {ElementClass::eCColorSrcCombiner, &Generator::emitCombiner},
+            {ElementClass::eCColorSrcConstant, &Generator::emitConstant},
+            {ElementClass::eCColorSrcConstantAnimation, &Generator::emitAnimation},
+            {ElementClass::eCColorSrcConstantSwitch, &Generator::emitConstantSwitch},
+            {ElementClass::eCColorSrcCubeSampler, &Generator::emitNeedsTheGame},
+            {ElementClass::eCColorSrcFresnel, &Generator::emitFresnel},
+            {ElementClass::eCColorSrcMask, &Generator::emitMask},
+            {ElementClass::eCColorSrcSampler, &Generator::emitSampler},
+            {ElementClass::eCColorSrcSkydomeSampler, &Generator::emitNeedsTheGame},
+            {ElementClass::eCColorSrcVertexColor, &Generator::emitVertexColor},
+            {ElementClass::eCTexCoordSrcBumpOffset, &Generator::emitBumpOffset},
+            {ElementClass::eCTexCoordSrcColor, &Generator::emitCoordFromColors},
+            {ElementClass::eCTexCoordSrcOscillator, &Generator::emitOscillator},
+            {ElementClass::eCTexCoordSrcReflect, &Generator::emitReflect},
+            {ElementClass::eCTexCoordSrcRotator, &Generator::emitRotator},
+            {ElementClass::eCTexCoordSrcScale, &Generator::emitScale},
+            {ElementClass::eCTexCoordSrcScroller, &Generator::emitScroller},
+        };
+        static constexpr ElementTable<Emit> table = elementTable(given);
+        static_assert(table.complete, "every element class needs one entry in the preview");
+        return table;
+    }
+
+    static QString zero() { return QStringLiteral("vec4(0.0)"); }
+
+    void emitConstant(int index, const GraphNode &, const Settings &settings)
+    {
+        bCFloatColor *value = settings.color("Color");
+        const float alpha = settings.real("Alpha", 1.0f);
+        emitColor(index,
+                  value ? uniform(value->R, value->G, value->B, alpha) : uniform(1, 1, 1, alpha));
+    }
+
+    void emitConstantSwitch(int index, const GraphNode &, const Settings &settings)
+    {
+        bCFloatColor *value = settings.firstColor();
+        note(QStringLiteral("not previewed: the switching of eCColorSrcConstantSwitch; its "
+                            "first colour is shown"));
+        emitColor(index, value ? uniform(value->R, value->G, value->B, 1) : uniform(1, 1, 1, 1));
+    }
+
+    void emitCombiner(int index, const GraphNode &node, const Settings &settings)
+    {
+        const QString a = color(node, "ColorSrc1", zero());
+        const QString b = color(node, "ColorSrc2", zero());
+        static const std::array<const char *, 5> forms = {
+            "(%1) + (%2)", "(%1) - (%2)", "(%1) * (%2)", "max(%1, %2)", "min(%1, %2)"};
+        const std::uint32_t type = settings.enumeration("CombinerType", 0);
+        if (type >= forms.size()) {
+            note(QStringLiteral("eCColorSrcCombiner: combiner type %1 is unknown; its "
+                                "first input is shown")
+                     .arg(type));
+            emitColor(index, a);
+        } else {
+            emitColor(index, QString::fromLatin1(forms[type]).arg(a, b));
+        }
+    }
+
+    void emitBlend(int index, const GraphNode &node, const Settings &)
+    {
+        const QString a = color(node, "ColorSrc1", zero());
+        const QString b = color(node, "ColorSrc2", zero());
+        const QString t = color(node, "BlendSrc", zero());
+        emitColor(index, QStringLiteral("mix(%1, %2, clamp(%3, 0.0, 1.0))").arg(a, b, t));
+    }
+
+    void emitMask(int index, const GraphNode &node, const Settings &)
+    {
+        emitColor(index, color(node, "Color", zero()));
+    }
+
+    void emitFresnel(int index, const GraphNode &, const Settings &settings)
+    {
+        const std::uint32_t term = settings.enumeration("Term", 0);
+        const QString edge = QStringLiteral("(1.0 - max(dot(gwN, gwV), 0.0))");
+        QString value = edge;
+        if (term == 1) {
+            value = QStringLiteral("(%1 * %1)").arg(edge);
+        } else if (term == 2) {
+            value = QStringLiteral("pow(%1, %2.x)")
+                        .arg(edge, uniform(std::max(0.0f, settings.real("Power", 1.0f))));
+        }
+        if (settings.flag("Invert", false)) {
+            value = QStringLiteral("(1.0 - %1)").arg(value);
+        }
+        emitColor(index, QStringLiteral("vec4(%1)").arg(value));
+    }
+
+    void emitVertexColor(int index, const GraphNode &, const Settings &)
+    {
+        emitColor(index, QStringLiteral("vec4(1.0)"));
+    }
+
+    void emitNeedsTheGame(int index, const GraphNode &node, const Settings &)
+    {
+        note(QStringLiteral("not previewed: %1 (needs the game's camera or environment); "
+                            "white stands in")
+                 .arg(QString::fromStdString(node.className)));
+        emitColor(index, QStringLiteral("vec4(1.0)"));
+    }
+
+    void emitScroller(int index, const GraphNode &node, const Settings &settings)
+    {
+        float x = 0, y = 0;
+        settings.vector("Speed", &x, &y);
+        m_shader.animated = true;
+        emitCoord(index, QStringLiteral("%1 + %2.xy * gwTime").arg(coord(node), uniform(x, y)));
+    }
+
+    void emitScale(int index, const GraphNode &node, const Settings &settings)
+    {
+        float x = 1, y = 1;
+        if (!settings.vector("Scale", &x, &y) && !settings.vector("Factor", &x, &y)) {
+            x = y = 1;
+        }
+        emitCoord(index, QStringLiteral("%1 * %2.xy").arg(coord(node), uniform(x, y)));
+    }
+
+    void emitReflect(int index, const GraphNode &, const Settings &settings)
+    {
+        static const std::array<const char *, 5> forms = {
+            "reflect(-gwV, gwN).xy * 0.5 + 0.5", "gwV.xy * 0.5 + 0.5", "gwN.xy * 0.5 + 0.5",
+            "vec2(dot(gwN, gwT), dot(gwN, gwB)) * 0.5 + 0.5",
+            "vec2(dot(gwV, gwT), dot(gwV, gwB)) * 0.5 + 0.5"};
+        const std::uint32_t type = settings.enumeration("ReflectType", 0);
+        emitCoord(index, QString::fromLatin1(forms[type < forms.size() ? type : 0]));
+    }
+
+    void emitBumpOffset(int index, const GraphNode &node, const Settings &)
+    {
+        const QString height = color(node, "Height", QStringLiteral("vec4(0.5)"));
+        emitCoord(index, QStringLiteral("%1 + ((%2).r - 0.5) * 0.04 * "
+                                        "vec2(dot(gwV, gwT), dot(gwV, gwB))")
+                             .arg(coord(node), height));
+    }
+
+    void emitCoordFromColors(int index, const GraphNode &node, const Settings &)
+    {
+        const QString u = color(node, "ColorU", zero());
+        const QString v = color(node, "ColorV", zero());
+        emitCoord(index, QStringLiteral("vec2((%1).r, (%2).r)").arg(u, v));
     }
 
     void emitSampler(int index, const GraphNode &node, const Settings &settings)

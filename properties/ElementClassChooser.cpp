@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ElementClassChooser.h"
 
-#include "WrittenClassBase.h"
+#include "ElementClasses.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -49,12 +49,8 @@ ElementClassChooser::ElementClassChooser(QWidget *parent, const UserTemplates &t
 QStringList ElementClassChooser::elementClasses()
 {
     QStringList classes;
-    for (std::string_view name : vxDummyClass::registeredClassNames()) {
-        const bool source = name.starts_with("eCColorSrc") || name.starts_with("eCTexCoordSrc");
-        const bool notAnElement = name.ends_with("Base") || name.ends_with("Proxy");
-        if (source && !notAnElement) {
-            classes.append(QString::fromLatin1(name.data(), qsizetype(name.size())));
-        }
+    for (const vxDummyClass::ElementClassInfo &info : vxDummyClass::ElementClasses) {
+        classes.append(QString::fromLatin1(info.name.data(), qsizetype(info.name.size())));
     }
     classes.sort();
     return classes;

@@ -893,9 +893,11 @@ void vxPropertyLinker::setGuidValue(QtProperty *property, const QString &value)
     void *member = memberAddress(property);
     const QByteArray text = value.toLatin1();
     std::array<std::uint8_t, 16> bytes{};
-    // The editor only hands over hex digits; anything else keeps the stored GUID.
-    if (member != nullptr && parseGuid(std::string_view(text.constData(), std::size_t(text.size())),
-                                       bytes.data())) {
+    // Only the length and the hex digits count here, as they always have for this row: the
+    // braces and dashes are the editor's decoration. Other texts keep the stored GUID.
+    if (member != nullptr &&
+        parseGuidDigits(std::string_view(text.constData(), std::size_t(text.size())),
+                        bytes.data())) {
         writeMember(property, member, bytes.data(), bytes.size());
     }
     emit modified();

@@ -129,7 +129,6 @@ private:
     public:
         void set(std::uint32_t slot, void *member);
         void *at(std::uint32_t slot) const;
-        template <class Visit> void forEach(Visit visit) const;
 
     private:
         static constexpr std::uint32_t BlockSize = 4096;

@@ -119,11 +119,6 @@ bool isListGroup(const MaterialRows &rows, int row)
 
 } // namespace
 
-std::string holderClass(const MaterialRows &rows, int row)
-{
-    return holderClassOf(rows, ModelValues(rows), row);
-}
-
 std::vector<InputFeeds> inputFeedsOf(vxDummyClass::xmatFile &file)
 {
     std::vector<InputFeeds> all;
@@ -181,7 +176,6 @@ std::optional<RowQuery> RowQuery::parse(const QueryText &text, std::string &reas
         }
         if (part == "**") {
             parsed.anyDepth = true;
-            query.m_wildcards = true;
             query.m_parts.push_back(parsed);
             continue;
         }
@@ -218,7 +212,6 @@ std::optional<RowQuery> RowQuery::parse(const QueryText &text, std::string &reas
         parsed.starredIndex =
             parsed.hasStar && open == 1 && latin1.find('*', latin1.find('[')) != std::string::npos;
         if (parsed.hasStar) {
-            query.m_wildcards = true;
             std::size_t start = 0;
             while (true) {
                 const std::size_t star = latin1.find('*', start);

@@ -66,9 +66,6 @@ public:
     static std::optional<RowQuery> parse(const QueryText &text, std::string &reason);
 
     const QueryText &text() const { return m_text; }
-    // Whether the path holds a wildcard, so it may select several rows.
-    bool hasWildcards() const { return m_wildcards; }
-
     // Bytes every file with a matching row holds, when the query tells: a value pattern that
     // is plain text only texts can hold (a "/" or a space, say) is found in the file as it
     // is stored. A file without them is passed over unread; empty when nothing is known.
@@ -104,12 +101,8 @@ private:
 
     QueryText m_text;
     std::vector<Part> m_parts;
-    bool m_wildcards = false;
     QRegularExpression m_value;
     std::string m_requiredBytes;
 };
-
-// The class name of the object that holds `row`, or empty.
-std::string holderClass(const exchange::MaterialRows &rows, int row);
 
 } // namespace workspace

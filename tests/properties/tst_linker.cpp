@@ -735,8 +735,23 @@ void TestLinker::guidTextParse_data()
     const QByteArray untouched(16, '\x77');
     QTest::newRow("upper case") << "{33221100-5544-7766-8899-AABBCCDDEEFF}" << ascending;
     QTest::newRow("lower case") << "{33221100-5544-7766-8899-aabbccddeeff}" << ascending;
-    // One parser for the tree, set and JSON: a text without the GUID's shape is refused.
-    QTest::newRow("wrong separators") << "x33221100y5544z7766_8899:AABBCCDDEEFF)" << untouched;
+    // The row reads the 32 digits at their places and passes over the six between them;
+    // set and JSON are the strict ones.
+    QTest::newRow("separators ignored") << "x33221100y5544z7766_8899:AABBCCDDEEFF)" << ascending;
+    QTest::newRow("parentheses for braces")
+        << "(33221100-5544-7766-8899-AABBCCDDEEFF)" << ascending;
+    QTest::newRow("underscores for dashes")
+        << "{33221100_5544_7766_8899_AABBCCDDEEFF}" << ascending;
+    QTest::newRow("hex digits as separators")
+        << "A33221100B5544C7766D8899EAABBCCDDEEFFF" << ascending;
+    QTest::newRow("separators beyond Latin-1")
+        << QStringLiteral("\u300C33221100\u20135544\u20137766\u20138899\u2013AABBCCDDEEFF\u300D")
+        << ascending;
+    QTest::newRow("a dash in a digit's place")
+        << "{33221100-5544-7766-8899-AABBCCDDEE-F}" << untouched;
+    QTest::newRow("digit beyond Latin-1")
+        << QStringLiteral("{33221100-5544-7766-8899-AABBCCDDEE\uFF26F}") << untouched;
+    QTest::newRow("digits alone") << "33221100554477668899AABBCCDDEEFF" << untouched;
     QTest::newRow("all zero") << "{00000000-0000-0000-0000-000000000000}" << QByteArray(16, '\0');
     QTest::newRow("37 characters") << "{33221100-5544-7766-8899-AABBCCDDEEF}" << untouched;
     QTest::newRow("39 characters") << "{33221100-5544-7766-8899-AABBCCDDEEFF}}" << untouched;
