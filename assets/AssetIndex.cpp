@@ -8,6 +8,8 @@
 #include <QDirIterator>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace assets {
 
 namespace {
@@ -22,6 +24,30 @@ const QString TexturesFolder = QStringLiteral("textures/");
 QString folded(const QString &text)
 {
     return text.toCaseFolded();
+}
+
+// `relative` (parts separated by '/') below `folder`, each part matched without regard to
+// case when the exact name is not there; empty when there is no such file.
+QString findBelow(const QString &folder, const QString &relative)
+{
+    QString path = folder;
+    for (const QString &part : relative.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        const QString exact = path + QLatin1Char('/') + part;
+        if (QFileInfo::exists(exact)) {
+            path = exact;
+            continue;
+        }
+        const QStringList entries = QDir(path).entryList(QDir::AllEntries | QDir::NoDotAndDotDot |
+                                                         QDir::Hidden);
+        const auto found = std::find_if(entries.cbegin(), entries.cend(), [&](const QString &entry) {
+            return entry.compare(part, Qt::CaseInsensitive) == 0;
+        });
+        if (found == entries.cend()) {
+            return QString();
+        }
+        path += QLatin1Char('/') + *found;
+    }
+    return QFileInfo(path).isFile() ? path : QString();
 }
 
 } // namespace
@@ -91,6 +117,22 @@ PathProblem normalizeTexturePath(const QString &path, QString *key)
     return PathProblem::None;
 }
 
+AssetIndex AssetIndex::lookingUp(const QStringList &folders)
+{
+    AssetIndex index;
+    index.m_lookingUp = true;
+    for (const QString &folderPath : folders) {
+        const QFileInfo info(folderPath);
+        if (info.isDir()) {
+            Folder folder;
+            folder.path = QDir::cleanPath(info.absoluteFilePath());
+            index.m_folderPaths.append(folder.path);
+            index.m_folders.push_back(std::move(folder));
+        }
+    }
+    return index;
+}
+
 AssetIndex AssetIndex::build(const QStringList &folders, qsizetype fileLimit)
 {
     AssetIndex index;
@@ -148,6 +190,25 @@ Resolution AssetIndex::resolve(const QString &texturePath) const
         return result;
     }
     const bool hasTextures = key.startsWith(TexturesFolder);
+    if (m_lookingUp) {
+        // The path as written, its letters' case kept: most files are found by it at once.
+        QString relative = texturePath;
+        relative.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        QStringList parts = relative.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+        parts.removeAll(QStringLiteral("."));
+        relative = parts.join(QLatin1Char('/'));
+        for (const Folder &folder : m_folders) {
+            QString file = findBelow(folder.path, relative);
+            if (file.isEmpty() && !hasTextures) {
+                file = findBelow(folder.path, QStringLiteral("Textures/") + relative);
+            }
+            if (!file.isEmpty()) {
+                result.state = Resolution::State::Found;
+                result.file = file;
+                return result;
+            }
+        }
+    }
     for (const Folder &folder : m_folders) {
         auto found = folder.files.constFind(key);
         if (found == folder.files.constEnd() && !hasTextures) {
@@ -159,9 +220,13 @@ Resolution AssetIndex::resolve(const QString &texturePath) const
             return result;
         }
     }
-    result.reason = m_folders.empty()
-                        ? QCoreApplication::translate("assets", "no data folder is set")
-                        : QCoreApplication::translate("assets", "not in the data folders");
+    if (m_folders.empty()) {
+        result.reason = QCoreApplication::translate("assets", "no data folder is set");
+    } else if (m_lookingUp) {
+        result.reason = QCoreApplication::translate("assets", "in none of the data folders");
+    } else {
+        result.reason = QCoreApplication::translate("assets", "not in the data folders");
+    }
     return result;
 }
 

@@ -54,6 +54,11 @@ public:
     // A folder that is missing or cannot be listed is skipped and named in problems().
     // At most `fileLimit` files are indexed in all; problems() says when that stopped it.
     static AssetIndex build(const QStringList &folders, qsizetype fileLimit = 2000000);
+    // An index that lists nothing beforehand and looks each path up on disk, by the same
+    // rules: for folders too wide to walk, such as those around a material when no data
+    // folder is set. It names no files (filesNamed, imageFiles) and reports no problems;
+    // folders that are not there are left out.
+    static AssetIndex lookingUp(const QStringList &folders);
 
     Resolution resolve(const QString &texturePath) const;
 
@@ -86,6 +91,7 @@ private:
     QStringList m_problems;
     QMultiHash<QString, QString> m_byName; // folded file name -> absolute file
     qsizetype m_fileCount = 0;
+    bool m_lookingUp = false;
 };
 
 } // namespace assets

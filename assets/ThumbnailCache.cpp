@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ThumbnailCache.h"
 
-#include <QFileInfo>
 #include <QMetaObject>
 #include <QPointer>
 
@@ -10,12 +9,13 @@ namespace assets {
 namespace {
 
 // A material names a handful of textures, a folder some hundreds; beyond this many the
-// cache starts afresh rather than grow without end.
+// oldest go rather than the cache grow without end.
 constexpr qsizetype MostEntries = 1024;
 
 } // namespace
 
-ThumbnailCache::ThumbnailCache(int side, QObject *parent) : QObject(parent), m_side(side)
+ThumbnailCache::ThumbnailCache(int side, QObject *parent)
+    : QObject(parent), m_side(side), m_images(MostEntries, 0)
 {
     m_pool.setMaxThreadCount(2);
 }
@@ -26,29 +26,20 @@ ThumbnailCache::~ThumbnailCache()
     m_pool.waitForDone();
 }
 
-ThumbnailCache::Stamp ThumbnailCache::stampOf(const QString &file)
-{
-    const QFileInfo info(file);
-    return Stamp{info.exists() ? info.size() : -1, info.lastModified()};
-}
-
 std::optional<DecodedImage> ThumbnailCache::thumbnail(const QString &file)
 {
-    const Stamp stamp = stampOf(file);
-    auto found = m_entries.find(file);
-    if (found != m_entries.end() && found->stamp == stamp) {
-        if (found->pending) {
-            return std::nullopt;
-        }
-        return found->image;
+    const Stamp stamp = DecodedImageStore::stampOf(file);
+    if (const DecodedImage *image = m_images.find(file, stamp)) {
+        return *image;
     }
-    if (m_entries.size() >= MostEntries) {
-        m_entries.clear();
+    const auto pending = m_pending.constFind(file);
+    if (pending != m_pending.constEnd() && *pending == stamp) {
+        return std::nullopt;
     }
-    Entry &entry = m_entries[file];
-    entry.stamp = stamp;
-    entry.pending = true;
-    entry.image = DecodedImage();
+    if (m_pending.size() >= MostEntries) {
+        m_pending.clear();
+    }
+    m_pending.insert(file, stamp);
     const int side = m_side;
     QPointer<ThumbnailCache> self(this);
     m_pool.start([self, file, stamp, side] {
@@ -69,12 +60,12 @@ std::optional<DecodedImage> ThumbnailCache::thumbnail(const QString &file)
 
 void ThumbnailCache::finished(const QString &file, const Stamp &stamp, const DecodedImage &image)
 {
-    auto found = m_entries.find(file);
-    if (found == m_entries.end() || !(found->stamp == stamp)) {
+    const auto pending = m_pending.constFind(file);
+    if (pending == m_pending.constEnd() || !(*pending == stamp)) {
         return; // asked again for a newer file, or cleared meanwhile
     }
-    found->pending = false;
-    found->image = image;
+    m_pending.erase(pending);
+    m_images.insert(file, stamp, image);
     emit thumbnailReady(file);
 }
 
@@ -85,7 +76,8 @@ void ThumbnailCache::waitForDone()
 
 void ThumbnailCache::clear()
 {
-    m_entries.clear();
+    m_images.clear();
+    m_pending.clear();
 }
 
 } // namespace assets

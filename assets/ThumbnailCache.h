@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "DecodedImageStore.h"
 #include "ImageDecoder.h"
 
 #include <QDateTime>
@@ -39,23 +40,13 @@ signals:
     void thumbnailReady(const QString &file);
 
 private:
-    struct Stamp
-    {
-        qint64 size = -1;
-        QDateTime modified;
-        bool operator==(const Stamp &) const = default;
-    };
-    struct Entry
-    {
-        Stamp stamp;
-        bool pending = true;
-        DecodedImage image;
-    };
-    static Stamp stampOf(const QString &file);
+    using Stamp = DecodedImageStore::Stamp;
     void finished(const QString &file, const Stamp &stamp, const DecodedImage &image);
 
     int m_side;
-    QHash<QString, Entry> m_entries;
+    DecodedImageStore m_images;
+    // The decodes under way, by file, with the file as it was when each was asked for.
+    QHash<QString, Stamp> m_pending;
     QThreadPool m_pool;
 };
 

@@ -115,7 +115,7 @@ int lint(const QList<FilePath> &targets, const DataOptions &data, bool json,
         return result;
     };
     const int worst =
-        batch::runBatch(files, options.jobs, job, QStringLiteral("lint"), {"", "", ""}, false);
+        batch::runBatch(files, options.jobs, job, QStringLiteral("lint"), {{"", "", ""}}, false);
     if (json) {
         QJsonArray array;
         for (auto &[position, document] : documents) {
@@ -183,7 +183,7 @@ int refs(const QList<FilePath> &targets, const DataOptions &data, bool unused,
         return result;
     };
     const int worst =
-        batch::runBatch(files, options.jobs, job, QStringLiteral("refs"), {"", "", ""}, false);
+        batch::runBatch(files, options.jobs, job, QStringLiteral("refs"), {{"", "", ""}}, false);
     QString out;
     int notFound = 0;
     if (unused) {

@@ -4,6 +4,7 @@
 #include "EditorContext.h"
 #include "GraphExport.h"
 #include "GraphItems.h"
+#include "Latin1Text.h"
 #include "GraphScene.h"
 #include "GraphView.h"
 #include "MaterialDocument.h"
@@ -377,10 +378,6 @@ void GraphDock::onNodeMoved(int node, quint32 left, quint32 top, quint32 right, 
 
 namespace {
 
-QString latin1(const std::string &text)
-{
-    return QString::fromLatin1(text.data(), qsizetype(text.size()));
-}
 
 } // namespace
 

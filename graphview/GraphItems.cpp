@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "GraphItems.h"
+#include "Latin1Text.h"
 
 #include "GraphScene.h"
 #include "ShaderGraph.h"
@@ -79,10 +80,6 @@ QColor titleColor(const GraphNode &node)
     return QColor(120, 120, 120);
 }
 
-QString latin1(const std::string &text)
-{
-    return QString::fromLatin1(text.data(), qsizetype(text.size()));
-}
 
 } // namespace
 

@@ -2,6 +2,7 @@
 #include "GraphScene.h"
 
 #include "GraphItems.h"
+#include "Latin1Text.h"
 
 #include <QCoreApplication>
 #include <QGraphicsPathItem>
@@ -16,10 +17,6 @@
 
 namespace {
 
-QString latin1(const std::string &text)
-{
-    return QString::fromLatin1(text.data(), qsizetype(text.size()));
-}
 
 quint32 layoutNumber(qreal value)
 {

@@ -16,10 +16,10 @@
 // The image of a texture path as the material names it, or a null image and the reason.
 using TextureSource = std::function<QImage(const QString &materialPath, QString *reason)>;
 
-// Looks `materialPath` up below each folder in turn (also with its letters' case as found
-// on disk, since the game's paths come from a case-blind file system) and decodes it as
-// resolvedTextureSource does. Images larger than the decoder takes are refused rather than
-// allocated.
+// Looks `materialPath` up on disk below each folder in turn, by the data folders' rules
+// (AssetIndex::lookingUp: either separator, any case, below "Textures" too, unsafe paths
+// refused), and decodes it as resolvedTextureSource does. Images larger than the decoder
+// takes are refused rather than allocated.
 TextureSource folderTextureSource(const QStringList &folders, int largestSide = 0);
 
 // Resolves a path as the data folders' index does (either separator, any case, below the
