@@ -6,6 +6,7 @@
 #include "AssetIndex.h"
 #include "DataFolders.h"
 #include "DdsImage.h"
+#include "DecodedImageStore.h"
 #include "ImageDecoder.h"
 #include "TextureMaker.h"
 #include "ThumbnailCache.h"
@@ -65,6 +66,9 @@ private slots:
 
     void resolve_data();
     void resolve();
+    // The same rules when nothing is listed beforehand and each path is looked up on disk.
+    void resolveLookingUp_data() { resolve_data(); }
+    void resolveLookingUp();
     void laterFoldersAreShadowed();
     void missingFolderReportedOnceAndSkipped();
     void filesByName();
@@ -84,6 +88,7 @@ private slots:
     void unreadableFiles();
 
     void thumbnailCache();
+    void decodedImageStore();
 
 private:
     QTemporaryDir m_dir;
@@ -216,6 +221,25 @@ void tst_Assets::resolve()
     QFETCH(QString, file);
     const AssetIndex index = AssetIndex::build({m_mod, m_game + QStringLiteral("/data/common")});
     QVERIFY(index.problems().isEmpty());
+    const Resolution resolution = index.resolve(path);
+    QCOMPARE(resolution.state, state);
+    if (file.isEmpty()) {
+        QVERIFY(resolution.file.isEmpty());
+        QVERIFY(!resolution.reason.isEmpty());
+    } else {
+        QCOMPARE(resolution.file, QDir::cleanPath(m_dir.filePath(file)));
+    }
+}
+
+void tst_Assets::resolveLookingUp()
+{
+    QFETCH(QString, path);
+    QFETCH(Resolution::State, state);
+    QFETCH(QString, file);
+    const AssetIndex index = AssetIndex::lookingUp(
+        {m_mod, m_game + QStringLiteral("/data/common"), m_dir.filePath(QStringLiteral("none"))});
+    QCOMPARE(index.folders().size(), 2);
+    QCOMPARE(index.fileCount(), 0);
     const Resolution resolution = index.resolve(path);
     QCOMPARE(resolution.state, state);
     if (file.isEmpty()) {
@@ -604,6 +628,49 @@ void tst_Assets::thumbnailCache()
     leaving->thumbnail(path);
     delete leaving;
     QCoreApplication::processEvents();
+}
+
+void tst_Assets::decodedImageStore()
+{
+    const QString first = m_dir.filePath(QStringLiteral("store/first.png"));
+    const QString second = m_dir.filePath(QStringLiteral("store/second.png"));
+    touch(first, "one");
+    touch(second, "two");
+    const auto picture = [](int side) {
+        DecodedImage decoded;
+        decoded.image = QImage(side, side, QImage::Format_RGBA8888);
+        return decoded;
+    };
+    const DecodedImageStore::Stamp firstStamp = DecodedImageStore::stampOf(first);
+    const DecodedImageStore::Stamp secondStamp = DecodedImageStore::stampOf(second);
+    QCOMPARE(DecodedImageStore::stampOf(m_dir.filePath(QStringLiteral("store/none"))).size, -1);
+
+    // By bytes: a second picture of 40 KB pushes the first out of 50 KB; one alone over the
+    // limit is still kept, being the one asked for.
+    DecodedImageStore bytes(0, 50'000);
+    bytes.insert(first, firstStamp, picture(100));
+    QVERIFY(bytes.find(first, firstStamp));
+    bytes.insert(second, secondStamp, picture(100));
+    QVERIFY(!bytes.find(first, firstStamp));
+    QVERIFY(bytes.find(second, secondStamp));
+    bytes.insert(first, firstStamp, picture(200));
+    QCOMPARE(bytes.size(), 1);
+    QVERIFY(bytes.find(first, firstStamp));
+
+    // By entries, oldest first; a file changed since its decode is not found.
+    DecodedImageStore entries(2, 0);
+    entries.insert(first, firstStamp, picture(1));
+    entries.insert(second, secondStamp, picture(1));
+    entries.insert(first, firstStamp, picture(2)); // the newest again
+    const QString third = m_dir.filePath(QStringLiteral("store/third.png"));
+    touch(third);
+    entries.insert(third, DecodedImageStore::stampOf(third), picture(1));
+    QVERIFY(!entries.find(second, secondStamp));
+    QCOMPARE(entries.find(first, firstStamp)->image.width(), 2);
+    touch(first, "a longer file");
+    QVERIFY(!entries.find(first, DecodedImageStore::stampOf(first)));
+    entries.clear();
+    QCOMPARE(entries.size(), 0);
 }
 
 QTEST_GUILESS_MAIN(tst_Assets)
