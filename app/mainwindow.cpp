@@ -1,45 +1,27 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "mainwindow.h"
 
-#include "MaterialJson.h"
-
 #include "AssetsTool.h"
+#include "IssuesDock.h"
 #include "DocumentActions.h"
 #include "DocumentSession.h"
 #include "EditorContext.h"
-#include "FileProgress.h"
 #include "Glazewright.h"
 #include "GraphDock.h"
-#include "GraphDot.h"
-#include "GraphScene.h"
-#include "GraphView.h"
 #include "ImagePathStepper.h"
-#include "IssuesDock.h"
 #include "MainWindowDialogs.h"
 #include "MaterialDocument.h"
 #include "PreviewDock.h"
 #include "PreviewSwatches.h"
 #include "PropertyFindBar.h"
 #include "PropertyRowActions.h"
-#include "PropertyTreeShapeSelection.h"
 #include "RecentFiles.h"
-#include "SafeFileWriter.h"
-#include "ShaderClasses.h"
-#include "ShaderGraph.h"
-#include "TextureDock.h"
 #include "TreeSelectionLink.h"
 #include "WindowPlacement.h"
 #include "WorkspaceTool.h"
 #include "ShapeActions.h"
-#include "TemplateLibrary.h"
 #include "TemplateStore.h"
-#include "MaterialShape.h"
-#include "qtpropertymanager.h"
-#include "qttreepropertybrowser.h"
 #include "ui_mainwindow.h"
-#include "vxPropertyLinker.h"
-#include "vxReport.h"
-#include "vxRowTarget.h"
 #include "xmatFile.h"
 
 #include <QAction>
@@ -49,30 +31,17 @@
 #include <QDockWidget>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFile>
 #include <QFileInfo>
 #include <QIcon>
-#include <QLabel>
 #include <QMenu>
 #include <QPointer>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
-#include <QMoveEvent>
-#include <QPushButton>
-#include <QResizeEvent>
-#include <QScreen>
 #include <QSettings>
 #include <QStatusBar>
-#include <QTimer>
-#include <QTreeView>
 
 #include <algorithm>
-#include <exception>
-#include <optional>
-#include <stdexcept>
-#include <string>
-#include <vector>
 
 namespace {
 
