@@ -833,6 +833,10 @@ Möchten Sie sie ersetzen?</translation>
         <translation>nicht in den Datenordnern</translation>
     </message>
     <message>
+        <source>in none of the data folders</source>
+        <translation>in keinem der Datenordner</translation>
+    </message>
+    <message>
         <source>not a DDS file</source>
         <translation>keine DDS-Datei</translation>
     </message>
