@@ -85,10 +85,7 @@ void ImagePathStepper::attach(EditorContext &context)
 
 void ImagePathStepper::detach()
 {
-    for (const QMetaObject::Connection &connection : std::as_const(m_contextConnections)) {
-        disconnect(connection);
-    }
-    m_contextConnections.clear();
+    disconnectAll(m_contextConnections);
     forget();
     m_context = nullptr;
 }

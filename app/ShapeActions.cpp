@@ -132,10 +132,7 @@ void ShapeActions::attach(EditorContext &context)
 
 void ShapeActions::detach()
 {
-    for (const QMetaObject::Connection &connection : std::as_const(m_contextConnections)) {
-        disconnect(connection);
-    }
-    m_contextConnections.clear();
+    disconnectAll(m_contextConnections);
     if (m_context) {
         m_context = nullptr;
         setDocument(nullptr);

@@ -142,10 +142,7 @@ void AssetsTool::attach(EditorContext &context)
 
 void AssetsTool::detach()
 {
-    for (const QMetaObject::Connection &connection : std::as_const(m_contextConnections)) {
-        disconnect(connection);
-    }
-    m_contextConnections.clear();
+    disconnectAll(m_contextConnections);
     if (m_context) {
         m_context = nullptr;
         showDocument(nullptr, nullptr, nullptr);

@@ -61,6 +61,22 @@ void EditorContext::pulse() const
     }
 }
 
+QList<QMetaObject::Connection> EditorContext::followDocument(QObject *receiver,
+                                                            std::function<void()> letGo,
+                                                            std::function<void()> show)
+{
+    return {connect(this, &EditorContext::documentAboutToChange, receiver, std::move(letGo)),
+            connect(this, &EditorContext::documentChanged, receiver, std::move(show))};
+}
+
+void disconnectAll(QList<QMetaObject::Connection> &connections)
+{
+    for (const QMetaObject::Connection &connection : std::as_const(connections)) {
+        QObject::disconnect(connection);
+    }
+    connections.clear();
+}
+
 void EditorContext::showMessage(const QString &text, int timeout)
 {
     emit messageRequested(text, timeout);

@@ -20,6 +20,9 @@ class vxPropertyLinker;
 // linker that fills the tree, the shader graph as shown, and the selection every view sets
 // and follows. Tools attach to it and follow its signals; the window and the document session
 // are the only ones that change what is shown.
+// Drops every connection of `connections` and empties it.
+void disconnectAll(QList<QMetaObject::Connection> &connections);
+
 class EditorContext : public QObject
 {
     Q_OBJECT
@@ -60,6 +63,11 @@ public:
     void runBeside(const std::function<void()> &work) const;
     void pulse() const;
     bool hasWorkHooks() const { return bool(m_runner); }
+
+    // Connects `receiver` so that `letGo` runs while the old document is still shown and
+    // `show` once the new one is; the connections are the caller's to drop.
+    QList<QMetaObject::Connection> followDocument(QObject *receiver, std::function<void()> letGo,
+                                                  std::function<void()> show);
 
     // A line for the status bar (`timeout` milliseconds, 0: until the next).
     void showMessage(const QString &text, int timeout = 0);

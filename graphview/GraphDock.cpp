@@ -122,10 +122,7 @@ void GraphDock::attach(EditorContext &context)
 
 void GraphDock::detach()
 {
-    for (const QMetaObject::Connection &connection : std::as_const(m_contextConnections)) {
-        disconnect(connection);
-    }
-    m_contextConnections.clear();
+    disconnectAll(m_contextConnections);
     if (m_context) {
         m_context->setGraph(nullptr, nullptr);
         m_scene->setBuildPulse(nullptr);

@@ -30,22 +30,16 @@ void PreviewDock::attach(EditorContext &context)
 {
     detach();
     m_context = &context;
-    m_contextConnections = {
-        connect(&context, &EditorContext::documentAboutToChange, this,
-                [this] { showDocument(nullptr); }),
-        connect(&context, &EditorContext::documentChanged, this,
-                [this] { showDocument(m_context->document()); }),
-    };
+    m_contextConnections = context.followDocument(
+        this, [this] { showDocument(nullptr); },
+        [this] { showDocument(m_context->document()); });
     // Drawn only when asked for; the choice holds for every file.
     setVisible(QSettings().value(QStringLiteral("PreviewDock/visible")).toBool());
 }
 
 void PreviewDock::detach()
 {
-    for (const QMetaObject::Connection &connection : std::as_const(m_contextConnections)) {
-        disconnect(connection);
-    }
-    m_contextConnections.clear();
+    disconnectAll(m_contextConnections);
     if (m_context) {
         m_context = nullptr;
         showDocument(nullptr);

@@ -83,20 +83,14 @@ void PropertyRowActions::attach(EditorContext &context)
 {
     detach();
     m_context = &context;
-    m_contextConnections = {
-        connect(&context, &EditorContext::documentAboutToChange, this,
-                [this] { setBrowser(nullptr); }),
-        connect(&context, &EditorContext::documentChanged, this,
-                [this] { setBrowser(m_context->tree()); }),
-    };
+    m_contextConnections = context.followDocument(
+        this, [this] { setBrowser(nullptr); },
+        [this] { setBrowser(m_context->tree()); });
 }
 
 void PropertyRowActions::detach()
 {
-    for (const QMetaObject::Connection &connection : std::as_const(m_contextConnections)) {
-        disconnect(connection);
-    }
-    m_contextConnections.clear();
+    disconnectAll(m_contextConnections);
     if (m_context) {
         m_context = nullptr;
         setBrowser(nullptr);

@@ -78,20 +78,14 @@ void WorkspaceTool::attach(EditorContext &context)
 {
     detach();
     m_context = &context;
-    m_contextConnections = {
-        connect(&context, &EditorContext::documentAboutToChange, this,
-                [this] { setDocument(nullptr); }),
-        connect(&context, &EditorContext::documentChanged, this,
-                [this] { setDocument(m_context->document()); }),
-    };
+    m_contextConnections = context.followDocument(
+        this, [this] { setDocument(nullptr); },
+        [this] { setDocument(m_context->document()); });
 }
 
 void WorkspaceTool::detach()
 {
-    for (const QMetaObject::Connection &connection : std::as_const(m_contextConnections)) {
-        disconnect(connection);
-    }
-    m_contextConnections.clear();
+    disconnectAll(m_contextConnections);
     if (m_context) {
         m_context = nullptr;
         setDocument(nullptr);
