@@ -3,9 +3,12 @@
 
 #include <QDockWidget>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QMainWindow>
 #include <QScreen>
 #include <QSettings>
+
+#include <algorithm>
 
 WindowPlacement::WindowPlacement(QMainWindow *window,
                                  std::function<void(const QSize &)> firstRun)
@@ -35,14 +38,50 @@ void WindowPlacement::restore()
     QSettings settings;
     settings.beginGroup(QStringLiteral("MainWindow"));
     if (settings.contains(QStringLiteral("size"))) {
-        m_window->resize(settings.value(QStringLiteral("size")).toSize());
-        m_window->move(settings.value(QStringLiteral("pos"), QPoint(400, 200)).toPoint());
+        const QRect stored(settings.value(QStringLiteral("pos"), QPoint(400, 200)).toPoint(),
+                           settings.value(QStringLiteral("size")).toSize());
+        const QRect shown = onScreen(stored);
+        m_window->resize(shown.size());
+        m_window->move(shown.topLeft());
     } else {
         placeForFirstRun();
     }
     // Where the docks sit; whether the graph shows is decided when a file opens.
     m_window->restoreState(settings.value(QStringLiteral("state")).toByteArray());
     settings.endGroup();
+}
+
+QRect WindowPlacement::onScreen(const QRect &stored) const
+{
+    // A size stored by a window that once grew too large, or a place on a screen since
+    // unplugged, would start the window with its docks out of reach. A window only partly
+    // off its screen was put there by the user and stays.
+    const QScreen *screen = nullptr;
+    for (QScreen *candidate : QGuiApplication::screens()) {
+        const QRect shared = candidate->availableGeometry().intersected(stored);
+        if (shared.width() >= 100 && shared.height() >= 50) {
+            screen = candidate;
+            break;
+        }
+    }
+    const bool reachable = screen != nullptr;
+    if (screen == nullptr) {
+        screen = m_window->screen() != nullptr ? m_window->screen() : QGuiApplication::primaryScreen();
+    }
+    if (screen == nullptr) {
+        return stored;
+    }
+    const QRect free = screen->availableGeometry();
+    const QSize fitting = stored.size().boundedTo(free.size()).expandedTo(QSize(200, 150));
+    if (reachable && fitting == stored.size()) {
+        return stored;
+    }
+    QRect placed(stored.topLeft(), fitting);
+    placed.moveRight(std::min(placed.right(), free.right()));
+    placed.moveBottom(std::min(placed.bottom(), free.bottom()));
+    placed.moveLeft(std::max(placed.left(), free.left()));
+    placed.moveTop(std::max(placed.top(), free.top()));
+    return placed;
 }
 
 void WindowPlacement::placeForFirstRun()

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "TextureDock.h"
 
+#include "MessageLabel.h"
+
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -31,8 +33,7 @@ TextureDock::TextureDock(QWidget *parent)
     m_picture->setAlignment(Qt::AlignCenter);
     m_picture->setMinimumSize(64, 64);
     m_picture->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
-    m_info->setWordWrap(true);
-    m_info->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    editor::makeMessageLabel(m_info);
     auto *body = new QWidget(this);
     auto *layout = new QVBoxLayout(body);
     layout->addWidget(m_picture, 1);

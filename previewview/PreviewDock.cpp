@@ -3,6 +3,7 @@
 
 #include "EditorContext.h"
 #include "MaterialDocument.h"
+#include "MessageLabel.h"
 #include "PreviewPlatform.h"
 #include "PreviewScene.h"
 #include "ShaderGraph.h"
@@ -64,10 +65,10 @@ PreviewDock::PreviewDock(QWidget *parent)
     connect(toggleViewAction(), &QAction::triggered, this, [](bool visible) {
         QSettings().setValue(QStringLiteral("PreviewDock/visible"), visible);
     });
-    m_message->setWordWrap(true);
+    editor::makeMessageLabel(m_message);
     m_message->setAlignment(Qt::AlignCenter);
     m_message->setObjectName(QStringLiteral("previewMessage"));
-    m_notes->setWordWrap(true);
+    editor::makeMessageLabel(m_notes);
     m_notes->setObjectName(QStringLiteral("previewNotes"));
     m_notes->setTextInteractionFlags(Qt::TextSelectableByMouse);
     // A few lines; all of them in the tooltip.

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "FolderSearchDock.h"
 
+#include "MessageLabel.h"
+
 #include <QCheckBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -33,8 +35,11 @@ FolderSearchDock::FolderSearchDock(QWidget *parent)
     m_from->setObjectName(QStringLiteral("folderSearchFrom"));
     m_to->setObjectName(QStringLiteral("folderSearchTo"));
     m_results->setObjectName(QStringLiteral("folderSearchResults"));
+    m_status->setObjectName(QStringLiteral("folderSearchStatus"));
     m_openOnly->setObjectName(QStringLiteral("recipeOpenOnly"));
     m_results->setHeaderHidden(true);
+    editor::makeMessageLabel(m_status);
+    editor::makeMessageLabel(m_recipeName);
     m_results->setUniformRowHeights(true);
     m_cancel->setEnabled(false);
     m_apply->setEnabled(false);

@@ -11,9 +11,11 @@
 #include <QDir>
 #include <QDockWidget>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+#include <QStatusBar>
 #include <QTranslator>
 #include <QTreeView>
 
@@ -71,6 +73,9 @@ private slots:
     void firstRunDefaults();
     void storedSettingsAreRestoredAndSavedOnClose();
     void windowPlaceWrittenWhenItChanges();
+    void storedPlaceBroughtOntoTheScreen_data();
+    void storedPlaceBroughtOntoTheScreen();
+    void longMessagesDoNotWidenTheWindow();
     void closeWithChangesAsksFirst();
     void closeDiscardingChanges();
 
@@ -357,6 +362,67 @@ void MainWindowTest::windowPlaceWrittenWhenItChanges()
     t.w().findChildren<QDockWidget *>().at(0)->setVisible(
         !t.w().findChildren<QDockWidget *>().at(0)->isVisible());
     QTRY_VERIFY(QSettings().value(QStringLiteral("MainWindow/state")).toByteArray() != before);
+}
+
+void MainWindowTest::storedPlaceBroughtOntoTheScreen_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QPoint>("pos");
+    QTest::addColumn<bool>("kept");
+
+    QTest::newRow("widened by a long message") << QSize(32767, 1000) << QPoint(0, 0) << false;
+    QTest::newRow("on a screen since unplugged") << QSize(640, 480) << QPoint(-9000, 4000) << false;
+    QTest::newRow("partly off by the user's hand") << QSize(500, 400) << QPoint(-200, 30) << true;
+    QTest::newRow("on the screen") << QSize(500, 400) << QPoint(20, 30) << true;
+}
+
+void MainWindowTest::storedPlaceBroughtOntoTheScreen()
+{
+    QFETCH(QSize, size);
+    QFETCH(QPoint, pos);
+    QFETCH(bool, kept);
+    QSettings().setValue(QStringLiteral("MainWindow/size"), size);
+    QSettings().setValue(QStringLiteral("MainWindow/pos"), pos);
+
+    WindowUnderTest t;
+    const QRect free = t.w().screen()->availableGeometry();
+    const QRect shown(t.w().pos(), t.w().size());
+    if (kept) {
+        QCOMPARE(shown, QRect(pos, size));
+    } else {
+        QVERIFY2(free.contains(shown), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                      .arg(shown.x()).arg(shown.y())
+                                                      .arg(shown.width()).arg(shown.height())));
+    }
+}
+
+void MainWindowTest::longMessagesDoNotWidenTheWindow()
+{
+    WindowUnderTest t;
+    t.w().resize(700, 500);
+    t.w().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&t.w()));
+    for (QDockWidget *dock : t.w().findChildren<QDockWidget *>()) {
+        dock->show();
+    }
+    QCoreApplication::processEvents();
+    const int width = t.w().width();
+
+    // A refusal that names every file of a folder, with paths that cannot be wrapped.
+    QString names;
+    for (int i = 0; i < 200; ++i) {
+        names += QStringLiteral("/mods/some/deep/folder/material_%1._xmat; ").arg(i);
+    }
+    for (const char *name : {"folderSearchStatus", "textureInfo", "previewMessage", "previewNotes"}) {
+        auto *label = t.w().findChild<QLabel *>(QLatin1String(name));
+        QVERIFY2(label != nullptr, name);
+        label->setText(names);
+    }
+    t.w().statusBar()->showMessage(names);
+    QCoreApplication::processEvents();
+    QCOMPARE(t.w().width(), width);
+    QVERIFY2(t.w().minimumSizeHint().width() <= width,
+             qPrintable(QString::number(t.w().minimumSizeHint().width())));
 }
 
 void MainWindowTest::closeWithChangesAsksFirst()
