@@ -19,7 +19,10 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QLocale>
 #include <QSettings>
+#include <QStandardPaths>
+#include <QUndoStack>
 
 namespace {
 
@@ -33,10 +36,12 @@ WorkspaceTool::WorkspaceTool(QMainWindow *window)
       m_openFolder(new QAction(this)), m_quickOpen(new QAction(this)),
       m_findInFolder(new QAction(this)), m_replaceInFolder(new QAction(this)),
       m_undoReplace(new QAction(this)), m_saveRecipe(new QAction(this)),
-      m_applyRecipe(new QAction(this)), m_index(std::make_shared<workspace::FolderIndex>())
+      m_applyRecipe(new QAction(this)), m_discardUndo(new QAction(this)),
+      m_index(std::make_shared<workspace::FolderIndex>()),
+      m_journal(QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
+                    .filePath(QStringLiteral("folder-undo")))
 {
     m_search->setIndex(m_index);
-    m_undoReplace->setEnabled(false);
     m_saveRecipe->setEnabled(false);
 
     connect(m_openFolder, &QAction::triggered, this, &WorkspaceTool::openFolder);
@@ -45,6 +50,10 @@ WorkspaceTool::WorkspaceTool(QMainWindow *window)
     connect(m_replaceInFolder, &QAction::triggered, this, [this] { showSearch(true); });
     connect(m_undoReplace, &QAction::triggered, this,
             [this] { m_search->showStatus(undoReplacement()); });
+    connect(m_discardUndo, &QAction::triggered, this, [this] {
+        m_journal.discardAll();
+        updateUndo();
+    });
     connect(m_saveRecipe, &QAction::triggered, this, &WorkspaceTool::chooseRecipeFile);
     connect(m_applyRecipe, &QAction::triggered, this, &WorkspaceTool::chooseRecipeToApply);
     m_search->setOpenMaterialSource([this] {
@@ -70,6 +79,7 @@ WorkspaceTool::WorkspaceTool(QMainWindow *window)
         }
     });
     retranslate();
+    updateUndo();
 }
 
 WorkspaceTool::~WorkspaceTool() = default;
@@ -123,6 +133,7 @@ QList<ToolAction> WorkspaceTool::toolActions() const
          {QKeySequence::UnknownKey, Qt::CTRL | Qt::SHIFT | Qt::Key_H}},
         {m_applyRecipe, MenuId::Edit, 720, "actionApplyRecipe"},
         {m_undoReplace, MenuId::Edit, 730, "actionUndoReplaceInFolder"},
+        {m_discardUndo, MenuId::Edit, 740, "actionDiscardFolderUndo"},
         {showMaterialsAction(), MenuId::View, 400, "actionShowMaterials"},
     };
 }
@@ -138,7 +149,9 @@ void WorkspaceTool::retranslate()
     m_quickOpen->setText(tr("Quick Open..."));
     m_findInFolder->setText(tr("Find in Folder..."));
     m_replaceInFolder->setText(tr("Replace in Folder..."));
-    m_undoReplace->setText(tr("Undo Replace in Folder"));
+    m_undoReplace->setText(tr("Undo Folder Changes"));
+    m_discardUndo->setText(tr("Forget Folder Changes"));
+    updateUndo();
     m_saveRecipe->setText(tr("Save Changes as Recipe..."));
     m_applyRecipe->setText(tr("Apply Recipe..."));
     m_materials->retranslate();
@@ -199,8 +212,10 @@ void WorkspaceTool::showSearch(bool replace)
 QString WorkspaceTool::applyReplacement()
 {
     const std::vector<workspace::FileChanges> chosen = m_search->checkedChanges();
-    m_written.clear();
+    workspace::FolderJournal::Recording journal = m_journal.begin(tr("Replace in Folder"));
     QStringList failed;
+    QStringList unkept;
+    int written = 0;
     int changedOpen = 0;
     for (const workspace::FileChanges &file : chosen) {
         QString error;
@@ -209,56 +224,95 @@ QString WorkspaceTool::applyReplacement()
             if (workspace::applyChanges(*m_document, file.changes, tr("Replace in Folder"),
                                         &error)) {
                 changedOpen = 1;
+                if (!journal.setOpenMaterial(m_document->path(), m_document->undoStack()->index(),
+                                             &error)) {
+                    unkept.append(error);
+                }
             } else {
                 failed.append(file.path + QStringLiteral(": ") + error);
             }
             continue;
         }
-        workspace::WrittenFile written;
+        workspace::WrittenFile done;
         m_index->forget(file.path);
-        if (workspace::writeChanges(file.path, file.changes, written, &error)) {
-            m_written.push_back(std::move(written));
+        if (workspace::writeChanges(file.path, file.changes, done, &error)) {
+            ++written;
+            if (!journal.add(done, &error)) {
+                unkept.append(file.path + QStringLiteral(": ") + error);
+            }
         } else {
             failed.append(file.path + QStringLiteral(": ") + error);
         }
     }
-    m_undoReplace->setEnabled(!m_written.empty());
-    QString report = tr("Replaced in %n files", nullptr, int(m_written.size()));
-    if (changedOpen != 0) {
-        report += tr("; the open material changed in the editor (Edit, Undo takes it back)");
+    updateUndo();
+    QString report = tr("Replaced in %n files", nullptr, written);
+    return report + reportTail(changedOpen != 0, failed, unkept);
+}
+
+QString WorkspaceTool::reportTail(bool changedOpen, const QStringList &failed,
+                                  const QStringList &unkept) const
+{
+    QString tail;
+    if (changedOpen) {
+        tail += tr("; the open material changed in the editor (Edit, Undo takes it back)");
     }
     if (!failed.isEmpty()) {
-        report += tr("; not written: %1").arg(failed.join(QStringLiteral("; ")));
+        tail += tr("; not written: %1").arg(failed.join(QStringLiteral("; ")));
     }
-    return report;
+    if (!unkept.isEmpty()) {
+        tail += tr("; the way back could not be kept: %1").arg(unkept.join(QStringLiteral("; ")));
+    }
+    return tail;
+}
+
+void WorkspaceTool::updateUndo()
+{
+    const std::optional<workspace::JournalEntry> entry = m_journal.latest();
+    m_undoReplace->setEnabled(entry.has_value());
+    m_discardUndo->setEnabled(entry.has_value());
+    const QString tip = entry ? tr("Undo %1 of %2 (%n files)", nullptr, int(entry->files.size()))
+                                    .arg(entry->name,
+                                         QLocale().toString(entry->when.toLocalTime(),
+                                                            QLocale::ShortFormat))
+                              : QString();
+    m_undoReplace->setToolTip(tip);
+    m_undoReplace->setStatusTip(tip);
 }
 
 QString WorkspaceTool::undoReplacement()
 {
-    QStringList changedSince;
-    QStringList failed;
-    int restored = 0;
-    for (const workspace::WrittenFile &written : m_written) {
-        bool changed = false;
-        QString error;
-        m_index->forget(written.path);
-        if (workspace::restoreFile(written, &changed, &error)) {
-            ++restored;
-        } else if (changed) {
-            changedSince.append(written.path);
+    const std::optional<workspace::JournalEntry> entry = m_journal.latest();
+    if (!entry) {
+        updateUndo();
+        return tr("No folder changes to undo");
+    }
+    for (const workspace::JournalFile &file : entry->files) {
+        m_index->forget(file.path);
+    }
+    QString openPart;
+    if (!entry->openPath.isEmpty()) {
+        QUndoStack *stack = m_document ? m_document->undoStack() : nullptr;
+        if (stack != nullptr &&
+            QDir::cleanPath(m_document->path()) == QDir::cleanPath(entry->openPath) &&
+            stack->index() == entry->openStep && stack->index() > 0 &&
+            stack->text(stack->index() - 1) == entry->name) {
+            stack->undo();
+            openPart = tr("; the open material's change taken back too");
         } else {
-            failed.append(written.path + QStringLiteral(": ") + error);
+            openPart = tr("; the change to %1 is not the last edit there (Edit, Undo takes it back)")
+                           .arg(QFileInfo(entry->openPath).fileName());
         }
     }
-    m_written.clear();
-    m_undoReplace->setEnabled(false);
-    QString report = tr("Restored %n files", nullptr, restored);
-    if (!changedSince.isEmpty()) {
+    const workspace::JournalUndo done = m_journal.undo(*entry);
+    updateUndo();
+    QString report = tr("Restored %n files", nullptr, int(done.restored.size()));
+    report += openPart;
+    if (!done.changedSince.isEmpty()) {
         report += tr("; changed on disk since, left as they are: %1")
-                      .arg(changedSince.join(QStringLiteral(", ")));
+                      .arg(done.changedSince.join(QStringLiteral(", ")));
     }
-    if (!failed.isEmpty()) {
-        report += tr("; could not be restored: %1").arg(failed.join(QStringLiteral("; ")));
+    if (!done.failed.isEmpty()) {
+        report += tr("; could not be restored: %1").arg(done.failed.join(QStringLiteral("; ")));
     }
     return report;
 }
@@ -312,39 +366,42 @@ QString WorkspaceTool::applyRecipe()
     if (recipe == nullptr) {
         return QString();
     }
-    m_written.clear();
     QStringList failed;
+    QStringList unkept;
+    int written = 0;
     int changedOpen = 0;
     const QString stepName = tr("Apply recipe '%1'").arg(QString::fromStdString(
         recipe->recipe().name.empty() ? std::string("recipe") : recipe->recipe().name));
+    workspace::FolderJournal::Recording journal = m_journal.begin(stepName);
     for (const QString &path : m_search->checkedFiles()) {
         QString error;
         if (m_document && QDir::cleanPath(m_document->path()) == QDir::cleanPath(path)) {
             std::vector<workspace::RowChange> changes;
             if (workspace::applyRecipe(*m_document, *recipe, stepName, changes, &error)) {
                 changedOpen = 1;
+                if (!journal.setOpenMaterial(m_document->path(), m_document->undoStack()->index(),
+                                             &error)) {
+                    unkept.append(error);
+                }
             } else {
                 failed.append(path + QStringLiteral(": ") + error);
             }
             continue;
         }
-        workspace::WrittenFile written;
+        workspace::WrittenFile done;
         m_index->forget(path);
-        if (workspace::writeRecipe(path, *recipe, written, &error)) {
-            m_written.push_back(std::move(written));
+        if (workspace::writeRecipe(path, *recipe, done, &error)) {
+            ++written;
+            if (!journal.add(done, &error)) {
+                unkept.append(path + QStringLiteral(": ") + error);
+            }
         } else {
             failed.append(path + QStringLiteral(": ") + error);
         }
     }
-    m_undoReplace->setEnabled(!m_written.empty());
-    QString report = tr("Recipe applied to %n files", nullptr, int(m_written.size()));
-    if (changedOpen != 0) {
-        report += tr("; the open material changed in the editor (Edit, Undo takes it back)");
-    }
-    if (!failed.isEmpty()) {
-        report += tr("; not written: %1").arg(failed.join(QStringLiteral("; ")));
-    }
-    return report;
+    updateUndo();
+    QString report = tr("Recipe applied to %n files", nullptr, written);
+    return report + reportTail(changedOpen != 0, failed, unkept);
 }
 
 void WorkspaceTool::chooseRecipeToApply()

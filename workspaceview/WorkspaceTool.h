@@ -3,6 +3,7 @@
 
 #include "EditorTool.h"
 #include "FolderIndex.h"
+#include "FolderJournal.h"
 #include "FolderReplace.h"
 
 #include <QObject>
@@ -42,6 +43,7 @@ public:
     QAction *findInFolderAction() const { return m_findInFolder; }
     QAction *replaceInFolderAction() const { return m_replaceInFolder; }
     QAction *undoReplaceAction() const { return m_undoReplace; }
+    QAction *discardUndoAction() const { return m_discardUndo; }
     QAction *saveRecipeAction() const { return m_saveRecipe; }
     QAction *applyRecipeAction() const { return m_applyRecipe; }
 
@@ -66,7 +68,10 @@ public:
     // Applies the loaded recipe to the checked files of its preview: the open material
     // through its document, as one undo step, every other file through the safe writer.
     QString applyRecipe();
+    // Takes back the newest Apply kept in the folder journal: its files, and the open
+    // material's part when that is still its last edit.
     QString undoReplacement();
+    const workspace::FolderJournal &journal() const { return m_journal; }
     bool saveRecipe(const QString &path, QString *error);
 
     // Makes the row at `rowPath` current in `browser`; false when there is none.
@@ -83,6 +88,8 @@ private:
     void showSearch(bool replace);
     void chooseRecipeFile();
     void chooseRecipeToApply();
+    void updateUndo();
+    QString reportTail(bool changedOpen, const QStringList &failed, const QStringList &unkept) const;
 
     QMainWindow *m_window;
     MaterialsDock *m_materials;
@@ -95,9 +102,10 @@ private:
     QAction *m_undoReplace;
     QAction *m_saveRecipe;
     QAction *m_applyRecipe;
+    QAction *m_discardUndo;
     QPointer<MaterialDocument> m_document;
     EditorContext *m_context = nullptr;
     QList<QMetaObject::Connection> m_contextConnections;
-    std::vector<workspace::WrittenFile> m_written;
     std::shared_ptr<workspace::FolderIndex> m_index;
+    workspace::FolderJournal m_journal;
 };

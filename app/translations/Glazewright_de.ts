@@ -1308,8 +1308,35 @@ Möchten Sie sie ersetzen?</translation>
         <translation>Im Ordner ersetzen...</translation>
     </message>
     <message>
-        <source>Undo Replace in Folder</source>
-        <translation>Ersetzen im Ordner rückgängig machen</translation>
+        <source>Undo Folder Changes</source>
+        <translation>Ordneränderungen rückgängig machen</translation>
+    </message>
+    <message>
+        <source>Forget Folder Changes</source>
+        <translation>Ordneränderungen vergessen</translation>
+    </message>
+    <message>
+        <source>; the way back could not be kept: %1</source>
+        <translation>; der Weg zurück konnte nicht aufbewahrt werden: %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>Undo %1 of %2 (%n files)</source>
+        <translation>
+            <numerusform>%1 vom %2 rückgängig machen (%n Datei)</numerusform>
+            <numerusform>%1 vom %2 rückgängig machen (%n Dateien)</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>No folder changes to undo</source>
+        <translation>Keine Ordneränderungen zum Rückgängigmachen</translation>
+    </message>
+    <message>
+        <source>; the open material&apos;s change taken back too</source>
+        <translation>; die Änderung des geöffneten Materials ebenfalls zurückgenommen</translation>
+    </message>
+    <message>
+        <source>; the change to %1 is not the last edit there (Edit, Undo takes it back)</source>
+        <translation>; die Änderung an %1 ist dort nicht die letzte Bearbeitung (Bearbeiten, Rückgängig nimmt sie zurück)</translation>
     </message>
     <message>
         <source>Save Changes as Recipe...</source>

@@ -127,6 +127,12 @@ inline bool writeAll(const QString &path, const QByteArray &bytes)
 
 inline void clearAllSettings()
 {
+    // The folder undo journal of an earlier test; only ever a test's own data folder.
+    if (QStandardPaths::isTestModeEnabled()) {
+        QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
+             QStringLiteral("/folder-undo"))
+            .removeRecursively();
+    }
     QSettings().clear();
     QSettings(QStringLiteral("Fennwick"), QStringLiteral("general")).clear();
 }
@@ -141,6 +147,8 @@ inline void clearAllSettings()
             return 1;                                                                              \
         }                                                                                          \
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(settingsDir.path()));                         \
+        /* the editor's data folder (in test mode under the home folder) too */                     \
+        qputenv("HOME", QFile::encodeName(settingsDir.path()));                                    \
         QStandardPaths::setTestModeEnabled(true);                                                  \
         for (auto format : {QSettings::NativeFormat, QSettings::IniFormat}) {                      \
             QSettings::setPath(format, QSettings::UserScope, settingsDir.filePath("user"));        \

@@ -203,7 +203,8 @@ void MainWindowTest::formAsBuilt()
                      "actionFindInFolder \"Find in Folder...\" Ctrl+Shift+F",
                      "actionReplaceInFolder \"Replace in Folder...\" Ctrl+Shift+H",
                      "actionApplyRecipe \"Apply Recipe...\"",
-                     "actionUndoReplaceInFolder \"Undo Replace in Folder\" off"}));
+                     "actionUndoReplaceInFolder \"Undo Folder Changes\" off",
+                     "actionDiscardFolderUndo \"Forget Folder Changes\" off"}));
     QCOMPARE(describe(ui.menuHelp), (QStringList{"actionAbout \"About Glazewright...\""}));
     QCOMPARE(describe(ui.menuLanguage),
              (QStringList{"actionEnglish \"English\" icon", "actionGerman \"Deutsch\" icon"}));

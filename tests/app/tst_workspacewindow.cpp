@@ -76,6 +76,7 @@ private slots:
     void modeChangedWhileSearching_data();
     void modeChangedWhileSearching();
     void replaceInFolderAndUndo();
+    void folderUndoAfterRestart();
     void changesSavedAsRecipe();
     void recipeAppliedFromTheWindow();
     void recipeRefusedInTheWindow();
@@ -335,24 +336,65 @@ void WorkspaceWindowTest::replaceInFolderAndUndo()
     QVERIFY(readAll(skyPath).contains("Textures/Sky_Cube.dds"));
     QVERIFY(!readAll(skyPath).contains("Textures/HD/Sky_Cube.dds"));
 
-    // One file changes on disk after the replacement: undo leaves it and says so.
+    // A second Apply of the now stale preview is refused and keeps the way back.
+    const QByteArray skyReplaced = readAll(skyPath);
+    QTest::mouseClick(dock->applyButton(), Qt::LeftButton);
+    QVERIFY2(dock->status()->text().startsWith(QLatin1String("Replaced in 0 files")),
+             qPrintable(dock->status()->text()));
+    QCOMPARE(readAll(skyPath), skyReplaced);
+    QAction *undo = m_window->w().action(MainWindow::ActionId::UndoReplaceInFolder);
+    QVERIFY(undo->isEnabled());
+    QCOMPARE(document->undoStack()->count(), 1);
+
+    // The open material's part is undone with the rest, and the two entries differ.
+    QVERIFY(undo->text() != m_window->w().findChild<QAction *>(QStringLiteral("actionUndo"))->text());
+    undo->trigger();
+    QVERIFY2(dock->status()->text().startsWith(QLatin1String("Restored 4 files")),
+             qPrintable(dock->status()->text()));
+    QVERIFY(!document->isModified());
+    QVERIFY(!undo->isEnabled());
+    for (auto it = before.begin(); it != before.end(); ++it) {
+        QCOMPARE(readAll(it.key()), it.value());
+    }
+}
+
+// The way back of a Replace in Folder outlives the window; a file changed on disk since is
+// named and left as it is.
+void WorkspaceWindowTest::folderUndoAfterRestart()
+{
+    QMap<QString, QByteArray> before;
+    for (const QString &path : tool().materialsDock()->materials()) {
+        before.insert(path, readAll(path));
+    }
+    m_window->w().action(MainWindow::ActionId::ReplaceInFolder)->trigger();
+    FolderSearchDock *dock = tool().searchDock();
+    dock->pathField()->setText(QStringLiteral("**/ImageFilePath"));
+    dock->fromField()->setText(QStringLiteral("Textures/"));
+    dock->toField()->setText(QStringLiteral("Textures/HD/"));
+    QVERIFY(runSearch());
+    QTest::mouseClick(dock->applyButton(), Qt::LeftButton);
+    QVERIFY2(dock->status()->text().startsWith(QLatin1String("Replaced in 5 files")),
+             qPrintable(dock->status()->text()));
+
+    m_window.reset();
     const QString leafs = mod(QStringLiteral("leafs._xmat"));
     const QByteArray changedLater = readAll(leafs) + QByteArray("later");
     QVERIFY(writeAll(leafs, changedLater));
+
+    m_window = std::make_unique<WindowUnderTest>();
     QAction *undo = m_window->w().action(MainWindow::ActionId::UndoReplaceInFolder);
     QVERIFY(undo->isEnabled());
+    QVERIFY(undo->toolTip().contains(QLatin1String("Replace in Folder")));
     undo->trigger();
+    dock = tool().searchDock();
     QVERIFY2(
-        dock->status()->text().startsWith(QLatin1String("Restored 3 files; changed on disk since")),
+        dock->status()->text().startsWith(QLatin1String("Restored 4 files; changed on disk since")),
         qPrintable(dock->status()->text()));
     QVERIFY(dock->status()->text().contains(leafs));
     QVERIFY(!undo->isEnabled());
     for (auto it = before.begin(); it != before.end(); ++it) {
         QCOMPARE(readAll(it.key()), it.key() == leafs ? changedLater : it.value());
     }
-    // The open material's part is undone as any edit.
-    document->undoStack()->undo();
-    QVERIFY(!document->isModified());
 }
 
 void WorkspaceWindowTest::changesSavedAsRecipe()
@@ -484,7 +526,7 @@ void WorkspaceWindowTest::recipeAppliedFromTheWindow()
     for (auto it = before.begin(); it != before.end(); ++it) {
         QCOMPARE(readAll(it.key()), it.value());
     }
-    document->undoStack()->undo();
+    // The open material's part went with the rest; the edit before it stays.
     QCOMPARE(document->undoStack()->index(), 1);
     QVERIFY(exchange::MaterialRows(document->file())
                 .find("Data/ShaderElements[0]/UseMipMaps", reason) >= 0);

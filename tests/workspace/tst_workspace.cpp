@@ -3,6 +3,7 @@
 // which rows a query selects, which queries are refused before any file is read, that a
 // replacement changes nothing but its values, and that recipes read, write and apply.
 #include "FolderIndex.h"
+#include "FolderJournal.h"
 #include "FolderReplace.h"
 #include "MaterialCatalogue.h"
 #include "MaterialDocument.h"
@@ -19,6 +20,7 @@
 #include "bCAccessorPropertyObject.h"
 #include "xmatFile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QUndoStack>
@@ -116,6 +118,7 @@ private slots:
     void historyThatNoRecipeRepeats();
     void materialsRanked_data();
     void materialsRanked();
+    void folderJournalKeepsTheWayBack();
 };
 
 void WorkspaceTest::queries_data()
@@ -932,6 +935,77 @@ void WorkspaceTest::materialsRanked()
                             "/m/mossy_stone._xmat", "/m/stone._xmat"};
     QCOMPARE(workspace::rankMaterials(typed, paths), ranked);
     QCOMPARE(workspace::rankMaterials(typed, paths, 1), ranked.mid(0, 1));
+}
+
+// The journal on disk: read back by a journal made afresh (as after a restart), an entry cut
+// short by a crash is passed over, a file changed since is left, and an undo that failed on
+// one file can be tried again without counting the files it already put back as changed.
+void WorkspaceTest::folderJournalKeepsTheWayBack()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString journalFolder = dir.filePath(QStringLiteral("journal"));
+    auto write = [](const QString &path, const QByteArray &bytes) {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    };
+    auto read = [](const QString &path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
+    };
+    const QString a = dir.filePath(QStringLiteral("a._xmat"));
+    const QString b = dir.filePath(QStringLiteral("b._xmat"));
+    const QString c = dir.filePath(QStringLiteral("sub/c._xmat"));
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("sub")));
+    {
+        const workspace::FolderJournal journal(journalFolder);
+        QVERIFY(!journal.latest());
+        // An Apply that wrote nothing leaves nothing behind.
+        QVERIFY(journal.begin(QStringLiteral("refused")).isEmpty());
+        QVERIFY(!journal.latest());
+
+        workspace::FolderJournal::Recording recording = journal.begin(QStringLiteral("Replace in Folder"));
+        QString error;
+        for (const QString &path : {a, b, c}) {
+            QVERIFY(write(path, "after " + path.toUtf8()));
+            QVERIFY2(recording.add({path, ("before " + path).toStdString(), ("after " + path).toStdString()}, &error),
+                     qPrintable(error));
+        }
+        // A later entry whose summary was never written, as after a crash mid-Apply.
+        QVERIFY(QDir(journalFolder).mkpath(QStringLiteral("99999999-000000-000-1-0")));
+        QVERIFY(write(journalFolder + QStringLiteral("/99999999-000000-000-1-0/0.before"), "x"));
+    }
+
+    const workspace::FolderJournal journal(journalFolder);
+    std::optional<workspace::JournalEntry> entry = journal.latest();
+    QVERIFY(entry);
+    QCOMPARE(entry->name, QStringLiteral("Replace in Folder"));
+    QCOMPARE(int(entry->files.size()), 3);
+
+    QVERIFY(write(b, "changed by hand"));
+    // c's folder cannot be written into: a file stands where it was.
+    QVERIFY(QDir(dir.filePath(QStringLiteral("sub"))).removeRecursively());
+    QVERIFY(write(dir.filePath(QStringLiteral("sub")), "in the way"));
+    workspace::JournalUndo done = journal.undo(*entry);
+    QCOMPARE(done.restored, QStringList{a});
+    QCOMPARE(done.changedSince, QStringList{b});
+    QCOMPARE(done.failed.size(), 1);
+    QVERIFY(done.failed.at(0).startsWith(c));
+    QCOMPARE(read(a), QByteArray("before " + a.toUtf8()));
+    QCOMPARE(read(b), QByteArray("changed by hand"));
+    // The failure keeps the entry to try again.
+    entry = journal.latest();
+    QVERIFY(entry);
+
+    QVERIFY(QFile::remove(dir.filePath(QStringLiteral("sub"))));
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("sub")));
+    QVERIFY(write(c, "after " + c.toUtf8()));
+    done = journal.undo(*entry);
+    QCOMPARE(done.restored, (QStringList{a, c}));
+    QCOMPARE(done.changedSince, QStringList{b});
+    QVERIFY(done.failed.isEmpty());
+    QCOMPARE(read(c), QByteArray("before " + c.toUtf8()));
+    QVERIFY(!journal.latest());
 }
 
 QTEST_GUILESS_MAIN(WorkspaceTest)
