@@ -406,6 +406,21 @@ void DocumentSession::newMaterial()
     }
 }
 
+bool DocumentSession::openRecovered(const QString &recoveryFile, const QString &originalPath)
+{
+    const QString previousPath = xmatFilePath;
+    // The recovery file is nobody's to remember.
+    m_openingTemplate = true;
+    const bool opened = openPath(recoveryFile);
+    m_openingTemplate = false;
+    if (opened) {
+        m_document->restoredAs(originalPath);
+        xmatFilePath = originalPath.isEmpty() ? previousPath : originalPath;
+        m_hooks.renamed();
+    }
+    return opened;
+}
+
 bool DocumentSession::writeFile(const QString &path)
 {
     if (m_busy) {

@@ -71,6 +71,9 @@ public:
     // False, after the failure was shown, when it cannot be read, when the user cancelled
     // it, or while another open or save is in progress.
     bool openPath(const QString &path);
+    // Opens a recovery file as the unsaved material it kept: Save writes `originalPath`
+    // (or asks, when empty).
+    bool openRecovered(const QString &recoveryFile, const QString &originalPath);
     // Asks about unsaved changes first.
     bool openAfterAsking(const QString &path);
     // File > New: a material of a shader kind from its template, unsaved and untitled.

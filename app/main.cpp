@@ -33,7 +33,9 @@ int main(int argc, char *argv[])
         installReportHandlers(argc > 0 ? argv[0] : "", writeLog);
         window.show();
         const QString startFile = startupFilePath(argc, argv);
-        if (!startFile.isEmpty()) {
+        // Unsaved work left by a crash comes first: opening the file asked for would
+        // replace it.
+        if (!window.offerRecovery(startFile.isEmpty()) && !startFile.isEmpty()) {
             window.openPath(startFile);
         }
         exitCode = application.exec();

@@ -16,6 +16,7 @@
 #include "PropertyFindBar.h"
 #include "PropertyRowActions.h"
 #include "RecentFiles.h"
+#include "RecoveryKeeper.h"
 #include "TreeSelectionLink.h"
 #include "WindowPlacement.h"
 #include "WorkspaceTool.h"
@@ -33,12 +34,15 @@
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QIcon>
+#include <QLocale>
 #include <QMenu>
 #include <QPointer>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPushButton>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QStatusBar>
 
 #include <algorithm>
@@ -131,9 +135,19 @@ MainWindow::MainWindow()
             [this]() -> MainWindowDialogs & { return *m_dialogs; },
             [this]() -> const TemplateStore & { return m_shapeActions->templateStore(); },
             [this] { showDocument(); },
-            [this] { updateWindowTitle(); },
+            [this] {
+                updateWindowTitle();
+                if (m_recovery != nullptr) {
+                    m_recovery->documentRenamed();
+                }
+            },
             [this](const QString &path) { rememberRecentFile(path); },
         });
+    m_recovery = new RecoveryKeeper(
+        *m_context,
+        QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
+            .filePath(QStringLiteral("recovery")),
+        this);
     setupActions();
     setupRecentFiles();
     connectActions();
@@ -151,6 +165,9 @@ MainWindow::MainWindow()
 
 MainWindow::~MainWindow()
 {
+    // While the document is still there to tell whether anything is unsaved.
+    delete m_recovery;
+    m_recovery = nullptr;
     // The session lets go of the document, its tree and its linker first.
     m_session.reset();
     for (auto tool = m_tools.crbegin(); tool != m_tools.crend(); ++tool) {
@@ -512,7 +529,64 @@ void MainWindow::closeEvent(QCloseEvent *event)
         return;
     }
     saveSettings();
+    m_recovery->closedCleanly();
     event->accept();
+}
+
+bool MainWindow::offerRecovery(bool reopen)
+{
+    std::vector<RecoveryStore::LeftBehind> sessions = m_recovery->store().leftBehind();
+    auto withMaterial = std::find_if(sessions.begin(), sessions.end(),
+                                     [](const RecoveryStore::LeftBehind &s) { return s.hasMaterial; });
+    if (withMaterial != sessions.end()) {
+        const RecoveryStore::Material &material = withMaterial->material;
+        const QString name = material.originalPath.isEmpty()
+                                 ? tr("Untitled")
+                                 : QFileInfo(material.originalPath).fileName();
+        QMessageBox box(QMessageBox::Question, tr("Recover Unsaved Changes"),
+                        tr("Glazewright did not close properly. Your unsaved changes to %1 were kept.")
+                            .arg(name),
+                        QMessageBox::NoButton, this);
+        QStringList changes = material.changes;
+        if (changes.size() > 8) {
+            changes = changes.mid(changes.size() - 8);
+            changes.prepend(QStringLiteral("…"));
+        }
+        box.setInformativeText(
+            tr("Kept %1: %2").arg(QLocale().toString(material.written.toLocalTime(), QLocale::ShortFormat),
+                                  changes.join(QStringLiteral(", "))));
+        if (!material.originalPath.isEmpty()) {
+            box.setDetailedText(QDir::toNativeSeparators(material.originalPath));
+        }
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::Discard);
+        box.button(QMessageBox::Yes)->setText(tr("Restore"));
+        box.setDefaultButton(QMessageBox::Yes);
+        const int answer = m_dialogs->execMessageBox(box);
+        bool restored = false;
+        if (answer == QMessageBox::Yes) {
+            restored = m_session->openRecovered(RecoveryStore::materialFile(*withMaterial),
+                                                material.originalPath);
+            if (restored) {
+                // Kept by this editor before the old copy goes.
+                m_recovery->keepNow();
+                m_recovery->waitForWrites();
+                RecoveryStore::remove(*withMaterial);
+            }
+        } else if (answer == QMessageBox::Discard) {
+            RecoveryStore::remove(*withMaterial);
+        }
+        // Otherwise (a failed restore, the box closed) it is offered again next time.
+        return restored;
+    }
+    if (!reopen || sessions.empty()) {
+        return false;
+    }
+    // Nothing unsaved was left: the file that was open opens again.
+    const QStringList files = sessions.front().openFiles;
+    for (RecoveryStore::LeftBehind &session : sessions) {
+        RecoveryStore::remove(session);
+    }
+    return !files.isEmpty() && QFileInfo::exists(files.front()) && openPath(files.front());
 }
 
 void MainWindow::about()

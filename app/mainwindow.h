@@ -28,6 +28,7 @@ class PropertyFindBar;
 class PropertyRowActions;
 class PropertyTreeShapeSelection;
 class RecentFiles;
+class RecoveryKeeper;
 class ShapeActions;
 class QAction;
 class QCloseEvent;
@@ -159,6 +160,11 @@ public:
     bool openPath(const QString &path);
     // True while an open or save is in progress.
     bool isBusy() const;
+    // At start: offers the unsaved work an editor left behind when it ended without closing
+    // (Restore opens it unsaved; Discard forgets it), else reopens the file it had open
+    // when `reopen`. True when a material was opened.
+    bool offerRecovery(bool reopen);
+    RecoveryKeeper *recoveryKeeper() const { return m_recovery; }
     const QString &filePath() const;
     const QString &locale() const { return localeStr; }
 
@@ -214,6 +220,7 @@ private:
     ShapeActions *m_shapeActions = nullptr;
     RecentFiles *m_recentFiles = nullptr;
     WindowPlacement *m_placement = nullptr;
+    RecoveryKeeper *m_recovery = nullptr;
     GraphDock *m_graphDock = nullptr;
     AssetsTool *m_assetsTool = nullptr;
     WorkspaceTool *m_workspace = nullptr;

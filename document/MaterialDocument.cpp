@@ -294,6 +294,13 @@ void MaterialDocument::markSaved()
     m_undoStack->setClean();
 }
 
+void MaterialDocument::restoredAs(const QString &path)
+{
+    m_path = path;
+    // No state of its undo stack is the saved one.
+    m_undoStack->resetClean();
+}
+
 void MaterialDocument::announceChange(const void *member)
 {
     emit memberChanged(member);

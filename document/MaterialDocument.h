@@ -124,6 +124,9 @@ public:
     void markSaved();
     // A new material made from a template: it has no path yet, so Save asks for one.
     void makeUntitled() { m_path.clear(); }
+    // A material restored from a recovery file: it is the file at `path`, with changes not
+    // saved there (an empty path: one never saved).
+    void restoredAs(const QString &path);
 
     // The shape of the material: one undoable step each, named `text` ("Add 'eCColorSrcSampler'").
     // False, with nothing pushed, when the index is out of range or the entry does not fit

@@ -233,6 +233,22 @@ Möchten Sie die Datei ersetzen?</translation>
         <translation>Beenden</translation>
     </message>
     <message>
+        <source>Recover Unsaved Changes</source>
+        <translation>Ungesicherte Änderungen wiederherstellen</translation>
+    </message>
+    <message>
+        <source>Glazewright did not close properly. Your unsaved changes to %1 were kept.</source>
+        <translation>Glazewright wurde nicht ordnungsgemäß beendet. Ihre ungesicherten Änderungen an %1 wurden aufbewahrt.</translation>
+    </message>
+    <message>
+        <source>Kept %1: %2</source>
+        <translation>Aufbewahrt %1: %2</translation>
+    </message>
+    <message>
+        <source>Restore</source>
+        <translation>Wiederherstellen</translation>
+    </message>
+    <message>
         <source>Exit without saving your changes?</source>
         <translation>Die Anwendung verlassen ohne zu speichern?</translation>
     </message>

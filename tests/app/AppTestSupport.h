@@ -127,11 +127,12 @@ inline bool writeAll(const QString &path, const QByteArray &bytes)
 
 inline void clearAllSettings()
 {
-    // The folder undo journal of an earlier test; only ever a test's own data folder.
+    // The folder undo journal and the recovery files of an earlier test; only ever a
+    // test's own data folder.
     if (QStandardPaths::isTestModeEnabled()) {
-        QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
-             QStringLiteral("/folder-undo"))
-            .removeRecursively();
+        const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+        QDir(data + QStringLiteral("/folder-undo")).removeRecursively();
+        QDir(data + QStringLiteral("/recovery")).removeRecursively();
     }
     QSettings().clear();
     QSettings(QStringLiteral("Fennwick"), QStringLiteral("general")).clear();

@@ -2,6 +2,7 @@
 // The main window driven as a user would: file commands, their questions and failures,
 // F3, the title, languages and settings.
 #include "MainWindowTestSupport.h"
+#include "RecoveryKeeper.h"
 #include "XmatComposer.h"
 #include "vxFileStream.h"
 #include "vxReport.h"
@@ -16,6 +17,8 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QStatusBar>
+#include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTranslator>
 #include <QTreeView>
 
@@ -77,6 +80,9 @@ private slots:
     void storedPlaceBroughtOntoTheScreen();
     void longMessagesDoNotWidenTheWindow();
     void closeWithChangesAsksFirst();
+    void unsavedWorkRecovered_data();
+    void unsavedWorkRecovered();
+    void fileThatWasOpenReopens();
     void closeDiscardingChanges();
 
     void openAsksOnlyWithPendingChanges();
@@ -424,6 +430,88 @@ void MainWindowTest::longMessagesDoNotWidenTheWindow()
     QCOMPARE(t.w().width(), width);
     QVERIFY2(t.w().minimumSizeHint().width() <= width,
              qPrintable(QString::number(t.w().minimumSizeHint().width())));
+}
+
+void MainWindowTest::unsavedWorkRecovered_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::newRow("Restore") << int(QMessageBox::Yes);
+    QTest::newRow("Discard") << int(QMessageBox::Discard);
+    QTest::newRow("box closed: offered again") << int(QMessageBox::Cancel);
+}
+
+// An editor that ends without closing (as in a crash) leaves its unsaved work; the next
+// start offers it, and no editor running at the same time takes it.
+void MainWindowTest::unsavedWorkRecovered()
+{
+    QFETCH(int, answer);
+    const QString path = copyExample(m_dir, "typical._xmat", "recovered._xmat");
+    const QByteArray original = readAll(path);
+    {
+        WindowUnderTest crashed;
+        crashed.w().recoveryKeeper()->setDelays(0, 0);
+        crashed.open(path);
+        QSignalSpy kept(crashed.w().recoveryKeeper(), &RecoveryKeeper::kept);
+        QVERIFY(typeIntoRow(crashed.w().propertyBrowser(), dataRowOf(crashed.w(), "Description"),
+                            "Kept through a crash"));
+        QVERIFY(kept.wait(5000));
+        QVERIFY(kept.last().at(0).toBool());
+
+        WindowUnderTest meanwhile;
+        QVERIFY(!meanwhile.w().offerRecovery(true));
+        QVERIFY(meanwhile.script->boxes.empty());
+    }
+    QCOMPARE(readAll(path), original);
+
+    WindowUnderTest t;
+    t.script->boxAnswers.push_back(answer);
+    const bool restored = t.w().offerRecovery(true);
+    QCOMPARE(restored, answer == QMessageBox::Yes);
+    QCOMPARE(t.script->boxes.size(), std::size_t(1));
+    QVERIFY(t.script->boxes[0].text.contains(QStringLiteral("recovered._xmat")));
+    QCOMPARE(t.script->boxes[0].defaultButton, QMessageBox::Yes);
+    if (restored) {
+        QCOMPARE(t.w().filePath(), path);
+        QCOMPARE(textOf(dataRowOf(t.w(), "Description")), QStringLiteral("Kept through a crash"));
+        QVERIFY(t.w().isWindowModified());
+        QVERIFY(t.ui().actionSave->isEnabled());
+        t.ui().actionSave->trigger();
+        QVERIFY(!t.w().isWindowModified());
+        QVERIFY(readAll(path).contains("Kept through a crash"));
+    } else {
+        QCOMPARE(t.w().materialDocument(), nullptr);
+        QCOMPARE(readAll(path), original);
+    }
+
+    // Saved or discarded, it is not offered again; a closed box offers it once more.
+    WindowUnderTest next;
+    QVERIFY(!next.w().offerRecovery(false));
+    QCOMPARE(next.script->boxes.size(), std::size_t(answer == QMessageBox::Cancel ? 1 : 0));
+}
+
+void MainWindowTest::fileThatWasOpenReopens()
+{
+    const QString path = copyExample(m_dir, "typical._xmat", "reopened._xmat");
+    {
+        WindowUnderTest crashed;
+        crashed.open(path);
+        crashed.w().recoveryKeeper()->waitForWrites();
+        // Ended without closing, nothing unsaved: its session names the open file.
+        const QString session = crashed.w().recoveryKeeper()->store().sessionFolder();
+        QVERIFY(QFile::copy(session + QStringLiteral("/open.json"), m_dir.filePath("open.json")));
+    }
+    // The session went with the window as nothing was unsaved; a crash would have left it.
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
+                           QStringLiteral("/recovery/20000101-000000-crashed");
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(QFile::copy(m_dir.filePath("open.json"), folder + QStringLiteral("/open.json")));
+
+    WindowUnderTest t;
+    QVERIFY(t.w().offerRecovery(true));
+    QVERIFY(t.script->boxes.empty());
+    QCOMPARE(t.w().filePath(), path);
+    QVERIFY(!t.w().isWindowModified());
+    QVERIFY(!QFileInfo::exists(folder));
 }
 
 void MainWindowTest::closeWithChangesAsksFirst()
