@@ -49,6 +49,42 @@ bool xdotool(const QStringList &arguments)
     return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
+// What xdotool prints, or an empty text when it failed.
+QString xdotoolOutput(const QStringList &arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral("xdotool"), arguments);
+    if (!process.waitForStarted() ||
+        !QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 20000)) {
+        process.kill();
+        process.waitForFinished();
+        return QString();
+    }
+    return process.exitCode() == 0 ? QString::fromUtf8(process.readAllStandardOutput()) : QString();
+}
+
+// The real program, with its settings and data in `dir`.
+struct ProgramRun
+{
+    QProcess process;
+    explicit ProgramRun(const QTemporaryDir &dir, const QStringList &arguments = {})
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("XDG_CONFIG_HOME", dir.filePath("config"));
+        environment.insert("XDG_DATA_HOME", dir.filePath("data"));
+        process.setProcessEnvironment(environment);
+        process.setWorkingDirectory(dir.path());
+        process.start(QStringLiteral(GLAZEWRIGHT_BINARY_DIR "/app/glazewright"), arguments);
+    }
+    ~ProgramRun()
+    {
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished();
+        }
+    }
+};
+
 bool clickAt(const QPoint &global)
 {
     return xdotool({"mousemove", "--sync", QString::number(global.x()), QString::number(global.y()),
@@ -82,6 +118,8 @@ private slots:
     void programStartsWithTheFileOpen_data();
     void programStartsWithTheFileOpen();
     void findAndCopy();
+    void unsavedWorkSurvivesAKill();
+    void oversizedPlaceFitsTheScreen();
     void undoRedoThroughKeys();
     void connectByDragging();
     void missingTextureIsMarked();
@@ -198,6 +236,81 @@ void RealWindowTest::programStartsWithTheFileOpen()
     } else {
         QVERIFY(!QFile::exists(dir.filePath("log.txt")));
     }
+}
+
+// Unsaved edits made with real keys, the program killed: the next start offers them,
+// Enter restores them, and the window shows an unsaved material of the original name.
+void RealWindowTest::unsavedWorkSurvivesAKill()
+{
+    if (!QFile::exists(QStringLiteral(GLAZEWRIGHT_BINARY_DIR "/app/glazewright"))) {
+        QSKIP("the editor program is not built");
+    }
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = copyExample(dir, "typical._xmat", "crash._xmat");
+    const QByteArray original = readAll(path);
+    const QString recovery = dir.filePath("data/Fennwick/Glazewright Varor/recovery");
+    {
+        ProgramRun run(dir, {"crash._xmat"});
+        QVERIFY(run.process.waitForStarted());
+        QVERIFY(xdotool({"search", "--sync", "--onlyvisible", "--name",
+                         "^Kelmora Glazewright Varor - crash\\._xmat$", "windowfocus", "--sync"}));
+        // The find bar and back puts the focus in the tree; F3 goes to a texture path.
+        QVERIFY(xdotool({"key", "--delay", "40", "ctrl+f", "Escape", "F3", "F2", "ctrl+a"}));
+        QVERIFY(xdotool({"type", "--delay", "10", "Textures/Kept.dds"}));
+        QVERIFY(xdotool({"key", "Return"}));
+        QVERIFY(xdotool({"search", "--sync", "--onlyvisible", "--name",
+                         "^Kelmora Glazewright Varor - crash\\._xmat\\*$"}));
+        // Kept a few seconds after the last change.
+        QVERIFY(QTest::qWaitFor([&] {
+            return !QDir(recovery).entryList({"*"}, QDir::Dirs | QDir::NoDotAndDotDot).isEmpty() &&
+                   QFileInfo::exists(recovery + "/" +
+                                     QDir(recovery).entryList(QDir::Dirs | QDir::NoDotAndDotDot).at(0) +
+                                     "/material.json");
+        }, 20000));
+        run.process.kill();
+        QVERIFY(run.process.waitForFinished());
+    }
+    QCOMPARE(readAll(path), original);
+
+    ProgramRun again(dir);
+    QVERIFY(again.process.waitForStarted());
+    QVERIFY(xdotool({"search", "--sync", "--onlyvisible", "--name", "^Recover Unsaved Changes$",
+                     "windowfocus", "--sync"}));
+    QVERIFY(xdotool({"key", "Return"}));
+    QVERIFY(xdotool({"search", "--sync", "--onlyvisible", "--name",
+                     "^Kelmora Glazewright Varor - crash\\._xmat\\*$"}));
+    QCOMPARE(readAll(path), original);
+}
+
+// A stored size far wider than any screen (a window once widened by a long message) starts
+// on the screen.
+void RealWindowTest::oversizedPlaceFitsTheScreen()
+{
+    if (!QFile::exists(QStringLiteral(GLAZEWRIGHT_BINARY_DIR "/app/glazewright"))) {
+        QSKIP("the editor program is not built");
+    }
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(QDir(dir.path()).mkpath("config/Fennwick"));
+    QVERIFY(writeAll(dir.filePath("config/Fennwick/Glazewright Varor.conf"),
+                     "[MainWindow]\nsize=@Size(32767 1000)\npos=@Point(0 0)\n"));
+    ProgramRun run(dir);
+    QVERIFY(run.process.waitForStarted());
+    const QString window = xdotoolOutput({"search", "--sync", "--onlyvisible", "--name",
+                                          "^Kelmora Glazewright Varor$"}).split('\n').value(0);
+    QVERIFY(!window.isEmpty());
+    const QString geometry = xdotoolOutput({"getwindowgeometry", "--shell", window});
+    QRect shown;
+    for (const QString &line : geometry.split('\n')) {
+        const QString value = line.section('=', 1);
+        if (line.startsWith("X=")) shown.moveLeft(value.toInt());
+        if (line.startsWith("Y=")) shown.moveTop(value.toInt());
+        if (line.startsWith("WIDTH=")) shown.setWidth(value.toInt());
+        if (line.startsWith("HEIGHT=")) shown.setHeight(value.toInt());
+    }
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    QVERIFY2(screen.contains(shown), qPrintable(geometry));
 }
 
 // Ctrl+F, a name, Enter, Escape and Ctrl+C with real keys: the clipboard has the hit.
