@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "DocumentSession.h"
 
+#include "DiskWatch.h"
 #include "EditorContext.h"
 #include "FileProgress.h"
 #include "GraphDock.h"
@@ -64,8 +65,11 @@ private:
 
 DocumentSession::DocumentSession(QMainWindow *window, EditorContext &context,
                                  QVBoxLayout *treePlace, Hooks hooks)
-    : m_window(window), m_context(context), m_treePlace(treePlace), m_hooks(std::move(hooks))
+    : m_window(window), m_context(context), m_treePlace(treePlace), m_hooks(std::move(hooks)),
+      m_disk(new DiskWatch(window))
 {
+    QObject::connect(m_disk, &DiskWatch::changedOnDisk, window,
+                     [this](const QString &path) { fileChangedOnDisk(path); });
 }
 
 void DocumentSession::showEmptyTree()
@@ -261,6 +265,7 @@ bool DocumentSession::openPath(const QString &requested)
         }
         progress.keepGoing(0, 0);
         m_hooks.shown();
+        m_disk->follow(m_openingTemplate ? QString() : path);
         if (shownBefore) {
             // The tree takes its place first, so that it scrolls as far as it did.
             m_treePlace->activate();
@@ -285,6 +290,7 @@ bool DocumentSession::openPath(const QString &requested)
             m_context.showDocument(nullptr, nullptr, nullptr);
             dropLinker();
             m_document.reset();
+            m_disk->follow(QString());
             m_hooks.shown();
         }
         if (cancelled) {
@@ -351,7 +357,48 @@ void DocumentSession::save()
     if (m_document && m_document->path().isEmpty()) {
         saveAs();
     } else if (m_document) {
-        writeFile(m_document->path());
+        const QString path = m_document->path();
+        // Only another program's file is worth the question; a file gone, or a folder in
+        // its place, fails as it would anyway.
+        if (m_disk->path() == path && QFileInfo(path).isFile() && m_disk->changedSinceKnown()) {
+            QMessageBox box(QMessageBox::Warning, tr("Save"),
+                            tr("%1 changed on disk since it was read.").arg(QFileInfo(path).fileName()),
+                            QMessageBox::Save | QMessageBox::Cancel, m_window);
+            box.setInformativeText(tr("Save over it, losing the other program's changes?"));
+            box.setDefaultButton(QMessageBox::Cancel);
+            if (m_hooks.dialogs().execMessageBox(box) != QMessageBox::Save) {
+                return;
+            }
+        }
+        writeFile(path);
+    }
+}
+
+void DocumentSession::fileChangedOnDisk(const QString &path)
+{
+    if (m_busy || !m_document || m_document->path() != path) {
+        return;
+    }
+    const QString name = QFileInfo(path).fileName();
+    if (!QFileInfo::exists(path)) {
+        m_window->statusBar()->showMessage(tr("%1 was removed or renamed on disk.").arg(name));
+        return;
+    }
+    if (!hasUnsavedChanges()) {
+        if (openPath(path)) {
+            m_window->statusBar()->showMessage(tr("%1 changed on disk and was reloaded.").arg(name));
+        }
+        return;
+    }
+    QMessageBox box(QMessageBox::Question, tr("File Changed on Disk"),
+                    tr("%1 changed on disk.").arg(name), QMessageBox::Yes | QMessageBox::No,
+                    m_window);
+    box.setInformativeText(tr("Reload it and lose your unsaved changes, or keep yours?"));
+    box.button(QMessageBox::Yes)->setText(tr("Reload"));
+    box.button(QMessageBox::No)->setText(tr("Keep mine"));
+    box.setDefaultButton(QMessageBox::No);
+    if (m_hooks.dialogs().execMessageBox(box) == QMessageBox::Yes && openPath(path)) {
+        m_window->statusBar()->showMessage(tr("%1 changed on disk and was reloaded.").arg(name));
     }
 }
 
@@ -415,6 +462,7 @@ bool DocumentSession::openRecovered(const QString &recoveryFile, const QString &
     m_openingTemplate = false;
     if (opened) {
         m_document->restoredAs(originalPath);
+        m_disk->follow(originalPath);
         xmatFilePath = originalPath.isEmpty() ? previousPath : originalPath;
         m_hooks.renamed();
     }
@@ -440,6 +488,7 @@ bool DocumentSession::writeFile(const QString &path)
         });
         cancelled = !written && progress.wasCancelled();
         if (written) {
+            m_disk->follow(path);
             m_document->savedAs(path);
             xmatFilePath = path;
             m_hooks.renamed();

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+class DiskWatch;
 class EditorContext;
 class GraphDock;
 class MainWindowDialogs;
@@ -85,6 +86,7 @@ public:
     void exportGraph(GraphDock &graph);
 
     bool hasUnsavedChanges() const;
+    DiskWatch &diskWatch() const { return *m_disk; }
     // Asks `question` with Save, Discard and Cancel when there are unsaved changes; true
     // when the caller may go on (nothing unsaved, saved, or discarded).
     bool settleUnsavedChanges(const QString &question);
@@ -95,6 +97,8 @@ private:
     bool writeFile(const QString &path);
     void dropLinker();
     void showMaterialProperties();
+    // The open file changed on disk: reloaded when nothing is unsaved, else the user says.
+    void fileChangedOnDisk(const QString &path);
 
     QMainWindow *m_window;
     EditorContext &m_context;
@@ -111,4 +115,5 @@ private:
     // Set while a user's material template is opened as a new material.
     bool m_renewTokens = false;
     qint64 m_lazyRowsFrom = 2'000'000;
+    DiskWatch *m_disk; // owned by the window
 };

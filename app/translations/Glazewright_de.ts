@@ -233,6 +233,42 @@ Möchten Sie die Datei ersetzen?</translation>
         <translation>Beenden</translation>
     </message>
     <message>
+        <source>%1 changed on disk since it was read.</source>
+        <translation>%1 wurde seit dem Lesen auf der Platte geändert.</translation>
+    </message>
+    <message>
+        <source>Save over it, losing the other program&apos;s changes?</source>
+        <translation>Darüber speichern und die Änderungen des anderen Programms verwerfen?</translation>
+    </message>
+    <message>
+        <source>%1 was removed or renamed on disk.</source>
+        <translation>%1 wurde auf der Platte gelöscht oder umbenannt.</translation>
+    </message>
+    <message>
+        <source>%1 changed on disk and was reloaded.</source>
+        <translation>%1 wurde auf der Platte geändert und neu geladen.</translation>
+    </message>
+    <message>
+        <source>File Changed on Disk</source>
+        <translation>Datei auf der Platte geändert</translation>
+    </message>
+    <message>
+        <source>%1 changed on disk.</source>
+        <translation>%1 wurde auf der Platte geändert.</translation>
+    </message>
+    <message>
+        <source>Reload it and lose your unsaved changes, or keep yours?</source>
+        <translation>Neu laden und Ihre ungesicherten Änderungen verwerfen, oder Ihre behalten?</translation>
+    </message>
+    <message>
+        <source>Reload</source>
+        <translation>Neu laden</translation>
+    </message>
+    <message>
+        <source>Keep mine</source>
+        <translation>Meine behalten</translation>
+    </message>
+    <message>
         <source>Recover Unsaved Changes</source>
         <translation>Ungesicherte Änderungen wiederherstellen</translation>
     </message>

@@ -2,6 +2,8 @@
 // The main window driven as a user would: file commands, their questions and failures,
 // F3, the title, languages and settings.
 #include "MainWindowTestSupport.h"
+#include "MaterialDocument.h"
+#include "MaterialRows.h"
 #include "RecoveryKeeper.h"
 #include "XmatComposer.h"
 #include "vxFileStream.h"
@@ -83,6 +85,7 @@ private slots:
     void unsavedWorkRecovered_data();
     void unsavedWorkRecovered();
     void fileThatWasOpenReopens();
+    void changesOnDiskNoticed();
     void closeDiscardingChanges();
 
     void openAsksOnlyWithPendingChanges();
@@ -512,6 +515,59 @@ void MainWindowTest::fileThatWasOpenReopens()
     QCOMPARE(t.w().filePath(), path);
     QVERIFY(!t.w().isWindowModified());
     QVERIFY(!QFileInfo::exists(folder));
+}
+
+// Another program saves the open file: with nothing unsaved it is
+// reloaded at once; with unsaved changes the user is asked, and a later Save asks before it
+// writes over the other program's changes. The window's own saves are no change.
+void MainWindowTest::changesOnDiskNoticed()
+{
+    const QString path = copyExample(m_dir, "typical._xmat", "shared._xmat");
+    WindowUnderTest t;
+    t.open(path);
+    auto saveElsewhere = [&](const char *text) {
+        QString error;
+        std::unique_ptr<MaterialDocument> elsewhere = MaterialDocument::open(path, &error);
+        QVERIFY2(elsewhere, qPrintable(error));
+        const exchange::MaterialRows rows(elsewhere->file());
+        std::string reason;
+        const int row = rows.find("Data/Description", reason);
+        QVERIFY2(row >= 0, reason.c_str());
+        QVERIFY(elsewhere->changeString(*static_cast<std::string *>(rows.rows()[std::size_t(row)].member),
+                                        text, QStringLiteral("Value")));
+        QVERIFY2(elsewhere->save(path, &error), qPrintable(error));
+    };
+
+    saveElsewhere("Changed elsewhere");
+    QTRY_COMPARE(textOf(dataRowOf(t.w(), "Description")), QStringLiteral("Changed elsewhere"));
+    QVERIFY(t.w().statusBar()->currentMessage().contains(QStringLiteral("reloaded")));
+    QVERIFY(!t.w().isWindowModified());
+    QVERIFY(t.script->boxes.empty());
+
+    QVERIFY(typeIntoRow(t.w().propertyBrowser(), dataRowOf(t.w(), "Description"), "Mine"));
+    saveElsewhere("Theirs");
+    t.script->boxAnswers = {QMessageBox::No}; // Keep mine
+    QTRY_COMPARE(t.script->boxes.size(), std::size_t(1));
+    QVERIFY(t.script->boxes[0].text.contains(QStringLiteral("shared._xmat changed on disk")));
+    QCOMPARE(textOf(dataRowOf(t.w(), "Description")), QStringLiteral("Mine"));
+
+    t.script->boxAnswers = {QMessageBox::Cancel};
+    t.ui().actionSave->trigger();
+    QCOMPARE(t.script->boxes.size(), std::size_t(2));
+    QVERIFY(readAll(path).contains("Theirs"));
+    QVERIFY(t.w().isWindowModified());
+    t.script->boxAnswers = {QMessageBox::Save};
+    t.ui().actionSave->trigger();
+    QCOMPARE(t.script->boxes.size(), std::size_t(3));
+    QVERIFY(readAll(path).contains("Mine"));
+    QVERIFY(!t.w().isWindowModified());
+
+    // Its own save asks nothing more: a further save of a new edit goes straight through.
+    QVERIFY(typeIntoRow(t.w().propertyBrowser(), dataRowOf(t.w(), "Description"), "Mine again"));
+    QTest::qWait(500);
+    t.ui().actionSave->trigger();
+    QCOMPARE(t.script->boxes.size(), std::size_t(3));
+    QVERIFY(readAll(path).contains("Mine again"));
 }
 
 void MainWindowTest::closeWithChangesAsksFirst()
