@@ -50,7 +50,7 @@ std::string differenceLine(const Difference &d)
     case Difference::Kind::Removed:
         return kind + " " + d.what + " at " + d.path;
     case Difference::Kind::Moved:
-        return kind + " " + d.what + ": " + d.path + " -> " + d.pathB;
+        return kind + " " + d.what + " at " + d.path + ": " + d.before + " -> " + d.after;
     }
     return kind;
 }
@@ -64,7 +64,8 @@ QJsonObject differenceJson(const Difference &d)
     }
     if (d.isEntry()) {
         object.insert(QStringLiteral("what"), utf8(d.what));
-    } else {
+    }
+    if (!d.isEntry() || d.kind == Difference::Kind::Moved) {
         object.insert(QStringLiteral("before"), utf8(d.before));
         object.insert(QStringLiteral("after"), utf8(d.after));
     }
@@ -179,7 +180,7 @@ const CliRegistration diffCommand(CliCommand{
                 "properties by name, shader elements by token (then by class\n"
                 "and place). One line each: \"changed PATH: OLD -> NEW\",\n"
                 "\"relinked PATH: OLD -> NEW\", \"added WHAT at PATH\",\n"
-                "\"removed WHAT at PATH\", \"moved WHAT: PATH -> PATH\"; PATH\n"
+                "\"removed WHAT at PATH\", \"moved WHAT at PATH: [I] -> [J]\"; PATH\n"
                 "is the short path get takes. Sizes, offsets, counts and\n"
                 "versions that follow from the rest show only with --all.\n"
                 "--json gives the same as one JSON document; --rows the rows\n"

@@ -180,9 +180,14 @@ std::string shortPath(const MaterialRows &rows, int row)
         }
         return text;
     };
+    // A group with a Value row is found as that row.
+    const int valueRow = at(rows, row).kind == MaterialRow::Kind::Group
+                             ? childLabelled(rows, row, "Value")
+                             : -1;
     auto finds = [&](const std::vector<Part> &list) {
         std::string reason;
-        return rows.find(joined(list), reason) == row;
+        const int found = rows.find(joined(list), reason);
+        return found == row || (found >= 0 && found == valueRow);
     };
     // Drop the groups before each list entry where the entry is found without them.
     for (std::size_t j = 1; j < parts.size(); ++j) {
@@ -270,18 +275,15 @@ void MaterialComparison::matchElements()
             }
         }
     }
-    // Then by class and place among the elements left over.
-    for (int i = 0; i < countA; ++i) {
-        if (partnerOfA[static_cast<std::size_t>(i)] >= 0) {
-            continue;
-        }
-        for (int j = 0; j < countB; ++j) {
-            if (partnerOfB[static_cast<std::size_t>(j)] < 0 &&
-                node(m_b, j).className == node(m_a, i).className) {
-                partnerOfA[static_cast<std::size_t>(i)] = j;
-                partnerOfB[static_cast<std::size_t>(j)] = i;
-                break;
-            }
+    // Then, among the elements left over, those of one class at the same place (a material
+    // whose tokens were all made anew); an element deleted and another added elsewhere stay
+    // apart.
+    for (int i = 0; i < std::min(countA, countB); ++i) {
+        if (partnerOfA[static_cast<std::size_t>(i)] < 0 &&
+            partnerOfB[static_cast<std::size_t>(i)] < 0 &&
+            node(m_b, i).className == node(m_a, i).className) {
+            partnerOfA[static_cast<std::size_t>(i)] = i;
+            partnerOfB[static_cast<std::size_t>(i)] = i;
         }
     }
     for (int i = 0; i < countA; ++i) {
@@ -512,6 +514,8 @@ void MaterialComparison::compareList(int a, int b)
             d.what = entryText(m_a, a, entriesA[i]);
             d.path = shortPath(m_rowsA, namedRow(m_rowsA, entriesA[i]));
             d.pathB = shortPath(m_rowsB, namedRow(m_rowsB, entryB));
+            d.before = "[" + std::to_string(i) + "]";
+            d.after = "[" + std::to_string(j) + "]";
             d.rowA = entriesA[i];
             d.rowB = entryB;
             d.index = j;
