@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <span>
 
 using exchange::MaterialRow;
@@ -72,27 +73,30 @@ int namedRow(const MaterialRows &rows, int entry)
 }
 
 // The places in `keys` (taken in order) that stand in increasing order the longest way:
-// the partners that did not move.
+// the partners that did not move. Patience sorting, so a list of thousands stays quick.
 std::vector<bool> longestRun(const std::vector<int> &keys)
 {
     const std::size_t n = keys.size();
-    std::vector<int> length(n, 1), previous(n, -1);
+    std::vector<int> tails;           // per run length, the place ending the best such run
+    std::vector<int> previous(n, -1); // the place before each in its run
     for (std::size_t i = 0; i < n; ++i) {
-        for (std::size_t j = 0; j < i; ++j) {
-            if (keys[j] < keys[i] && length[j] + 1 > length[i]) {
-                length[i] = length[j] + 1;
-                previous[i] = static_cast<int>(j);
-            }
+        const auto at = std::lower_bound(tails.begin(), tails.end(), keys[i],
+                                         [&](int place, int key) {
+                                             return keys[static_cast<std::size_t>(place)] < key;
+                                         });
+        if (at != tails.begin()) {
+            previous[i] = *(at - 1);
+        }
+        if (at == tails.end()) {
+            tails.push_back(static_cast<int>(i));
+        } else {
+            *at = static_cast<int>(i);
         }
     }
     std::vector<bool> kept(n, false);
-    if (n == 0) {
-        return kept;
-    }
-    int last = static_cast<int>(std::max_element(length.begin(), length.end()) - length.begin());
-    while (last >= 0) {
+    for (int last = tails.empty() ? -1 : tails.back(); last >= 0;
+         last = previous[static_cast<std::size_t>(last)]) {
         kept[static_cast<std::size_t>(last)] = true;
-        last = previous[static_cast<std::size_t>(last)];
     }
     return kept;
 }
@@ -261,16 +265,24 @@ void MaterialComparison::matchElements()
         return side.graph.nodes[static_cast<std::size_t>(element + 1)];
     };
     // By token first: the n-th carrier of a token in A with the n-th in B, of the same class.
+    std::map<std::string, std::vector<int>> carriersInB;
+    for (int j = countB - 1; j >= 0; --j) {
+        const std::string token = node(m_b, j).tokenText();
+        if (!isZeroToken(token)) {
+            carriersInB[token].push_back(j);
+        }
+    }
     for (int i = 0; i < countA; ++i) {
-        const std::string token = node(m_a, i).tokenText();
-        if (isZeroToken(token)) {
+        const auto carriers = carriersInB.find(node(m_a, i).tokenText());
+        if (carriers == carriersInB.end()) {
             continue;
         }
-        for (int j = 0; j < countB; ++j) {
-            if (partnerOfB[static_cast<std::size_t>(j)] < 0 && node(m_b, j).tokenText() == token &&
-                node(m_b, j).className == node(m_a, i).className) {
-                partnerOfA[static_cast<std::size_t>(i)] = j;
-                partnerOfB[static_cast<std::size_t>(j)] = i;
+        auto &left = carriers->second; // the first carrier last
+        for (auto j = left.rbegin(); j != left.rend(); ++j) {
+            if (node(m_b, *j).className == node(m_a, i).className) {
+                partnerOfA[static_cast<std::size_t>(i)] = *j;
+                partnerOfB[static_cast<std::size_t>(*j)] = i;
+                left.erase(std::next(j).base());
                 break;
             }
         }

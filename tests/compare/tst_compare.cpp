@@ -98,8 +98,8 @@ void CompareTest::differences_data()
     row("element duplicated with its token", withCopy(typical, 0, "", "", false),
         {"added Data/ShaderElements[1] eCColorSrcSampler Textures/Stone_Quarry_Diffuse.dds"});
     row("elements swapped", withFirstTwoSwapped(typical),
-        {"moved Data/ShaderElements[1] eCColorSrcSampler Textures/Stone_Quarry_Normal.dds: "
-         "[1] -> [0]"});
+        {"moved Data/ShaderElements[0] eCColorSrcSampler Textures/Stone_Quarry_Diffuse.dds: "
+         "[0] -> [1]"});
     row("input relinked", relinked(typical, "ColorSrcSpecular", DiffuseToken),
         {"relinked Data/ClassData/ColorSrcSpecular/Token/Guid: " + Specular +
          " -> eCColorSrcSampler Textures/Stone_Quarry_Diffuse.dds"});
