@@ -232,6 +232,11 @@ MaterialComparison::MaterialComparison(vxDummyClass::xmatFile &a, vxDummyClass::
         if (!side->graph.isShader()) {
             continue;
         }
+        for (const GraphNode &node : side->graph.nodes) {
+            for (const GraphInput &input : node.inputs) {
+                side->linkTokens.insert(input.token);
+            }
+        }
         const auto &rows = side->rows->rows();
         for (std::size_t r = 0; r < rows.size(); ++r) {
             const int row = static_cast<int>(r);
@@ -379,7 +384,7 @@ void MaterialComparison::compareChildren(int a, int b)
         inB[{keyOf(m_rowsB, child), seen[keyOf(m_rowsB, child)]++}] = child;
     }
     seen.clear();
-    std::vector<int> matchedB;
+    std::unordered_set<int> matchedB;
     for (const int child : childrenOf(m_rowsA, a)) {
         const std::string key = keyOf(m_rowsA, child);
         const auto found = inB.find({key, seen[key]++});
@@ -393,11 +398,11 @@ void MaterialComparison::compareChildren(int a, int b)
             m_differences.push_back(std::move(d));
             continue;
         }
-        matchedB.push_back(found->second);
+        matchedB.insert(found->second);
         compareRow(child, found->second);
     }
     for (const int child : childrenOf(m_rowsB, b)) {
-        if (std::find(matchedB.begin(), matchedB.end(), child) == matchedB.end()) {
+        if (matchedB.count(child) == 0) {
             Difference d;
             d.kind = Difference::Kind::Added;
             d.derived = !at(m_rowsB, child).editable;
@@ -437,9 +442,7 @@ void MaterialComparison::compareRow(int a, int b)
     }
     const std::string textA = m_rowsA.valueText(a);
     const std::string textB = m_rowsB.valueText(b);
-    int node = -1;
-    int input = -1;
-    if (rowA.kind == MaterialRow::Kind::Guid && m_a.graph.findInput(rowA.member, &node, &input)) {
+    if (rowA.kind == MaterialRow::Kind::Guid && m_a.linkTokens.count(rowA.member) != 0) {
         const auto partner = m_tokenOfB.find(textB);
         const std::string translated = partner == m_tokenOfB.end() ? textB : partner->second;
         if (translated != textA) {

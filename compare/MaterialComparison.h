@@ -10,6 +10,7 @@
 #include "ShaderGraph.h"
 
 #include <map>
+#include <unordered_set>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,7 @@ private:
         const exchange::MaterialRows *rows = nullptr;
         ShaderGraph graph;
         int elementList = -1; // the row of the shader's element list
+        std::unordered_set<const void *> linkTokens; // the token bytes of every input
     };
 
     void compareChildren(int a, int b);
