@@ -101,6 +101,16 @@ std::vector<bool> longestRun(const std::vector<int> &keys)
     return kept;
 }
 
+// A number the editor does not let one change (a size, an offset, a count, a version, a
+// flag of the layout) follows from the rest; a read-only name (a class, a property's type)
+// is what the material is, and shows.
+bool follows(const MaterialRow &row)
+{
+    using Kind = MaterialRow::Kind;
+    return !row.editable && row.kind != Kind::String && row.kind != Kind::Enum &&
+           row.kind != Kind::Guid;
+}
+
 bool isZeroToken(const std::string &token)
 {
     return token.empty() || token.find_first_not_of("{}-0") == std::string::npos;
@@ -391,7 +401,7 @@ void MaterialComparison::compareChildren(int a, int b)
         if (found == inB.end()) {
             Difference d;
             d.kind = Difference::Kind::Removed;
-            d.derived = !at(m_rowsA, child).editable;
+            d.derived = follows(at(m_rowsA, child));
             d.path = shortPath(m_rowsA, child);
             d.what = exchange::latin1ToUtf8(at(m_rowsA, child).label);
             d.rowA = child;
@@ -405,7 +415,7 @@ void MaterialComparison::compareChildren(int a, int b)
         if (matchedB.count(child) == 0) {
             Difference d;
             d.kind = Difference::Kind::Added;
-            d.derived = !at(m_rowsB, child).editable;
+            d.derived = follows(at(m_rowsB, child));
             d.path = d.pathB = shortPath(m_rowsB, child);
             d.what = exchange::latin1ToUtf8(at(m_rowsB, child).label);
             d.rowA = a;
@@ -422,7 +432,7 @@ void MaterialComparison::compareRow(int a, int b)
     if (rowA.kind != rowB.kind) {
         Difference d;
         d.kind = Difference::Kind::Changed;
-        d.derived = !rowA.editable;
+        d.derived = follows(rowA);
         d.path = shortPath(m_rowsA, a);
         d.pathB = shortPath(m_rowsB, b);
         d.before = rowA.kind == MaterialRow::Kind::Group ? "(group)" : m_rowsA.valueText(a);
@@ -462,7 +472,7 @@ void MaterialComparison::compareRow(int a, int b)
     if (textA != textB) {
         Difference d;
         d.kind = Difference::Kind::Changed;
-        d.derived = !rowA.editable;
+        d.derived = follows(rowA);
         d.path = shortPath(m_rowsA, a);
         d.pathB = shortPath(m_rowsB, b);
         d.before = textA;

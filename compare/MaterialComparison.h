@@ -30,7 +30,7 @@ struct Difference
         Moved,    // a matched entry stands elsewhere among its partners
     };
     Kind kind = Kind::Changed;
-    // A value the editor does not let one change (a size, an offset, a count, a version):
+    // A number the editor does not let one change (a size, an offset, a count, a version):
     // it follows from the other differences.
     bool derived = false;
     std::string path;  // the short path in A (in B for an added entry)

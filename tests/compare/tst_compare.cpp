@@ -68,6 +68,7 @@ private slots:
     void differences();
     void renewedTokensMatchByClassAndPlace();
     void derivedOnlyWithAll();
+    void classNamesShow();
     void shortPathsFindTheirRows();
     void merge_data();
     void merge();
@@ -157,6 +158,18 @@ void CompareTest::derivedOnlyWithAll()
     exchange::LoadedMaterial c = loaded(variants::typicalText());
     const compare::MaterialComparison same(*a.file, *c.file);
     QVERIFY(!same.differs(true));
+}
+
+void CompareTest::classNamesShow()
+{
+    // A read-only name is what the material is, not a figure that follows from the rest.
+    exchange::LoadedMaterial typical =
+        exchange::loadMaterial(QStringLiteral(GLAZEWRIGHT_SOURCE_DIR "/examples/typical._xmat"));
+    exchange::LoadedMaterial leafs =
+        exchange::loadMaterial(QStringLiteral(GLAZEWRIGHT_SOURCE_DIR "/examples/leafs._xmat"));
+    QVERIFY(typical.file && leafs.file);
+    const QStringList found = lines(compare::MaterialComparison(*typical.file, *leafs.file));
+    QVERIFY(found.contains("changed Data/ClassName: eCShaderDefault -> eCShaderLeafs"));
 }
 
 void CompareTest::shortPathsFindTheirRows()
