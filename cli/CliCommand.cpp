@@ -97,7 +97,7 @@ const CliOption JobsOption{1, {QStringLiteral("jobs")},
                            QStringLiteral("Threads for many files (all cores)."),
                            QStringLiteral("N")};
 const CliOption OutputOption{2, {QStringLiteral("o"), QStringLiteral("output")},
-                             QStringLiteral("Output file of export and set."),
+                             QStringLiteral("Output file of export, set and merge."),
                              QStringLiteral("OUT")};
 const CliOption DryRunOption{3, {QStringLiteral("dry-run")},
                              QStringLiteral("set: print what would change."), {}};

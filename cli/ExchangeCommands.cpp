@@ -516,7 +516,7 @@ int set(const QList<FilePath> &arguments, const BatchOptions &options)
         hadFolder || files.size() > 1);
 }
 
-int diff(const FilePath &a, const FilePath &b)
+int diffRows(const FilePath &a, const FilePath &b)
 {
     exchange::LoadedMaterial first = loadFile(a);
     exchange::LoadedMaterial second = loadFile(b);
@@ -628,14 +628,6 @@ int runSet(const CliCall &call)
     return result == Usage ? call.usage(QStringLiteral("wrong arguments to set")) : result;
 }
 
-int runDiff(const CliCall &call)
-{
-    if (call.arguments().size() != 2) {
-        return call.usage(QStringLiteral("diff takes A and B"));
-    }
-    return diff(call.files()[0], call.files()[1]);
-}
-
 const CliRegistration checkCommand(CliCommand{
     .name = QStringLiteral("check"),
     .helpOrder = 30,
@@ -709,19 +701,6 @@ const CliRegistration setCommand(CliCommand{
     .batch = true,
     .ownProgram = false,
     .run = runSet,
-});
-
-const CliRegistration diffCommand(CliCommand{
-    .name = QStringLiteral("diff"),
-    .helpOrder = 130,
-    .usages = {{"diff A B",
-                "The rows that differ, by path: \"PATH: A -> B\". Exit 0 when\n"
-                "the files have the same rows and values, 1 when they differ,\n"
-                "2 when one cannot be read."}},
-    .options = {},
-    .batch = true,
-    .ownProgram = false,
-    .run = runDiff,
 });
 
 } // namespace

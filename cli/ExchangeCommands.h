@@ -32,7 +32,8 @@ exchange::LoadedMaterial loadMaterialFile(const FilePath &path);
 int get(const FilePath &file, const QStringList &paths, bool display = false);
 // FILE... and PATH=VALUE...: an argument that names an existing file is a FILE.
 int set(const QList<FilePath> &arguments, const BatchOptions &options);
-int diff(const FilePath &a, const FilePath &b);
+// The rows that differ, paired by their label paths: "PATH: A -> B".
+int diffRows(const FilePath &a, const FilePath &b);
 // The whole file `path` names, by its bytes; false with the system's reason.
 // The offset of the first byte where `written` and the file at `path` differ, or -1 when
 // they are equal; 0 with *error set when the file cannot be read. The file is read in

@@ -267,7 +267,7 @@ const CliRegistration lintCommand(CliCommand{
                 "warning or info), or one JSON document with --json. Exit 0\n"
                 "without errors, 1 with errors, 2 when a file cannot be read."}},
     .options = {DataOption,
-                {6, {QStringLiteral("json")}, QStringLiteral("lint: one JSON document."), {}}},
+                {6, {QStringLiteral("json")}, QStringLiteral("lint, diff: one JSON document."), {}}},
     .batch = true,
     .ownProgram = false,
     .run = runLintOrRefs,

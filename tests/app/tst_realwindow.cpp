@@ -662,28 +662,22 @@ void RealWindowTest::sixEditTask()
     }
     QVERIFY2(steps.size() <= 20, qPrintable(QString::number(steps.size())));
 
-    // What the file holds now, row by row, against the example it was copied from.
+    // What the file holds now against the example it was copied from: the four values, and
+    // none of the sizes that follow from them.
     QProcess diff;
     diff.start(cli, {QStringLiteral("diff"), examplePath("typical._xmat"), path});
     QVERIFY(diff.waitForFinished(30000));
     QCOMPARE(diff.exitCode(), 1);
     const QString changes = QString::fromUtf8(diff.readAllStandardOutput());
-    const QString sampler = QStringLiteral("Data/ClassData/Inherited/ShaderElements[7]/");
     const QStringList wanted = {
-        "Data/Properties[13]/Properties[0]/Data/Value: eEShaderMaterialBlendMode_Masked -> "
+        "changed Data/BlendMode: eEShaderMaterialBlendMode_Masked -> "
         "eEShaderMaterialBlendMode_AlphaBlend",
-        "Data/Properties[13]/Properties[10]/Data/Value: 0.35 -> 0.5",
-        sampler + "ShaderElements[0]/Properties[4]/Properties[0]/Data/Value: "
-                  "Textures/Stone_Quarry_Diffuse.dds -> Textures/Marble_Diffuse.dds",
-        sampler + "ShaderElements[1]/Properties[4]/Properties[0]/Data/Value: "
-                  "Textures/Stone_Quarry_Normal.dds -> Textures/Marble_Normal.dds"};
-    // Besides the four values, only the sizes above the shorter paths differ.
-    QStringList values;
-    for (const QString &line : changes.split(u'\n', Qt::SkipEmptyParts)) {
-        if (!line.section(u':', 0, 0).endsWith(QLatin1String("Size"))) {
-            values << line;
-        }
-    }
+        "changed Data/SpecularIntensity: 0.35 -> 0.5",
+        "changed Data/ShaderElements[0]/ImageFilePath: "
+        "Textures/Stone_Quarry_Diffuse.dds -> Textures/Marble_Diffuse.dds",
+        "changed Data/ShaderElements[1]/ImageFilePath: "
+        "Textures/Stone_Quarry_Normal.dds -> Textures/Marble_Normal.dds"};
+    const QStringList values = changes.split(u'\n', Qt::SkipEmptyParts);
     QCOMPARE(values, wanted);
 }
 

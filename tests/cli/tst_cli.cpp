@@ -559,7 +559,7 @@ void CliTest::argumentsThatAreNoTextAreWritten()
     const Run result = runShell(commands, m_dir.path());
     runShell(QStringLiteral("rm -r written"), m_dir.path());
     QCOMPARE(result.exitCode, 0);
-    QCOMPARE(result.out, QByteArray("Data/Properties[13]/Properties[0]/Data/Value: "
+    QCOMPARE(result.out, QByteArray("changed Data/BlendMode: "
                                     "eEShaderMaterialBlendMode_Masked -> "
                                     "eEShaderMaterialBlendMode_Darken\n1\n2\n"));
 }

@@ -262,11 +262,15 @@ void CliExchangeTest::diff()
     QCOMPARE(run({"set", Typical, "Data/MaskReference=5", "Data/UseDepthBias=true", "-o", other})
                  .exitCode,
              0);
-    Run result = run({"diff", Typical, other});
+    Run result = run({"diff", "--rows", Typical, other});
     QCOMPARE(result.exitCode, 1);
     QCOMPARE(result.out,
              QByteArray("Data/Properties[13]/Properties[1]/Data/Value: 128 -> 5\n"
                         "Data/Properties[13]/Properties[5]/Data/Value: false -> true\n"));
+    result = run({"diff", Typical, other});
+    QCOMPARE(result.exitCode, 1);
+    QCOMPARE(result.out, QByteArray("changed Data/MaskReference: 128 -> 5\n"
+                                    "changed Data/UseDepthBias: false -> true\n"));
     result = run({"diff", Typical, Typical});
     QCOMPARE(result.exitCode, 0);
     QVERIFY(result.out.isEmpty());
