@@ -515,6 +515,8 @@ void MainWindow::setupTextures()
     handTextures();
     m_graphDock->setSwatchProvider(m_swatches.get());
     connect(m_assetsTool, &AssetsTool::dataFoldersChanged, this, handTextures);
+    // A repainted texture: the preview and the node previews decode it again.
+    connect(m_assetsTool, &AssetsTool::texturesChangedOnDisk, this, handTextures);
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)

@@ -71,6 +71,15 @@ AssetsTool::AssetsTool(QMainWindow *window)
     m_checkTimer.setSingleShot(true);
     m_checkTimer.setInterval(0);
     connect(&m_checkTimer, &QTimer::timeout, this, &AssetsTool::recheck);
+    // An image editor writes in steps: look once it is quiet. The caches see the new
+    // modification time and decode the file again.
+    m_textureSettle.setSingleShot(true);
+    m_textureSettle.setInterval(300);
+    connect(&m_textureWatch, &QFileSystemWatcher::fileChanged, this, [this] { m_textureSettle.start(); });
+    connect(&m_textureSettle, &QTimer::timeout, this, [this] {
+        recheck();
+        emit texturesChangedOnDisk();
+    });
     connect(m_settingsAction, &QAction::triggered, this, &AssetsTool::editSettings);
     connect(m_issuesDock, &IssuesDock::issueActivated, this, &AssetsTool::activateIssue);
     connect(m_issuesDock, &IssuesDock::fixRequested, this, &AssetsTool::applyFix);
@@ -236,10 +245,31 @@ void AssetsTool::recheck()
         placeBrowseButton();
     }
     m_issuesDock->showIssues(m_result.issues, m_listPulse);
+    watchTextures();
     updateStatus();
     updateRowTexts();
     updateBadges();
     updateTextureDock();
+}
+
+void AssetsTool::watchTextures()
+{
+    QStringList files;
+    if (m_document && m_texturesChecked) {
+        for (const checks::TextureReference &texture : m_result.textures) {
+            if (texture.resolution.found() && !files.contains(texture.resolution.file)) {
+                files.append(texture.resolution.file);
+            }
+        }
+    }
+    // A file replaced by renaming drops out of the watch, so the set is made anew each time.
+    const QStringList watched = m_textureWatch.files();
+    if (!watched.isEmpty()) {
+        m_textureWatch.removePaths(watched);
+    }
+    if (!files.isEmpty()) {
+        m_textureWatch.addPaths(files);
+    }
 }
 
 const checks::TextureReference *AssetsTool::reference(const std::string *member) const

@@ -7,6 +7,7 @@
 #include "MaterialChecks.h"
 #include "TextureRowTexts.h"
 
+#include <QFileSystemWatcher>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
@@ -99,6 +100,8 @@ signals:
     void message(const QString &text);
     // The settings were changed (the folders to search, the template folder).
     void dataFoldersChanged(const assets::DataFolders &folders);
+    // A texture file the material uses changed on disk (repainted in an image editor).
+    void texturesChangedOnDisk();
 
 private:
     void editSettings();
@@ -138,5 +141,9 @@ private:
     TextureDock *m_textureDock;
     QLabel *m_statusLabel;
     QTimer m_checkTimer;
+    // The texture files in use; their pictures are made again when one changes.
+    QFileSystemWatcher m_textureWatch;
+    QTimer m_textureSettle;
+    void watchTextures();
     QList<QMetaObject::Connection> m_documentConnections;
 };

@@ -19,12 +19,14 @@
 #include "ThumbnailCache.h"
 #include "XmatComposer.h"
 
+#include <QDateTime>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QStatusBar>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -119,6 +121,7 @@ private slots:
     void pathRowMarks();
     void browseButtonWritesThePathInTheFilesForm();
     void textureDock();
+    void repaintedTextureShowsAgain();
     void previewTexturesFollowTheDataFolders();
 
 private:
@@ -403,6 +406,32 @@ void AssetsViewTest::textureDock()
     QVERIFY(dock->browseButton()->isEnabled());
     browser->setCurrentItem(browser->topLevelItems().first());
     QVERIFY(!dock->browseButton()->isEnabled());
+}
+
+// A texture repainted in an image editor while the material is open: the Texture dock and
+// the row's picture show the new one without any action in the editor.
+void AssetsViewTest::repaintedTextureShowsAgain()
+{
+    WindowUnderTest t;
+    openMaterial(t);
+    TextureDock *dock = t.w().assetsTool()->textureDock();
+    QtTreePropertyBrowser *browser = t.w().propertyBrowser();
+    browser->setCurrentItem(rowShowing(browser, "Textures/Rock.dds"));
+    QTRY_VERIFY(dock->infoLabel()->text().startsWith("64 × 64, DXT5"));
+    QSignalSpy changed(t.w().assetsTool(), &AssetsTool::texturesChangedOnDisk);
+
+    QString error;
+    const QString rock = m_dir.filePath("data/Textures/Rock.dds");
+    QVERIFY(texgen::writeTexture(texgen::testPicture(32, 32), rock, texgen::DdsFormat::Dxt1, false,
+                                 &error));
+    // Later than the picture the caches hold, however fast the machine.
+    QFile file(rock);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(5), QFileDevice::FileModificationTime));
+    file.close();
+    QTRY_VERIFY(changed.count() > 0);
+    QTRY_VERIFY2(dock->infoLabel()->text().startsWith("32 × 32, DXT1"),
+                 qPrintable(dock->infoLabel()->text()));
 }
 
 void AssetsViewTest::previewTexturesFollowTheDataFolders()
