@@ -846,7 +846,7 @@ void MainWindowTest::languageSwitch()
         QCOMPARE(t.w().locale(), QStringLiteral("de"));
         QCOMPARE(t.ui().menuFile->title(), QStringLiteral("Datei"));
         QCOMPARE(t.ui().menuHelp->title(), QStringLiteral("Hilfe"));
-        QCOMPARE(t.ui().menuEdit->title(), QStringLiteral("Edit"));
+        QCOMPARE(t.ui().menuEdit->title(), QStringLiteral("Bearbeiten"));
         QCOMPARE(t.ui().menuLanguage->title(), QString());
         QCOMPARE(t.ui().actionOpen->text(), QString::fromUtf8("Öffnen..."));
         QCOMPARE(t.ui().actionSave->text(), QStringLiteral("Speichern"));
