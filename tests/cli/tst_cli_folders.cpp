@@ -214,16 +214,18 @@ void CliFoldersTest::patternTooComplexIsAnError_data()
 {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QByteArray>("recipe");
-    // "(a+)+x" backtracks without end over a run of a's with no x after it; the "!" matches at
-    // once, so a search that stopped there would look like an answer.
-    QTest::newRow("find --value") << QStringList{"find", "--value", "(a+)+x|!", "**/*"}
+    // "(a+)+x" backtracks without end over a run of a's with no x after it; with the other
+    // branch there is no "x" the matcher could look for first. The value does end in "!": a
+    // filter that took the limit for "no match" would leave it out, and a replace that
+    // stopped there would have replaced the first "!" only.
+    QTest::newRow("find --value") << QStringList{"find", "--value", "(a+)+x|!$", "**/*"}
                                   << QByteArray();
     QTest::newRow("replace --regex")
         << QStringList{"replace", "--regex", "**/ImageFilePath", "(a+)+x|!", "?"} << QByteArray();
     QTest::newRow("recipe value")
         << QStringList{"apply"}
         << QByteArray(R"({"format": "glazewright-recipe", "formatVersion": 1, "steps": [
-            {"query": {"path": "**/ImageFilePath", "value": "(a+)+x|!"}, "action": "set",
+            {"query": {"path": "**/ImageFilePath", "value": "(a+)+x|!$"}, "action": "set",
              "value": "x"}]})");
 }
 
