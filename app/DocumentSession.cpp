@@ -7,10 +7,12 @@
 #include "GraphDock.h"
 #include "GraphDot.h"
 #include "GraphScene.h"
+#include "Latin1Text.h"
 #include "MainWindowDialogs.h"
 #include "MaterialDocument.h"
 #include "MaterialJson.h"
 #include "MaterialShape.h"
+#include "OpenFailure.h"
 #include "SafeFileWriter.h"
 #include "ShaderGraph.h"
 #include "TemplateLibrary.h"
@@ -45,7 +47,7 @@ const QString MaterialExtension = QStringLiteral("._xmat");
 
 std::string toBytes(const QString &text)
 {
-    return text.toLatin1().toStdString();
+    return reportBytes(text);
 }
 
 // Marks the session busy with an open or save for as long as it lives.
@@ -283,7 +285,7 @@ bool DocumentSession::openPath(const QString &requested)
         ownedProgress.reset();
         if (reason.isEmpty()) {
             const std::string &message = vxLastErrorMessage();
-            reason = QString::fromLatin1(message.empty() ? exception.what() : message);
+            reason = reportText(message.empty() ? exception.what() : message);
         }
         if (replaced) {
             // Broken off while the new file took the old one's place: neither is whole.
@@ -303,9 +305,13 @@ bool DocumentSession::openPath(const QString &requested)
         }
         m_window->statusBar()->showMessage(QFileInfo(path).fileName() + QStringLiteral(": ") + reason);
         // The box says which file and why, on a line of its own below the usual words.
-        vxReport(SourceName, __LINE__, 16, -1, "Message",
-                 toBytes(tr("Error reading file") + QLatin1Char('\n') +
-                         QDir::toNativeSeparators(path) + QStringLiteral(": ") + reason));
+        // Below that, in plain words, what the file's first bytes tell of why.
+        QString shown = tr("Error reading file") + QLatin1Char('\n') +
+                        QDir::toNativeSeparators(path) + QStringLiteral(": ") + reason;
+        if (const QString detail = openFailureDetail(path); !detail.isEmpty()) {
+            shown += QLatin1Char('\n') + detail;
+        }
+        vxReport(SourceName, __LINE__, 16, -1, "Message", toBytes(shown));
         return false;
     }
 }

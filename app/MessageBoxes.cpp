@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "MessageBoxes.h"
 
+#include "Latin1Text.h"
 #include "LogFile.h"
 #include "vxReport.h"
 
@@ -20,7 +21,7 @@ MessageBoxRunner &runner()
 
 QString fromBytes(const std::string &bytes)
 {
-    return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    return reportText(bytes);
 }
 
 } // namespace

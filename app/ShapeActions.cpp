@@ -310,7 +310,7 @@ bool ShapeActions::addElementFrom(std::unique_ptr<vxDummyClass::bCAccessorProper
     }
     const QString className = QString::fromStdString(element->ClassName.Value.str());
     // The element and its link are one step, named for the element.
-    if (shape::elementBase(*element) == nullptr) {
+    if (shape::shaderElementBase(*element) == nullptr) {
         report(false, QCoreApplication::translate("MaterialShape", "'%1' is no shader element.")
                           .arg(className));
         return false;

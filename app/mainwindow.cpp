@@ -107,7 +107,7 @@ struct MenuBarEntry
 };
 const MenuBarEntry MenuBar[] = {
     {MenuId::File, "menuFile", QT_TRANSLATE_NOOP("MainWindow", "File")},
-    {MenuId::Edit, "menuEdit", "Edit", false},
+    {MenuId::Edit, "menuEdit", QT_TRANSLATE_NOOP("MainWindow", "Edit")},
     {MenuId::View, "menuView", nullptr},
     {MenuId::Help, "menuHelp", QT_TRANSLATE_NOOP("MainWindow", "Help")},
     // Its flag says which language is on.

@@ -33,6 +33,8 @@ TextureDock::TextureDock(QWidget *parent)
     m_picture->setAlignment(Qt::AlignCenter);
     m_picture->setMinimumSize(64, 64);
     m_picture->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    // A hint longer than the dock is wide (German ones are) wraps instead of being cut.
+    m_picture->setWordWrap(true);
     editor::makeMessageLabel(m_info);
     auto *body = new QWidget(this);
     auto *layout = new QVBoxLayout(body);
@@ -51,6 +53,7 @@ void TextureDock::showNothing()
 {
     m_image = QImage();
     m_picture->clear();
+    m_showsNothing = true;
     m_picture->setText(tr("No texture: make a sampler or its path row current."));
     m_info->clear();
     m_browse->setEnabled(false);
@@ -58,6 +61,7 @@ void TextureDock::showNothing()
 
 void TextureDock::showMissing(const QString &path, const QString &reason)
 {
+    m_showsNothing = false;
     m_image = QImage();
     m_picture->clear();
     m_picture->setText(tr("Texture not found"));
@@ -67,6 +71,7 @@ void TextureDock::showMissing(const QString &path, const QString &reason)
 
 void TextureDock::showPending(const QString &path, const QString &file)
 {
+    m_showsNothing = false;
     m_picture->setText(tr("Reading..."));
     m_info->setText(tr("%1\n%2").arg(path, file));
     m_browse->setEnabled(true);
@@ -75,6 +80,7 @@ void TextureDock::showPending(const QString &path, const QString &file)
 void TextureDock::showImage(const QString &path, const QString &file,
                             const assets::DecodedImage &image)
 {
+    m_showsNothing = false;
     m_browse->setEnabled(true);
     if (!image.ok()) {
         m_image = QImage();
@@ -116,4 +122,7 @@ void TextureDock::retranslate()
 {
     setWindowTitle(tr("Texture"));
     m_browse->setText(tr("Browse..."));
+    if (m_showsNothing) {
+        m_picture->setText(tr("No texture: make a sampler or its path row current."));
+    }
 }

@@ -44,6 +44,7 @@ private:
     QLabel *m_info;
     QPushButton *m_browse;
     QImage m_image;
+    bool m_showsNothing = true; // the hint at start, to be said again in a new language
 };
 
 // "2048 × 2048, DXT5, 12 mip levels".

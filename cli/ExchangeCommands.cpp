@@ -198,7 +198,12 @@ batch::FileResult setOne(const FilePath &path, const std::vector<Assignment> &as
             std::string reason;
             std::vector<int> selected;
             if (assignment.query) {
-                selected = assignment.query->match(rows, document->file());
+                selected = assignment.query->match(rows, document->file(), reason);
+                if (!reason.empty()) {
+                    result.exitCode = Failed;
+                    result.err = name + ": " + reason + "\n";
+                    return result;
+                }
             } else {
                 selected.push_back(rows.find(assignment.path, reason));
             }
@@ -346,7 +351,7 @@ batch::FileResult importOne(const FilePath &inPath, const FilePath &outPath)
         }
     } else {
         QFile input(inPath.text());
-        if (QFileInfo(inPath.text()).isDir() || !input.open(QIODevice::ReadOnly)) {
+        if (!QFileInfo(inPath.text()).isFile() || !input.open(QIODevice::ReadOnly)) {
             result.err = fileError(inPath, "Unable to open \"" + inName + "\".");
             return result;
         }
@@ -439,7 +444,11 @@ int get(const FilePath &file, const QStringList &paths, bool display)
                     printError(rowPath.toStdString() + ": " + reason);
                     return Usage;
                 }
-                const std::vector<int> found = query->match(rows, *material.file);
+                const std::vector<int> found = query->match(rows, *material.file, reason);
+                if (!reason.empty()) {
+                    printError(local(path) + ": " + reason);
+                    return Failed;
+                }
                 if (found.empty()) {
                     printError(local(path) + ": " + rowPath.toStdString() + ": no row matches");
                     return Failed;

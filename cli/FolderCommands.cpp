@@ -105,9 +105,16 @@ int find(const workspace::QueryText &text, const QList<FilePath> &targets,
                 return result;
             }
             const exchange::MaterialRows rows(*material.file);
-            for (const int row : query->match(rows, *material.file)) {
+            std::string tooComplex;
+            for (const int row : query->match(rows, *material.file, tooComplex)) {
                 result.out += name + ": " + rows.path(row) + ": " + rows.valueText(row) + "\n";
                 ++result.items;
+            }
+            if (!tooComplex.empty()) {
+                result.exitCode = Unreadable;
+                result.err = name + ": " + tooComplex + "\n";
+                result.category = 2;
+                return result;
             }
             result.category = result.items != 0 ? 0 : 1;
             if (result.items != 0) {

@@ -2,6 +2,7 @@
 #include "MaterialShape.h"
 
 #include "ColorSourceClasses.h"
+#include "ElementClasses.h"
 #include "JsonValue.h"
 #include "MaterialDocument.h"
 #include "MaterialJson.h"
@@ -263,6 +264,16 @@ std::vector<ProxyRef> proxiesOf(WrittenClassBase &object)
     return std::move(collector.proxies);
 }
 
+// A shader holds an element base of its own: the class tells.
+eCShaderEllementBase *shaderElementBase(bCAccessorPropertyObject &element)
+{
+    ElementClass elementClass;
+    if (!findElementClass(element.ClassName.Value.str(), &elementClass)) {
+        return nullptr;
+    }
+    return elementBase(element);
+}
+
 bool isTexCoordSource(const bCAccessorPropertyObject &element)
 {
     return element.ClassName.Value.str().starts_with("eCTexCoordSrc");
@@ -335,7 +346,7 @@ bool addElement(MaterialDocument &document, const ModelList &list,
         setError(error, QCoreApplication::translate("MaterialShape", "There is no template for this element."));
         return false;
     }
-    eCShaderEllementBase *base = elementBase(*element);
+    eCShaderEllementBase *base = shaderElementBase(*element);
     if (base == nullptr) {
         setError(error, QCoreApplication::translate("MaterialShape", "'%1' is no shader element.").arg(className(*element)));
         return false;
@@ -474,7 +485,7 @@ bool pasteElements(MaterialDocument &document, const ModelList &list, const std:
     }
     std::vector<bCAccessorPropertyObject *> pointers;
     for (auto &element : elements) {
-        if (elementBase(*element) == nullptr) {
+        if (shaderElementBase(*element) == nullptr) {
             setError(error, QCoreApplication::translate("MaterialShape", "'%1' is no shader element.").arg(className(*element)));
             return false;
         }

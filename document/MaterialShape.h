@@ -41,6 +41,10 @@ struct ProxyRef
 
 // The element identity (token and layout) of an element, or null.
 vxDummyClass::eCShaderEllementBase *elementBase(vxDummyClass::bCAccessorPropertyObject &element);
+// The same for an object of an element class only; null for a shader, whose base is no
+// element's.
+vxDummyClass::eCShaderEllementBase *
+shaderElementBase(vxDummyClass::bCAccessorPropertyObject &element);
 // Every proxy held by `object` and what it holds (not inside nested element lists).
 std::vector<ProxyRef> proxiesOf(vxDummyClass::WrittenClassBase &object);
 // Whether an element is a texture-coordinate source (else a colour source).

@@ -25,7 +25,8 @@ std::string errorText(const std::exception &exception)
 LoadedMaterial loadMaterial(const QString &path)
 {
     QFile input(path);
-    if (QFileInfo(path).isDir() || !input.open(QIODevice::ReadOnly)) {
+    // A FIFO or a device would keep the read waiting: only regular files are read.
+    if (!QFileInfo(path).isFile() || !input.open(QIODevice::ReadOnly)) {
         LoadedMaterial material;
         material.error = "Unable to open \"" + path.toStdString() + "\".";
         return material;

@@ -53,10 +53,8 @@ std::string rowDisplayText(vxRowKind kind, const void *member,
     case vxRowKind::DateTime: {
         std::uint64_t fileTime = 0;
         std::memcpy(&fileTime, member, sizeof fileTime);
-        // Times outside 1970..2106 wrap, as the tree shows them.
-        const std::uint64_t seconds = (fileTime - vxFileTimeUnixEpoch) / vxFileTimeTicksPerSecond;
-        QDateTime shown;
-        shown.setSecsSinceEpoch(static_cast<std::uint32_t>(seconds));
+        const QDateTime shown =
+            QDateTime::fromSecsSinceEpoch(vxFileTimeUnixSeconds(fileTime), Qt::UTC);
         return shown.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString();
     }
     case vxRowKind::Enum: {

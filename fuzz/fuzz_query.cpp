@@ -76,7 +76,12 @@ void runQuery(const std::string &text)
         return;
     }
     int previous = -1;
-    for (const int row : parsed->match(rows, document->file())) {
+    std::string tooComplex;
+    const std::vector<int> found = parsed->match(rows, document->file(), tooComplex);
+    if (!tooComplex.empty() && !found.empty()) {
+        finding("rows found with an error", text);
+    }
+    for (const int row : found) {
         if (row <= previous) {
             finding("rows out of order or twice", text);
         }

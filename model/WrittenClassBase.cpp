@@ -182,21 +182,21 @@ std::string hexText(const std::string &bytes)
 
 std::string fileTimeText(std::uint64_t fileTime)
 {
-    // File times count 100 ns ticks from 1601; ctime counts seconds from 1970. Times
-    // before 1970 or that the C library cannot convert get a fixed text instead.
-    if (fileTime < vxFileTimeUnixEpoch) {
-        return "<invalid time>";
-    }
-    const std::time_t seconds =
-        static_cast<std::time_t>((fileTime - vxFileTimeUnixEpoch) / vxFileTimeTicksPerSecond);
+    // In the form of asctime, with names of its own: the program's locale may name days in
+    // another language, and asctime refuses years of more than four digits.
+    static constexpr const char *Days[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    static constexpr const char *Months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                             "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    const std::time_t seconds = static_cast<std::time_t>(vxFileTimeUnixSeconds(fileTime));
     std::tm local{};
-    if (localtime_r(&seconds, &local) == nullptr) {
+    if (localtime_r(&seconds, &local) == nullptr || local.tm_wday < 0 || local.tm_wday > 6 ||
+        local.tm_mon < 0 || local.tm_mon > 11) {
         return "<invalid time>";
     }
     char buffer[64];
-    if (asctime_r(&local, buffer) == nullptr) {
-        return "<invalid time>";
-    }
+    std::snprintf(buffer, sizeof buffer, "%s %s%3d %.2d:%.2d:%.2d %lld\n", Days[local.tm_wday],
+                  Months[local.tm_mon], local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec,
+                  static_cast<long long>(local.tm_year) + 1900);
     return buffer;
 }
 

@@ -36,3 +36,11 @@ inline constexpr std::size_t vxMostTextBytes = 65535;
 // File times count 100 ns ticks from 1601-01-01; this many of them lie before 1970-01-01.
 inline constexpr std::uint64_t vxFileTimeUnixEpoch = 116444736000000000ULL;
 inline constexpr std::uint64_t vxFileTimeTicksPerSecond = 10000000ULL;
+
+// The whole seconds of a file time counted from 1970-01-01, negative before it. Every file
+// time has one: 2^64 ticks are some 58,000 years.
+constexpr std::int64_t vxFileTimeUnixSeconds(std::uint64_t fileTime)
+{
+    return static_cast<std::int64_t>(fileTime / vxFileTimeTicksPerSecond) -
+           static_cast<std::int64_t>(vxFileTimeUnixEpoch / vxFileTimeTicksPerSecond);
+}

@@ -10,6 +10,7 @@
 #include "bTPropertyContainer.h"
 #include "xmatFile.h"
 
+#include <QCoreApplication>
 #include <QHash>
 #include <QRegularExpression>
 
@@ -20,6 +21,12 @@
 using namespace vxDummyClass;
 
 namespace {
+
+// A note for the user, in the window's language.
+QString noteText(const char *text)
+{
+    return QCoreApplication::translate("PreviewShader", text);
+}
 
 const char *const Varyings = "VARYING vec3 gwNormal;\n"
                              "VARYING vec3 gwTangent;\n"
@@ -92,7 +99,9 @@ public:
             value = QStringLiteral("(%1).bbbb").arg(value);
             break;
         default:
-            note(QStringLiteral("%1: colour component %2 is unknown, the value is taken whole")
+            note(noteText(QT_TRANSLATE_NOOP(
+                              "PreviewShader",
+                              "%1: colour component %2 is unknown, the value is taken whole"))
                      .arg(QString::fromStdString(input.name))
                      .arg(input.colorComponent));
             break;
@@ -115,7 +124,8 @@ public:
         case 7:
             return QStringLiteral("fract(%1)").arg(value);
         default:
-            note(QStringLiteral("%1: colour modifier %2 is unknown and left out")
+            note(noteText(QT_TRANSLATE_NOOP("PreviewShader",
+                                            "%1: colour modifier %2 is unknown and left out"))
                      .arg(QString::fromStdString(input.name))
                      .arg(input.colorModifier));
             return value;
@@ -154,7 +164,8 @@ private:
     QString sourceOf(const GraphInput &input, const QString &neutral, bool wantCoord)
     {
         if (input.state == GraphInput::State::Dangling) {
-            note(QStringLiteral("%1 names no element (%2); a neutral value stands in")
+            note(noteText(QT_TRANSLATE_NOOP("PreviewShader",
+                                            "%1 names no element (%2); a neutral value stands in"))
                      .arg(QString::fromStdString(input.name),
                           QString::fromStdString(input.tokenText())));
             return neutral;
@@ -165,7 +176,9 @@ private:
         }
         const int node = input.sourceNode;
         if (m_state[node] == State::Visiting) {
-            note(QStringLiteral("%1 closes a cycle through %2; a neutral value stands in")
+            note(noteText(
+                     QT_TRANSLATE_NOOP("PreviewShader",
+                                       "%1 closes a cycle through %2; a neutral value stands in"))
                      .arg(QString::fromStdString(input.name),
                           QString::fromStdString(m_graph.nodes[node].className)));
             return neutral;
@@ -235,10 +248,13 @@ private:
         if (findElementClass(node.className, &elementClass)) {
             (this->*emitters()[elementClass])(index, node, settings);
         } else if (name.startsWith(QLatin1String("eCTexCoordSrc"))) {
-            note(QStringLiteral("not previewed: %1; the mesh's coordinates stand in").arg(name));
+            note(noteText(QT_TRANSLATE_NOOP("PreviewShader",
+                                            "not previewed: %1; the mesh's coordinates stand in"))
+                     .arg(name));
             emitCoord(index, QStringLiteral("gwUv"));
         } else {
-            note(QStringLiteral("not previewed: %1; white stands in").arg(name));
+            note(noteText(QT_TRANSLATE_NOOP("PreviewShader", "not previewed: %1; white stands in"))
+                     .arg(name));
             emitColor(index, QStringLiteral("vec4(1.0)"));
         }
     }
@@ -288,8 +304,9 @@ private:
     void emitConstantSwitch(int index, const GraphNode &, const Settings &settings)
     {
         bCFloatColor *value = settings.firstColor();
-        note(QStringLiteral("not previewed: the switching of eCColorSrcConstantSwitch; its "
-                            "first colour is shown"));
+        note(noteText(QT_TRANSLATE_NOOP(
+            "PreviewShader", "not previewed: the switching of eCColorSrcConstantSwitch; its "
+                             "first colour is shown")));
         emitColor(index, value ? uniform(value->R, value->G, value->B, 1) : uniform(1, 1, 1, 1));
     }
 
@@ -301,8 +318,9 @@ private:
             "(%1) + (%2)", "(%1) - (%2)", "(%1) * (%2)", "max(%1, %2)", "min(%1, %2)"};
         const std::uint32_t type = settings.enumeration("CombinerType", 0);
         if (type >= forms.size()) {
-            note(QStringLiteral("eCColorSrcCombiner: combiner type %1 is unknown; its "
-                                "first input is shown")
+            note(noteText(QT_TRANSLATE_NOOP("PreviewShader",
+                                            "eCColorSrcCombiner: combiner type %1 is unknown; its "
+                                            "first input is shown"))
                      .arg(type));
             emitColor(index, a);
         } else {
@@ -347,8 +365,10 @@ private:
 
     void emitNeedsTheGame(int index, const GraphNode &node, const Settings &)
     {
-        note(QStringLiteral("not previewed: %1 (needs the game's camera or environment); "
-                            "white stands in")
+        note(noteText(
+                 QT_TRANSLATE_NOOP("PreviewShader",
+                                   "not previewed: %1 (needs the game's camera or environment); "
+                                   "white stands in"))
                  .arg(QString::fromStdString(node.className)));
         emitColor(index, QStringLiteral("vec4(1.0)"));
     }
@@ -426,8 +446,9 @@ private:
         // A ramp of thousands of keys would make a shader nobody can compile.
         if (items.size() > 64) {
             items.resize(64);
-            note(QStringLiteral("eCColorSrcConstantAnimation: only the first 64 colours are "
-                                "shown"));
+            note(noteText(QT_TRANSLATE_NOOP(
+                "PreviewShader", "eCColorSrcConstantAnimation: only the first 64 colours are "
+                                 "shown")));
         }
         std::stable_sort(items.begin(), items.end(),
                          [](const ColorScaleItem &a, const ColorScaleItem &b) {
@@ -600,8 +621,9 @@ PreviewShader generatePreviewShader(const ShaderGraph &graph,
     const Settings settings(shaderObject);
     shader.blendMode = settings.enumeration("BlendMode", PreviewShader::Normal);
     if (shader.blendMode > PreviewShader::Invisible) {
-        shader.notes.append(
-            QStringLiteral("blend mode %1 is unknown; drawn as Normal").arg(shader.blendMode));
+        shader.notes.append(noteText(QT_TRANSLATE_NOOP("PreviewShader",
+                                                       "blend mode %1 is unknown; drawn as Normal"))
+                                .arg(shader.blendMode));
         shader.blendMode = PreviewShader::Normal;
     }
     shader.maskReference = settings.byte("MaskReference", 128);
@@ -639,14 +661,17 @@ PreviewShader generatePreviewShader(const ShaderGraph &graph,
         shader.lit = false;
     }
     if (!output) {
-        shader.notes.append(QStringLiteral("the file holds no shader; a grey material is shown"));
+        shader.notes.append(noteText(QT_TRANSLATE_NOOP(
+            "PreviewShader", "the file holds no shader; a grey material is shown")));
     }
     if (skyDome) {
-        shader.notes.append(QStringLiteral("not previewed: the sky dome's absorption; its "
-                                           "clouds are shown as the colour"));
+        shader.notes.append(noteText(
+            QT_TRANSLATE_NOOP("PreviewShader", "not previewed: the sky dome's absorption; its "
+                                               "clouds are shown as the colour")));
     }
     if (connected("ColorSrcDistortion")) {
-        shader.notes.append(QStringLiteral("not previewed: distortion"));
+        shader.notes.append(
+            noteText(QT_TRANSLATE_NOOP("PreviewShader", "not previewed: distortion")));
     }
 
     const QString diffuse = output

@@ -176,7 +176,7 @@ void PreviewScene::setShader(const PreviewShader &shader, const TextureSource &t
     const QString base = m_folder.filePath(name);
     if (!writeText(base + QStringLiteral(".vert"), shader.vertexCode) ||
         !writeText(base + QStringLiteral(".frag"), shader.fragmentCode)) {
-        m_notes.append(QStringLiteral("the shader code could not be written to %1").arg(base));
+        m_notes.append(tr("the shader code could not be written to %1").arg(base));
         return;
     }
 
@@ -235,7 +235,7 @@ void PreviewScene::setShader(const PreviewShader &shader, const TextureSource &t
     component.setData(qml.toUtf8(), QUrl::fromLocalFile(base + QStringLiteral(".qml")));
     QObject *material = component.create(context);
     if (!material) {
-        m_notes.append(QStringLiteral("the material could not be made: ") +
+        m_notes.append(tr("the material could not be made: ") +
                        component.errorString());
         delete context;
         qDeleteAll(data);

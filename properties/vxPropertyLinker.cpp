@@ -479,10 +479,8 @@ void vxPropertyLinker::addGuidRow(std::uint8_t *guid16, const std::string &name,
 void vxPropertyLinker::addDateTimeRow(std::uint64_t &fileTime, const std::string &name,
                                       bool editable)
 {
-    // Times outside 1970..2106 wrap; such a row shows some date but is never written back.
-    const std::uint64_t seconds = (fileTime - vxFileTimeUnixEpoch) / vxFileTimeTicksPerSecond;
-    QDateTime shown;
-    shown.setSecsSinceEpoch(static_cast<std::uint32_t>(seconds));
+    const QDateTime shown =
+        QDateTime::fromSecsSinceEpoch(vxFileTimeUnixSeconds(fileTime), Qt::UTC);
     QtProperty *property = m_dateTimeManager->addProperty(label(name));
     m_dateTimeManager->setValue(property, shown);
     registerProperty(property, &fileTime, editable);

@@ -20,7 +20,10 @@ QString systemError(int code)
 
 bool readFileBytes(const FilePath &path, std::string &bytes, QString &error)
 {
-    const int descriptor = ::open(path.native().constData(), O_RDONLY | O_CLOEXEC);
+    // Opened without waiting: a FIFO would block the open until a writer comes, and is
+    // refused below like any other file that is not a regular one.
+    const int descriptor =
+        ::open(path.native().constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     struct stat info;
     if (descriptor < 0 || ::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
         error = descriptor < 0 ? systemError(errno) : QStringLiteral("Not a regular file");
@@ -29,6 +32,8 @@ bool readFileBytes(const FilePath &path, std::string &bytes, QString &error)
         }
         return false;
     }
+    // A regular file ignores O_NONBLOCK; it is dropped all the same, so reads wait as usual.
+    ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
     // One read of the size the file has and a byte more, which tells its end; a file that
     // grows meanwhile, or one larger than is worth asking for at once, is read on in pieces.
     const std::size_t expected = static_cast<std::size_t>(std::max<off_t>(info.st_size, 0));

@@ -4,9 +4,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
+#include <mutex>
 #include <random>
+#include <set>
 #include <utility>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -72,6 +76,92 @@ QByteArray temporaryNameFor(const QByteArray &name)
     return temporary;
 }
 
+// A temporary file of ours this old was left by a write that never finished (a crash, a
+// power cut): a live write touches its file with every piece.
+constexpr std::time_t StaleSeconds = 10 * 60;
+
+// The temporary names this process is writing, which a sweep leaves alone however old.
+std::mutex &namesInUseMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+std::set<QByteArray> &namesInUse()
+{
+    static std::set<QByteArray> names;
+    return names;
+}
+
+void setInUse(const QByteArray &name, bool inUse)
+{
+    const std::lock_guard lock(namesInUseMutex());
+    if (inUse) {
+        namesInUse().insert(name);
+    } else {
+        namesInUse().erase(name);
+    }
+}
+
+bool isOurTemporaryName(const char *entry, const QByteArray &base)
+{
+    const std::size_t length = std::strlen(entry);
+    if (length != std::size_t(base.size()) + 7 || std::memcmp(entry, base.constData(),
+                                                               std::size_t(base.size())) != 0 ||
+        entry[base.size()] != '.') {
+        return false;
+    }
+    for (std::size_t i = std::size_t(base.size()) + 1; i < length; ++i) {
+        const char c = entry[i];
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Removes what earlier writes of `name` left behind: regular files of ours, named as
+// temporaryNameFor names them, untouched for a while and not being written by this process.
+void sweepStaleTemporaries(const QByteArray &name)
+{
+    const QByteArray folder = folderOf(name);
+    const qsizetype slash = name.lastIndexOf('/');
+    const QByteArray base = slash < 0 ? name : name.mid(slash + 1);
+    DIR *listing = ::opendir(folder.constData());
+    if (listing == nullptr) {
+        return;
+    }
+    const std::time_t now = std::time(nullptr);
+    while (const dirent *entry = ::readdir(listing)) {
+        if (!isOurTemporaryName(entry->d_name, base)) {
+            continue;
+        }
+        const QByteArray path = folder + '/' + entry->d_name;
+        struct stat info;
+        if (::lstat(path.constData(), &info) != 0 || !S_ISREG(info.st_mode) ||
+            info.st_uid != ::geteuid() || now - info.st_mtime < StaleSeconds) {
+            continue;
+        }
+        // The name as this process's writers hold it: the target's, and the suffix.
+        const QByteArray asHeld = name + QByteArray(entry->d_name + base.size());
+        const std::lock_guard lock(namesInUseMutex());
+        if (namesInUse().count(asHeld) == 0) {
+            ::unlink(path.constData());
+        }
+    }
+    ::closedir(listing);
+}
+
+// Whether a file opened without a name can be given one later: through /proc, which some
+// sandboxes leave out.
+bool canNameUnnamedFiles()
+{
+#ifdef O_TMPFILE
+    return ::access("/proc/self/fd", X_OK) == 0;
+#else
+    return false;
+#endif
+}
+
 } // namespace
 
 SafeFileWriter::SafeFileWriter(FilePath target) : m_target(std::move(target)) {}
@@ -118,22 +208,62 @@ bool SafeFileWriter::open()
         }
         m_keptMode = old.st_mode & 07777;
     }
+    sweepStaleTemporaries(m_finalName);
     // A new file is made as any new file is, the umask applied; one that replaces another
     // is private until it has the old file's permissions.
     const mode_t mode = m_keepMode ? 0600 : 0666;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const QByteArray name = temporaryNameFor(m_finalName);
+    // A file without a name, where the system has them, leaves nothing behind a crash; it
+    // gets its name just before the rename.
+#ifdef O_TMPFILE
+    if (canNameUnnamedFiles()) {
         const int descriptor =
-            ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+            ::open(folderOf(m_finalName).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
         if (descriptor >= 0) {
             m_descriptor = descriptor;
-            m_temporaryName = name;
+            m_unnamed = true;
             if (m_keepMode) {
                 // As QSaveFile does, a file that cannot take them is written all the same.
                 (void)::fchmod(m_descriptor, m_keptMode);
             }
             return true;
         }
+        // Not every file system has them: the named file follows, and its error stands.
+    }
+#endif
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QByteArray name = temporaryNameFor(m_finalName);
+        setInUse(name, true);
+        const int descriptor =
+            ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (descriptor >= 0) {
+            m_descriptor = descriptor;
+            m_temporaryName = name;
+            if (m_keepMode) {
+                (void)::fchmod(m_descriptor, m_keptMode);
+            }
+            return true;
+        }
+        setInUse(name, false);
+        if (errno != EEXIST) {
+            return fail(errno);
+        }
+    }
+    return fail(EEXIST);
+}
+
+bool SafeFileWriter::nameUnnamedFile()
+{
+    const QByteArray handle = "/proc/self/fd/" + QByteArray::number(m_descriptor);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QByteArray name = temporaryNameFor(m_finalName);
+        setInUse(name, true);
+        if (::linkat(AT_FDCWD, handle.constData(), AT_FDCWD, name.constData(),
+                     AT_SYMLINK_FOLLOW) == 0) {
+            m_temporaryName = name;
+            m_unnamed = false;
+            return true;
+        }
+        setInUse(name, false);
         if (errno != EEXIST) {
             return fail(errno);
         }
@@ -179,6 +309,9 @@ bool SafeFileWriter::commit()
             return fail(errno);
         }
     }
+    if (m_unnamed && !nameUnnamedFile()) {
+        return false;
+    }
     // A failed close may be the first word of a failed write (on network file systems).
     const int descriptor = std::exchange(m_descriptor, -1);
     if (::close(descriptor) != 0 && errno != EINTR) {
@@ -187,7 +320,7 @@ bool SafeFileWriter::commit()
     if (::rename(m_temporaryName.constData(), m_finalName.constData()) != 0) {
         return fail(errno);
     }
-    m_temporaryName.clear();
+    setInUse(std::exchange(m_temporaryName, QByteArray()), false);
     if (m_synced) {
         // After the rename the folder's entry must reach the disk too, or a power cut may
         // bring back the old file (or none). The file is replaced by now: a folder that
@@ -207,9 +340,10 @@ void SafeFileWriter::discard()
     if (m_descriptor >= 0) {
         ::close(std::exchange(m_descriptor, -1));
     }
+    m_unnamed = false;
     if (!m_temporaryName.isEmpty()) {
         ::unlink(m_temporaryName.constData());
-        m_temporaryName.clear();
+        setInUse(std::exchange(m_temporaryName, QByteArray()), false);
     }
 }
 

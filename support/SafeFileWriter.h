@@ -11,7 +11,9 @@
 #include <string_view>
 
 // The one way a file is replaced. The new contents go into a temporary file in the target's
-// folder, every write checked; the file is synced, renamed over the target, and the folder
+// folder, every write checked (a file without a name where the system has them, so a crash
+// leaves nothing; else one named "NAME.XXXXXX", and such files an earlier crash left are
+// removed at the next write of NAME once they are some minutes old); the file is synced, renamed over the target, and the folder
 // synced, so readers and a power cut see the old file or the new one, never half of one.
 // On any failure the temporary file goes, the target stays as it was, and errorString()
 // holds the system's own reason (strerror of the failed call).
@@ -71,6 +73,8 @@ public:
 
 private:
     bool fail(int code);
+    // Gives the unnamed temporary file its name beside the target, for the rename.
+    bool nameUnnamedFile();
 
     FilePath m_target;
     QByteArray m_finalName; // the target, its symbolic links followed
@@ -79,6 +83,7 @@ private:
     int m_descriptor = -1;
     unsigned m_keptMode = 0;
     bool m_keepMode = false;
+    bool m_unnamed = false; // the temporary file has no name yet
     bool m_synced = true;
     bool m_stopped = false;
 };

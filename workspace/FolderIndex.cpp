@@ -150,8 +150,13 @@ bool FolderIndex::find(const QString &path, const RowQuery &query, std::vector<R
     }
     const exchange::MaterialRows &rows = *kept->shape->rows;
     const Values values(*this, *kept);
-    for (const int row : query.match(rows, values, kept->feeds)) {
+    std::string tooComplex;
+    for (const int row : query.match(rows, values, kept->feeds, tooComplex)) {
         found.push_back({row, rows.path(row), values.valueText(row), {}});
+    }
+    if (!tooComplex.empty()) {
+        *error = QString::fromStdString(tooComplex);
+        return false;
     }
     return true;
 }

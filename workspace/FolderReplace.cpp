@@ -78,8 +78,12 @@ void searchFiles(const QStringList &files, const RowQuery &query, const RowEdit 
         }
         try {
             const exchange::MaterialRows rows(document->file());
-            for (const int row : query.match(rows, document->file())) {
+            std::string tooComplex;
+            for (const int row : query.match(rows, document->file(), tooComplex)) {
                 result.changes.push_back({row, rows.path(row), rows.valueText(row), {}});
+            }
+            if (!tooComplex.empty()) {
+                result.error = QString::fromStdString(tooComplex);
             }
         } catch (const std::exception &exception) {
             result.error = QString::fromLocal8Bit(exception.what());

@@ -389,7 +389,13 @@ bool CheckedRecipe::applyStructural(MaterialDocument &document, std::size_t inde
     std::vector<Planned> planned;
     {
         const exchange::MaterialRows rows(document.file());
-        for (const int row : m_queries[index].match(rows, document.file())) {
+        std::string tooComplex;
+        const std::vector<int> selected = m_queries[index].match(rows, document.file(), tooComplex);
+        if (!tooComplex.empty()) {
+            error = "step " + std::to_string(index + 1) + ": " + tooComplex;
+            return false;
+        }
+        for (const int row : selected) {
             const auto [object, group] = holderObject(rows, objects, row);
             if (object == nullptr ||
                 std::any_of(planned.begin(), planned.end(),

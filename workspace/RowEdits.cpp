@@ -49,7 +49,7 @@ std::optional<RowEdit> RowEdit::parse(const EditText &text, std::string &reason)
     return edit;
 }
 
-bool RowEdit::replacedText(const std::string &before, std::string &after) const
+std::optional<bool> RowEdit::replacedText(const std::string &before, std::string &after) const
 {
     if (!m_text.regex) {
         after.clear();
@@ -64,7 +64,20 @@ bool RowEdit::replacedText(const std::string &before, std::string &after) const
         return start != 0;
     }
     QString text = QString::fromStdString(before);
-    if (!m_from.match(text).hasMatch()) {
+    // The global iterator ends at a match the matcher gave up on as it ends at the last match,
+    // so the search is made once more from where it ended: a half-replaced text is no answer.
+    QRegularExpressionMatchIterator each = m_from.globalMatch(text);
+    bool any = false;
+    qsizetype resume = 0;
+    while (each.hasNext()) {
+        const QRegularExpressionMatch found = each.next();
+        any = true;
+        resume = found.capturedEnd() + (found.capturedLength() == 0 ? 1 : 0);
+    }
+    if (resume <= text.size() && !regexFinds(m_from, text, resume).has_value()) {
+        return std::nullopt;
+    }
+    if (!any) {
         return false;
     }
     text.replace(m_from, QString::fromStdString(m_text.to));
@@ -84,7 +97,12 @@ bool RowEdit::plan(const MaterialRows &rows, int row, std::optional<RowValue> &v
         // The text itself, not its exchange form, so control bytes stay as they are.
         const std::string before =
             exchange::latin1ToUtf8(*static_cast<const std::string *>(shown.member));
-        if (!replacedText(before, wanted)) {
+        const std::optional<bool> replaced = replacedText(before, wanted);
+        if (!replaced) {
+            reason = PatternTooComplex;
+            return false;
+        }
+        if (!*replaced) {
             return true;
         }
     } else {
@@ -95,11 +113,18 @@ bool RowEdit::plan(const MaterialRows &rows, int row, std::optional<RowValue> &v
             const QRegularExpressionMatch whole =
                 m_from.match(text, 0, QRegularExpression::NormalMatch,
                              QRegularExpression::AnchorAtOffsetMatchOption);
+            if (!whole.isValid()) {
+                reason = PatternTooComplex;
+                return false;
+            }
             if (!whole.hasMatch() || whole.capturedLength() != text.size()) {
                 return true;
             }
             std::string after;
-            replacedText(before, after);
+            if (!replacedText(before, after)) {
+                reason = PatternTooComplex;
+                return false;
+            }
             wanted = after;
         } else if (before == m_text.from) {
             wanted = m_text.to;
@@ -164,7 +189,11 @@ bool applyEdit(MaterialDocument &document, const MaterialRows &rows, const RowQu
     // Every row is planned before any is stored, so one that cannot take its value changes
     // nothing.
     std::vector<std::pair<int, RowValue>> planned;
-    for (const int row : query.match(rows, document.file())) {
+    const std::vector<int> selected = query.match(rows, document.file(), error);
+    if (!error.empty()) {
+        return false;
+    }
+    for (const int row : selected) {
         std::optional<RowValue> value;
         std::string reason;
         if (!edit.plan(rows, row, value, reason)) {

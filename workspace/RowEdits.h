@@ -61,7 +61,9 @@ public:
               std::string &reason) const;
 
 private:
-    bool replacedText(const std::string &before, std::string &after) const;
+    // Whether FROM was found (and `after` holds the new text); nullopt when the pattern is too
+    // complex for `before`.
+    std::optional<bool> replacedText(const std::string &before, std::string &after) const;
 
     EditText m_text;
     QRegularExpression m_from;

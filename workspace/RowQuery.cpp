@@ -418,21 +418,34 @@ std::vector<int> RowQuery::pathRows(const MaterialRows &rows, const RowValues &v
     return shownRows;
 }
 
-std::vector<int> RowQuery::match(const MaterialRows &rows, vxDummyClass::xmatFile &file) const
+std::optional<bool> regexFinds(const QRegularExpression &expression, const QString &text,
+                               qsizetype offset)
 {
-    return filtered(rows, ModelValues(rows), nullptr, &file);
+    // A match that failed by the matcher's limits is no valid match, while "no match" is.
+    const QRegularExpressionMatch found = expression.match(text, offset);
+    if (!found.isValid()) {
+        return std::nullopt;
+    }
+    return found.hasMatch();
+}
+
+std::vector<int> RowQuery::match(const MaterialRows &rows, vxDummyClass::xmatFile &file,
+                                 std::string &error) const
+{
+    return filtered(rows, ModelValues(rows), nullptr, &file, error);
 }
 
 std::vector<int> RowQuery::match(const MaterialRows &rows, const RowValues &values,
-                                 const std::vector<InputFeeds> &feeds) const
+                                 const std::vector<InputFeeds> &feeds, std::string &error) const
 {
-    return filtered(rows, values, &feeds, nullptr);
+    return filtered(rows, values, &feeds, nullptr, error);
 }
 
 std::vector<int> RowQuery::filtered(const MaterialRows &rows, const RowValues &values,
                                     const std::vector<InputFeeds> *feeds,
-                                    vxDummyClass::xmatFile *file) const
+                                    vxDummyClass::xmatFile *file, std::string &error) const
 {
+    error.clear();
     std::vector<int> found = pathRows(rows, values);
     if (!m_text.className.empty()) {
         std::erase_if(found, [&](int row) {
@@ -441,8 +454,20 @@ std::vector<int> RowQuery::filtered(const MaterialRows &rows, const RowValues &v
     }
     if (!m_text.value.empty()) {
         std::erase_if(found, [&](int row) {
-            return !m_value.match(QString::fromStdString(values.valueText(row))).hasMatch();
+            if (!error.empty()) {
+                return true;
+            }
+            const std::optional<bool> finds =
+                regexFinds(m_value, QString::fromStdString(values.valueText(row)));
+            if (!finds) {
+                error = rows.path(row) + ": " + PatternTooComplex;
+                return true;
+            }
+            return !*finds;
         });
+        if (!error.empty()) {
+            return {};
+        }
     }
     if (!m_text.feeds.empty() && !found.empty()) {
         // The graph is read only when a row is left to filter.

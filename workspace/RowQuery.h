@@ -16,6 +16,15 @@ class xmatFile;
 
 namespace workspace {
 
+// Why a regular expression gave no answer for a value: the matcher stopped at its limit of
+// backtracking, which tells nothing about whether the value matches.
+inline constexpr const char *PatternTooComplex = "the pattern is too complex for this value";
+
+// Whether `expression` finds a match in `text` from `offset` on; nullopt when the matcher gave
+// up.
+std::optional<bool> regexFinds(const QRegularExpression &expression, const QString &text,
+                               qsizetype offset = 0);
+
 // Where a query reads the values of rows: the model the rows were made from, or a copy an
 // index keeps of them.
 class RowValues
@@ -76,12 +85,14 @@ public:
     }
 
     // The value rows that match, in the order of the tree. `file` is the material the rows
-    // were made from; the graph filters read it.
-    std::vector<int> match(const exchange::MaterialRows &rows, vxDummyClass::xmatFile &file) const;
+    // were made from; the graph filters read it. When the value pattern is too complex for a
+    // value, nothing is found and `error` says "ROW-PATH: reason"; else it is left empty.
+    std::vector<int> match(const exchange::MaterialRows &rows, vxDummyClass::xmatFile &file,
+                           std::string &error) const;
     // The same over rows whose values are read from `values`, with the graph as `feeds`
     // (inputFeedsOf); `rows` gives only the labels and the tree.
     std::vector<int> match(const exchange::MaterialRows &rows, const RowValues &values,
-                           const std::vector<InputFeeds> &feeds) const;
+                           const std::vector<InputFeeds> &feeds, std::string &error) const;
 
 private:
     struct Part
@@ -97,7 +108,7 @@ private:
     std::vector<int> pathRows(const exchange::MaterialRows &rows, const RowValues &values) const;
     std::vector<int> filtered(const exchange::MaterialRows &rows, const RowValues &values,
                               const std::vector<InputFeeds> *feeds,
-                              vxDummyClass::xmatFile *file) const;
+                              vxDummyClass::xmatFile *file, std::string &error) const;
 
     QueryText m_text;
     std::vector<Part> m_parts;

@@ -20,9 +20,8 @@ QuickOpenDialog::QuickOpenDialog(QWidget *parent)
     : QDialog(parent), m_name(new QLineEdit), m_list(new QListWidget)
 {
     setObjectName(QStringLiteral("QuickOpenDialog"));
-    setWindowTitle(tr("Quick Open"));
     m_name->setObjectName(QStringLiteral("quickOpenName"));
-    m_name->setPlaceholderText(tr("Part of a material's name"));
+    retranslate();
     m_list->setObjectName(QStringLiteral("quickOpenList"));
     m_list->setUniformItemSizes(true);
     auto *layout = new QVBoxLayout(this);
@@ -53,6 +52,21 @@ QString QuickOpenDialog::chosenPath() const
 {
     const QListWidgetItem *item = m_list->currentItem();
     return item == nullptr ? QString() : item->data(PathRole).toString();
+}
+
+void QuickOpenDialog::retranslate()
+{
+    setWindowTitle(tr("Quick Open"));
+    m_name->setPlaceholderText(tr("Part of a material's name"));
+}
+
+// The box is made once for the window: a language chosen later reaches it here.
+void QuickOpenDialog::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange) {
+        retranslate();
+    }
+    QDialog::changeEvent(event);
 }
 
 bool QuickOpenDialog::eventFilter(QObject *watched, QEvent *event)

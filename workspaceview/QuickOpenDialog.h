@@ -24,8 +24,10 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
+    void retranslate();
     void rank(const QString &typed);
 
     QLineEdit *m_name;

@@ -293,6 +293,10 @@ Möchten Sie die Datei ersetzen?</translation>
         <translation>Datei</translation>
     </message>
     <message>
+        <source>Edit</source>
+        <translation>Bearbeiten</translation>
+    </message>
+    <message>
         <source>Goto next &apos;ImageFilePath&apos;</source>
         <translation>Gehe zum nächsten &apos;ImageFilePath&apos;&apos;</translation>
     </message>
@@ -346,7 +350,7 @@ Möchten Sie die Datei ersetzen?</translation>
     </message>
     <message>
         <source>&lt;p&gt;&lt;/p&gt;&lt;b&gt;Glazewright Varor (rev. 1)&lt;/b&gt; (March 26th 2011)&lt;div style=&quot;text-indent:16px;&quot;&gt;Written by the Glazewright developers, for everyone who shapes the look of Kelmora.&lt;/div&gt;&lt;p&gt;Support: see the &lt;a href=&quot;README.md&quot;&gt;README&lt;/a&gt; that comes with the program.&lt;/p&gt;&lt;p&gt;Thanks to everyone who tried the editor on their materials and told us what went wrong.&lt;/p&gt;&lt;p&gt;&lt;/p&gt;</source>
-        <translation>&lt;p&gt;&lt;/p&gt;&lt;b&gt;Glazewright Varor (rev. 1)&lt;/b&gt; (26. März 2011)&lt;div style=&quot;text-indent:16px;&quot;&gt;Written by the Glazewright developers, for everyone who shapes the look of Kelmora.&lt;/div&gt;&lt;p&gt;Support: see the &lt;a href=&quot;README.md&quot;&gt;README&lt;/a&gt; that comes with the program.&lt;/p&gt;&lt;p&gt;Thanks to everyone who tried the editor on their materials and told us what went wrong.&lt;/p&gt;&lt;p&gt;&lt;/p&gt;</translation>
+        <translation>&lt;p&gt;&lt;/p&gt;&lt;b&gt;Glazewright Varor (rev. 1)&lt;/b&gt; (26. März 2011)&lt;div style=&quot;text-indent:16px;&quot;&gt;Geschrieben von den Glazewright-Entwicklern für alle, die das Aussehen von Kelmora gestalten.&lt;/div&gt;&lt;p&gt;Hilfe: siehe die &lt;a href=&quot;README.md&quot;&gt;README&lt;/a&gt;, die dem Programm beiliegt.&lt;/p&gt;&lt;p&gt;Danke an alle, die den Editor an ihren Materialien ausprobiert und uns gesagt haben, was schiefging.&lt;/p&gt;&lt;p&gt;&lt;/p&gt;</translation>
     </message>
     <message>
         <source>New...</source>
@@ -1648,6 +1652,87 @@ Möchten Sie sie ersetzen?</translation>
     <message>
         <source>not previewed: its class is not known</source>
         <translation>nicht in der Vorschau: die Klasse ist unbekannt</translation>
+    </message>
+</context>
+<context>
+    <name>OpenFailure</name>
+    <message>
+        <source>This is not a material file (it does not begin with a material header).</source>
+        <translation>Dies ist keine Materialdatei (sie beginnt nicht mit einem Material-Kopf).</translation>
+    </message>
+    <message>
+        <source>The file ends after %1 of the %2 bytes it announces.</source>
+        <translation>Die Datei endet nach %1 der %2 Bytes, die sie ankündigt.</translation>
+    </message>
+</context>
+<context>
+    <name>PreviewShader</name>
+    <message>
+        <source>%1: colour component %2 is unknown, the value is taken whole</source>
+        <translation>%1: Farbkomponente %2 ist unbekannt, der Wert wird ganz genommen</translation>
+    </message>
+    <message>
+        <source>%1: colour modifier %2 is unknown and left out</source>
+        <translation>%1: Farbmodifikator %2 ist unbekannt und wird weggelassen</translation>
+    </message>
+    <message>
+        <source>%1 names no element (%2); a neutral value stands in</source>
+        <translation>%1 nennt kein Element (%2); ein neutraler Wert steht dafür</translation>
+    </message>
+    <message>
+        <source>%1 closes a cycle through %2; a neutral value stands in</source>
+        <translation>%1 schließt einen Kreis über %2; ein neutraler Wert steht dafür</translation>
+    </message>
+    <message>
+        <source>not previewed: %1; the mesh&apos;s coordinates stand in</source>
+        <translation>nicht in der Vorschau: %1; die Koordinaten des Modells stehen dafür</translation>
+    </message>
+    <message>
+        <source>not previewed: %1; white stands in</source>
+        <translation>nicht in der Vorschau: %1; Weiß steht dafür</translation>
+    </message>
+    <message>
+        <source>not previewed: the switching of eCColorSrcConstantSwitch; its first colour is shown</source>
+        <translation>nicht in der Vorschau: das Umschalten von eCColorSrcConstantSwitch; seine erste Farbe wird gezeigt</translation>
+    </message>
+    <message>
+        <source>eCColorSrcCombiner: combiner type %1 is unknown; its first input is shown</source>
+        <translation>eCColorSrcCombiner: Kombinationsart %1 ist unbekannt; sein erster Eingang wird gezeigt</translation>
+    </message>
+    <message>
+        <source>not previewed: %1 (needs the game&apos;s camera or environment); white stands in</source>
+        <translation>nicht in der Vorschau: %1 (braucht die Kamera oder Umgebung des Spiels); Weiß steht dafür</translation>
+    </message>
+    <message>
+        <source>eCColorSrcConstantAnimation: only the first 64 colours are shown</source>
+        <translation>eCColorSrcConstantAnimation: nur die ersten 64 Farben werden gezeigt</translation>
+    </message>
+    <message>
+        <source>blend mode %1 is unknown; drawn as Normal</source>
+        <translation>Mischmodus %1 ist unbekannt; gezeichnet als Normal</translation>
+    </message>
+    <message>
+        <source>the file holds no shader; a grey material is shown</source>
+        <translation>die Datei enthält keinen Shader; ein graues Material wird gezeigt</translation>
+    </message>
+    <message>
+        <source>not previewed: the sky dome&apos;s absorption; its clouds are shown as the colour</source>
+        <translation>nicht in der Vorschau: die Absorption der Himmelskuppel; ihre Wolken werden als Farbe gezeigt</translation>
+    </message>
+    <message>
+        <source>not previewed: distortion</source>
+        <translation>nicht in der Vorschau: Verzerrung</translation>
+    </message>
+</context>
+<context>
+    <name>PreviewScene</name>
+    <message>
+        <source>the shader code could not be written to %1</source>
+        <translation>der Shader-Code konnte nicht nach %1 geschrieben werden</translation>
+    </message>
+    <message>
+        <source>the material could not be made: </source>
+        <translation>das Material konnte nicht erstellt werden: </translation>
     </message>
 </context>
 </TS>

@@ -7,6 +7,15 @@
 
 namespace {
 
+const char *const AboutGerman =
+    "<p></p><b>Glazewright Varor (rev. 1)</b> (26. März 2011)"
+    "<div style=\"text-indent:16px;\">Geschrieben von den Glazewright-Entwicklern für alle, "
+    "die das Aussehen von Kelmora gestalten.</div>"
+    "<p>Hilfe: siehe die <a href=\"README.md\">README</a>, die dem Programm beiliegt.</p>"
+    "<p>Danke an alle, die den Editor an ihren Materialien ausprobiert und uns gesagt haben, "
+    "was schiefging.</p>"
+    "<p></p>";
+
 const char *const AboutEnglish =
     "<p></p><b>Glazewright Varor (rev. 1)</b> (March 26th 2011)"
     "<div style=\"text-indent:16px;\">Written by the Glazewright developers, for everyone who "
@@ -103,9 +112,7 @@ void LanguageTest::catalogue_data()
         "Wählen Sie die zu öffnende Kelmora-Materialdatei aus");
     row("MainWindow", "Select Kelmora material file to save",
         "Wählen Sie die zu speichernde Kelmora Material-Datei");
-    const QByteArray aboutGerman =
-        QByteArray(AboutEnglish).replace("(March 26th 2011)", "(26. März 2011)");
-    row("MainWindow", AboutEnglish, aboutGerman.constData());
+    row("MainWindow", AboutEnglish, AboutGerman);
     row("MainWindow", "Revert", "Zurücksetzen");
     row("MainWindow", "Revert to the saved file and lose your changes?",
         "Zur gespeicherten Datei zurückkehren und Ihre Änderungen verwerfen?");

@@ -1057,7 +1057,7 @@ void MainWindowTest::languageSwitch()
         QCOMPARE(t.w().locale(), QStringLiteral("de"));
         QCOMPARE(t.ui().menuFile->title(), QStringLiteral("Datei"));
         QCOMPARE(t.ui().menuHelp->title(), QStringLiteral("Hilfe"));
-        QCOMPARE(t.ui().menuEdit->title(), QStringLiteral("Edit"));
+        QCOMPARE(t.ui().menuEdit->title(), QStringLiteral("Bearbeiten"));
         QCOMPARE(t.ui().menuLanguage->title(), QString());
         QCOMPARE(t.ui().actionOpen->text(), QString::fromUtf8("Öffnen..."));
         QCOMPARE(t.ui().actionSave->text(), QStringLiteral("Speichern"));
@@ -1122,9 +1122,13 @@ void MainWindowTest::aboutBox()
     t.ui().actionGerman->trigger();
     t.ui().actionAbout->trigger();
     QCOMPARE(t.script->boxes[1].title, QString::fromUtf8("Über Glazewright"));
-    QString expected = english.text;
-    expected.replace("(March 26th 2011)", QString::fromUtf8("(26. März 2011)"));
-    QCOMPARE(t.script->boxes[1].text, expected);
+    const QString german = t.script->boxes[1].text;
+    QVERIFY(german.startsWith(QString::fromUtf8("<p></p><b>Glazewright Varor (rev. 1)</b> (26. "
+                                                "März 2011)<div style=\"text-indent:16px;\">"
+                                                "Geschrieben von")));
+    QVERIFY(german.contains(QStringLiteral("<p>Hilfe: ")));
+    QVERIFY(german.contains(QStringLiteral("<a href=\"README.md\">")));
+    QVERIFY(german.endsWith(QStringLiteral("<p></p>")));
 }
 
 // Save follows the undo stack: an edit cancelled with Escape, a value typed back, undo to the

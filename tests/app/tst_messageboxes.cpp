@@ -72,6 +72,11 @@ void MessageBoxesTest::titleAndIconFollowTheCategory_data()
         << QByteArray("/home/m\xfcller/stone._xmat") << QByteArray("Fehler \xe4")
         << QString::fromUtf8("/home/müller/stone._xmat") << int(QMessageBox::Critical)
         << QString::fromUtf8("<nobr>Fehler ä</nobr>");
+    // The window's own reports come as UTF-8: a path keeps characters Latin-1 has not.
+    QTest::newRow("a path as title, UTF-8")
+        << QByteArray("/home/mods/\xce\xa9-out._xmat") << QByteArray("Fehler \xc3\xa4 in \xce\xa9")
+        << QString::fromUtf8("/home/mods/Ω-out._xmat") << int(QMessageBox::Critical)
+        << QString::fromUtf8("<nobr>Fehler ä in Ω</nobr>");
 }
 
 void MessageBoxesTest::titleAndIconFollowTheCategory()

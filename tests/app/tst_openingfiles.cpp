@@ -517,20 +517,40 @@ void OpeningFilesTest::failedOpenShowsTheReason_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("reason");
+    // A line in plain words below, where the file's first bytes tell why.
+    QTest::addColumn<QString>("detail");
+    const qsizetype whole = readAll(examplePath("typical._xmat")).size();
     QTest::newRow("cut short") << "short"
-                               << "Read over end of file.";
+                               << "Read over end of file."
+                               << "The file ends after 20 of the 40 bytes it announces.";
+    QTest::newRow("cut in Data")
+        << "cut"
+        << "Read over end of file."
+        << QStringLiteral("The file ends after %1 of the %2 bytes it announces.")
+               .arg(whole - 1)
+               .arg(whole);
+    QTest::newRow("a text") << "text"
+                            << "Read over end of file."
+                            << "This is not a material file (it does not begin with a material "
+                               "header).";
     QTest::newRow("missing") << "missing"
-                             << "Unable to open \"%1\".";
+                             << "Unable to open \"%1\"." << QString();
 }
 
 void OpeningFilesTest::failedOpenShowsTheReason()
 {
     QFETCH(QString, kind);
     QFETCH(QString, reason);
+    QFETCH(QString, detail);
     const QString path = m_dir.filePath("typical._xmat");
     QFile::remove(path);
+    const QByteArray whole = readAll(examplePath("typical._xmat"));
     if (kind == "short") {
-        QVERIFY(writeAll(path, readAll(examplePath("typical._xmat")).left(20)));
+        QVERIFY(writeAll(path, whole.left(20)));
+    } else if (kind == "cut") {
+        QVERIFY(writeAll(path, whole.left(whole.size() - 1)));
+    } else if (kind == "text") {
+        QVERIFY(writeAll(path, "Kelmora materials, a list of what is still to do.\n"));
     }
 
     WindowUnderTest t;
@@ -538,12 +558,17 @@ void OpeningFilesTest::failedOpenShowsTheReason()
     if (reason.contains("%1")) {
         reason = reason.arg(path);
     }
+    // The status bar and the first lines of the box are as they were without the detail.
     QCOMPARE(t.w().statusBar()->currentMessage(), "typical._xmat: " + reason);
     // The message box keeps its title and first line, then names the file and the reason.
     QCOMPARE(handlerBoxes().size(), std::size_t(1));
     QCOMPARE(handlerBoxes()[0].title, QStringLiteral("Message"));
-    QCOMPARE(handlerBoxes()[0].text, "<nobr>Error reading file</nobr><br><nobr>" + path + ": " +
-                                         reason.toHtmlEscaped() + "</nobr>");
+    QString shown = "<nobr>Error reading file</nobr><br><nobr>" + path + ": " +
+                    reason.toHtmlEscaped() + "</nobr>";
+    if (!detail.isEmpty()) {
+        shown += "<br><nobr>" + detail.toHtmlEscaped() + "</nobr>";
+    }
+    QCOMPARE(handlerBoxes()[0].text, shown);
 
     // A later successful open clears it.
     t.open(copyExample(m_dir, "typical._xmat", "fine._xmat"));

@@ -482,6 +482,21 @@ void CliTest::specialFilesAreRefused()
         QCOMPARE(result.exitCode, 2);
         QVERIFY2((result.out + result.err).contains("Unable to open"), result.err.constData());
     }
+    if (kind == "folder") {
+        return;
+    }
+    // The commands that read a file's bytes at once refuse it as well, naming it.
+    const QString typical = sourcePath("examples/typical._xmat");
+    const QList<QStringList> reading = {
+        {"find", "**/ImageFilePath", target}, {"get", target, "Revision"},
+        {"export", target},                   {"diff", target, typical},
+        {"diff", typical, target},            {"import", target, path("out._xmat")}};
+    for (const QStringList &arguments : reading) {
+        const Run result = run(arguments);
+        QVERIFY2(result.exitCode == 2, qPrintable(arguments.join(' ')));
+        QVERIFY2(result.err.contains(target.toUtf8()), result.err.constData());
+        QVERIFY(!QFile::exists(path("out._xmat")));
+    }
 }
 
 // Bytes 0xFF 0xFE are no UTF-8: the name must reach the system as given.

@@ -39,6 +39,8 @@ private slots:
     void importRefusesBadJson();
     void get_data();
     void get();
+    void fileTimesShowTheirTrueDate_data();
+    void fileTimesShowTheirTrueDate();
     void setInPlaceAndToOutput();
     void setTakesWhatTheEditorTakes_data();
     void setTakesWhatTheEditorTakes();
@@ -139,6 +141,33 @@ void CliExchangeTest::get()
     const Run result = run(QStringList{"get", Typical} + paths);
     QCOMPARE(result.exitCode, 0);
     QCOMPARE(result.out, out);
+}
+
+void CliExchangeTest::fileTimesShowTheirTrueDate_data()
+{
+    QTest::addColumn<quint64>("ticks");
+    QTest::addColumn<QByteArray>("shown");
+    // 100 ns ticks from 1601: none at all, some before 1970, and after 2106, where 32 bits of
+    // seconds from 1970 end.
+    QTest::newRow("0 ticks") << quint64(0) << QByteArray("1601-01-01 00:00:00");
+    QTest::newRow("1900") << quint64(94355280000000000ULL) << QByteArray("1900-01-01 12:00:00");
+    QTest::newRow("1970") << quint64(116444736000000000ULL) << QByteArray("1970-01-01 00:00:00");
+    QTest::newRow("2200") << quint64(189185202150000000ULL) << QByteArray("2200-07-04 08:30:15");
+}
+
+void CliExchangeTest::fileTimesShowTheirTrueDate()
+{
+    QFETCH(quint64, ticks);
+    QFETCH(QByteArray, shown);
+    QByteArray bytes = fileBytes(Typical);
+    for (int i = 0; i < 8; ++i) {
+        bytes[24 + i] = char((ticks >> (8 * i)) & 0xFF);
+    }
+    const QString file = path("dated._xmat");
+    QVERIFY(writeBytes(file, bytes));
+    const Run result = run({"get", file, "--display", "RawModificationTime"});
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(result.out, shown + '\n');
 }
 
 void CliExchangeTest::setInPlaceAndToOutput()

@@ -49,6 +49,8 @@ private slots:
     void findGoesOnPastAnUnreadableFile();
     void replaceDryRunThenForReal();
     void replaceRefusedValueLeavesFile();
+    void patternTooComplexIsAnError_data();
+    void patternTooComplexIsAnError();
     void wildcardGetAndSet();
     void applyRecipeTwice();
     void recipeRefusedWhole();
@@ -205,6 +207,50 @@ void CliFoldersTest::replaceRefusedValueLeavesFile()
     QVERIFY2(result.err.endsWith("replace: 3 files: 0 changed, 2 unchanged, 1 failed (unreadable, "
                                  "refused or not written); 0 values changed\n"),
              result.err.constData());
+    QCOMPARE(fileBytes(typical), before);
+}
+
+void CliFoldersTest::patternTooComplexIsAnError_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("recipe");
+    // "(a+)+x" backtracks without end over a run of a's with no x after it; with the other
+    // branch there is no "x" the matcher could look for first. The value does end in "!": a
+    // filter that took the limit for "no match" would leave it out, and a replace that
+    // stopped there would have replaced the first "!" only.
+    QTest::newRow("find --value") << QStringList{"find", "--value", "(a+)+x|!$", "**/*"}
+                                  << QByteArray();
+    QTest::newRow("replace --regex")
+        << QStringList{"replace", "--regex", "**/ImageFilePath", "(a+)+x|!", "?"} << QByteArray();
+    QTest::newRow("recipe value")
+        << QStringList{"apply"}
+        << QByteArray(R"({"format": "glazewright-recipe", "formatVersion": 1, "steps": [
+            {"query": {"path": "**/ImageFilePath", "value": "(a+)+x|!$"}, "action": "set",
+             "value": "x"}]})");
+}
+
+// The matcher's limit on backtracking tells nothing about the value: it is an error for that
+// value, never "no match" nor a text replaced up to where the matcher gave up.
+void CliFoldersTest::patternTooComplexIsAnError()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, recipe);
+    const QString typical = path(QStringLiteral("mod/sub/typical._xmat"));
+    const QString hard = QLatin1Char('!') + QString(30, QLatin1Char('a')) + QLatin1Char('!');
+    QCOMPARE(run({"set", typical, QString::fromUtf8(DiffusePath) + QLatin1Char('=') + hard})
+                 .exitCode,
+             0);
+    const QByteArray before = fileBytes(typical);
+    if (!recipe.isEmpty()) {
+        QVERIFY(writeBytes(path(QStringLiteral("hard.json")), recipe));
+        arguments << path(QStringLiteral("hard.json"));
+    }
+    const Run result = run(arguments + QStringList{typical});
+    QCOMPARE(result.exitCode, 2);
+    QVERIFY2(result.err.contains(typical.toUtf8() + ": ") &&
+                 result.err.contains(DiffusePath + ": the pattern is too complex for this value"),
+             result.err.constData());
+    QVERIFY2(!result.out.contains(DiffusePath), result.out.constData());
     QCOMPARE(fileBytes(typical), before);
 }
 

@@ -3,6 +3,7 @@
 // file's bytes exactly.
 #include "FullDisk.h"
 #include "MaterialDocument.h"
+#include "OpenFailure.h"
 #include "kitTestSupport.h"
 #include "qtpropertymanager.h"
 #include "qttreepropertybrowser.h"
@@ -116,6 +117,8 @@ private slots:
     void openAndSaveGiveTheSameBytes_data();
     void openAndSaveGiveTheSameBytes();
     void openFailureGivesTheReason();
+    void openFailureDetailTellsWhy_data();
+    void openFailureDetailTellsWhy();
     void saveFailureLeavesTheOldFile();
     void saveOnAFullDisk();
     void readReportsItsProgressAndStopsWhenTold_data();
@@ -177,6 +180,42 @@ void DocumentTest::openFailureGivesTheReason()
     const QString missing = dir.filePath(QStringLiteral("missing._xmat"));
     QVERIFY(!MaterialDocument::open(missing, &error));
     QCOMPARE(error, QStringLiteral("Unable to open \"%1\".").arg(missing));
+}
+
+void DocumentTest::openFailureDetailTellsWhy_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("detail");
+    const QByteArray whole = fileBytes(exampleFile("typical._xmat"));
+    const QString notMaterial =
+        QStringLiteral("This is not a material file (it does not begin with a material header).");
+    const QString endsAfter = QStringLiteral("The file ends after %1 of the %2 bytes it announces.");
+    QTest::newRow("a whole material") << whole << QString();
+    QTest::newRow("bytes after the end") << whole + "more" << QString();
+    QTest::newRow("too short to tell") << whole.left(11) << QString();
+    QTest::newRow("cut in the header") << whole.left(12) << endsAfter.arg(12).arg(40);
+    QTest::newRow("cut in Data") << whole.left(whole.size() - 1)
+                                 << endsAfter.arg(whole.size() - 1).arg(whole.size());
+    QTest::newRow("a picture") << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16) + whole.mid(16)
+                               << notMaterial;
+    QTest::newRow("a text") << QByteArray("A list of textures to repaint, one a line.\n")
+                            << notMaterial;
+    QByteArray misplaced = whole;
+    misplaced[16] = char(misplaced[16] + 1); // Data would not follow Header
+    QTest::newRow("Data apart from Header") << misplaced << notMaterial;
+}
+
+void DocumentTest::openFailureDetailTellsWhy()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, detail);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("file._xmat"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+    QCOMPARE(openFailureDetail(path), detail);
 }
 
 void DocumentTest::saveFailureLeavesTheOldFile()

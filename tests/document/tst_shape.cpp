@@ -3,6 +3,7 @@
 // edited ones, and the edited file reads back to the same bytes.
 #include "ColorSourceClasses.h"
 #include "MaterialDocument.h"
+#include "MaterialJson.h"
 #include "MaterialShape.h"
 #include "ShaderClasses.h"
 #include "TemplateLibrary.h"
@@ -359,6 +360,15 @@ void ShapeTest::pasteOfBadTextChangesNothing_data()
     QTest::newRow("no elements")
         << QByteArray(R"({"format": "glazewright-elements", "formatVersion": 1, "elements": []})")
         << QStringLiteral("no elements");
+    {
+        // A shader object holds an element base of its own and would pass for an element.
+        QString error;
+        auto document = MaterialDocument::open(sourceFile("examples/typical._xmat"), &error);
+        QVERIFY(document);
+        const std::string shader = exchange::elementsToJson({&document->file().Data});
+        QTest::newRow("a whole shader")
+            << QByteArray::fromStdString(shader) << QStringLiteral("is no shader element");
+    }
     QTest::newRow("an unknown class")
         << QByteArray(R"({"format": "glazewright-elements", "formatVersion": 1, "elements": [)"
                       R"({"Version": 1, "HasPropertyObject": true, "Reserved1": 1,)"

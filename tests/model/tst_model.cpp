@@ -851,12 +851,12 @@ void ModelTest::xmatDescription()
     QCOMPARE(described(file).left(expected.size()), expected);
     QVERIFY(described(file).endsWith("\t}\r\n}\r\n"));
 
-    // A time the C library cannot give a date for is described, not fatal.
+    // A time before 1970 has its true date: 5 ticks are 1601.
     xmatFile early;
     readFrom(early, xmatBytes(emptyObject, data, 5, QByteArray(8, 'x')));
     QVERIFY(described(early).contains(
-        "SFFFileTime RawModificationTime // <invalid time>\r\nGEChar RawFileExtension[8] // "
-        "\"xxxxxxxx\"\r\n"));
+        "SFFFileTime RawModificationTime // Mon Jan  1 00:00:00 1601\n\r\nGEChar "
+        "RawFileExtension[8] // \"xxxxxxxx\"\r\n"));
     QCOMPARE(writtenBytes(early).mid(24, 8).toHex(), ByteBuilder().u64(5).bytes().toHex());
 }
 

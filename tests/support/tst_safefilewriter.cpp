@@ -12,6 +12,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -83,6 +84,30 @@ std::string contents(std::size_t size)
     return bytes;
 }
 
+// Whether the system gives a file in `folder` without a name that can be named later.
+bool hasUnnamedFiles(const QString &folder)
+{
+#ifdef O_TMPFILE
+    const int descriptor = ::open(QFile::encodeName(folder).constData(), O_TMPFILE | O_WRONLY, 0600);
+    if (descriptor < 0) {
+        return false;
+    }
+    ::close(descriptor);
+    return ::access("/proc/self/fd", X_OK) == 0;
+#else
+    Q_UNUSED(folder);
+    return false;
+#endif
+}
+
+// Sets a file's times an hour back.
+bool makeOld(const QString &path)
+{
+    const struct timespec hourAgo = {::time(nullptr) - 3600, 0};
+    const struct timespec times[2] = {hourAgo, hourAgo};
+    return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0;
+}
+
 } // namespace
 
 class SafeFileWriterTest : public QObject
@@ -98,6 +123,8 @@ private slots:
     void stopLeavesTheOldFile_data();
     void stopLeavesTheOldFile();
     void writesInPiecesAndDiscardsWhenNotCommitted();
+    void crashLeavesNoTemporaryFile();
+    void sweepsOnlyStaleTemporariesOfTheTarget();
     void keepsPermissionsAndFollowsLinks();
     void namesThatAreNoText_data();
     void namesThatAreNoText();
@@ -266,9 +293,14 @@ void SafeFileWriterTest::writesInPiecesAndDiscardsWhenNotCommitted()
         SafeFileWriter writer{FilePath(path)};
         QVERIFY(writer.open());
         QVERIFY(writer.write("first "));
-        // The temporary file lies beside the target while it is written.
-        QCOMPARE(entries(dir.path()).size(), 2);
-        QVERIFY(entries(dir.path()).last().startsWith(QLatin1String("target.bin.")));
+        // The temporary file has no name while it is written, where the system allows;
+        // else it lies beside the target.
+        if (hasUnnamedFiles(dir.path())) {
+            QCOMPARE(entries(dir.path()), QStringList{QStringLiteral("target.bin")});
+        } else {
+            QCOMPARE(entries(dir.path()).size(), 2);
+            QVERIFY(entries(dir.path()).last().startsWith(QLatin1String("target.bin.")));
+        }
     }
     QCOMPARE(entries(dir.path()), QStringList{QStringLiteral("target.bin")});
     QCOMPARE(bytesOf(QFile::encodeName(path)), QByteArray("old"));
@@ -284,6 +316,67 @@ void SafeFileWriterTest::writesInPiecesAndDiscardsWhenNotCommitted()
     QVERIFY(!writer.write("more"));
     QCOMPARE(writer.errorString(), systemText(EBADF));
     QCOMPARE(bytesOf(QFile::encodeName(path)), QByteArray("first second"));
+}
+
+// A process that dies in the middle of a write leaves no file where the system has unnamed
+// ones; what it leaves elsewhere is gone after the next save of the file.
+void SafeFileWriterTest::crashLeavesNoTemporaryFile()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("target.bin"));
+    QVERIFY(writeBytes(path, "old"));
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        SafeFileWriter writer{FilePath(path)};
+        const bool written = writer.open() && writer.write("half of the new");
+        ::_exit(written ? 0 : 1);
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    QCOMPARE(bytesOf(QFile::encodeName(path)), QByteArray("old"));
+    if (hasUnnamedFiles(dir.path())) {
+        QCOMPARE(entries(dir.path()), QStringList{QStringLiteral("target.bin")});
+    }
+    for (const QString &left : entries(dir.path())) {
+        QVERIFY(makeOld(dir.filePath(left)));
+    }
+    QVERIFY(SafeFileWriter::replace(path, "new", nullptr));
+    QCOMPARE(entries(dir.path()), QStringList{QStringLiteral("target.bin")});
+    QCOMPARE(bytesOf(QFile::encodeName(path)), QByteArray("new"));
+}
+
+// Only files named as the writer names its temporary files, for this target, and untouched
+// for a while, are taken for remains of a crash.
+void SafeFileWriterTest::sweepsOnlyStaleTemporariesOfTheTarget()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("target.bin"));
+    QVERIFY(writeBytes(path, "old"));
+    const QStringList stale = {QStringLiteral("target.bin.Ab12Cd"),
+                               QStringLiteral("target.bin.zzzzzz")};
+    const QStringList kept = {
+        QStringLiteral("target.bin.Ab12C"),   // five letters
+        QStringLiteral("target.bin.Ab-2Cd"),  // not a letter
+        QStringLiteral("target.bin.Ab12Cde"), // seven
+        QStringLiteral("other.bin.Ab12Cd"),   // another file's
+        QStringLiteral("target.bin.Fresh1"),  // written a moment ago
+    };
+    for (const QString &name : stale + kept) {
+        QVERIFY(writeBytes(dir.filePath(name), "left"));
+        if (name != QLatin1String("target.bin.Fresh1")) {
+            QVERIFY(makeOld(dir.filePath(name)));
+        }
+    }
+    // A folder of that name is nobody's temporary file.
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("target.bin.Folder")));
+    QVERIFY(makeOld(dir.filePath(QStringLiteral("target.bin.Folder"))));
+    QVERIFY(SafeFileWriter::replace(path, "new", nullptr));
+    QStringList expected = kept;
+    expected << QStringLiteral("target.bin") << QStringLiteral("target.bin.Folder");
+    expected.sort();
+    QCOMPARE(entries(dir.path()), expected);
 }
 
 void SafeFileWriterTest::keepsPermissionsAndFollowsLinks()

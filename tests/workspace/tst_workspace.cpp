@@ -67,8 +67,12 @@ QStringList found(MaterialDocument &document, const QueryText &text)
     }
     const exchange::MaterialRows rows(document.file());
     QStringList lines;
-    for (const int row : query->match(rows, document.file())) {
+    std::string tooComplex;
+    for (const int row : query->match(rows, document.file(), tooComplex)) {
         lines << QString::fromStdString(rows.path(row) + ": " + rows.valueText(row));
+    }
+    if (!tooComplex.empty()) {
+        lines << QStringLiteral("error: ") + QString::fromStdString(tooComplex);
     }
     return lines;
 }
@@ -218,7 +222,8 @@ void WorkspaceTest::foundPathsAreGetPaths()
     const auto everything = workspace::RowQuery::parse(query("**/*"), reason);
     QVERIFY(everything);
     const exchange::MaterialRows rows(document->file());
-    const std::vector<int> selected = everything->match(rows, document->file());
+    const std::vector<int> selected = everything->match(rows, document->file(), reason);
+    QVERIFY(reason.empty());
     int values = 0;
     for (std::size_t row = 0; row < rows.rows().size(); ++row) {
         values += rows.rows()[row].kind != exchange::MaterialRow::Kind::Group;
@@ -262,7 +267,9 @@ void WorkspaceTest::requiredBytesHideNoMatch()
         std::unique_ptr<MaterialDocument> document = MaterialDocument::open(path, &error);
         QVERIFY(document);
         const exchange::MaterialRows rows(document->file());
-        const bool matches = !parsed->match(rows, document->file()).empty();
+        std::string tooComplex;
+        const bool matches = !parsed->match(rows, document->file(), tooComplex).empty();
+        QVERIFY(tooComplex.empty());
         found += matches;
         QVERIFY(parsed->mayMatch(fileBytes(path).toStdString()) || !matches);
     }
