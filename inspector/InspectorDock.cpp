@@ -196,6 +196,12 @@ void InspectorDock::changeEvent(QEvent *event)
     QDockWidget::changeEvent(event);
 }
 
+void InspectorDock::showEvent(QShowEvent *event)
+{
+    QDockWidget::showEvent(event);
+    scheduleRebuild();
+}
+
 void InspectorDock::showAndFocus()
 {
     show();
@@ -283,6 +289,10 @@ void InspectorDock::rebuild()
     m_scroll->setWidget(content);
     if (!m_document || !m_context) {
         m_heading->setText(tr("No material is open."));
+        return;
+    }
+    if (!isVisible()) {
+        // A big material's rows are many: read only while they are looked at.
         return;
     }
     std::optional<ShaderGraph> ownGraph;
@@ -727,8 +737,11 @@ void InspectorDock::commit(Field &field, const QString &text)
                     break;
                 default: {
                     const vxValueKind &kind = valueKind(field.item.kind);
-                    why = InputFeedback::notANumberText(InputFeedback::rangeText(
-                        QString::number(kind.minimum), QString::number(kind.maximum)));
+                    const QString range = InputFeedback::rangeText(QString::number(kind.minimum),
+                                                                   QString::number(kind.maximum));
+                    bool number = false;
+                    text.trimmed().toLongLong(&number);
+                    why = number ? range : InputFeedback::notANumberText(range);
                 }
                 }
                 InputFeedback::refuse(field.editor, why);

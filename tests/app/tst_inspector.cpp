@@ -173,7 +173,7 @@ void InspectorTest::filterTabTypeEnter()
 
     // Undone in the document: the editor follows.
     document->undoStack()->undo();
-    QCOMPARE(valueAt(document, QStringLiteral("Data/SpecularIntensity")), QStringLiteral("0.34999999"));
+    QCOMPARE(valueAt(document, QStringLiteral("Data/SpecularIntensity")), QStringLiteral("0.35"));
     QCOMPARE(static_cast<QAbstractSpinBox *>(editor)->text(), QStringLiteral("0.35"));
 }
 
@@ -189,6 +189,8 @@ void InspectorTest::bookkeepingOnlyWhenAskedFor()
                                "ImageFilePath/Type", "Token/Guid"}) {
         QVERIFY2(!names.contains(QLatin1String(hidden)), hidden);
     }
+    QVERIFY(names.contains(QStringLiteral("TexCoord/VertexTexCoord")));
+    // The input itself, with what feeds it.
     QVERIFY(names.contains(QStringLiteral("TexCoord")));
     dock->showAllBox()->setChecked(true);
     QApplication::processEvents();
