@@ -255,6 +255,13 @@ void InspectorDock::showDocument(MaterialDocument *document)
 
 void InspectorDock::clearContent()
 {
+    if (QWidget *shown = m_scroll->widget()) {
+        // The editors going away say nothing more: an editor losing the focus as it goes
+        // would otherwise store what it holds into rows about to be forgotten.
+        for (QWidget *widget : shown->findChildren<QWidget *>()) {
+            widget->blockSignals(true);
+        }
+    }
     m_fields.clear();
     m_inputs.clear();
     m_sectionLabels.clear();

@@ -363,16 +363,18 @@ private:
         auto *picks = new PopupPickWatch(list);
         list->view()->viewport()->installEventFilter(picks);
         list->view()->installEventFilter(picks);
-        QObject::connect(list, &QComboBox::activated, self, [self, picks, list] {
+        const QPointer<QWidget> editor(list);
+        QObject::connect(list, &QComboBox::activated, picks, [self, picks, editor] {
             if (!picks->picked) {
                 return;
             }
             picks->picked = false;
-            const QPointer<QWidget> editor(list);
             QTimer::singleShot(0, self, [self, editor] {
                 if (editor != nullptr && editor == self->m_editor) {
                     emit self->closeEditor(editor, QAbstractItemDelegate::NoHint);
                 }
+                // The row keeps the focus the list had.
+                self->m_browser->treeView()->setFocus();
             });
         });
     }

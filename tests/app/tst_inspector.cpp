@@ -322,20 +322,14 @@ void InspectorTest::severalElementsInOneStep()
     InspectorDock *dock = openTypical(t);
     QVERIFY(dock);
     MaterialDocument *document = t.w().materialDocument();
-    // One sampler differs beforehand.
-    select(t, {2});
-    auto *combo = qobject_cast<QComboBox *>(dock->editorOf(QStringLiteral("TexRepeatU")));
-    QVERIFY(combo);
-    combo->setFocus();
-    QTest::keyClick(combo, Qt::Key_Down);
+    // typical._xmat's third sampler clamps, the others wrap.
     QCOMPARE(valueAt(document, QStringLiteral("Data/ShaderElements[2]/TexRepeatU")),
              QStringLiteral("eEColorSrcSampleTexRepeat_Clamp"));
     const int steps = document->undoStack()->count();
-
     select(t, {0, 1, 2});
     // Only what all three have; the one that differs shows as mixed.
     QVERIFY(!dock->shownNames().contains(QStringLiteral("Color")));
-    combo = qobject_cast<QComboBox *>(dock->editorOf(QStringLiteral("TexRepeatU")));
+    auto *combo = qobject_cast<QComboBox *>(dock->editorOf(QStringLiteral("TexRepeatU")));
     QVERIFY(combo);
     QCOMPARE(combo->currentIndex(), -1);
     bool mixedLabel = false;
@@ -343,9 +337,9 @@ void InspectorTest::severalElementsInOneStep()
         mixedLabel = mixedLabel || label->text() == u"TexRepeatU (mixed)";
     }
     QVERIFY(mixedLabel);
-    auto *sameV = qobject_cast<QComboBox *>(dock->editorOf(QStringLiteral("TexRepeatV")));
-    QVERIFY(sameV);
-    QCOMPARE(sameV->currentText(), QStringLiteral("Wrap"));
+    auto *mipMaps = qobject_cast<QCheckBox *>(dock->editorOf(QStringLiteral("UseMipMaps")));
+    QVERIFY(mipMaps);
+    QCOMPARE(mipMaps->checkState(), Qt::PartiallyChecked);
 
     const int mirror = combo->findText(QStringLiteral("Mirror"));
     QVERIFY(mirror >= 0);
@@ -357,6 +351,7 @@ void InspectorTest::severalElementsInOneStep()
     }
     QCOMPARE(document->undoStack()->count(), steps + 1);
     QCOMPARE(document->undoStack()->undoText(), QStringLiteral("Change 'TexRepeatU' of 3 elements"));
+    QCOMPARE(document->undoStack()->command(steps)->childCount(), 3);
     document->undoStack()->undo();
     QCOMPARE(valueAt(document, QStringLiteral("Data/ShaderElements[0]/TexRepeatU")),
              QStringLiteral("eEColorSrcSampleTexRepeat_Wrap"));
@@ -378,6 +373,12 @@ void InspectorTest::severalElementsInOneStep()
     }
     QCOMPARE(document->undoStack()->undoText(),
              QStringLiteral("Change 'ImageFilePath' of 3 elements"));
+
+    // Two that agree show their value.
+    select(t, {0, 1});
+    auto *repeatV = qobject_cast<QComboBox *>(dock->editorOf(QStringLiteral("TexRepeatV")));
+    QVERIFY(repeatV);
+    QCOMPARE(repeatV->currentText(), QStringLiteral("Wrap"));
 }
 
 void InspectorTest::inputsGoToTheirSource()

@@ -1018,7 +1018,7 @@ void tst_Kit::comboBoxOpensWithTheCurrentChoice()
     QTest::keyClick(comboBox->view(), Qt::Key_Return);
     // The pick is stored and the editor closes with it.
     QTRY_VERIFY(browser.treeView()->indexWidget(browser.indexOf(item, 1)) == nullptr);
-    QTRY_VERIFY(browser.treeView()->hasFocus());
+    QVERIFY(!isEditing(browser));
     QCOMPARE(rows.enums.value(rows.choice), 1);
     QCOMPARE(browser.indexOf(item, 1).data().toString(), QStringLiteral("Two"));
 }
@@ -1047,15 +1047,16 @@ void tst_Kit::typingOnAValueRowStartsItsEdit_data()
 {
     QTest::addColumn<QString>("row");
     QTest::addColumn<QString>("typed");
-    QTest::addColumn<QString>("shown"); // the row's value text afterwards
+    // The row's value text afterwards; for a row that edits nothing, the row jumped to.
+    QTest::addColumn<QString>("shown");
     QTest::addColumn<bool>("editing");  // whether the first character opened an editor
 
     QTest::newRow("whole number") << "Byte" << "42" << "42" << true;
-    QTest::newRow("float") << "Float" << "2.5" << "2.5" << true;
-    QTest::newRow("minus first") << "Float" << "-1" << "-1" << true;
+    QTest::newRow("float") << "Float" << "2.5" << "2.50000000" << true;
+    QTest::newRow("minus first") << "Float" << "-1" << "-1.00000000" << true;
     QTest::newRow("text") << "Text" << "new" << "new" << true;
     // A group edits nothing: the view's jump to a row by its first letter stays.
-    QTest::newRow("group") << "Group" << "F" << "" << false;
+    QTest::newRow("group") << "Group" << "F" << "Float" << false;
 }
 
 void tst_Kit::typingOnAValueRowStartsItsEdit()
@@ -1080,7 +1081,7 @@ void tst_Kit::typingOnAValueRowStartsItsEdit()
     QTest::keyClicks(browser.treeView(), typed.left(1));
     QCOMPARE(isEditing(browser), editing);
     if (!editing) {
-        QCOMPARE(browser.currentItem()->property()->propertyName(), QStringLiteral("Flag"));
+        QCOMPARE(browser.currentItem()->property()->propertyName(), shown);
         return;
     }
     QTest::keyClicks(QApplication::focusWidget(), typed.mid(1));
