@@ -9,6 +9,7 @@
 #include "Glazewright.h"
 #include "GraphDock.h"
 #include "ImagePathStepper.h"
+#include "InspectorDock.h"
 #include "MainWindowDialogs.h"
 #include "MaterialDocument.h"
 #include "PreviewDock.h"
@@ -186,6 +187,7 @@ void MainWindow::setupTools()
     m_tools.append(m_assetsTool = new AssetsTool(this));
     m_tools.append(m_workspace = new WorkspaceTool(this));
     m_tools.append(m_previewDock = new PreviewDock(this));
+    m_tools.append(new InspectorDock(this));
     m_tools.append(m_documentActions = new DocumentActions(this));
     m_tools.append(m_rowActions = new PropertyRowActions(m_findBar, this));
     m_tools.append(m_shapeActions = new ShapeActions(this));

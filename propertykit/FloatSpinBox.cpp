@@ -7,6 +7,7 @@
 #include <QLocale>
 
 #include <cmath>
+#include <limits>
 
 FloatSpinBox::FloatSpinBox(QWidget *parent) : QDoubleSpinBox(parent)
 {
@@ -59,7 +60,11 @@ void FloatSpinBox::onTextChanged(const QString &text)
                                                    InputFeedback::numberText(maximum()));
     // An empty text is on its way to a number; anything else that is none says so first.
     const bool number = parseNumber(text) || text.trimmed().isEmpty();
-    InputFeedback::refuse(this, number ? range : InputFeedback::notANumberText(range));
+    const bool anyFloat = minimum() <= -std::numeric_limits<float>::max() &&
+                          maximum() >= std::numeric_limits<float>::max();
+    InputFeedback::refuse(this, number    ? range
+                                : anyFloat ? InputFeedback::notANumberText()
+                                           : InputFeedback::notANumberText(range));
 }
 
 void FloatSpinBox::onTextEdited(const QString &text)

@@ -73,6 +73,11 @@ QString InputFeedback::notANumberText(const QString &range)
     return tr("Not a number; a number from %1").arg(range);
 }
 
+QString InputFeedback::notANumberText()
+{
+    return tr("Not a number");
+}
+
 QString InputFeedback::latin1Text()
 {
     return tr("Only Latin-1 characters can be stored here");

@@ -31,4 +31,7 @@ public:
     static QString latin1Text();
     // A text that is no number at all: said first, with the range after it.
     static QString notANumberText(const QString &range);
+    // A text that is no number, where any number a float holds is taken: the range adds
+    // nothing but noise.
+    static QString notANumberText();
 };

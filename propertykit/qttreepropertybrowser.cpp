@@ -3,6 +3,7 @@
 
 
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QClipboard>
@@ -13,6 +14,7 @@
 #include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -259,6 +261,9 @@ public:
         QStatusTipEvent clearNote{QString()};
         QCoreApplication::sendEvent(m_browser, &clearNote);
         editor->setAutoFillBackground(true);
+        if (auto *list = qobject_cast<QComboBox *>(editor)) {
+            closeOnPick(list);
+        }
         m_editor = editor;
         m_editedIndex = index;
         m_editedProperty = edited;
@@ -350,6 +355,50 @@ protected:
     }
 
 private:
+    // A value picked from the open drop-down is stored at once; the editor closes with it,
+    // so the row shows what it now holds. Arrows on the closed list still step through it.
+    void closeOnPick(QComboBox *list) const
+    {
+        auto *self = const_cast<QtPropertyTreeDelegate *>(this);
+        auto *picks = new PopupPickWatch(list);
+        list->view()->viewport()->installEventFilter(picks);
+        list->view()->installEventFilter(picks);
+        const QPointer<QWidget> editor(list);
+        QObject::connect(list, &QComboBox::activated, picks, [self, picks, editor] {
+            if (!picks->picked) {
+                return;
+            }
+            picks->picked = false;
+            QTimer::singleShot(0, self, [self, editor] {
+                if (editor != nullptr && editor == self->m_editor) {
+                    emit self->closeEditor(editor, QAbstractItemDelegate::NoHint);
+                }
+                // The row keeps the focus the list had.
+                self->m_browser->treeView()->setFocus();
+            });
+        });
+    }
+
+    // Notes a click or an Enter in a drop-down's list, the two ways of picking from it.
+    class PopupPickWatch : public QObject
+    {
+    public:
+        using QObject::QObject;
+        bool picked = false;
+
+    protected:
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::MouseButtonRelease) {
+                picked = true;
+            } else if (event->type() == QEvent::KeyPress) {
+                const int key = static_cast<QKeyEvent *>(event)->key();
+                picked = key == Qt::Key_Return || key == Qt::Key_Enter;
+            }
+            return false;
+        }
+    };
+
     void revert() const
     {
         if (m_editor == nullptr) {
@@ -469,6 +518,10 @@ protected:
             event->accept();
             return;
         }
+        if (startsEditWithText(event)) {
+            event->accept();
+            return;
+        }
         if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_F2) &&
             state() != QAbstractItemView::EditingState && currentIndex().isValid() &&
             // The keypad's Enter comes with the keypad modifier.
@@ -489,6 +542,37 @@ protected:
     }
 
 private:
+    // A printable character typed on an editable value row opens its editor with that
+    // character in place of the value, as a spreadsheet does; the view's jump to the next
+    // row starting with it is left to rows that edit nothing.
+    bool startsEditWithText(QKeyEvent *event)
+    {
+        const QString text = event->text();
+        const Qt::KeyboardModifiers modifiers =
+            event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
+        if (text.isEmpty() || !text.front().isPrint() || text.front().isSpace() ||
+            modifiers != Qt::NoModifier || state() == QAbstractItemView::EditingState ||
+            !currentIndex().isValid() || !editValue(currentIndex())) {
+            return false;
+        }
+        QWidget *editor = indexWidget(currentIndex().siblingAtColumn(1));
+        QWidget *typing = editor;
+        if (auto *box = qobject_cast<QAbstractSpinBox *>(editor)) {
+            box->selectAll();
+        } else if (auto *line = editor ? (qobject_cast<QLineEdit *>(editor)
+                                              ? qobject_cast<QLineEdit *>(editor)
+                                              : editor->findChild<QLineEdit *>())
+                                       : nullptr) {
+            line->selectAll();
+            typing = line;
+        }
+        if (typing != nullptr) {
+            QKeyEvent typed(QEvent::KeyPress, event->key(), event->modifiers(), text);
+            QCoreApplication::sendEvent(typing, &typed);
+        }
+        return true;
+    }
+
     QtTreePropertyBrowser *m_browser;
     bool m_layoutHeld = false;
 };

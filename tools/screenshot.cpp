@@ -5,7 +5,9 @@
 // folder, the textures are looked up there and the Texture and graph docks are shown
 // (tools/issues-screenshot.sh). With --graph-editing first, the graph is shown being edited:
 // two nodes selected and a link on its way from an output to an input
-// (tools/graph-edit-screenshot.sh).
+// (tools/graph-edit-screenshot.sh). With --inspector first, the Inspector is shown beside
+// the graph with three samplers selected (tools/inspector-screenshot.sh).
+#include "EditorContext.h"
 #include "GraphDock.h"
 #include "GraphItems.h"
 #include "GraphScene.h"
@@ -79,11 +81,12 @@ private:
 int main(int argc, char *argv[])
 {
     const bool graphEditing = argc > 1 && std::strcmp(argv[1], "--graph-editing") == 0;
+    const bool inspector = argc > 1 && std::strcmp(argv[1], "--inspector") == 0;
     // The arguments after the option.
-    const int first = graphEditing ? 2 : 1;
+    const int first = graphEditing || inspector ? 2 : 1;
     const int given = argc - first;
     if (given != 2 && given != 3) {
-        std::fprintf(stderr, "usage: %s [--graph-editing] MATERIAL_FILE OUTPUT_PNG [DATA_FOLDER]\n",
+        std::fprintf(stderr, "usage: %s [--graph-editing|--inspector] MATERIAL_FILE OUTPUT_PNG [DATA_FOLDER]\n",
                      argv[0]);
         return 2;
     }
@@ -95,7 +98,7 @@ int main(int argc, char *argv[])
     const QString material = QFileInfo(QString::fromLocal8Bit(argv[first])).absoluteFilePath();
     const QString output = QString::fromLocal8Bit(argv[first + 1]);
     const bool withData = given == 3;
-    if (graphEditing) {
+    if (graphEditing || inspector) {
         QSettings().setValue(QStringLiteral("GraphDock/visible"), true);
     }
     if (withData) {
@@ -116,7 +119,7 @@ int main(int argc, char *argv[])
         window.resize(1200, 820);
         window.action(MainWindow::ActionId::ShowTexture)->trigger();
     }
-    if (graphEditing) {
+    if (graphEditing || inspector) {
         window.resize(1280, 800);
     }
     window.show();
@@ -146,6 +149,18 @@ int main(int argc, char *argv[])
         window.action(MainWindow::ActionId::Skip)->trigger();
         if (graphEditing) {
             showGraphBeingEdited(window.graphDock());
+        }
+        if (inspector) {
+            if (auto *show = window.findChild<QAction *>(QStringLiteral("actionShowInspector"))) {
+                show->trigger();
+            }
+            EditorSelection &selection = window.editorContext()->selection();
+            selection.setSelectedElements({0, 1, 2});
+            selection.setCurrent({0, -1, nullptr});
+            if (auto *dock = window.findChild<QDockWidget *>(QStringLiteral("inspectorDock"))) {
+                window.resizeDocks({dock}, {560}, Qt::Horizontal);
+                window.resizeDocks({dock}, {470}, Qt::Vertical);
+            }
         }
         // Thumbnails are decoded off the window's thread.
         QTimer::singleShot(withData ? 1500 : 300, [&] {

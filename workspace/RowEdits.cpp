@@ -143,10 +143,11 @@ bool RowEdit::plan(const MaterialRows &rows, int row, std::optional<RowValue> &v
     return true;
 }
 
-void storeRowValue(MaterialDocument &document, const MaterialRow &row, const RowValue &value)
+void storeRowValue(MaterialDocument &document, const MaterialRow &row, const RowValue &value,
+                   const QString &named)
 {
     using Kind = MaterialRow::Kind;
-    const QString label = QString::fromLatin1(row.label);
+    const QString label = named.isEmpty() ? QString::fromLatin1(row.label) : named;
     switch (row.kind) {
     case Kind::Char:
         document.changeValue(*static_cast<std::uint8_t *>(row.member),

@@ -77,8 +77,8 @@ bool applyEdit(MaterialDocument &document, const exchange::MaterialRows &rows,
                std::vector<RowChange> &changes, std::string &error);
 
 // Stores a checked value through the document, as one undoable change like an edit in the
-// tree.
+// tree, named after `label` (the row's own label when empty).
 void storeRowValue(MaterialDocument &document, const exchange::MaterialRow &row,
-                   const exchange::RowValue &value);
+                   const exchange::RowValue &value, const QString &label = QString());
 
 } // namespace workspace

@@ -15,6 +15,10 @@
         <source>Not a number; a number from %1</source>
         <translation>Keine Zahl; erlaubt ist eine Zahl von %1</translation>
     </message>
+    <message>
+        <source>Not a number</source>
+        <translation>Keine Zahl</translation>
+    </message>
 </context>
 <context>
     <name>FileProgress</name>
@@ -379,6 +383,10 @@ Möchten Sie die Datei ersetzen?</translation>
     <message>
         <source>%1 (generic)</source>
         <translation>%1 (allgemein)</translation>
+    </message>
+    <message>
+        <source>Inspector</source>
+        <translation>Inspektor</translation>
     </message>
 </context>
 <context>
@@ -1733,6 +1741,117 @@ Möchten Sie sie ersetzen?</translation>
     <message>
         <source>the material could not be made: </source>
         <translation>das Material konnte nicht erstellt werden: </translation>
+    </message>
+</context>
+<context>
+    <name>InspectorDock</name>
+    <message>
+        <source>Inspector</source>
+        <translation>Inspektor</translation>
+    </message>
+    <message>
+        <source>Filter by name</source>
+        <translation>Nach Namen filtern</translation>
+    </message>
+    <message>
+        <source>Show all fields</source>
+        <translation>Alle Felder zeigen</translation>
+    </message>
+    <message>
+        <source>Also show versions, reserved fields, sizes, counts, class names, tokens and layouts</source>
+        <translation>Auch Versionen, reservierte Felder, Größen, Anzahlen, Klassennamen, Tokens und Layouts zeigen</translation>
+    </message>
+    <message>
+        <source>No material is open.</source>
+        <translation>Kein Material ist geöffnet.</translation>
+    </message>
+    <message>
+        <source>Material: its properties, then the shader&apos;s settings</source>
+        <translation>Material: seine Eigenschaften, dann die Einstellungen des Shaders</translation>
+    </message>
+    <message>
+        <source>Element %1: %2</source>
+        <translation>Element %1: %2</translation>
+    </message>
+    <message>
+        <source>%1 elements: the settings they share</source>
+        <translation>%1 Elemente: ihre gemeinsamen Einstellungen</translation>
+    </message>
+    <message>
+        <source>These rows cannot be read.</source>
+        <translation>Diese Zeilen können nicht gelesen werden.</translation>
+    </message>
+    <message>
+        <source>Properties</source>
+        <translation>Eigenschaften</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>Einstellungen</translation>
+    </message>
+    <message>
+        <source>Choose a colour</source>
+        <translation>Farbe wählen</translation>
+    </message>
+    <message>
+        <source>A colour as #RRGGBB or as red, green, blue (1 is full)</source>
+        <translation>Eine Farbe als #RRGGBB oder als Rot, Grün, Blau (1 ist voll)</translation>
+    </message>
+    <message>
+        <source>Colour of &apos;%1&apos;</source>
+        <translation>Farbe von &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>Choose a texture file</source>
+        <translation>Texturdatei wählen</translation>
+    </message>
+    <message>
+        <source>Texture of &apos;%1&apos;</source>
+        <translation>Textur von &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>Textures (*.dds *.png *.jpg *.tga);;All files (*)</source>
+        <translation>Texturen (*.dds *.png *.jpg *.tga);;Alle Dateien (*)</translation>
+    </message>
+    <message>
+        <source>Inputs</source>
+        <translation>Eingänge</translation>
+    </message>
+    <message>
+        <source>Go to the element that feeds &apos;%1&apos;</source>
+        <translation>Zum Element, das &apos;%1&apos; speist</translation>
+    </message>
+    <message>
+        <source>(names no element)</source>
+        <translation>(nennt kein Element)</translation>
+    </message>
+    <message>
+        <source>(nothing)</source>
+        <translation>(nichts)</translation>
+    </message>
+    <message>
+        <source>Mixed</source>
+        <translation>Gemischt</translation>
+    </message>
+    <message>
+        <source>%1 (mixed)</source>
+        <translation>%1 (gemischt)</translation>
+    </message>
+    <message>
+        <source>Not a colour: type #RRGGBB or red, green, blue</source>
+        <translation>Keine Farbe: #RRGGBB oder Rot, Grün, Blau eingeben</translation>
+    </message>
+    <message>
+        <source>Not a GUID: {XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}</source>
+        <translation>Keine GUID: {XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}</translation>
+    </message>
+    <message>
+        <source>Change &apos;%1&apos; of %2 elements</source>
+        <translation>Änderung &apos;%1&apos; von %2 Elementen</translation>
+    </message>
+    <message>
+        <source>Change &apos;%1&apos;</source>
+        <translation>Änderung &apos;%1&apos;</translation>
     </message>
 </context>
 </TS>

@@ -11,7 +11,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cp "$source/app/translations/Glazewright_de.ts" "$work/de.ts" || exit 1
 folders=()
-for folder in app assets assetsview checks compare document editor exchange graph graphview model preview previewrender previewview properties propertykit support workspace workspaceview; do
+for folder in app assets assetsview checks compare document editor exchange graph graphview inspector model preview previewrender previewview properties propertykit support workspace workspaceview; do
     folders+=("$source/$folder")
 done
 if ! "$lupdate" -silent -locations none "${folders[@]}" -ts "$work/de.ts" >"$work/log" 2>&1; then

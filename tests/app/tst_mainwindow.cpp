@@ -190,7 +190,8 @@ void MainWindowTest::formAsBuilt()
     QMenu *viewMenu = t.w().findChild<QMenu *>(QStringLiteral("menuView"));
     QVERIFY(viewMenu);
     QCOMPARE(describe(viewMenu),
-             (QStringList{"actionShowGraph \"Shader graph\"", "actionShowIssues \"Issues\"",
+             (QStringList{"actionShowGraph \"Shader graph\"",
+                          "actionShowInspector \"Inspector\" Ctrl+I", "actionShowIssues \"Issues\"",
                           "actionShowTexture \"Texture\"", "actionShowMaterials \"Materials\"",
                           "actionShowPreview \"Preview\""}));
     QCOMPARE(

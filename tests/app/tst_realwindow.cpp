@@ -9,6 +9,7 @@
 #include "GraphItems.h"
 #include "GraphScene.h"
 #include "GraphView.h"
+#include "InspectorDock.h"
 #include "IssuesDock.h"
 #include "PropertyFindBar.h"
 #include "SamplerBadgeItem.h"
@@ -124,6 +125,7 @@ private slots:
     void connectByDragging();
     void missingTextureIsMarked();
     void sixEditTask();
+    void inspectorEditSaved();
 };
 
 void RealWindowTest::initTestCase()
@@ -679,6 +681,47 @@ void RealWindowTest::sixEditTask()
         "Textures/Stone_Quarry_Normal.dds -> Textures/Marble_Normal.dds"};
     const QStringList values = changes.split(u'\n', Qt::SkipEmptyParts);
     QCOMPARE(values, wanted);
+}
+
+// Ctrl+I, a name, Tab, a number, Enter and Ctrl+S with real keys: the file holds the number.
+void RealWindowTest::inspectorEditSaved()
+{
+    const QString cli = QStringLiteral(GLAZEWRIGHT_BINARY_DIR "/cli/glazewright-cli");
+    if (!QFile::exists(cli)) {
+        QSKIP("glazewright-cli is not built");
+    }
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = copyExample(dir, "typical._xmat", "inspected._xmat");
+    clearAllSettings();
+    WindowUnderTest t;
+    t.w().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&t.w()));
+    t.w().activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&t.w()));
+    QVERIFY(t.w().openPath(path));
+    auto *dock = t.w().findChild<InspectorDock *>(QStringLiteral("inspectorDock"));
+    QVERIFY(dock);
+
+    QVERIFY(xdotool({"key", "ctrl+i"}));
+    QTRY_VERIFY(QApplication::focusWidget() == dock->filterField());
+    QVERIFY(xdotool({"type", "--delay", "20", "SpecularIntensity"}));
+    QTRY_COMPARE(dock->shownNames(), QStringList{QStringLiteral("SpecularIntensity")});
+    QVERIFY(xdotool({"key", "Tab"}));
+    QWidget *editor = dock->editorOf(QStringLiteral("SpecularIntensity"));
+    QTRY_VERIFY(editor && (editor->hasFocus() || editor->isAncestorOf(QApplication::focusWidget())));
+    QVERIFY(xdotool({"type", "--delay", "20", "0.75"}));
+    QVERIFY(xdotool({"key", "Return"}));
+    QTRY_COMPARE(t.w().undoAction()->text(), QStringLiteral("Undo Change 'SpecularIntensity'"));
+    QVERIFY(xdotool({"key", "ctrl+s"}));
+    QTRY_VERIFY(!t.w().isWindowModified());
+    QVERIFY(handlerBoxes().empty());
+
+    QProcess get;
+    get.start(cli, {QStringLiteral("get"), path, QStringLiteral("Data/SpecularIntensity")});
+    QVERIFY(get.waitForFinished(30000));
+    QCOMPARE(get.exitCode(), 0);
+    QCOMPARE(QString::fromUtf8(get.readAllStandardOutput()).trimmed(), QStringLiteral("0.75"));
 }
 
 GLAZEWRIGHT_APP_TEST_MAIN(RealWindowTest)

@@ -159,6 +159,8 @@ private slots:
     void editorOpensOnEveryKindOfRow();
     void comboBoxOpensWithTheCurrentChoice();
     void comboBoxChoosesName();
+    void typingOnAValueRowStartsItsEdit_data();
+    void typingOnAValueRowStartsItsEdit();
     void enterAndF2OpenTheEditor_data();
     void enterAndF2OpenTheEditor();
     void dateTimeRowsNeverOpenAnEditor();
@@ -1014,10 +1016,9 @@ void tst_Kit::comboBoxOpensWithTheCurrentChoice()
     QCOMPARE(comboBox->view()->currentIndex().row(), 2);
     QTest::keyClick(comboBox->view(), Qt::Key_Up);
     QTest::keyClick(comboBox->view(), Qt::Key_Return);
-    QTRY_VERIFY(!comboBox->view()->isVisible());
-    QTRY_VERIFY(comboBox->hasFocus());
-    QTest::keyClick(comboBox, Qt::Key_Tab);
+    // The pick is stored and the editor closes with it.
     QTRY_VERIFY(browser.treeView()->indexWidget(browser.indexOf(item, 1)) == nullptr);
+    QVERIFY(!isEditing(browser));
     QCOMPARE(rows.enums.value(rows.choice), 1);
     QCOMPARE(browser.indexOf(item, 1).data().toString(), QStringLiteral("Two"));
 }
@@ -1040,6 +1041,54 @@ void tst_Kit::comboBoxChoosesName()
     QTest::keyClick(comboBox, Qt::Key_Return);
     QTRY_VERIFY(!isEditing(browser));
     QCOMPARE(rows.choice->valueText(), QStringLiteral("Two"));
+}
+
+void tst_Kit::typingOnAValueRowStartsItsEdit_data()
+{
+    QTest::addColumn<QString>("row");
+    QTest::addColumn<QString>("typed");
+    // The row's value text afterwards; for a row that edits nothing, the row jumped to.
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<bool>("editing");  // whether the first character opened an editor
+
+    QTest::newRow("whole number") << "Byte" << "42" << "42" << true;
+    QTest::newRow("float") << "Float" << "2.5" << "2.50000000" << true;
+    QTest::newRow("minus first") << "Float" << "-1" << "-1.00000000" << true;
+    QTest::newRow("text") << "Text" << "new" << "new" << true;
+    // A group edits nothing: the view's jump to a row by its first letter stays.
+    QTest::newRow("group") << "Group" << "F" << "Float" << false;
+}
+
+void tst_Kit::typingOnAValueRowStartsItsEdit()
+{
+    QFETCH(QString, row);
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    QFETCH(bool, editing);
+
+    Rows rows;
+    QtTreePropertyBrowser browser;
+    QtBrowserItem *top = rows.show(browser);
+    showBrowser(browser);
+    QtBrowserItem *item = top;
+    for (QtBrowserItem *child : top->children()) {
+        if (child->property()->propertyName() == row) {
+            item = child;
+        }
+    }
+    browser.setCurrentItem(item);
+    browser.treeView()->setFocus();
+    QTest::keyClicks(browser.treeView(), typed.left(1));
+    QCOMPARE(isEditing(browser), editing);
+    if (!editing) {
+        QCOMPARE(browser.currentItem()->property()->propertyName(), shown);
+        return;
+    }
+    QTest::keyClicks(QApplication::focusWidget(), typed.mid(1));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTRY_VERIFY(!isEditing(browser));
+    QCOMPARE(browser.indexOf(item, 1).data().toString(), shown);
+    QCOMPARE(browser.currentItem(), item);
 }
 
 void tst_Kit::enterAndF2OpenTheEditor_data()
