@@ -588,7 +588,7 @@ bool arrangeElements(MaterialDocument &document, const std::vector<int> &indices
     }
     // Just the rectangles that change, all in one step.
     std::vector<std::pair<bCRect *, bCRect>> changes;
-    for (std::size_t i = 1; i < graph.nodes.size(); ++i) {
+    for (std::size_t i = 0; i < graph.nodes.size(); ++i) {
         eCShaderEllementBase *base = graph.nodes[i].base;
         if (base == nullptr || (!only.empty() && std::find(only.begin(), only.end(), int(i)) ==
                                                      only.end())) {
