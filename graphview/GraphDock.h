@@ -94,6 +94,7 @@ public:
     QWidget *shapeWidget() const override;
     std::optional<ShapeTarget> shapeTarget() const override;
     QPoint newElementPlace() const override;
+    bool placesNewElement() const override { return m_addPlace.has_value(); }
     // While a link let go on the canvas waits for the element chosen for it.
     bool linksNewElement() const override { return m_linkSource != nullptr; }
     void linkNewElement() override;

@@ -158,17 +158,15 @@ void ElementClassChooser::filter(const QString &text)
     QList<std::pair<std::pair<int, int>, QListWidgetItem *>> ranked;
     while (m_list->count() > 0) {
         QListWidgetItem *item = m_list->takeItem(0);
-        int rank = matchRank(*item, text.trimmed());
-        item->setHidden(rank < 0);
-        if (rank < 0) {
-            rank = 3;
-        }
-        ranked.append({{rank, item->data(OrderRole).toInt()}, item});
+        const int rank = matchRank(*item, text.trimmed());
+        ranked.append({{rank < 0 ? 3 : rank, item->data(OrderRole).toInt()}, item});
     }
     std::stable_sort(ranked.begin(), ranked.end(),
                      [](const auto &a, const auto &b) { return a.first < b.first; });
     for (const auto &entry : std::as_const(ranked)) {
         m_list->addItem(entry.second);
+        // Only an item in a list can be hidden.
+        entry.second->setHidden(entry.first.first == 3);
     }
     QListWidgetItem *first = m_list->count() > 0 && !m_list->item(0)->isHidden() ? m_list->item(0)
                                                                                   : nullptr;

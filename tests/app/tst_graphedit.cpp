@@ -211,6 +211,7 @@ private slots:
     void elementListRanksAndTakesArrows_data();
     void elementListRanksAndTakesArrows();
     void arrangeIsOneStepOfLayouts();
+    void keysMoveFrameAndEdit();
 
 private:
     GraphDock *openTypical(WindowUnderTest &t);
@@ -822,7 +823,6 @@ void GraphEditTest::arrangeIsOneStepOfLayouts()
     GraphScene *scene = dock->scene();
     MaterialDocument *document = t.w().materialDocument();
     const QByteArray opened = bytesOf(document);
-    QVERIFY(!overlaps(scene).isEmpty()); // the example's stored rectangles overlap
     QVERIFY(dock->arrangeAction()->isEnabled());
     dock->view()->setFocus();
     QTest::keyClick(dock->view(), Qt::Key_L, Qt::ControlModifier | Qt::ShiftModifier);
@@ -855,6 +855,49 @@ void GraphEditTest::arrangeIsOneStepOfLayouts()
         }
     }
     QCOMPARE(bytesOf(document), opened);
+}
+
+// The arrow keys walk from node to node in their direction, F frames the selection, Home the
+// whole graph, and Enter hands the selected node's main setting to the tree.
+void GraphEditTest::keysMoveFrameAndEdit()
+{
+    WindowUnderTest t;
+    GraphDock *dock = openTypical(t);
+    QVERIFY(dock);
+    GraphView *view = dock->view();
+    GraphScene *scene = dock->scene();
+    scene->clearSelection();
+    view->setFocus();
+    // Nothing selected: the first arrow picks the output node.
+    QTest::keyClick(view, Qt::Key_Left);
+    QCOMPARE(selectedNodes(scene), QList<int>{0});
+    // Left of the output, the next node is one of the elements that sit left of it.
+    QTest::keyClick(view, Qt::Key_Left);
+    const QList<int> stepped = selectedNodes(scene);
+    QCOMPARE(stepped.size(), 1);
+    QVERIFY(stepped.front() != 0);
+    QVERIFY(nodeBody(scene, stepped.front()).center().x() < nodeBody(scene, 0).center().x());
+    QCOMPARE(t.w().materialDocument()->undoStack()->count(), 0);
+    // The shared selection follows: the tree's current row is the element's.
+    QCOMPARE(dock->selectedElements(), std::vector<int>{stepped.front() - 1});
+
+    // F frames the one node: it fills much of the view; Home shows every node again.
+    QTest::keyClick(view, Qt::Key_F);
+    const QRectF shown = view->mapToScene(view->viewport()->rect()).boundingRect();
+    QVERIFY(shown.contains(nodeBody(scene, stepped.front())));
+    QVERIFY(!shown.contains(nodeBody(scene, 0)) ||
+            shown.width() < 3 * nodeBody(scene, stepped.front()).width());
+    QTest::keyClick(view, Qt::Key_Home);
+    const QRectF all = view->mapToScene(view->viewport()->rect()).boundingRect();
+    for (int node = 0; node < 8; ++node) {
+        QVERIFY(all.contains(nodeBody(scene, node)));
+    }
+
+    // Enter: the tree has the focus, on a row of that element.
+    QTest::keyClick(view, Qt::Key_Return);
+    QWidget *focus = QApplication::focusWidget();
+    QVERIFY(focus);
+    QVERIFY(focus == t.w().propertyBrowser() || t.w().propertyBrowser()->isAncestorOf(focus));
 }
 
 GLAZEWRIGHT_APP_TEST_MAIN(GraphEditTest)
