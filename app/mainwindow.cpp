@@ -164,7 +164,7 @@ MainWindow::MainWindow()
         // height.
         resizeDocks({m_assetsTool->issuesDock()}, {size.height() / 7}, Qt::Vertical);
         // The graph is where shaders are read and edited: at least half the width.
-        m_graphDock->claimWidthWhenShown(0.55);
+        m_graphDock->claimWidthWhenShown(0.5);
     });
     restoreSettings();
     m_placement->watchDocks();

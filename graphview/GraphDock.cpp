@@ -35,6 +35,7 @@
 #include <QUndoStack>
 
 #include <algorithm>
+#include <cmath>
 
 GraphDock::GraphDock(QWidget *parent)
     : QDockWidget(parent), m_scene(new GraphScene(this)), m_view(new GraphView(this)),
@@ -238,7 +239,8 @@ void GraphDock::applyWidthShare()
     if (m_widthShare <= 0 || !window || !isVisible() || isFloating()) {
         return;
     }
-    window->resizeDocks({this}, {int(window->width() * m_widthShare)}, Qt::Horizontal);
+    window->resizeDocks({this}, {int(std::ceil(window->width() * m_widthShare)) + 2},
+                        Qt::Horizontal);
     m_widthShare = 0;
 }
 
