@@ -296,7 +296,7 @@ bool ShapeActions::addElementFrom(std::unique_ptr<vxDummyClass::bCAccessorProper
     // A view with a link waiting for the new element is asked, whatever has the focus.
     ShapeSelection *view = activeView();
     for (ShapeSelection *each : m_views) {
-        if (each->linksNewElement()) {
+        if (each->linksNewElement() || each->placesNewElement()) {
             view = each;
         }
     }

@@ -38,6 +38,7 @@
 #include <QLocale>
 #include <QMenu>
 #include <QPointer>
+#include <QProxyStyle>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
@@ -106,6 +107,23 @@ struct MenuBarEntry
     const char *text;
     bool translated = true;
 };
+// The application's style with separators between docks at least MinimumGrab pixels wide.
+class WideSeparatorStyle : public QProxyStyle
+{
+public:
+    static constexpr int MinimumGrab = 6;
+
+    int pixelMetric(PixelMetric metric, const QStyleOption *option,
+                    const QWidget *widget) const override
+    {
+        const int value = QProxyStyle::pixelMetric(metric, option, widget);
+        if (metric == PM_DockWidgetSeparatorExtent || metric == PM_SplitterWidth) {
+            return std::max(value, MinimumGrab);
+        }
+        return value;
+    }
+};
+
 const MenuBarEntry MenuBar[] = {
     {MenuId::File, "menuFile", QT_TRANSLATE_NOOP("MainWindow", "File")},
     {MenuId::Edit, "menuEdit", QT_TRANSLATE_NOOP("MainWindow", "Edit")},
@@ -122,6 +140,10 @@ MainWindow::MainWindow()
       m_dialogs(std::make_unique<MainWindowDialogs>())
 {
     m_ui->setupUi(this);
+    // Dock edges wide enough to grab without aiming (the style's own are 3 or 4 pixels).
+    auto *grabStyle = new WideSeparatorStyle;
+    grabStyle->setParent(this);
+    setStyle(grabStyle);
     setWindowTitle(BaseTitle);
     m_context = new EditorContext(this);
     connect(m_context, &EditorContext::messageRequested, this,
@@ -156,6 +178,8 @@ MainWindow::MainWindow()
         // The list of issues is short for most materials: the tree and the graph get the
         // height.
         resizeDocks({m_assetsTool->issuesDock()}, {size.height() / 7}, Qt::Vertical);
+        // The graph is where shaders are read and edited: at least half the width.
+        m_graphDock->claimWidthWhenShown(0.5);
     });
     restoreSettings();
     m_placement->watchDocks();

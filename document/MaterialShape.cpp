@@ -3,11 +3,14 @@
 
 #include "ColorSourceClasses.h"
 #include "ElementClasses.h"
+#include "GraphArrange.h"
+#include "GraphLayout.h"
 #include "JsonValue.h"
 #include "MaterialDocument.h"
 #include "MaterialJson.h"
 #include "ObjectWalker.h"
 #include "ShaderClasses.h"
+#include "ShaderGraph.h"
 #include "TexCoordSourceClasses.h"
 #include "bCAccessorPropertyObject.h"
 #include "xmatFile.h"
@@ -16,6 +19,7 @@
 #include <QRandomGenerator>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <set>
@@ -167,6 +171,47 @@ void shiftRectangle(bCRect &rect, std::int64_t dx, std::int64_t dy)
     rect.Unknown2 = static_cast<std::uint32_t>(clampedAdd(rect.Unknown2, dy));
     rect.Unknown3 = static_cast<std::uint32_t>(clampedAdd(rect.Unknown3, dx));
     rect.Unknown4 = static_cast<std::uint32_t>(clampedAdd(rect.Unknown4, dy));
+}
+
+std::int32_t layoutNumber(double value)
+{
+    return static_cast<std::int32_t>(
+        std::clamp<double>(std::round(value), double(INT32_MIN), double(INT32_MAX)));
+}
+
+GraphRect graphRectOf(const bCRect &rect)
+{
+    const auto left = static_cast<std::int32_t>(rect.Unknown1);
+    const auto top = static_cast<std::int32_t>(rect.Unknown2);
+    const auto right = static_cast<std::int32_t>(rect.Unknown3);
+    const auto bottom = static_cast<std::int32_t>(rect.Unknown4);
+    return GraphRect{double(left), double(top), std::max(0.0, double(right) - double(left)),
+                     std::max(0.0, double(bottom) - double(top))};
+}
+
+void setRectangle(bCRect &rect, const GraphRect &place)
+{
+    const std::int32_t left = layoutNumber(place.x);
+    const std::int32_t top = layoutNumber(place.y);
+    rect.Unknown1 = static_cast<std::uint32_t>(left);
+    rect.Unknown2 = static_cast<std::uint32_t>(top);
+    rect.Unknown3 = static_cast<std::uint32_t>(layoutNumber(double(left) + std::ceil(place.width)));
+    rect.Unknown4 = static_cast<std::uint32_t>(layoutNumber(double(top) + std::ceil(place.height)));
+}
+
+// The size the graph draws a new element with: its stored size, or at least what its title,
+// detail line and inputs need.
+GraphRect footprintOf(bCAccessorPropertyObject &element, const GraphRect &stored)
+{
+    GraphNode node;
+    node.elementIndex = 0;
+    node.inputs.resize(proxiesOf(element).size());
+    node.hasColor = true; // room for a detail line
+    const GraphRect natural = naturalNodeSize(node);
+    GraphRect size = stored;
+    size.width = std::max(stored.width, natural.width);
+    size.height = std::max(stored.height, natural.height);
+    return size;
 }
 
 // A random token, never all zero, that `taken` does not hold.
@@ -355,6 +400,10 @@ bool addElement(MaterialDocument &document, const ModelList &list,
     std::memcpy(base->Token.Guid, token.data(), token.size());
     base->Token.Valid = true;
     placeRectangle(base->EditorLayout, x, y);
+    // Into free space near the wanted place, never over another node.
+    const std::vector<GraphRect> taken = drawnRects(ShaderGraph::extract(document.file()));
+    setRectangle(base->EditorLayout,
+                 freePlace(taken, footprintOf(*element, graphRectOf(base->EditorLayout))));
     for (const ProxyRef &proxy : proxiesOf(*element)) {
         std::memset(proxy.token, 0, 16);
     }
@@ -427,16 +476,22 @@ bool duplicateElements(MaterialDocument &document, const ModelList &list, std::v
     const ShaderTokens tokens = tokensOf(list, outputProxies(document, list));
     std::vector<std::unique_ptr<bCAccessorPropertyObject>> copies;
     std::vector<bCAccessorPropertyObject *> pointers;
+    // Each copy beside its original where the graph shows it, in free space.
+    const ShaderGraph graph = ShaderGraph::extract(document.file());
+    std::vector<GraphRect> taken = drawnRects(graph);
+    const bool sameList = graph.elementCount() == static_cast<int>(list.size());
     for (int index : indices) {
         auto &original = *list.shader()->ShaderElements[static_cast<std::size_t>(index)];
         copies.emplace_back(static_cast<bCAccessorPropertyObject *>(original.clone()));
         pointers.push_back(copies.back().get());
         if (eCShaderEllementBase *base = elementBase(*copies.back())) {
-            const bCRect &rect = base->EditorLayout;
-            const std::int64_t width = static_cast<std::int32_t>(rect.Unknown3) -
-                                       static_cast<std::int64_t>(
-                                           static_cast<std::int32_t>(rect.Unknown1));
-            shiftRectangle(base->EditorLayout, std::max<std::int64_t>(width, 0) + 16, 16);
+            GraphRect wanted = sameList ? taken[static_cast<std::size_t>(index) + 1]
+                                        : footprintOf(*copies.back(),
+                                                      graphRectOf(base->EditorLayout));
+            wanted.x += wanted.width + 2 * graphmetrics::PlacementGap;
+            const GraphRect place = freePlace(taken, wanted);
+            taken.push_back(place);
+            setRectangle(base->EditorLayout, place);
         }
     }
     retoken(pointers, tokens.elementTokens, tokens.all);
@@ -490,7 +545,15 @@ bool pasteElements(MaterialDocument &document, const ModelList &list, const std:
             return false;
         }
         pointers.push_back(element.get());
-        shiftRectangle(elementBase(*element)->EditorLayout, 32, 32);
+    }
+    // Beside where they were copied from, in free space.
+    std::vector<GraphRect> taken = drawnRects(ShaderGraph::extract(document.file()));
+    for (auto &element : elements) {
+        bCRect &rect = elementBase(*element)->EditorLayout;
+        shiftRectangle(rect, 32, 32);
+        const GraphRect place = freePlace(taken, footprintOf(*element, graphRectOf(rect)));
+        taken.push_back(place);
+        setRectangle(rect, place);
     }
     const ShaderTokens tokens = tokensOf(list, outputProxies(document, list));
     retoken(pointers, tokens.elementTokens, tokens.all);
@@ -502,6 +565,71 @@ bool pasteElements(MaterialDocument &document, const ModelList &list, const std:
                              ListEntry::element(std::move(element)), QString());
     }
     document.endMacro();
+    return true;
+}
+
+bool arrangeElements(MaterialDocument &document, const std::vector<int> &indices,
+                     QString *error, bool *changed)
+{
+    if (changed != nullptr) {
+        *changed = false;
+    }
+    const ShaderGraph graph = ShaderGraph::extract(document.file());
+    if (!graph.isShader()) {
+        setError(error, QCoreApplication::translate("MaterialShape",
+                                                    "This material has no element list."));
+        return false;
+    }
+    std::vector<int> only;
+    for (const int index : indices) {
+        if (index >= 0 && index < graph.elementCount()) {
+            only.push_back(index + 1);
+        }
+    }
+    if (!indices.empty() && only.empty()) {
+        setError(error, QCoreApplication::translate("MaterialShape", "No element is selected."));
+        return false;
+    }
+    std::string reason;
+    const std::vector<GraphRect> rects =
+        arrangeNodes(graph, naturalNodeSizes(graph), drawnRects(graph), only, &reason);
+    if (rects.size() != graph.nodes.size()) {
+        setError(error, QString::fromStdString(reason));
+        return false;
+    }
+    // Just the rectangles that change, all in one step.
+    std::vector<std::pair<bCRect *, bCRect>> changes;
+    for (std::size_t i = 0; i < graph.nodes.size(); ++i) {
+        eCShaderEllementBase *base = graph.nodes[i].base;
+        if (base == nullptr || (!only.empty() && std::find(only.begin(), only.end(), int(i)) ==
+                                                     only.end())) {
+            continue;
+        }
+        bCRect rect = base->EditorLayout;
+        setRectangle(rect, rects[i]);
+        const bCRect &old = base->EditorLayout;
+        if (rect.Unknown1 != old.Unknown1 || rect.Unknown2 != old.Unknown2 ||
+            rect.Unknown3 != old.Unknown3 || rect.Unknown4 != old.Unknown4) {
+            changes.emplace_back(&base->EditorLayout, rect);
+        }
+    }
+    if (changes.empty()) {
+        return true;
+    }
+    document.beginMacro(only.empty()
+                            ? QCoreApplication::translate("MaterialShape", "Arrange")
+                            : QCoreApplication::translate("MaterialShape", "Arrange %1 elements")
+                                  .arg(only.size()));
+    for (auto &[member, rect] : changes) {
+        document.changeValue(member->Unknown1, rect.Unknown1, QStringLiteral("Unknown1"));
+        document.changeValue(member->Unknown2, rect.Unknown2, QStringLiteral("Unknown2"));
+        document.changeValue(member->Unknown3, rect.Unknown3, QStringLiteral("Unknown3"));
+        document.changeValue(member->Unknown4, rect.Unknown4, QStringLiteral("Unknown4"));
+    }
+    document.endMacro();
+    if (changed != nullptr) {
+        *changed = true;
+    }
     return true;
 }
 

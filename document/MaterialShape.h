@@ -63,7 +63,8 @@ std::vector<int> validIndices(const ModelList &list, std::vector<int> indices);
 void renewTokens(vxDummyClass::xmatFile &file);
 
 // Inserts `element` (made from a template, say) at the end of the shader's list with a fresh
-// token and its layout rectangle's top left at (x, y): "Add 'eCColorSrcSampler'".
+// token and its layout rectangle's top left at (x, y), or the free place nearest to it: "Add
+// 'eCColorSrcSampler'".
 bool addElement(MaterialDocument &document, const ModelList &list,
                 std::unique_ptr<vxDummyClass::bCAccessorPropertyObject> element, std::int32_t x,
                 std::int32_t y, QString *error);
@@ -73,8 +74,8 @@ bool addElement(MaterialDocument &document, const ModelList &list,
 bool deleteElements(MaterialDocument &document, const ModelList &list, std::vector<int> indices,
                     QString *error);
 
-// Copies of the elements at the end of the list, with fresh tokens and their rectangles moved
-// beside the originals; links among the copies go to the copies, links to other elements
+// Copies of the elements at the end of the list, with fresh tokens and their rectangles
+// beside the originals in free space (never over another node); links among the copies go to the copies, links to other elements
 // stay ("Duplicate 'eCColorSrcCombiner'", "Duplicate 2 elements").
 bool duplicateElements(MaterialDocument &document, const ModelList &list, std::vector<int> indices,
                        QString *error);
@@ -87,6 +88,12 @@ std::string copyElements(const ModelList &list, std::vector<int> indices);
 // elements"). Text that is no such JSON changes nothing and says why in *error.
 bool pasteElements(MaterialDocument &document, const ModelList &list, const std::string &text,
                    QString *error);
+
+// Lays the shader graph out in layers, sources on the left and the output on the right (the
+// elements `indices` only, when given), writing just their layout rectangles as one step
+// ("Arrange", "Arrange 3 elements"); *changed says whether a rectangle moved.
+bool arrangeElements(MaterialDocument &document, const std::vector<int> &indices,
+                     QString *error, bool *changed = nullptr);
 
 // Adds `property` at the end of the object's property list: "Add property 'TexRepeatU'".
 // Refused when the object has a property of that name already.

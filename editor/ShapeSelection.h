@@ -31,6 +31,9 @@ public:
     virtual std::optional<ShapeTarget> shapeTarget() const = 0;
     // Where a new element goes, in layout coordinates (the graph: the pointer).
     virtual QPoint newElementPlace() const { return {}; }
+    // Whether the element list was opened from this view (its canvas menu, say): the element
+    // chosen goes to this view's place whatever has the focus by then.
+    virtual bool placesNewElement() const { return false; }
     // The view's own Copy when what is chosen is no list entry (the tree copies a value);
     // false when it has none.
     virtual bool copyOwnText() { return false; }

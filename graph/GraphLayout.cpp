@@ -4,6 +4,7 @@
 #include "ShaderGraph.h"
 
 #include <algorithm>
+#include <cmath>
 #include <deque>
 
 namespace {
@@ -140,4 +141,93 @@ GraphPlacement placeNodes(const ShaderGraph &graph, const std::vector<GraphRect>
         output.y = (top + bottom - output.height) / 2;
     }
     return placement;
+}
+
+GraphRect naturalNodeSize(const GraphNode &node)
+{
+    using namespace graphmetrics;
+    const double detail = (node.detail.empty() && !node.hasColor) ? 0 : DetailHeight;
+    const double ports = double(std::max<std::size_t>(node.inputs.size(), 1)) * PortSpacing;
+    const double width = node.isOutput() ? OutputWidth : ElementWidth;
+    return GraphRect{0, 0, width / LayoutScale, (TitleHeight + detail + ports + 6) / LayoutScale};
+}
+
+std::vector<GraphRect> naturalNodeSizes(const ShaderGraph &graph)
+{
+    std::vector<GraphRect> sizes;
+    sizes.reserve(graph.nodes.size());
+    for (const GraphNode &node : graph.nodes) {
+        sizes.push_back(naturalNodeSize(node));
+    }
+    return sizes;
+}
+
+std::vector<GraphRect> drawnRects(const ShaderGraph &graph)
+{
+    const std::vector<GraphRect> sizes = naturalNodeSizes(graph);
+    std::vector<GraphRect> rects = placeNodes(graph, sizes).rects;
+    for (std::size_t i = 0; i < rects.size(); ++i) {
+        rects[i].height = std::max(rects[i].height, sizes[i].height);
+    }
+    return rects;
+}
+
+namespace {
+
+bool overlapsAny(const std::vector<GraphRect> &taken, const GraphRect &rect)
+{
+    constexpr double Gap = graphmetrics::PlacementGap;
+    const GraphRect grown{rect.x - Gap, rect.y - Gap, rect.width + 2 * Gap,
+                          rect.height + 2 * Gap};
+    return std::any_of(taken.begin(), taken.end(), [&grown](const GraphRect &other) {
+        // A rectangle without size is drawn with one: keep clear of its corner too.
+        GraphRect drawn = other;
+        drawn.width = std::max(drawn.width, 1.0);
+        drawn.height = std::max(drawn.height, 1.0);
+        return grown.intersects(drawn);
+    });
+}
+
+} // namespace
+
+GraphRect freePlace(const std::vector<GraphRect> &taken, GraphRect wanted)
+{
+    if (!overlapsAny(taken, wanted)) {
+        return wanted;
+    }
+    // Rings of candidates around the wanted place, nearest first; to the right of
+    // everything when the rings find nothing.
+    constexpr double Step = 10;
+    constexpr int Rings = 60;
+    std::vector<std::pair<double, GraphRect>> ring;
+    for (int r = 1; r <= Rings; ++r) {
+        ring.clear();
+        for (int dx = -r; dx <= r; ++dx) {
+            for (int dy = -r; dy <= r; ++dy) {
+                if (std::max(std::abs(dx), std::abs(dy)) != r) {
+                    continue;
+                }
+                GraphRect candidate = wanted;
+                candidate.x += dx * Step;
+                candidate.y += dy * Step;
+                if (candidate.x < 0 || candidate.y < 0) {
+                    continue;
+                }
+                ring.emplace_back(std::hypot(double(dx), double(dy)), candidate);
+            }
+        }
+        std::stable_sort(ring.begin(), ring.end(),
+                         [](const auto &a, const auto &b) { return a.first < b.first; });
+        for (const auto &[distance, candidate] : ring) {
+            if (!overlapsAny(taken, candidate)) {
+                return candidate;
+            }
+        }
+    }
+    double right = 0;
+    for (const GraphRect &rect : taken) {
+        right = std::max(right, rect.x + rect.width);
+    }
+    wanted.x = right + 2 * graphmetrics::PlacementGap;
+    return wanted;
 }

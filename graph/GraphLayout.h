@@ -4,6 +4,19 @@
 #include <vector>
 
 class ShaderGraph;
+struct GraphNode;
+
+// The sizes a node is drawn with, in scene units (a layout unit is LayoutScale of them).
+namespace graphmetrics {
+constexpr double LayoutScale = 2;
+constexpr double TitleHeight = 16;
+constexpr double DetailHeight = 13;
+constexpr double PortSpacing = 14;
+constexpr double ElementWidth = 170;
+constexpr double OutputWidth = 190;
+// Space kept free around a node placed by the editor, in layout units.
+constexpr double PlacementGap = 10;
+} // namespace graphmetrics
 
 struct GraphRect
 {
@@ -33,3 +46,15 @@ struct GraphPlacement
 // columns. An output node whose own rectangle is empty or covers an element goes to the
 // right of the elements.
 GraphPlacement placeNodes(const ShaderGraph &graph, const std::vector<GraphRect> &defaultSizes);
+
+// The size a node needs for its title, detail line and inputs, in layout units.
+GraphRect naturalNodeSize(const GraphNode &node);
+std::vector<GraphRect> naturalNodeSizes(const ShaderGraph &graph);
+
+// Where each node is drawn, in layout units: placeNodes() with every node at least as tall
+// as its inputs need.
+std::vector<GraphRect> drawnRects(const ShaderGraph &graph);
+
+// The free place nearest to `wanted` (its size kept) where it overlaps none of `taken`, with
+// a gap around each; `wanted` itself when it is free.
+GraphRect freePlace(const std::vector<GraphRect> &taken, GraphRect wanted);

@@ -2,6 +2,7 @@
 #include "GraphDock.h"
 
 #include "EditorContext.h"
+#include "EditorSelection.h"
 #include "GraphExport.h"
 #include "GraphItems.h"
 #include "Latin1Text.h"
@@ -12,25 +13,34 @@
 #include "NodeSwatchItem.h"
 #include "NodeSwatchProvider.h"
 #include "ShaderClasses.h"
+#include "EnumValue.h"
+#include "ValueClasses.h"
+#include "bCAccessorPropertyObject.h"
+#include "bTPropertyContainer.h"
+#include "qttreepropertybrowser.h"
 #include "xmatFile.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
 #include <QEvent>
+#include <QMainWindow>
 #include <QMenu>
 #include <QHBoxLayout>
 #include <QScrollBar>
+#include <QSet>
 #include <QSettings>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QUndoStack>
 
 #include <algorithm>
+#include <cmath>
 
 GraphDock::GraphDock(QWidget *parent)
     : QDockWidget(parent), m_scene(new GraphScene(this)), m_view(new GraphView(this)),
-      m_exportAction(new QAction(this)), m_nodePreviewsAction(new QAction(this))
+      m_exportAction(new QAction(this)), m_nodePreviewsAction(new QAction(this)),
+      m_arrangeAction(new QAction(this))
 {
     setObjectName(QStringLiteral("graphDock"));
     m_view->setScene(m_scene);
@@ -48,6 +58,13 @@ GraphDock::GraphDock(QWidget *parent)
     auto *bar = new QHBoxLayout;
     bar->setContentsMargins(2, 0, 2, 0);
     bar->addWidget(previews);
+    m_arrangeAction->setObjectName(QStringLiteral("actionArrangeGraph"));
+    m_arrangeAction->setEnabled(false);
+    connect(m_arrangeAction, &QAction::triggered, this, &GraphDock::arrange);
+    auto *arrangeButton = new QToolButton;
+    arrangeButton->setDefaultAction(m_arrangeAction);
+    arrangeButton->setAutoRaise(true);
+    bar->addWidget(arrangeButton);
     bar->addStretch();
     layout->addLayout(bar);
     layout->addWidget(m_view, 1);
@@ -77,11 +94,21 @@ GraphDock::GraphDock(QWidget *parent)
     connect(m_scene, &GraphScene::unlinkRequested, this, &GraphDock::disconnectInput);
     connect(m_scene, &GraphScene::inputMenuRequested, this, &GraphDock::onInputMenu);
     connect(m_view, &GraphView::deleteRequested, this, &GraphDock::deleteSelection);
-    connect(m_view, &GraphView::addElementRequested, this, &GraphDock::addElementRequested);
+    connect(m_view, &GraphView::addElementRequested, this, [this] {
+        // The new element goes where the list was asked for.
+        if (const std::optional<QPointF> &at = m_view->requestPlace()) {
+            const QPointF place = *at / GraphScene::LayoutScale;
+            m_addPlace = QPoint(std::max(0, int(place.x())), std::max(0, int(place.y())));
+        }
+        emit addElementRequested();
+        m_addPlace.reset();
+    });
     connect(m_view, &GraphView::elementMenuRequested, this, &GraphDock::elementMenuRequested);
     connect(m_scene, &GraphScene::linkDroppedOnCanvas, this,
             [this](int from) { onLinkDroppedOnCanvas(from); });
     connect(m_view, &GraphView::duplicateRequested, this, &GraphDock::duplicateSelection);
+    connect(m_view, &GraphView::nodeStepped, this, &GraphDock::onNodeClicked);
+    connect(m_view, &GraphView::editRequested, this, &GraphDock::editMainSetting);
     retranslate();
 }
 
@@ -141,6 +168,12 @@ QList<ToolAction> GraphDock::toolActions() const
     return {
         {m_exportAction, MenuId::File, 400, "actionExportGraph"},
         {toggleViewAction(), MenuId::View, 100, "actionShowGraph"},
+        {m_arrangeAction,
+         MenuId::View,
+         101,
+         "actionArrangeGraph",
+         nullptr,
+         {QKeySequence::UnknownKey, Qt::CTRL | Qt::SHIFT | Qt::Key_L}},
     };
 }
 
@@ -174,6 +207,9 @@ void GraphDock::retranslate()
     setWindowTitle(tr("Shader graph"));
     m_exportAction->setText(tr("Export graph..."));
     m_nodePreviewsAction->setText(tr("Node previews"));
+    m_arrangeAction->setText(tr("Arrange graph"));
+    m_arrangeAction->setToolTip(tr("Lay the graph (or the selected elements) out in layers, "
+                                   "from the sources on the left to the shader on the right"));
     m_nodePreviewsAction->setToolTip(
         tr("Show below each node what it gives, as the preview draws it"));
     if (m_viewMenu) {
@@ -189,9 +225,32 @@ void GraphDock::changeEvent(QEvent *event)
     QDockWidget::changeEvent(event);
 }
 
+void GraphDock::claimWidthWhenShown(double share)
+{
+    m_widthShare = share;
+    if (isVisible()) {
+        applyWidthShare();
+    }
+}
+
+void GraphDock::applyWidthShare()
+{
+    auto *window = qobject_cast<QMainWindow *>(parentWidget());
+    if (m_widthShare <= 0 || !window || !isVisible() || isFloating()) {
+        return;
+    }
+    window->resizeDocks({this}, {int(std::ceil(window->width() * m_widthShare)) + 2},
+                        Qt::Horizontal);
+    m_widthShare = 0;
+}
+
 void GraphDock::showEvent(QShowEvent *event)
 {
     QDockWidget::showEvent(event);
+    if (m_widthShare > 0) {
+        // Once the window has laid the dock out.
+        QTimer::singleShot(0, this, &GraphDock::applyWidthShare);
+    }
     m_swatchTimer.start();
 }
 
@@ -248,6 +307,7 @@ void GraphDock::showDocument(MaterialDocument *document, std::optional<ShaderGra
     }
     m_shapeConnections.clear();
     m_refreshPending = false;
+    m_layoutPending = false;
     m_document = document;
     if (document) {
         // Edits from the tree, drags, undo and redo: the graph follows every change.
@@ -264,6 +324,8 @@ void GraphDock::showDocument(MaterialDocument *document, std::optional<ShaderGra
             connect(document->undoStack(), &QUndoStack::indexChanged, this, [this] {
                 if (m_refreshPending) {
                     refresh();
+                } else if (m_layoutPending) {
+                    syncLayouts();
                 }
             })};
     }
@@ -272,6 +334,7 @@ void GraphDock::showDocument(MaterialDocument *document, std::optional<ShaderGra
     }
     m_scene->setGraph(std::move(*graph));
     m_exportAction->setEnabled(m_scene->graph().isShader());
+    m_arrangeAction->setEnabled(hasElements());
     m_view->resetTransform();
     m_view->fitToView();
     updateSwatches();
@@ -280,17 +343,43 @@ void GraphDock::showDocument(MaterialDocument *document, std::optional<ShaderGra
 void GraphDock::refresh()
 {
     m_refreshPending = false;
+    m_layoutPending = false;
     const QTransform transform = m_view->transform();
     const int horizontal = m_view->horizontalScrollBar()->value();
     const int vertical = m_view->verticalScrollBar()->value();
     const int highlighted = m_scene->highlightedNode();
+    QSet<const void *> before;
+    for (const GraphNode &node : m_scene->graph().nodes) {
+        before.insert(node.object);
+    }
+    const std::size_t countBefore = m_scene->graph().nodes.size();
     m_scene->updateGraph(m_document ? ShaderGraph::extract(m_document->file()) : ShaderGraph());
+    m_arrangeAction->setEnabled(hasElements());
+    // Elements that came (added, duplicated, pasted, brought back) are what is selected;
+    // after elements went, nothing is.
+    std::vector<int> arrived;
+    for (std::size_t i = 1; i < m_scene->graph().nodes.size(); ++i) {
+        if (!before.contains(m_scene->graph().nodes[i].object)) {
+            arrived.push_back(int(i));
+        }
+    }
+    const bool shrank = m_scene->graph().nodes.size() < countBefore;
     m_view->setTransform(transform);
     m_scene->followZoom(m_view->zoom());
     m_view->horizontalScrollBar()->setValue(horizontal);
     m_view->verticalScrollBar()->setValue(vertical);
-    // Kept items keep their selection; a graph built afresh gets the highlight back.
-    if (m_scene->selectedItems().isEmpty()) {
+    if (!arrived.empty() && countBefore > 0) {
+        m_scene->clearSelection();
+        for (const int node : arrived) {
+            m_scene->nodeItem(node)->setSelected(true);
+        }
+    } else if (shrank) {
+        m_scene->clearSelection();
+        if (m_context) {
+            m_context->selection().setCurrent(EditorSelection::Place(), this);
+        }
+    } else if (m_scene->selectedItems().isEmpty()) {
+        // Kept items keep their selection; a graph built afresh gets the highlight back.
         m_scene->highlightNode(highlighted);
     }
     m_swatchTimer.start();
@@ -316,7 +405,8 @@ void GraphDock::followChange(const void *member)
         }
         const auto *rect = reinterpret_cast<const unsigned char *>(&node.base->EditorLayout);
         if (byte >= rect && byte < rect + sizeof(vxDummyClass::bCRect)) {
-            m_scene->syncLayouts();
+            // An Arrange moves every node: they move once, when its step is done.
+            m_layoutPending = true;
             return;
         }
     }
@@ -337,6 +427,56 @@ void GraphDock::onNodeClicked(int node)
 {
     if (m_context) {
         m_context->selection().setCurrent(EditorSelection::Place::ofGraphNode(node), this);
+    }
+}
+
+namespace {
+
+// The member of the setting that tells an element apart: its texture path, its colour, its
+// first enumerated setting (a combiner's operation); null when it has none.
+const void *mainSettingMember(const GraphNode &node)
+{
+    if (!node.element) {
+        return nullptr;
+    }
+    const void *color = nullptr;
+    const void *choice = nullptr;
+    for (vxDummyClass::Owned<vxDummyClass::bCAccessorProperty> &entry : node.element->Properties) {
+        vxDummyClass::WrittenClassBase *data = entry->Data.get();
+        if (auto *text = dynamic_cast<vxDummyClass::bCString *>(data);
+            text && entry->Name.Value == "ImageFilePath") {
+            return &text->Value;
+        }
+        if (auto *value = dynamic_cast<vxDummyClass::bCFloatColor *>(data); value && !color) {
+            color = &value->R;
+        } else if (auto *container = dynamic_cast<vxDummyClass::bTPropertyContainer *>(data);
+                   container && !choice) {
+            if (auto *value = dynamic_cast<vxDummyClass::EnumValue *>(container->Value.get())) {
+                choice = &value->Value;
+            }
+        }
+    }
+    return color ? color : choice;
+}
+
+} // namespace
+
+void GraphDock::editMainSetting()
+{
+    const int node = m_scene->highlightedNode();
+    if (!m_context || node < 0) {
+        return;
+    }
+    // The node's element, then its main setting where the tree shows one; the tree takes the
+    // keys from there.
+    m_context->selection().setCurrent(EditorSelection::Place::ofGraphNode(node), this);
+    if (const void *member = mainSettingMember(m_scene->graph().nodes[std::size_t(node)])) {
+        EditorSelection::Place place = EditorSelection::Place::ofGraphNode(node);
+        place.member = member;
+        m_context->selection().setCurrent(place, this);
+    }
+    if (QWidget *tree = m_context->tree()) {
+        tree->setFocus(Qt::ShortcutFocusReason);
     }
 }
 
@@ -544,6 +684,28 @@ bool GraphDock::duplicateSelection()
     return true;
 }
 
+bool GraphDock::arrange()
+{
+    if (!m_document || !hasElements()) {
+        return false;
+    }
+    std::vector<int> elements = selectedElements();
+    // One node makes no layout of its own: the whole graph is meant.
+    if (elements.size() < 2) {
+        elements.clear();
+    }
+    QString error;
+    bool changed = false;
+    if (!shape::arrangeElements(*m_document, elements, &error, &changed)) {
+        emit statusMessage(error);
+        return false;
+    }
+    if (changed && elements.empty()) {
+        m_view->fitToView();
+    }
+    return true;
+}
+
 QWidget *GraphDock::shapeWidget() const
 {
     return m_view;
@@ -560,6 +722,9 @@ std::optional<ShapeTarget> GraphDock::shapeTarget() const
 
 QPoint GraphDock::newElementPlace() const
 {
+    if (m_addPlace) {
+        return *m_addPlace;
+    }
     QPoint at = m_view->viewport()->mapFromGlobal(QCursor::pos());
     if (!m_view->viewport()->rect().contains(at)) {
         at = m_view->viewport()->rect().center();

@@ -80,12 +80,21 @@ public:
     // statusMessage, when nothing could be done.
     bool deleteSelection();
     bool duplicateSelection();
+    // On a first start the window gives the graph `share` of its width beside the tree, once
+    // the dock shows (it stays hidden until a file with a graph opens).
+    void claimWidthWhenShown(double share);
+
+    // Arrange: the selection when two or more elements are selected, else the whole graph,
+    // laid out in layers as one undo step (the layout rectangles only).
+    bool arrange();
+    QAction *arrangeAction() const { return m_arrangeAction; }
 
     // What the window's shape actions act on when the graph has the focus: the shader's
     // element list and the selected elements; new elements go where the pointer is.
     QWidget *shapeWidget() const override;
     std::optional<ShapeTarget> shapeTarget() const override;
     QPoint newElementPlace() const override;
+    bool placesNewElement() const override { return m_addPlace.has_value(); }
     // While a link let go on the canvas waits for the element chosen for it.
     bool linksNewElement() const override { return m_linkSource != nullptr; }
     void linkNewElement() override;
@@ -118,12 +127,15 @@ private:
     void onLinkDroppedOnCanvas(int from);
     QString refusalText(int from, int to, int input) const;
     void onSelectionChanged(const void *origin);
+    void applyWidthShare();
+    void editMainSetting();
     void publishSelectedElements();
 
     GraphScene *m_scene;
     GraphView *m_view;
     QAction *m_exportAction;
     QAction *m_nodePreviewsAction;
+    QAction *m_arrangeAction;
     NodeSwatchProvider *m_swatchProvider = nullptr;
     QTimer m_swatchTimer;
     QPointer<QMenu> m_viewMenu;
@@ -132,6 +144,11 @@ private:
     QList<QMetaObject::Connection> m_shapeConnections;
     // Something the graph shows changed; it is read again when the command is done.
     bool m_refreshPending = false;
+    double m_widthShare = 0;
+    // A layout rectangle changed; the nodes move once the command is done.
+    bool m_layoutPending = false;
+    // Where the element list was asked for on the canvas, while it is open (layout units).
+    std::optional<QPoint> m_addPlace;
     // The node object whose output was let go on the canvas, while its element is chosen.
     const void *m_linkSource = nullptr;
     EditorContext *m_context = nullptr;

@@ -121,9 +121,8 @@ const GraphNode &GraphNodeItem::data() const
 
 QSizeF GraphNodeItem::naturalSize(const GraphNode &node)
 {
-    const qreal detail = (node.detail.empty() && !node.hasColor) ? 0 : DetailHeight;
-    const qreal ports = std::max<std::size_t>(node.inputs.size(), 1) * PortSpacing;
-    return QSizeF(node.isOutput() ? 190 : 170, TitleHeight + detail + ports + 6);
+    const GraphRect size = naturalNodeSize(node);
+    return QSizeF(size.width, size.height) * graphmetrics::LayoutScale;
 }
 
 void GraphNodeItem::setSize(const QSizeF &size)

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "GraphLayout.h"
+
 #include <QGraphicsItem>
 #include <QGraphicsPathItem>
 #include <QVector>
@@ -48,9 +50,9 @@ public:
     }
     void setDecoration(NodeDecoration slot, QGraphicsItem *item);
 
-    static constexpr qreal TitleHeight = 16;
-    static constexpr qreal DetailHeight = 13;
-    static constexpr qreal PortSpacing = 14;
+    static constexpr qreal TitleHeight = graphmetrics::TitleHeight;
+    static constexpr qreal DetailHeight = graphmetrics::DetailHeight;
+    static constexpr qreal PortSpacing = graphmetrics::PortSpacing;
     // How far from a port's centre a press or a drop still counts as on the port.
     static constexpr qreal PortReach = 8;
     // Zoomed out, names are drawn this many pixels high on screen, where they fit.

@@ -47,7 +47,7 @@ public:
     const ShaderGraph &graph() const { return m_graph; }
     bool laidOut() const { return m_placement.laidOut; }
     // Scene units per layout unit: stored rectangles are small beside readable text.
-    static constexpr qreal LayoutScale = 2;
+    static constexpr qreal LayoutScale = graphmetrics::LayoutScale;
     // Below this zoom text would be a few pixels high: nodes are drawn as plain boxes.
     static constexpr qreal FarOutZoom = 0.35;
     // Below this zoom port names and full paths would be too small to read: nodes show their

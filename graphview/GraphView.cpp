@@ -5,6 +5,7 @@
 #include "GraphScene.h"
 
 #include <QContextMenuEvent>
+#include <QCursor>
 #include <QGraphicsItem>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -87,7 +88,17 @@ void GraphView::keyPressEvent(QKeyEvent *event)
                (control && event->key() == Qt::Key_Minus)) {
         zoomBy(1 / 1.25);
     } else if (event->key() == Qt::Key_F && !(event->modifiers() & ~Qt::KeypadModifier)) {
+        frameSelection();
+    } else if (event->key() == Qt::Key_Home && !(event->modifiers() & ~Qt::KeypadModifier)) {
         fitToView();
+    } else if ((event->key() == Qt::Key_Left || event->key() == Qt::Key_Right ||
+                event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) &&
+               !(event->modifiers() & ~Qt::KeypadModifier)) {
+        step(event->key());
+    } else if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter ||
+                event->key() == Qt::Key_F2) &&
+               !(event->modifiers() & ~Qt::KeypadModifier)) {
+        emit editRequested();
     } else if (event->matches(QKeySequence::Delete)) {
         emit deleteRequested();
     } else if (control && event->key() == Qt::Key_D) {
@@ -97,6 +108,68 @@ void GraphView::keyPressEvent(QKeyEvent *event)
         return;
     }
     event->accept();
+}
+
+void GraphView::frameSelection()
+{
+    QRectF bounds;
+    for (const QGraphicsItem *item : scene() ? scene()->selectedItems() : QList<QGraphicsItem *>()) {
+        bounds |= item->sceneBoundingRect();
+    }
+    if (bounds.isEmpty()) {
+        fitToView();
+        return;
+    }
+    fitInView(bounds.adjusted(-20, -20, 20, 20), Qt::KeepAspectRatio);
+    if (zoom() > MaximumZoom) {
+        setTransform(QTransform::fromScale(MaximumZoom, MaximumZoom));
+        centerOn(bounds.center());
+    } else if (zoom() < MinimumZoom) {
+        setTransform(QTransform::fromScale(MinimumZoom, MinimumZoom));
+        centerOn(bounds.center());
+    }
+    emit zoomChanged(zoom());
+}
+
+void GraphView::step(int key)
+{
+    auto *graph = qobject_cast<GraphScene *>(scene());
+    if (!graph || !graph->nodeItem(0)) {
+        return;
+    }
+    const int from = graph->highlightedNode();
+    int best = from < 0 ? 0 : -1;
+    if (from >= 0) {
+        // The nearest node whose centre lies that way, straying sideways counted twice.
+        const QPointF origin = graph->nodeItem(from)->sceneBoundingRect().center();
+        qreal bestScore = 0;
+        for (int node = 0; QGraphicsItem *item = graph->nodeItem(node); ++node) {
+            const QPointF offset = item->sceneBoundingRect().center() - origin;
+            qreal along = 0;
+            qreal across = 0;
+            switch (key) {
+            case Qt::Key_Left: along = -offset.x(); across = offset.y(); break;
+            case Qt::Key_Right: along = offset.x(); across = offset.y(); break;
+            case Qt::Key_Up: along = -offset.y(); across = offset.x(); break;
+            default: along = offset.y(); across = offset.x(); break;
+            }
+            if (node == from || along <= 0 || std::abs(across) > 3 * along) {
+                continue;
+            }
+            const qreal score = along + 2 * std::abs(across);
+            if (best < 0 || score < bestScore) {
+                best = node;
+                bestScore = score;
+            }
+        }
+    }
+    if (best < 0) {
+        return;
+    }
+    scene()->clearSelection();
+    graph->nodeItem(best)->setSelected(true);
+    ensureVisible(graph->nodeItem(best));
+    emit nodeStepped(best);
 }
 
 void GraphView::mousePressEvent(QMouseEvent *event)
@@ -153,6 +226,7 @@ void GraphView::contextMenuEvent(QContextMenuEvent *event)
     }
     if (item == nullptr) {
         event->accept();
+        m_requestPlace = mapToScene(event->pos());
         emit addElementRequested();
         return;
     }
@@ -178,6 +252,10 @@ bool GraphView::event(QEvent *event)
     if (event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() == Qt::Key_Tab && key->modifiers() == Qt::NoModifier) {
+            const QPoint pointer = viewport()->mapFromGlobal(QCursor::pos());
+            m_requestPlace = viewport()->rect().contains(pointer)
+                                 ? std::optional<QPointF>(mapToScene(pointer))
+                                 : std::nullopt;
             emit addElementRequested();
             return true;
         }

@@ -12,7 +12,9 @@ class QListWidget;
 // A searchable list of every colour-source and texture-coordinate-source class, shown as a
 // small popup where it is asked for (the graph opens it at the pointer). The user's own
 // element templates come first (name and class), then one generic entry per class, marked
-// so. Typing filters the list; Enter or a double click picks the entry, Escape picks none.
+// so. Typing filters the list, names that are or start with the text first (the class, its
+// short name such as "Sampler", a template's name); the arrow keys move through the list
+// from the search field; Enter or a double click picks the entry, Escape picks none.
 class ElementClassChooser : public QDialog
 {
     Q_OBJECT
@@ -41,6 +43,9 @@ public:
     QString chosenTemplate() const;
     QLineEdit *filterEdit() const { return m_filter; }
     QListWidget *classList() const { return m_list; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void filter(const QString &text);

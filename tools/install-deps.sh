@@ -15,6 +15,7 @@ packages=(
     desktop-file-utils appstream shared-mime-info xdg-utils libfile-mimeinfo-perl dpkg-dev
     groff-base
     libsquish-dev qt6-image-formats-plugins
+    libgraphviz-dev
 )
 missing=()
 for p in "${packages[@]}"; do

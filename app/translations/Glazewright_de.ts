@@ -49,6 +49,14 @@
 <context>
     <name>GraphDock</name>
     <message>
+        <source>Arrange graph</source>
+        <translation>Graph anordnen</translation>
+    </message>
+    <message>
+        <source>Lay the graph (or the selected elements) out in layers, from the sources on the left to the shader on the right</source>
+        <translation>Den Graphen (oder die gewählten Elemente) in Schichten anordnen, von den Quellen links bis zum Shader rechts</translation>
+    </message>
+    <message>
         <source>&amp;View</source>
         <translation>&amp;Ansicht</translation>
     </message>
@@ -658,6 +666,14 @@ Möchten Sie sie ersetzen?</translation>
 </context>
 <context>
     <name>MaterialShape</name>
+    <message>
+        <source>Arrange</source>
+        <translation>Anordnen</translation>
+    </message>
+    <message>
+        <source>Arrange %1 elements</source>
+        <translation>%1 Elemente anordnen</translation>
+    </message>
     <message>
         <source>This material has no element list.</source>
         <translation>Dieses Material hat keine Elementliste.</translation>

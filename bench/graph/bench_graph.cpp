@@ -2,10 +2,12 @@
 // Builds a default shader of 1,000 elements (samplers with scrollers, constants and
 // combiners that take two earlier elements), then times reading it, extracting the graph,
 // building the scene (stored layouts and laid out), redrawing the view while panning, and
-// a link made and undone through the document with the scene following.
+// a link made and undone through the document with the scene following, and Arrange (the
+// layout alone, then the whole step through the document with the scene following).
 //
 //   QT_QPA_PLATFORM=offscreen ./bench_graph [elements]
 
+#include "GraphArrange.h"
 #include "GraphDock.h"
 #include "GraphItems.h"
 #include "GraphLayout.h"
@@ -287,6 +289,46 @@ void measureConnect(int count)
     }
 }
 
+// Arrange: Graphviz's layout of the graph alone, then the whole step (layout, one command of
+// every rectangle, the scene following) and its undo.
+void measureArrange(int count)
+{
+    const std::string bytes = xmatgen::composeFile(shader(count, true));
+    vxInFileStream stream;
+    stream.openMemory("bench", bytes, 200000);
+    MaterialDocument::Contents contents;
+    contents.file = std::make_unique<vxDummyClass::xmatFile>();
+    contents.file->read(stream);
+    const std::unique_ptr<MaterialDocument> document =
+        MaterialDocument::adopt(QStringLiteral("bench._xmat"), std::move(contents));
+    const ShaderGraph graph = ShaderGraph::extract(document->file());
+    QElapsedTimer timer;
+    std::vector<double> layouts;
+    for (int round = 0; round < 5; ++round) {
+        std::string error;
+        timer.start();
+        const std::vector<GraphRect> rects =
+            arrangeNodes(graph, naturalNodeSizes(graph), drawnRects(graph), {}, &error);
+        layouts.push_back(millisecondsOf(timer));
+        if (rects.size() != graph.nodes.size()) {
+            std::printf("arrange: %s\n", error.c_str());
+            return;
+        }
+    }
+    GraphDock dock;
+    dock.showDocument(document.get());
+    timer.start();
+    const bool done = dock.arrange();
+    const double step = millisecondsOf(timer);
+    timer.restart();
+    document->undoStack()->undo();
+    const double undo = millisecondsOf(timer);
+    std::printf("arrange: %d elements, %zu links%s\n", count, graph.edges.size(),
+                done ? "" : " (failed)");
+    std::printf("  layout alone (Graphviz dot) median %.2f ms\n", median(layouts));
+    std::printf("  whole step (layout + command + scene) %.2f ms, undo %.2f ms\n", step, undo);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -296,5 +338,6 @@ int main(int argc, char **argv)
     measure("stored layouts", count, true);
     measure("empty layouts", count, false);
     measureConnect(count);
+    measureArrange(count);
     return 0;
 }

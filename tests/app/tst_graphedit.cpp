@@ -3,7 +3,11 @@
 // when incompatible or circular, with the reason in the status bar), input ends dragged off
 // or to another input, Disconnect from an input's menu, every change one undo step that puts
 // the bytes back; the scene follows by changing just the links concerned. Rubber-band and
-// Ctrl+click select, the middle button pans.
+// Ctrl+click select, the middle button pans. The element list ranks names that are or start
+// with the typed text first and takes the arrow keys from its search field; new, duplicated
+// and pasted nodes go to free space and are selected, nothing is after a delete; Arrange
+// lays the graph out as one step that changes nothing but the layout rectangles.
+#include "ElementClassChooser.h"
 #include "GraphDock.h"
 #include "GraphItems.h"
 #include "GraphScene.h"
@@ -14,7 +18,9 @@
 #include "ShaderClasses.h"
 #include "ShaderGraph.h"
 
+#include <QAction>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -138,6 +144,40 @@ bool sceneAgreesWithFile(GraphScene *scene, MaterialDocument *document, QString 
     return true;
 }
 
+// The body of a node as drawn, without the reach of its ports.
+QRectF nodeBody(GraphScene *scene, int node)
+{
+    const QGraphicsItem *item = scene->nodeItem(node);
+    return item->mapRectToScene(
+        item->boundingRect().adjusted(GraphNodeItem::PortReach, 1, -GraphNodeItem::PortReach, -1));
+}
+
+// "" when no two nodes overlap, else which do.
+QString overlaps(GraphScene *scene)
+{
+    const int count = int(scene->graph().nodes.size());
+    for (int a = 0; a < count; ++a) {
+        for (int b = a + 1; b < count; ++b) {
+            if (nodeBody(scene, a).intersects(nodeBody(scene, b))) {
+                return QStringLiteral("nodes %1 and %2 overlap").arg(a).arg(b);
+            }
+        }
+    }
+    return QString();
+}
+
+QList<int> selectedNodes(GraphScene *scene)
+{
+    QList<int> nodes;
+    for (QGraphicsItem *item : scene->selectedItems()) {
+        if (auto *node = dynamic_cast<GraphNodeItem *>(item)) {
+            nodes << node->node();
+        }
+    }
+    std::sort(nodes.begin(), nodes.end());
+    return nodes;
+}
+
 QList<QGraphicsItem *> nodeItems(GraphScene *scene)
 {
     QList<QGraphicsItem *> items;
@@ -168,6 +208,10 @@ private slots:
     void keysActOnTheSelection();
     void addFromTheCanvas_data();
     void addFromTheCanvas();
+    void elementListRanksAndTakesArrows_data();
+    void elementListRanksAndTakesArrows();
+    void arrangeIsOneStepOfLayouts();
+    void keysMoveFrameAndEdit();
 
 private:
     GraphDock *openTypical(WindowUnderTest &t);
@@ -606,6 +650,16 @@ void GraphEditTest::keysActOnTheSelection()
     QVERIFY(t.w().statusBar()->currentMessage().contains(note));
     QString why;
     QVERIFY2(sceneAgreesWithFile(scene, document, &why), qPrintable(why));
+    if (key == Qt::Key_D) {
+        // The copy is what is selected, and it covers no other node.
+        QCOMPARE(selectedNodes(scene), QList<int>{nodes - 1});
+        QCOMPARE(overlaps(scene), QString());
+    } else if (!step.isEmpty()) {
+        // Nothing is selected after a delete, so a second Delete removes nothing more.
+        QVERIFY(scene->selectedItems().isEmpty());
+        QTest::keyClick(view, Qt::Key_Delete);
+        QCOMPARE(document->undoStack()->count(), 1);
+    }
     if (!step.isEmpty()) {
         document->undoStack()->undo();
         QCOMPARE(bytesOf(document), opened);
@@ -688,6 +742,20 @@ void GraphEditTest::addFromTheCanvas()
     }
     const GraphNode &node = scene->graph().nodes.back();
     QCOMPARE(QString::fromStdString(node.className), added);
+    // In free space, selected, and from the canvas menu next to where it was asked for.
+    const int newNode = int(scene->graph().nodes.size()) - 1;
+    QCOMPARE(overlaps(scene), QString());
+    QCOMPARE(selectedNodes(scene), QList<int>{newNode});
+    if (how == "menu") {
+        const QPointF pointer = view->mapToScene(empty);
+        const QRectF body = nodeBody(scene, newNode);
+        QVERIFY2(QLineF(pointer, body.topLeft()).length() < 200,
+                 qPrintable(QStringLiteral("%1,%2 far from %3,%4")
+                                .arg(body.left())
+                                .arg(body.top())
+                                .arg(pointer.x())
+                                .arg(pointer.y())));
+    }
     if (how == "link") {
         QCOMPARE(node.inputs[0].sourceNode, 5);
     }
@@ -697,6 +765,139 @@ void GraphEditTest::addFromTheCanvas()
     }
     QCOMPARE(bytesOf(document), opened);
     QCOMPARE(int(scene->graph().nodes.size()), 8);
+}
+
+void GraphEditTest::elementListRanksAndTakesArrows_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("downs"); // Down presses in the search field, then Up presses
+    QTest::addColumn<int>("ups");
+    QTest::addColumn<QString>("chosen");
+    QTest::newRow("short name exact") << "sampler" << 0 << 0 << "eCColorSrcSampler";
+    QTest::newRow("whole class name") << "eCColorSrcFresnel" << 0 << 0 << "eCColorSrcFresnel";
+    QTest::newRow("down to a containing one") << "sampler" << 1 << 0 << "eCColorSrcCubeSampler";
+    QTest::newRow("down and up") << "sampler" << 2 << 2 << "eCColorSrcSampler";
+    QTest::newRow("prefix before contains") << "comb" << 0 << 0 << "eCColorSrcCombiner";
+    QTest::newRow("nothing matches") << "zzz" << 1 << 0 << "";
+}
+
+void GraphEditTest::elementListRanksAndTakesArrows()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, downs);
+    QFETCH(int, ups);
+    QFETCH(QString, chosen);
+    ElementClassChooser chooser;
+    chooser.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&chooser));
+    chooser.filterEdit()->setFocus();
+    QTest::keyClicks(chooser.filterEdit(), typed);
+    for (int i = 0; i < downs; ++i) {
+        QTest::keyClick(chooser.filterEdit(), Qt::Key_Down);
+    }
+    for (int i = 0; i < ups; ++i) {
+        QTest::keyClick(chooser.filterEdit(), Qt::Key_Up);
+    }
+    // The keys stayed with the search field.
+    QCOMPARE(chooser.filterEdit()->text(), typed);
+    QCOMPARE(chooser.chosenClass(), chosen);
+    // Every shown entry holds the text; the hidden ones come after them.
+    bool hiddenSeen = false;
+    for (int i = 0; i < chooser.classList()->count(); ++i) {
+        const QListWidgetItem *item = chooser.classList()->item(i);
+        QVERIFY(!(hiddenSeen && !item->isHidden()));
+        hiddenSeen = hiddenSeen || item->isHidden();
+        QVERIFY(item->isHidden() || item->text().contains(typed, Qt::CaseInsensitive));
+    }
+    QTest::keyClick(chooser.filterEdit(), Qt::Key_Return);
+    QCOMPARE(chooser.result() == QDialog::Accepted, !chosen.isEmpty());
+}
+
+// Arrange from the graph's action: no two nodes overlap, every link runs from left to right,
+// and one undo step that touched nothing but the layout rectangles puts the bytes back.
+void GraphEditTest::arrangeIsOneStepOfLayouts()
+{
+    WindowUnderTest t;
+    GraphDock *dock = openTypical(t);
+    QVERIFY(dock);
+    GraphScene *scene = dock->scene();
+    MaterialDocument *document = t.w().materialDocument();
+    const QByteArray opened = bytesOf(document);
+    QVERIFY(dock->arrangeAction()->isEnabled());
+    dock->view()->setFocus();
+    QTest::keyClick(dock->view(), Qt::Key_L, Qt::ControlModifier | Qt::ShiftModifier);
+
+    QCOMPARE(document->undoStack()->count(), 1);
+    QCOMPARE(document->undoStack()->undoText(), QStringLiteral("Arrange"));
+    QCOMPARE(overlaps(scene), QString());
+    for (const GraphEdge &edge : scene->graph().edges) {
+        QVERIFY2(nodeBody(scene, edge.from).right() < nodeBody(scene, edge.to).left(),
+                 qPrintable(QStringLiteral("link %1 -> %2").arg(edge.from).arg(edge.to)));
+    }
+    // Nothing but the layouts changed: with the old rectangles put back the bytes are the
+    // file's.
+    const QByteArray arranged = bytesOf(document);
+    QCOMPARE(arranged.size(), opened.size());
+    document->undoStack()->undo();
+    QCOMPARE(bytesOf(document), opened);
+    std::vector<std::array<std::uint32_t, 4>> old;
+    for (const GraphNode &node : scene->graph().nodes) {
+        old.push_back(node.layout());
+    }
+    document->undoStack()->redo();
+    QCOMPARE(bytesOf(document), arranged);
+    for (std::size_t i = 0; i < scene->graph().nodes.size(); ++i) {
+        if (vxDummyClass::eCShaderEllementBase *base = scene->graph().nodes[i].base) {
+            base->EditorLayout.Unknown1 = old[i][0];
+            base->EditorLayout.Unknown2 = old[i][1];
+            base->EditorLayout.Unknown3 = old[i][2];
+            base->EditorLayout.Unknown4 = old[i][3];
+        }
+    }
+    QCOMPARE(bytesOf(document), opened);
+}
+
+// The arrow keys walk from node to node in their direction, F frames the selection, Home the
+// whole graph, and Enter hands the selected node's main setting to the tree.
+void GraphEditTest::keysMoveFrameAndEdit()
+{
+    WindowUnderTest t;
+    GraphDock *dock = openTypical(t);
+    QVERIFY(dock);
+    GraphView *view = dock->view();
+    GraphScene *scene = dock->scene();
+    scene->clearSelection();
+    view->setFocus();
+    // Nothing selected: the first arrow picks the output node.
+    QTest::keyClick(view, Qt::Key_Left);
+    QCOMPARE(selectedNodes(scene), QList<int>{0});
+    // Left of the output, the next node is one of the elements that sit left of it.
+    QTest::keyClick(view, Qt::Key_Left);
+    const QList<int> stepped = selectedNodes(scene);
+    QCOMPARE(stepped.size(), 1);
+    QVERIFY(stepped.front() != 0);
+    QVERIFY(nodeBody(scene, stepped.front()).center().x() < nodeBody(scene, 0).center().x());
+    QCOMPARE(t.w().materialDocument()->undoStack()->count(), 0);
+    // The shared selection follows: the tree's current row is the element's.
+    QCOMPARE(dock->selectedElements(), std::vector<int>{stepped.front() - 1});
+
+    // F frames the one node: it fills much of the view; Home shows every node again.
+    QTest::keyClick(view, Qt::Key_F);
+    const QRectF shown = view->mapToScene(view->viewport()->rect()).boundingRect();
+    QVERIFY(shown.contains(nodeBody(scene, stepped.front())));
+    QVERIFY(!shown.contains(nodeBody(scene, 0)) ||
+            shown.width() < 3 * nodeBody(scene, stepped.front()).width());
+    QTest::keyClick(view, Qt::Key_Home);
+    const QRectF all = view->mapToScene(view->viewport()->rect()).boundingRect();
+    for (int node = 0; node < 8; ++node) {
+        QVERIFY(all.contains(nodeBody(scene, node)));
+    }
+
+    // Enter: the tree has the focus, on a row of that element.
+    QTest::keyClick(view, Qt::Key_Return);
+    QWidget *focus = QApplication::focusWidget();
+    QVERIFY(focus);
+    QVERIFY(focus == t.w().propertyBrowser() || t.w().propertyBrowser()->isAncestorOf(focus));
 }
 
 GLAZEWRIGHT_APP_TEST_MAIN(GraphEditTest)

@@ -426,10 +426,11 @@ void GraphViewTest::zoomAndFit()
         QTest::keyClick(view, Qt::Key_Plus, Qt::ControlModifier);
     }
     QCOMPARE(dock->scene()->nodeItem(0)->cacheMode(), QGraphicsItem::DeviceCoordinateCache);
+    // A narrow dock: Fit stops where text is still readable and shows the output node, the
+    // rest is scrolled to.
+    t.w().resizeDocks({dock}, {300}, Qt::Horizontal);
+    QApplication::processEvents();
     QTest::keyClick(view, Qt::Key_F);
-    QCOMPARE(view->zoom(), fitted);
-    // The dock is narrow: Fit stops where text is still readable and shows the output node,
-    // the rest is scrolled to.
     QCOMPARE(view->zoom(), GraphView::ReadableZoom);
     QRectF shown = view->mapToScene(view->viewport()->rect()).boundingRect();
     QVERIFY(shown.contains(dock->scene()->nodeItem(0)->sceneBoundingRect()));

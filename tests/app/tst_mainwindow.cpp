@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The main window driven as a user would: file commands, their questions and failures,
 // F3, the title, languages and settings.
+#include "GraphDock.h"
 #include "MainWindowTestSupport.h"
 #include "MaterialDocument.h"
 #include "MaterialRows.h"
@@ -13,6 +14,7 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QDockWidget>
+#include <QStyle>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
@@ -76,6 +78,7 @@ private slots:
 
     void firstRunDefaults_data();
     void firstRunDefaults();
+    void firstRunGivesTheGraphRoom();
     void storedSettingsAreRestoredAndSavedOnClose();
     void windowPlaceWrittenWhenItChanges();
     void storedPlaceBroughtOntoTheScreen_data();
@@ -191,6 +194,7 @@ void MainWindowTest::formAsBuilt()
     QVERIFY(viewMenu);
     QCOMPARE(describe(viewMenu),
              (QStringList{"actionShowGraph \"Shader graph\"",
+                          "actionArrangeGraph \"Arrange graph\" Ctrl+Shift+L off",
                           "actionShowInspector \"Inspector\" Ctrl+I", "actionShowIssues \"Issues\"",
                           "actionShowTexture \"Texture\"", "actionShowMaterials \"Materials\"",
                           "actionShowPreview \"Preview\""}));
@@ -242,6 +246,23 @@ void MainWindowTest::noWarningsFromBuildingOrOpening()
     }
     qInstallMessageHandler(previous);
     QCOMPARE(warnings, QStringList());
+}
+
+// On a first start the graph takes at least half of the window beside the tree once a file
+// shows it, and the dock edges are wide enough to grab.
+void MainWindowTest::firstRunGivesTheGraphRoom()
+{
+    WindowUnderTest t;
+    t.w().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&t.w()));
+    QVERIFY(t.w().style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent, nullptr, &t.w()) >=
+            6);
+    t.open(copyExample(m_dir, "typical._xmat", "room._xmat"));
+    GraphDock *dock = t.w().graphDock();
+    QVERIFY(dock->isVisible());
+    QTRY_VERIFY2(dock->width() >= t.w().width() / 2,
+                 qPrintable(QStringLiteral("%1 of %2").arg(dock->width()).arg(t.w().width())));
+    QVERIFY(t.w().propertyBrowser()->width() > 200);
 }
 
 void MainWindowTest::firstRunDefaults_data()

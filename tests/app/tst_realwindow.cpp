@@ -121,6 +121,7 @@ private slots:
     void findAndCopy();
     void unsavedWorkSurvivesAKill();
     void oversizedPlaceFitsTheScreen();
+    void changeOnDiskAsksAboutUnsavedWork();
     void undoRedoThroughKeys();
     void connectByDragging();
     void missingTextureIsMarked();
@@ -313,6 +314,43 @@ void RealWindowTest::oversizedPlaceFitsTheScreen()
     }
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     QVERIFY2(screen.contains(shown), qPrintable(geometry));
+}
+
+// The open file changed by another program while the editor holds unsaved edits: the
+// editor asks, and Keep mine (the default) keeps them.
+void RealWindowTest::changeOnDiskAsksAboutUnsavedWork()
+{
+    if (!QFile::exists(QStringLiteral(GLAZEWRIGHT_BINARY_DIR "/app/glazewright"))) {
+        QSKIP("the editor program is not built");
+    }
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = copyExample(dir, "typical._xmat", "shared._xmat");
+    ProgramRun run(dir, {"shared._xmat"});
+    QVERIFY(run.process.waitForStarted());
+    QVERIFY(xdotool({"search", "--sync", "--onlyvisible", "--name",
+                     "^Kelmora Glazewright Varor - shared\\._xmat$", "windowfocus", "--sync"}));
+    QVERIFY(xdotool({"key", "--delay", "40", "ctrl+f", "Escape", "F3", "F2", "ctrl+a"}));
+    QVERIFY(xdotool({"type", "--delay", "10", "Textures/Mine.dds"}));
+    QVERIFY(xdotool({"key", "Return"}));
+    QVERIFY(xdotool({"search", "--sync", "--onlyvisible", "--name",
+                     "^Kelmora Glazewright Varor - shared\\._xmat\\*$"}));
+
+    // Another program writes the file.
+    QByteArray other = readAll(path);
+    const qsizetype at = other.indexOf("Rough quarry stone");
+    QVERIFY(at >= 0);
+    other.replace(at, 5, "Shiny");
+    QVERIFY(writeAll(path, other));
+    QVERIFY(xdotool({"search", "--sync", "--onlyvisible", "--name", "^File Changed on Disk$",
+                     "windowfocus", "--sync"}));
+    QVERIFY(xdotool({"key", "Return"}));
+    // A reload would have taken the mark away by now.
+    QTest::qWait(1000);
+    // Kept: still unsaved, the other program's file untouched.
+    QVERIFY(xdotool({"search", "--sync", "--onlyvisible", "--name",
+                     "^Kelmora Glazewright Varor - shared\\._xmat\\*$"}));
+    QCOMPARE(readAll(path), other);
 }
 
 // Ctrl+F, a name, Enter, Escape and Ctrl+C with real keys: the clipboard has the hit.

@@ -266,7 +266,13 @@ void TemplatesTest::addElementFromAnExample()
              qPrintable(error));
     QCOMPARE(list->size(), count + 1);
     bCAccessorPropertyObject &added = *list->shader()->ShaderElements.back();
-    QCOMPARE(rowsApartFromTokens(added), rowsApartFromTokens(sourceCopy));
+    // Its rectangle keeps its size but goes to free space, off the leaf shader's nodes.
+    const auto apartFromLayout = [](QStringList rows) {
+        rows.removeIf([](const QString &row) { return row.contains(QLatin1String("EditorLayout/")); });
+        return rows;
+    };
+    QCOMPARE(apartFromLayout(rowsApartFromTokens(added)),
+             apartFromLayout(rowsApartFromTokens(sourceCopy)));
     const Token fresh = tokenOf(shape::elementBase(added)->Token.Guid);
     QVERIFY(fresh != Token{});
     QVERIFY(fresh != tokenOf(shape::elementBase(sourceCopy)->Token.Guid));
