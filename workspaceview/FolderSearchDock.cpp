@@ -38,8 +38,9 @@ FolderSearchDock::FolderSearchDock(QWidget *parent)
     m_status->setObjectName(QStringLiteral("folderSearchStatus"));
     m_openOnly->setObjectName(QStringLiteral("recipeOpenOnly"));
     m_results->setHeaderHidden(true);
+    // Only the status: a wrapping label inside the form, whose rows are hidden and shown,
+    // trips Qt 6.4's form layout over its own row list.
     editor::makeMessageLabel(m_status);
-    editor::makeMessageLabel(m_recipeName);
     m_results->setUniformRowHeights(true);
     m_cancel->setEnabled(false);
     m_apply->setEnabled(false);
