@@ -191,7 +191,7 @@ void GraphDock::onSelectionChanged(const void *origin)
 
 void GraphDock::publishSelectedElements()
 {
-    if (m_context) {
+    if (m_context && !m_refreshing) {
         m_context->selection().setSelectedElements(selectedElements(), this);
     }
 }
@@ -353,7 +353,12 @@ void GraphDock::refresh()
         before.insert(node.object);
     }
     const std::size_t countBefore = m_scene->graph().nodes.size();
+    // Nodes that go while the scene takes the new graph unselect themselves, with their old
+    // numbers: what is selected is told once the scene is whole again.
+    m_refreshing = true;
     m_scene->updateGraph(m_document ? ShaderGraph::extract(m_document->file()) : ShaderGraph());
+    m_refreshing = false;
+    publishSelectedElements();
     m_arrangeAction->setEnabled(hasElements());
     // Elements that came (added, duplicated, pasted, brought back) are what is selected;
     // after elements went, nothing is.
@@ -641,7 +646,10 @@ std::vector<int> GraphDock::selectedElements() const
     const QList<QGraphicsItem *> selected = m_scene->selectedItems();
     for (QGraphicsItem *item : selected) {
         if (auto *node = dynamic_cast<GraphNodeItem *>(item)) {
-            const int element = m_scene->graph().nodes[std::size_t(node->node())].elementIndex;
+            const std::size_t index = std::size_t(node->node());
+            const int element = index < m_scene->graph().nodes.size()
+                                    ? m_scene->graph().nodes[index].elementIndex
+                                    : -1;
             if (element >= 0) {
                 elements.push_back(element);
             }

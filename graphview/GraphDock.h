@@ -144,6 +144,7 @@ private:
     QList<QMetaObject::Connection> m_shapeConnections;
     // Something the graph shows changed; it is read again when the command is done.
     bool m_refreshPending = false;
+    bool m_refreshing = false;
     double m_widthShare = 0;
     // A layout rectangle changed; the nodes move once the command is done.
     bool m_layoutPending = false;
